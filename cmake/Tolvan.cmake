@@ -1,0 +1,41 @@
+# Shared helpers for the subsystem libraries and their tests.
+
+set(TOLVAN_WARNINGS -Wall -Wextra -Wpedantic)
+
+# tolvan_add_library(<name> SOURCES ... [LINKS ...])
+# Defines the static library tolvan_<name>; headers are included as "<folder>/<File>.h" relative to src/.
+function(tolvan_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(tolvan_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(tolvan_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(tolvan_${name} PRIVATE ${TOLVAN_WARNINGS})
+  target_link_libraries(tolvan_${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# tolvan_add_test_suite(<name> SOURCES ... [LINKS ...] [LABELS ...] [WIDGETS] [X11])
+# One GoogleTest executable, tolvan_<name>_tests, registered as the CTest test <name>. WIDGETS makes the test
+# application a QApplication (offscreen). X11 suites run under scripts/with-x11 (Xvfb with openbox and four
+# desktops); they skip with a stated reason when no display can be started.
+function(tolvan_add_test_suite name)
+  cmake_parse_arguments(ARG "X11;WIDGETS" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  set(target tolvan_${name}_tests)
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${TOLVAN_WARNINGS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${target} PRIVATE tolvan_test_main_widgets)
+  else()
+    target_link_libraries(${target} PRIVATE tolvan_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE tolvan_test_support ${ARG_LINKS})
+  set(labels ${name} ${ARG_LABELS})
+  if(ARG_X11)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x11 $<TARGET_FILE:${target}>)
+    list(APPEND labels x11)
+    set(platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${target})
+    set(platform offscreen)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;TOLVAN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+endfunction()

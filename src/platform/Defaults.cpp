@@ -1,0 +1,232 @@
+#include "platform/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace tolvan {
+
+namespace {
+
+// Each stored value is {"type": <name>, "value": <JSON>} so that integers, doubles, texts and bytes keep their types.
+std::optional<QJsonObject> encode(const QVariant& v) {
+    QJsonObject out;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        out[u"type"] = u"bool"_qs;
+        out[u"value"] = v.toBool();
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out[u"type"] = u"int"_qs;
+        // JSON numbers are doubles; integers travel as text so that all 64 bits survive.
+        out[u"value"] = QString::number(v.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        out[u"type"] = u"int"_qs;
+        out[u"value"] = QString::number(static_cast<qint64>(v.toULongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out[u"type"] = u"double"_qs;
+        out[u"value"] = v.toDouble();
+        break;
+    case QMetaType::QString:
+        out[u"type"] = u"string"_qs;
+        out[u"value"] = v.toString();
+        break;
+    case QMetaType::QByteArray:
+        out[u"type"] = u"data"_qs;
+        out[u"value"] = QString::fromLatin1(v.toByteArray().toBase64());
+        break;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QJsonArray items;
+        for (const QVariant& item : v.toList()) {
+            auto encoded = encode(item);
+            if (!encoded)
+                return std::nullopt;
+            items.append(*encoded);
+        }
+        out[u"type"] = u"array"_qs;
+        out[u"value"] = items;
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject items;
+        const QVariantMap map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            auto encoded = encode(it.value());
+            if (!encoded)
+                return std::nullopt;
+            items[it.key()] = *encoded;
+        }
+        out[u"type"] = u"dictionary"_qs;
+        out[u"value"] = items;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return out;
+}
+
+QVariant decode(const QJsonValue& stored) {
+    const QJsonObject o = stored.toObject();
+    const QString type = o.value(u"type").toString();
+    const QJsonValue value = o.value(u"value");
+    if (type == u"bool" && value.isBool())
+        return value.toBool();
+    if (type == u"int" && value.isString()) {
+        bool ok = false;
+        const qint64 n = value.toString().toLongLong(&ok);
+        return ok ? QVariant::fromValue<qint64>(n) : QVariant();
+    }
+    if (type == u"double" && value.isDouble())
+        return value.toDouble();
+    if (type == u"string" && value.isString())
+        return value.toString();
+    if (type == u"data" && value.isString()) {
+        auto result = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        return result ? QVariant(*result) : QVariant();
+    }
+    if (type == u"array" && value.isArray()) {
+        QVariantList list;
+        for (const QJsonValue& item : value.toArray()) {
+            QVariant decoded = decode(item);
+            if (!decoded.isValid())
+                return {};
+            list.append(decoded);
+        }
+        return list;
+    }
+    if (type == u"dictionary" && value.isObject()) {
+        QVariantMap map;
+        const QJsonObject items = value.toObject();
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            QVariant decoded = decode(it.value());
+            if (!decoded.isValid())
+                return {};
+            map.insert(it.key(), decoded);
+        }
+        return map;
+    }
+    return {};
+}
+
+QJsonObject readValues(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    return doc.object().value(u"values").toObject();
+}
+
+} // namespace
+
+Defaults::Defaults(QString filePath) : m_path(std::move(filePath)) {}
+
+QString Defaults::standardPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tolvan/io.quorvast.Tolvan.json");
+}
+
+Defaults Defaults::standard() { return Defaults(standardPath()); }
+
+QVariant Defaults::object(const QString& key) const {
+    const QJsonObject values = readValues(m_path);
+    const auto it = values.find(key);
+    return it == values.end() ? QVariant() : decode(*it);
+}
+
+QVariantMap Defaults::dictionaryRepresentation() const {
+    QVariantMap out;
+    const QJsonObject values = readValues(m_path);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        QVariant v = decode(it.value());
+        if (v.isValid())
+            out.insert(it.key(), v);
+    }
+    return out;
+}
+
+std::optional<bool> Defaults::boolValue(const QString& key) const {
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::Bool ? std::optional<bool>(v.toBool()) : std::nullopt;
+}
+
+std::optional<qint64> Defaults::integerValue(const QString& key) const {
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::LongLong ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
+}
+
+std::optional<double> Defaults::doubleValue(const QString& key) const {
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
+        return v.toDouble();
+    return std::nullopt;
+}
+
+std::optional<QString> Defaults::stringValue(const QString& key) const {
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+std::optional<QByteArray> Defaults::dataValue(const QString& key) const {
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::QByteArray ? std::optional<QByteArray>(v.toByteArray()) : std::nullopt;
+}
+
+std::optional<QVariantList> Defaults::arrayValue(const QString& key) const {
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::QVariantList ? std::optional<QVariantList>(v.toList()) : std::nullopt;
+}
+
+std::optional<QVariantMap> Defaults::dictionaryValue(const QString& key) const {
+    const QVariant v = object(key);
+    return v.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(v.toMap()) : std::nullopt;
+}
+
+bool Defaults::set(const QString& key, const QVariant& value) {
+    std::optional<QJsonObject> encoded;
+    if (value.isValid()) {
+        encoded = encode(value);
+        if (!encoded)
+            return false;
+    }
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10'000);
+    if (!lock.tryLock(10'000))
+        return false;
+    QJsonObject values = readValues(m_path);
+    if (encoded)
+        values[key] = *encoded;
+    else if (values.contains(key))
+        values.remove(key);
+    else
+        return true;
+    QJsonObject root;
+    root[u"version"] = 1;
+    root[u"values"] = values;
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return file.commit();
+}
+
+} // namespace tolvan

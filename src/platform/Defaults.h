@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tolvan {
+
+// A defaults suite: typed values under text keys, kept in one JSON file that every process using the suite
+// shares. Values are bool, integer (64-bit), double, text, data (bytes), array and dictionary (whose elements are
+// typed values again). A key holding another type than the one asked for reads as absent. Every read re-reads the
+// file, and every write is a read-modify-write under a file lock followed by an atomic replace, so two processes
+// writing different keys lose neither.
+class Defaults {
+public:
+    explicit Defaults(QString filePath);
+
+    // The app's own settings (in the XDG config directory).
+    static Defaults standard();
+    static QString standardPath();
+
+    const QString& path() const { return m_path; }
+
+    // The stored value with its type (bool, qint64, double, QString, QByteArray, QVariantList, QVariantMap);
+    // invalid when absent.
+    QVariant object(const QString& key) const;
+    bool contains(const QString& key) const { return object(key).isValid(); }
+    QVariantMap dictionaryRepresentation() const;
+
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integerValue(const QString& key) const;
+    // An integer reads as a double too.
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QByteArray> dataValue(const QString& key) const;
+    std::optional<QVariantList> arrayValue(const QString& key) const;
+    std::optional<QVariantMap> dictionaryValue(const QString& key) const;
+
+    // Stores a value; an invalid QVariant removes the key. Returns false when the suite could not be written or the
+    // value's type cannot be stored.
+    bool set(const QString& key, const QVariant& value);
+    bool setBool(const QString& key, bool value) { return set(key, QVariant(value)); }
+    bool setInteger(const QString& key, qint64 value) { return set(key, QVariant::fromValue<qint64>(value)); }
+    bool setDouble(const QString& key, double value) { return set(key, QVariant(value)); }
+    bool setString(const QString& key, const QString& value) { return set(key, QVariant(value)); }
+    bool setData(const QString& key, const QByteArray& value) { return set(key, QVariant(value)); }
+    bool remove(const QString& key) { return set(key, QVariant()); }
+
+private:
+    QString m_path;
+};
+
+} // namespace tolvan

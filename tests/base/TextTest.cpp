@@ -1,0 +1,57 @@
+#include "base/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvan {
+namespace {
+
+struct TrimCase {
+    const char* name;
+    QString input;
+    QString horizontal;
+    QString all;
+};
+
+TEST(Text, trimsByTheNamedSet) {
+    const TrimCase cases[] = {
+        {"spaces and tabs", QStringLiteral(" \t a b \t"), QStringLiteral("a b"), QStringLiteral("a b")},
+        {"line breaks are kept by the horizontal trim", QStringLiteral("\n a \n"), QStringLiteral("\n a \n"),
+         QStringLiteral("a")},
+        {"no-break and ideographic spaces", QStringLiteral("\u00A0\u3000x\u2009"), QStringLiteral("x"),
+         QStringLiteral("x")},
+        {"only line breaks", QStringLiteral("\n\r\n"), QStringLiteral("\n\r\n"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text::trimmedHorizontal(c.input), c.horizontal);
+        EXPECT_EQ(text::trimmedWhitespaceAndNewlines(c.input), c.all);
+    }
+}
+
+TEST(Text, countsUserPerceivedCharacters) {
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one cluster
+    const QString accented = QStringLiteral("e\u0301");                                 // one cluster
+    EXPECT_EQ(text::graphemeCount(family + accented + QStringLiteral("x")), 3);
+    EXPECT_EQ(text::graphemePrefix(family + accented + QStringLiteral("x"), 2), family + accented);
+    EXPECT_EQ(text::graphemePrefix(QStringLiteral("ab"), 5), u"ab");
+}
+
+TEST(Text, splitsAtEveryKindOfLineBreak) {
+    EXPECT_EQ(text::splitLines(QStringLiteral("a\r\nb\rc\u2028d\n")), (QStringList{"a", "b", "c", "d", ""}));
+}
+
+TEST(Text, identifiersAreUpperCaseUuids) {
+    const QString id = text::newIdentifier();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(id, id.toUpper());
+    EXPECT_NE(id, text::newIdentifier());
+}
+
+TEST(Text, reasonsBecomeSentences) {
+    EXPECT_EQ(text::asSentence(QStringLiteral(" disk full \n")), u"disk full.");
+    EXPECT_EQ(text::asSentence(QStringLiteral("Stop!")), u"Stop!");
+    EXPECT_EQ(text::quotedName(QStringLiteral("Plan")), u"\u201CPlan\u201D");
+}
+
+} // namespace
+} // namespace tolvan
