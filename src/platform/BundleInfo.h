@@ -21,7 +21,7 @@ public:
 
     // The running program's information list.
     static const BundleInfo& main();
-    // Replaces the main information list until the returned guard value is passed to restoreMain (tests only).
+    // Replaces the main information list; nullopt restores the compiled-in one (tests only).
     static void setMainForTesting(std::optional<BundleInfo> info);
 
     QVariant value(const QString& key) const { return m_values.value(key); }
