@@ -21,12 +21,10 @@ QString describe(Failure::Kind kind, double before, double after) {
 } // namespace
 
 Failure::Failure(Kind kind, double before, double after)
-    : m_kind(kind)
+    : DescribedError(describe(kind, before, after))
+    , m_kind(kind)
     , m_before(before)
-    , m_after(after)
-    , m_what(describe(kind, before, after).toStdString()) {}
-
-QString Failure::description() const { return describe(m_kind, m_before, m_after); }
+    , m_after(after) {}
 
 QString formatKey(double value) {
     char buffer[64];

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "store/DescribedError.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <exception>
-#include <string>
 #include <vector>
 
 namespace tolvan::FractionalIndex {
 
 // Why no key could be placed between two neighbours.
-class Failure : public std::exception {
+class Failure : public DescribedError {
 public:
     enum class Kind {
         // The two neighbours are not strictly ascending.
@@ -25,14 +25,10 @@ public:
     double before() const { return m_before; }
     double after() const { return m_after; }
 
-    QString description() const;
-    const char* what() const noexcept override { return m_what.c_str(); }
-
 private:
     Kind m_kind;
     double m_before;
     double m_after;
-    std::string m_what;
 };
 
 // The sort key for a row placed at `index` (0 = before the first) among `keys`, the ascending keys of its column
