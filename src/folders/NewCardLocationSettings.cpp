@@ -1,0 +1,154 @@
+#include "folders/NewCardLocationSettings.h"
+
+#include "folders/SecurityScopedBookmark.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <variant>
+
+namespace tolvan {
+
+namespace {
+
+QString withoutTrailingSlashes(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+NewCardLocationSettings::PanelRequest NewCardLocationSettings::panelRequest(const std::optional<QUrl>& startIn) {
+    PanelRequest request;
+    request.prompt = QStringLiteral("Choose");
+    request.message = QStringLiteral("Choose where new cards go. Each new card gets its own empty folder here. You "
+                                     "can change this in Settings.");
+    request.directory = startIn;
+    return request;
+}
+
+NewCardLocationSettings::NewCardLocationSettings(Defaults defaults, FolderPicker pickFolder, QObject* parent)
+    : QObject(parent)
+    , m_defaults(std::move(defaults))
+    , m_pickFolder(std::move(pickFolder)) {
+    m_rootBookmark = m_defaults.dataValue(rootBookmarkKey);
+    m_rootDisplayPath = m_defaults.stringValue(rootDisplayPathKey);
+}
+
+void NewCardLocationSettings::setRootBookmark(std::optional<QByteArray> bookmark) {
+    if (m_rootBookmark == bookmark)
+        return;
+    m_rootBookmark = std::move(bookmark);
+    emit rootBookmarkChanged();
+}
+
+void NewCardLocationSettings::setRootDisplayPath(std::optional<QString> path) {
+    if (m_rootDisplayPath == path)
+        return;
+    m_rootDisplayPath = std::move(path);
+    emit rootDisplayPathChanged();
+}
+
+std::optional<QString> NewCardLocationSettings::rootName() const {
+    if (!m_rootDisplayPath)
+        return std::nullopt;
+    return NewCardFolder::lastPathComponent(*m_rootDisplayPath);
+}
+
+std::optional<QUrl> NewCardLocationSettings::suggestedRoot(const QStringList& displayPaths) {
+    QHash<QString, int> counts;
+    for (const QString& path : displayPaths) {
+        if (path.isEmpty() || path == u"/")
+            continue;
+        if (NewCardFolder::isInTrash(path))
+            continue;
+        const QString parent = withoutTrailingSlashes(QFileInfo(withoutTrailingSlashes(path)).absolutePath());
+        counts[parent] += 1;
+    }
+    std::optional<QString> best;
+    int bestCount = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (!best || it.value() > bestCount || (it.value() == bestCount && it.key() < *best)) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return QUrl::fromLocalFile(*best);
+}
+
+QCoro::Task<NewCardLocationSettings::RootChoice> NewCardLocationSettings::chooseRoot(std::optional<QUrl> startIn) {
+    if (!m_pickFolder)
+        co_return RootChoice::cancelled();
+    QPointer<NewCardLocationSettings> self(this);
+    // The picker is kept in this frame: a coroutine picker's captures must outlive its run, whatever happens to us.
+    const FolderPicker pick = m_pickFolder;
+    const std::optional<QUrl> picked = co_await pick(startIn);
+    if (!picked || !self)
+        co_return RootChoice::cancelled();
+    if (std::optional<NewCardFolder::Failure> failure = self->adoptRoot(*picked))
+        co_return RootChoice::failed(std::move(*failure), NewCardFolder::lastPathComponent(*picked));
+    co_return RootChoice::chosen();
+}
+
+std::optional<NewCardFolder::Failure> NewCardLocationSettings::adoptRoot(const QUrl& location) {
+    const QString resolved = NewCardFolder::resolvingSymlinks(location.toLocalFile());
+    if (NewCardFolder::isInTrash(NewCardFolder::resolvingSymlinks(resolved)))
+        return NewCardFolder::Failure::rootInTrash();
+    QByteArray bookmark;
+    try {
+        bookmark = SecurityScopedBookmark::create(QUrl::fromLocalFile(resolved));
+    } catch (...) {
+        return NewCardFolder::Failure::rootUnavailable();
+    }
+    setRootBookmark(bookmark);
+    setRootDisplayPath(resolved);
+    m_defaults.setData(rootBookmarkKey, bookmark);
+    m_defaults.setString(rootDisplayPathKey, resolved);
+    return std::nullopt;
+}
+
+void NewCardLocationSettings::replaceRoot(const std::optional<QByteArray>& newBookmark, const QString& displayPath,
+                                          const std::optional<QByteArray>& expectedBookmark) {
+    if (m_rootBookmark != expectedBookmark)
+        return; // the root was replaced since the caller read it
+    if (newBookmark) {
+        setRootBookmark(*newBookmark);
+        m_defaults.setData(rootBookmarkKey, *newBookmark);
+    }
+    setRootDisplayPath(displayPath);
+    m_defaults.setString(rootDisplayPathKey, displayPath);
+}
+
+QCoro::Task<std::optional<NewCardFolder::Failure>> NewCardLocationSettings::validateRoot() {
+    const std::optional<QByteArray> bookmark = m_rootBookmark;
+    if (!bookmark)
+        co_return std::nullopt;
+
+    using Outcome = std::variant<NewCardFolder::Root, NewCardFolder::Failure>;
+    QPointer<NewCardLocationSettings> self(this);
+    const Outcome outcome = co_await QtConcurrent::run([bytes = *bookmark]() -> Outcome {
+        try {
+            return NewCardFolder::resolveRoot(bytes);
+        } catch (const NewCardFolder::Failure& failure) {
+            return failure;
+        } catch (...) {
+            return NewCardFolder::Failure::rootUnavailable();
+        }
+    });
+
+    if (const auto* failure = std::get_if<NewCardFolder::Failure>(&outcome))
+        co_return *failure;
+    if (!self)
+        co_return std::nullopt;
+    const auto& root = std::get<NewCardFolder::Root>(outcome);
+    self->replaceRoot(root.refreshedBookmark, root.url.toLocalFile(), bookmark);
+    co_return std::nullopt;
+}
+
+} // namespace tolvan

@@ -1,0 +1,126 @@
+#include "folders/NewCardModel.h"
+
+#include "base/Text.h"
+
+namespace tolvan {
+
+NewCardModel::NewCardModel(NewCardLocationSettings* location, QObject* parent)
+    : QObject(parent)
+    , m_location(location) {
+    if (m_location)
+        m_rootName = m_location->rootName();
+}
+
+void NewCardModel::setTypedName(const QString& name) {
+    if (name == m_typedName)
+        return;
+    m_typedName = name;
+    emit typedNameChanged();
+    if (m_problem && m_problem->isNameProblem())
+        setProblem(std::nullopt);
+}
+
+void NewCardModel::setProblem(std::optional<NewCardFolder::Failure> problem) {
+    if (problem == m_problem)
+        return;
+    m_problem = std::move(problem);
+    emit problemChanged();
+}
+
+void NewCardModel::setRootName(std::optional<QString> name) {
+    if (name == m_rootName)
+        return;
+    m_rootName = std::move(name);
+    emit rootNameChanged();
+}
+
+void NewCardModel::setPickedRootName(std::optional<QString> name) {
+    if (name == m_pickedRootName)
+        return;
+    m_pickedRootName = std::move(name);
+    emit pickedRootNameChanged();
+}
+
+NewCardModel::FolderPlan NewCardModel::plannedFolderName() const { return plannedFolderName(m_typedName); }
+
+NewCardModel::FolderPlan NewCardModel::plannedFolderName(const QString& typedName) {
+    const std::optional<QString> base = NewCardFolder::trimmedName(NewCardFolder::sanitizedName(typedName));
+    if (!base || !NewCardFolder::isUsableName(*base))
+        return FolderPlan::unusable();
+    const std::optional<QString> candidate = NewCardFolder::candidateName(*base, 1);
+    if (!candidate)
+        return FolderPlan::unusable();
+    if (const std::optional<QString> extension = NewCardFolder::packageExtension(*candidate))
+        return FolderPlan::packageExtension(*extension);
+    return FolderPlan::folder(*candidate);
+}
+
+QString NewCardModel::problemText(const NewCardFolder::Failure& failure) const {
+    return failure.message(plannedFolderName().folderName(), m_pickedRootName ? m_pickedRootName : m_rootName, false);
+}
+
+QCoro::Task<> NewCardModel::validateRoot(CancelToken cancel) {
+    if (!m_location)
+        co_return;
+    QPointer<NewCardModel> self(this);
+    QPointer<NewCardLocationSettings> location = m_location;
+    const quint64 check = ++m_validation;
+    const std::optional<NewCardFolder::Failure> failure = co_await location->validateRoot();
+    if (!self || !location || cancel.isCancelled() || self->m_validation != check)
+        co_return;
+    if (failure) {
+        self->setProblem(failure);
+        self->setPickedRootName(std::nullopt);
+        co_return;
+    }
+    self->setRootName(location->rootName());
+    if (self->m_problem && self->m_problem->isRootProblem()) {
+        self->setProblem(std::nullopt);
+        self->setPickedRootName(std::nullopt);
+    }
+}
+
+QCoro::Task<> NewCardModel::chooseAnotherLocation() {
+    if (!m_location)
+        co_return;
+    QPointer<NewCardModel> self(this);
+    const NewCardLocationSettings::RootChoice choice = co_await m_location->chooseRoot(std::nullopt);
+    if (!self)
+        co_return;
+    switch (choice.kind()) {
+    case NewCardLocationSettings::RootChoice::Kind::failed:
+        self->setProblem(choice.failure());
+        self->setPickedRootName(choice.pickedName());
+        break;
+    case NewCardLocationSettings::RootChoice::Kind::cancelled:
+        break;
+    case NewCardLocationSettings::RootChoice::Kind::chosen:
+        self->setProblem(std::nullopt);
+        self->setPickedRootName(std::nullopt);
+        break;
+    }
+}
+
+QString NewCardModel::previewText(const std::optional<QString>& plannedName, const std::optional<QString>& rootName) {
+    const QString root = rootName ? text::quotedName(*rootName) : QStringLiteral("that folder");
+    if (plannedName)
+        return QStringLiteral("Creates the folder ") + text::quotedName(*plannedName) + QStringLiteral(" in ") + root +
+               u'.';
+    return QStringLiteral("Creates a new folder in ") + root + u'.';
+}
+
+std::optional<QString> NewCardModel::nameProblemText(const FolderPlan& plan) {
+    switch (plan.kind()) {
+    case FolderPlan::Kind::folder:
+        return std::nullopt;
+    case FolderPlan::Kind::packageExtension:
+        return QStringLiteral("A name ending in \u201C.") + plan.value() +
+               QStringLiteral("\u201D shows in Finder as a file, not a folder. Change or remove \u201C.") +
+               plan.value() + QStringLiteral("\u201D.");
+    case FolderPlan::Kind::unusable:
+        return QStringLiteral("A folder cannot be named only dots, spaces, \u201C/\u201D or \u201C:\u201D.");
+    }
+    return std::nullopt;
+}
+
+} // namespace tolvan
