@@ -1,0 +1,301 @@
+#include "folders/BookmarkResolver.h"
+
+#include "folders/BookmarkData.h"
+#include "folders/BookmarkError.h"
+#include "folders/FileSystemError.h"
+#include "folders/FileSystemFaults.h"
+#include "folders/TrashLocations.h"
+
+#include <QFile>
+#include <QList>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tolvan {
+
+namespace {
+
+// How much of the neighbourhood of a lost item is read before giving up: directories opened and entries read.
+constexpr int kSearchDirectoryBudget = 64;
+constexpr int kSearchEntryBudget = 16384;
+
+QString malformedDescription() { return QStringLiteral("The bookmark data isn’t in the correct format."); }
+QString notMountedDescription() { return QStringLiteral("The volume that holds the item is not mounted."); }
+QString replacedDescription() {
+    return QStringLiteral("The original folder can no longer be found, and a different folder now has its name.");
+}
+
+bool isPermissionError(int code) { return code == EACCES || code == EPERM; }
+
+QByteArray parentOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray childOf(const QByteArray& folder, const char* name) {
+    QByteArray child = folder;
+    if (!child.endsWith('/'))
+        child.append('/');
+    child.append(name);
+    return child;
+}
+
+// The identity a bookmark was made of.
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::optional<FileStatus::BirthTime> birthTime;
+
+    // Inode numbers are reused once an item is deleted; the birth time tells a newcomer from the original where
+    // both sides have one.
+    bool matches(const FileStatus& status) const {
+        if (status.device != device || status.inode != inode)
+            return false;
+        return !(birthTime && status.birthTime && *birthTime != *status.birthTime);
+    }
+};
+
+// The bounded search for an item that left its path: by inode number among directory entries, confirmed by the
+// full identity. Never leaves the item's volume, never follows a symbolic link, never triggers an automount.
+class Neighbourhood {
+public:
+    explicit Neighbourhood(const Identity& identity)
+        : m_identity(identity) {}
+
+    // Looks among the direct children of a folder; collects the names of its subfolders on the same volume when
+    // asked to.
+    std::optional<QByteArray> searchChildren(const QByteArray& folder, QList<QByteArray>* subfolders = nullptr) {
+        if (m_directoriesLeft <= 0 || m_entriesLeft <= 0)
+            return std::nullopt;
+        if (!isFolderOnVolume(folder, FileStatus::Links::follow))
+            return std::nullopt;
+        --m_directoriesLeft;
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return std::nullopt;
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        std::optional<QByteArray> found;
+        while (m_entriesLeft > 0) {
+            const dirent* entry = ::readdir(dir);
+            if (!entry)
+                break;
+            --m_entriesLeft;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            const bool unknownType = entry->d_type == DT_UNKNOWN;
+            if (entry->d_ino == m_identity.inode || unknownType) {
+                FileStatus status;
+                if (FileStatus::readAt(::dirfd(dir), folder, name, FileStatus::Links::noFollow, status) == 0) {
+                    if (m_identity.matches(status)) {
+                        found = childOf(folder, name);
+                        break;
+                    }
+                    if (subfolders && unknownType && status.isDirectory() && status.device == m_identity.device)
+                        subfolders->append(childOf(folder, name));
+                }
+                continue;
+            }
+            if (subfolders && entry->d_type == DT_DIR)
+                subfolders->append(childOf(folder, name));
+        }
+        ::closedir(dir);
+        return found;
+    }
+
+private:
+    // A real folder (not an automount trigger or another volume's mount point) on the item's volume.
+    bool isFolderOnVolume(const QByteArray& folder, FileStatus::Links links) const {
+        FileStatus status;
+        return FileStatus::read(folder, links, status) == 0 && status.isDirectory() &&
+               status.device == m_identity.device;
+    }
+
+    Identity m_identity;
+    int m_directoriesLeft = kSearchDirectoryBudget;
+    int m_entriesLeft = kSearchEntryBudget;
+};
+
+// Where a renamed or moved item is looked for, nearest first: beside its old place, in the trash, one level up,
+// in the folders beside its old parent (which finds it when that parent was renamed), and in the folders beside it.
+std::optional<QByteArray> searchNeighbourhood(const BookmarkData& data, const Identity& identity) {
+    Neighbourhood search(identity);
+    const QByteArray parent = parentOf(data.path);
+    QList<QByteArray> besideItem;
+    if (auto found = search.searchChildren(parent, &besideItem))
+        return found;
+    for (const QByteArray& trash : TrashLocations::current().itemFolders(data.volumeRoot)) {
+        if (auto found = search.searchChildren(trash))
+            return found;
+    }
+    if (parent == "/")
+        return std::nullopt;
+    QList<QByteArray> besideParent;
+    if (auto found = search.searchChildren(parentOf(parent), &besideParent))
+        return found;
+    for (const QByteArray& folder : std::as_const(besideParent)) {
+        if (folder == parent)
+            continue;
+        if (auto found = search.searchChildren(folder))
+            return found;
+    }
+    for (const QByteArray& folder : std::as_const(besideItem)) {
+        if (auto found = search.searchChildren(folder))
+            return found;
+    }
+    return std::nullopt;
+}
+
+// Whether the volume root recorded in a bookmark is a mounted volume now; its status is read into `status`.
+// Returns nothing when that cannot be told (no permission to look).
+std::optional<bool> isVolumeMounted(const QByteArray& root, FileStatus& status) {
+    const int error = FileStatus::read(root, FileStatus::Links::noFollow, status);
+    if (isPermissionError(error))
+        return std::nullopt;
+    if (error != 0 || !status.isDirectory())
+        return false;
+    if (status.isMountRoot)
+        return *status.isMountRoot;
+    FileStatus parent;
+    if (FileStatus::read(parentOf(root), FileStatus::Links::noFollow, parent) != 0)
+        return std::nullopt;
+    return parent.device != status.device || parent.inode == status.inode;
+}
+
+QByteArray volumeRootOf(const QByteArray& path, std::uint64_t device) {
+    QByteArray real = path;
+    if (char* resolved = ::realpath(path.constData(), nullptr)) {
+        real = resolved;
+        std::free(resolved);
+    }
+    QByteArray root = real;
+    QByteArray current = real;
+    while (true) {
+        FileStatus status;
+        if (FileStatus::read(current, FileStatus::Links::noFollow, status) != 0 || status.device != device)
+            break;
+        root = current;
+        if (status.isMountRoot.value_or(false) || current == "/")
+            break;
+        current = parentOf(current);
+    }
+    return root;
+}
+
+} // namespace
+
+BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes) {
+    const std::optional<BookmarkData> data = BookmarkData::decode(bytes);
+    if (!data)
+        throw BookmarkError::couldNotResolve(malformedDescription());
+    Identity identity{data->device, data->inode, data->birthTime};
+    const bool oldFormat = data->version < BookmarkData::currentVersion;
+
+    // The usual case: the item is where it was.
+    FileStatus atPath;
+    const int atPathError = FileStatus::read(data->path, FileStatus::Links::follow, atPath);
+    if (atPathError == 0 && identity.matches(atPath))
+        return {data->path, oldFormat, atPath};
+    // Something is in the way of looking: the access checks that follow report it.
+    if (isPermissionError(atPathError))
+        return {data->path, false, std::nullopt};
+
+    if (data->volumeRoot != "/") {
+        FileStatus volume;
+        const std::optional<bool> mounted = isVolumeMounted(data->volumeRoot, volume);
+        if (mounted == false)
+            throw BookmarkError::couldNotResolve(notMountedDescription());
+        // A volume mounted again can come back under another device number.
+        if (mounted && volume.device != identity.device) {
+            identity.device = volume.device;
+            if (atPathError == 0 && identity.matches(atPath))
+                return {data->path, true, atPath};
+        }
+    }
+
+    if (data->isFolder) {
+        if (auto found = searchNeighbourhood(*data, identity))
+            return {*found, true, std::nullopt};
+        if (atPathError == 0) {
+            if (atPath.isDirectory())
+                throw BookmarkError::couldNotResolve(replacedDescription());
+            // A file took the folder's place: the location stays, and the access checks say what is there.
+            return {data->path, false, atPath};
+        }
+        return {data->path, false, std::nullopt};
+    }
+
+    // A file replaced at its path (as editors save) is the bookmarked file; it takes on the new identity.
+    if (atPathError == 0)
+        return {data->path, !atPath.isDirectory(), atPath};
+    if (auto found = searchNeighbourhood(*data, identity))
+        return {*found, true, std::nullopt};
+    return {data->path, false, std::nullopt};
+}
+
+QByteArray BookmarkResolver::makeBookmark(const QByteArray& path) {
+    FileStatus status;
+    if (const int error = FileStatus::read(path, FileStatus::Links::follow, status); error != 0)
+        throw BookmarkError::couldNotCreate(QFile::decodeName(path), FileSystemError(error, QFile::decodeName(path)).description());
+    BookmarkData data;
+    data.path = path;
+    data.device = status.device;
+    data.inode = status.inode;
+    data.birthTime = status.birthTime;
+    data.isFolder = status.isDirectory();
+    data.volumeRoot = volumeRootOf(path, status.device);
+    return data.encode();
+}
+
+BookmarkResolver::Resolved BookmarkResolver::resolve(const QByteArray& bytes) {
+    Resolved result;
+    result.location = locate(bytes);
+    result.bookmark.url = QUrl::fromLocalFile(QFile::decodeName(result.location.path));
+    if (result.location.stale) {
+        const auto backend = SecurityScopedBookmark::accessBackend();
+        const bool granted = backend->startAccessing(result.bookmark.url);
+        try {
+            result.bookmark.refreshedData = makeBookmark(result.location.path);
+        } catch (const BookmarkError&) {
+            // The stale bookmark stays stored until a later resolution refreshes it.
+        }
+        if (granted)
+            backend->stopAccessing(result.bookmark.url);
+    }
+    return result;
+}
+
+std::optional<SecurityScopedBookmark::AccessProblem>
+BookmarkResolver::accessProblem(const QByteArray& path, const std::optional<FileStatus>& status, bool expectsFolder) {
+    using Problem = SecurityScopedBookmark::AccessProblem;
+    FileStatus followed;
+    bool exists = status.has_value();
+    if (exists)
+        followed = *status;
+    else
+        exists = FileStatus::read(path, FileStatus::Links::follow, followed) == 0;
+    if (exists) {
+        if (expectsFolder == followed.isDirectory())
+            return std::nullopt;
+        return Problem::unreachable(expectsFolder ? SecurityScopedBookmark::fileInsteadOfFolderReason()
+                                                  : SecurityScopedBookmark::folderInsteadOfFileReason());
+    }
+    FileStatus item;
+    const int error = FileStatus::read(path, FileStatus::Links::noFollow, item);
+    if (error == 0)
+        return std::nullopt; // for example a symbolic link whose target is gone
+    if (isPermissionError(error))
+        return Problem::unreachable(SecurityScopedBookmark::permissionReason());
+    return Problem::missing();
+}
+
+} // namespace tolvan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "folders/FileStatus.h"
+#include "folders/SecurityScopedBookmark.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace tolvan {
+
+// The file-system work behind SecurityScopedBookmark, for callers inside this layer that want what resolution
+// already read of the location (card resolution answers the access question from it instead of asking twice).
+class BookmarkResolver {
+public:
+    struct Located {
+        QByteArray path; // native bytes
+        bool stale = false;
+        // The status of `path` (symbolic links followed) when resolution read it successfully.
+        std::optional<FileStatus> status;
+    };
+
+    // Throws BookmarkError::couldNotResolve.
+    static Located locate(const QByteArray& bytes);
+
+    // The bookmark bytes of the item at a native path; throws BookmarkError::couldNotCreate.
+    static QByteArray makeBookmark(const QByteArray& path);
+
+    // Resolution as SecurityScopedBookmark::resolve does it, keeping the located status.
+    struct Resolved {
+        ResolvedBookmark bookmark;
+        Located location;
+    };
+    static Resolved resolve(const QByteArray& bytes);
+
+    // The access question for an item whose status (links followed) was read as `status`, or whose read failed.
+    // Reads the file system again only when the status is absent.
+    static std::optional<SecurityScopedBookmark::AccessProblem>
+    accessProblem(const QByteArray& path, const std::optional<FileStatus>& status, bool expectsFolder);
+};
+
+} // namespace tolvan

@@ -1,0 +1,87 @@
+#include "folders/FolderEntry.h"
+
+#include "base/NaturalOrder.h"
+#include "folders/FileStatus.h"
+#include "folders/FileSystemError.h"
+#include "folders/FileSystemFaults.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <memory>
+#include <vector>
+
+namespace tolvan {
+
+namespace {
+
+struct Listed {
+    FolderEntry entry;
+    NaturalOrder::Key key;
+};
+
+// Closes the directory on every path out of the listing.
+struct DirectoryCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+} // namespace
+
+QList<FolderEntry> FolderEntry::list(const QUrl& folder) {
+    const QString path = folder.toLocalFile();
+    const QByteArray native = QFile::encodeName(path);
+    const auto fail = [&](int code) { return FileSystemError(code, path, FileSystemError::Subject::folder); };
+    if (native.isEmpty())
+        throw fail(ENOENT);
+    if (const int forced = FileSystemFaults::forcedErrno(native))
+        throw fail(forced);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw fail(errno);
+    std::unique_ptr<DIR, DirectoryCloser> dir(::fdopendir(fd));
+    if (!dir) {
+        const int code = errno;
+        ::close(fd);
+        throw fail(code);
+    }
+
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    std::vector<Listed> listed;
+    while (true) {
+        errno = 0;
+        const dirent* child = ::readdir(dir.get());
+        if (!child) {
+            if (errno != 0)
+                throw fail(errno);
+            break;
+        }
+        if (child->d_name[0] == '.') // hidden, and the "." and ".." entries
+            continue;
+        bool isDirectory = child->d_type == DT_DIR;
+        if (child->d_type == DT_UNKNOWN) {
+            FileStatus status;
+            isDirectory = FileStatus::readAt(::dirfd(dir.get()), native, child->d_name, FileStatus::Links::noFollow,
+                                             status) == 0 &&
+                          status.isDirectory();
+        }
+        const QString name = QFile::decodeName(child->d_name);
+        listed.push_back({FolderEntry{QUrl::fromLocalFile(prefix + name), name, isDirectory}, NaturalOrder::key(name)});
+    }
+
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.entry.isDirectory != b.entry.isDirectory)
+            return a.entry.isDirectory;
+        return NaturalOrder::compareKeys(a.key, b.key) < 0;
+    });
+    QList<FolderEntry> entries;
+    entries.reserve(static_cast<qsizetype>(listed.size()));
+    for (Listed& item : listed)
+        entries.append(std::move(item.entry));
+    return entries;
+}
+
+} // namespace tolvan
