@@ -1,0 +1,90 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "desktops/SpaceDescription.h"
+#include "desktops/SpaceProviding.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace tolvan {
+
+// The desktops of an EWMH window manager on X11. Each virtual desktop is one desktop of a single display "Main"
+// (the window manager's desktops span every monitor), identified by a UUID derived from its index, so that a
+// binding made today still names the same desktop after a restart. Desktops are available while a live window
+// manager announces _NET_CURRENT_DESKTOP and _NET_NUMBER_OF_DESKTOPS; without a display or a window manager every
+// answer is the empty or negative one.
+//
+// Switching asks the window manager with a _NET_CURRENT_DESKTOP message and waits until the desktop is current;
+// a window is placed with _NET_WM_DESKTOP and confirmed by reading the property back. Changes of the current
+// desktop arrive as property notifications of the root window, on the main thread.
+class X11SpaceProvider final : public QObject, public SpaceProviding {
+    Q_OBJECT
+
+public:
+    // Uses the display named by DISPLAY unless another display name is given. Waits run on the given clock.
+    explicit X11SpaceProvider(Clock& clock = SystemClock::shared(), const QByteArray& displayName = {});
+    ~X11SpaceProvider() override;
+
+    // The stable UUID text (upper case, 36 characters) of the desktop with that 0-based index.
+    static QString desktopUUID(std::uint32_t index);
+    // The identifier of the one display that holds every desktop.
+    static QString displayIdentifier();
+    // Desktops beyond this many are not listed (a window manager never has that many).
+    static constexpr std::uint32_t maximumDesktops = 1024;
+
+    std::chrono::milliseconds arrivalTimeout() const { return m_arrivalTimeout; }
+    std::chrono::milliseconds arrivalPollInterval() const { return m_arrivalPollInterval; }
+    std::chrono::milliseconds placementTimeout() const { return m_placementTimeout; }
+    std::chrono::milliseconds placementPollInterval() const { return m_placementPollInterval; }
+
+    // The window manager's desktops as read now: one display, desktops numbered by their index.
+    SpaceDescription description() const;
+
+    bool isAvailable() const override;
+    std::optional<QString> activeSpaceUUID() const override;
+    QList<SpaceDisplay> displays() const override;
+    using SpaceProviding::switchToSpace;
+    QCoro::Task<bool> switchToSpace(QString spaceUUID, CancelToken cancel) override;
+    void observeActiveSpace(ActiveSpaceHandler handler) override;
+    void stopObservingActiveSpace() override;
+    using SpaceProviding::moveWindow;
+    QCoro::Task<bool> moveWindow(WindowNumber window, QString spaceUUID, CancelToken cancel) override;
+    bool canPlaceWindows() const override;
+
+private:
+    struct Connection;
+    struct RootFacts;
+    struct WindowFacts;
+    struct Support;
+
+    bool isUsable() const;
+    RootFacts readRoot() const;
+    Support readSupport() const;
+    WindowFacts readWindow(std::uint32_t window) const;
+    static SpaceDescription describe(const RootFacts& facts);
+    static bool isPlacedOn(const WindowFacts& facts, std::uint32_t desktop);
+    void selectRootEvents(bool on);
+    // Events that arrive while a reply is awaited wait in the connection's queue, where the socket notifier cannot
+    // see them; every round trip therefore posts one drain.
+    void scheduleDrain() const;
+    void drainEvents();
+
+    const std::chrono::milliseconds m_arrivalTimeout{2000};
+    const std::chrono::milliseconds m_arrivalPollInterval{50};
+    const std::chrono::milliseconds m_placementTimeout{500};
+    const std::chrono::milliseconds m_placementPollInterval{20};
+    Clock& m_clock;
+    std::unique_ptr<Connection> m_x;
+    QSocketNotifier* m_notifier = nullptr;
+    ActiveSpaceHandler m_handler;
+    std::optional<QString> m_lastReported;
+    mutable bool m_drainPosted = false;
+};
+
+} // namespace tolvan

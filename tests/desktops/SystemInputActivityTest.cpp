@@ -1,0 +1,53 @@
+#include "X11Fixtures.h"
+
+#include "desktops/SystemInputActivity.h"
+#include "support/TestEnvironment.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tolvan {
+namespace {
+
+TEST(SystemInputActivity, withoutADisplayThereIsNoReading) {
+    SystemInputActivity input(QByteArrayLiteral(":65000"));
+    EXPECT_EQ(input.secondsSinceLastInput(), std::nullopt);
+    EXPECT_EQ(input.secondsSinceLastInput(), std::nullopt);
+}
+
+TEST(SystemInputActivity, idleTimeDropsAfterPointerInput) {
+    if (!test::displayOpens())
+        GTEST_SKIP() << "no X display: DISPLAY is unset or cannot be opened (run under scripts/with-x11)";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    SystemInputActivity input;
+    ASSERT_TRUE(input.secondsSinceLastInput().has_value()) << "the X server offers MIT-SCREEN-SAVER";
+
+    std::optional<double> idle;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            idle = input.secondsSinceLastInput();
+            return idle && *idle >= 1.0;
+        },
+        5000));
+
+    // Two different places, so that at least one of them is a real movement.
+    for (const char* x : {"31", "57"}) {
+        QProcess process;
+        process.start(xdotool, {QStringLiteral("mousemove"), QString::fromLatin1(x), QStringLiteral("44")});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        ASSERT_EQ(process.exitCode(), 0);
+    }
+    const std::optional<double> after = input.secondsSinceLastInput();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_LT(*after, 0.5);
+    EXPECT_LT(*after, *idle);
+}
+
+} // namespace
+} // namespace tolvan
