@@ -75,12 +75,12 @@ WorkDecision decideAwayFromCard(const WorkDecision::Situation& situation, const 
 
 } // namespace
 
-WorkDecision::Here WorkDecision::here(bool isAvailable, const std::optional<CardFacts>& card) {
+WorkDecision::Here WorkDecision::here(bool isAvailable, const std::optional<Card>& card) {
     if (!isAvailable)
         return Here::nothingEligible(NothingEligible::unavailable);
     if (!card)
         return Here::nothingEligible(NothingEligible::noCard);
-    if (card->isComplete || card->isArchived)
+    if (card->status == CardStatus::complete || card->archivedAt.has_value())
         return Here::nothingEligible(NothingEligible::finishedCard);
     return Here::eligible(card->id);
 }

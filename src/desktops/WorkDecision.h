@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Card.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -55,15 +57,6 @@ struct WorkDecision {
         bool isEligible() const { return eligibleCardID.has_value(); }
         bool isEligible(const QString& cardID) const { return eligibleCardID == cardID; }
         bool operator==(const Here&) const = default;
-    };
-
-    // What the eligibility rule needs to know of a card.
-    struct CardFacts {
-        QString id;
-        bool isComplete = false;
-        bool isArchived = false;
-
-        bool operator==(const CardFacts&) const = default;
     };
 
     struct OpenRow {
@@ -185,8 +178,8 @@ struct WorkDecision {
 
     bool operator==(const WorkDecision&) const = default;
 
-    // Whether the card bound to a desktop can collect on-desktop time.
-    static Here here(bool isAvailable, const std::optional<CardFacts>& card);
+    // Whether the card bound to a desktop can collect on-desktop time: never a complete or an archived card.
+    static Here here(bool isAvailable, const std::optional<Card>& card);
 
     // What to do about the event.
     static WorkDecision decide(const Situation& situation, const Event& event, const PresenceSource& presence);

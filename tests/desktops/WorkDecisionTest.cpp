@@ -298,15 +298,23 @@ TEST(WorkDecision, clampKeepsTheEndBetweenStartAndEvent) {
 }
 
 TEST(WorkDecision, hereTellsWhyNothingIsEligible) {
-    using Card = WorkDecision::CardFacts;
-    const Card open{QStringLiteral("A"), false, false};
-    const Card complete{QStringLiteral("A"), true, false};
-    const Card archived{QStringLiteral("A"), false, true};
+    const auto card = [](CardStatus status, bool archived) {
+        Card c;
+        c.id = QStringLiteral("A");
+        c.status = status;
+        if (archived)
+            c.archivedAt = T(0);
+        return c;
+    };
+    const Card open = card(CardStatus::waiting, false);
     EXPECT_EQ(WorkDecision::here(false, std::nullopt), unavailable);
     EXPECT_EQ(WorkDecision::here(false, open), unavailable);
     EXPECT_EQ(WorkDecision::here(true, std::nullopt), noCard);
-    EXPECT_EQ(WorkDecision::here(true, complete), Here::nothingEligible(NothingEligible::finishedCard));
-    EXPECT_EQ(WorkDecision::here(true, archived), Here::nothingEligible(NothingEligible::finishedCard));
+    EXPECT_EQ(WorkDecision::here(true, card(CardStatus::complete, false)),
+              Here::nothingEligible(NothingEligible::finishedCard));
+    EXPECT_EQ(WorkDecision::here(true, card(CardStatus::inProgress, true)),
+              Here::nothingEligible(NothingEligible::finishedCard))
+        << "archived, whatever its status";
     EXPECT_EQ(WorkDecision::here(true, open), onA);
 }
 
