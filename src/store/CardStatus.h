@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QHashFunctions>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace tolvan {
+
+// The board's columns, in board order. Stored as "not_started", "in_progress", "waiting", "complete" (also the
+// Finder badge identifiers).
+enum class CardStatus { notStarted, inProgress, waiting, complete };
+
+// Every status in board order.
+const std::array<CardStatus, 4>& allCardStatuses();
+QString storedValue(CardStatus status);
+// "Not Started", "In Progress", "Waiting on Others", "Complete".
+QString title(CardStatus status);
+// Exact, case-sensitive match of a stored value; any other text gives nothing.
+std::optional<CardStatus> cardStatusFromStored(const QString& stored);
+
+inline size_t qHash(CardStatus status, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(status), seed); }
+
+} // namespace tolvan

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "store/DatabaseChangeNotifier.h"
+#include "store/SQLiteConnection.h"
+#include "store/Transaction.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+namespace tolvan {
+
+namespace detail {
+class DatabaseJob {
+public:
+    virtual ~DatabaseJob() = default;
+    virtual void run(SQLiteConnection& connection) = 0;
+};
+
+template <typename R> struct DatabaseOutcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+};
+template <> struct DatabaseOutcome<void> {
+    std::exception_ptr error;
+};
+
+template <typename R, typename F> class DatabaseJobOf final : public DatabaseJob {
+public:
+    DatabaseJobOf(std::shared_ptr<DatabaseOutcome<R>> outcome, F job)
+        : m_outcome(std::move(outcome)), m_job(std::move(job)) {}
+    void run(SQLiteConnection& connection) override {
+        try {
+            if constexpr (std::is_void_v<R>)
+                m_job(connection);
+            else
+                m_outcome->value.emplace(m_job(connection));
+        } catch (...) {
+            m_outcome->error = std::current_exception();
+        }
+    }
+
+private:
+    std::shared_ptr<DatabaseOutcome<R>> m_outcome;
+    F m_job;
+};
+} // namespace detail
+
+// The serial executor that owns the app's only read-write connection. Jobs run one at a time, in the order they
+// were given, on one dedicated thread; the coroutine that awaits a job resumes on the thread that made the
+// Database (the main thread) with the job's result, or with the job's own exception rethrown (its type and text
+// survive). A job is a plain synchronous function of the connection; a whole transaction is one job.
+//
+//   auto cards = co_await database.run([](SQLiteConnection& c) { ...; return cards; });
+//
+// Jobs must not capture main-thread objects they touch; they take their inputs by value.
+class Database {
+public:
+    // The connection is used only on the database thread from now on.
+    Database(std::shared_ptr<SQLiteConnection> connection, QString path,
+             std::optional<DatabaseChangeNotifier> changeNotifier);
+    // Finishes the jobs already given, then stops the thread. Coroutines still waiting are not resumed.
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return m_path; }
+    // Absent: writes post nothing.
+    const std::optional<DatabaseChangeNotifier>& changeNotifier() const { return m_changeNotifier; }
+    // Posts the change notice when there is a notifier. Safe from any thread, so jobs call it after their COMMIT.
+    void postChange() const;
+
+    template <typename F> using ResultOf = std::invoke_result_t<F&, SQLiteConnection&>;
+
+    // Runs job(connection) on the database thread.
+    template <typename F> QCoro::Task<ResultOf<F>> run(F job) {
+        using R = ResultOf<F>;
+        static_assert(!std::is_reference_v<R>, "a database job returns a value");
+        auto outcome = std::make_shared<detail::DatabaseOutcome<R>>();
+        // The job stays owned by this frame until the queue takes it; the awaiter only points at it (QCoro may copy
+        // or move awaiters, so they must not own anything).
+        std::unique_ptr<detail::DatabaseJob> owned =
+            std::make_unique<detail::DatabaseJobOf<R, F>>(outcome, std::move(job));
+        co_await Submission{this, &owned};
+        if (outcome->error)
+            std::rethrow_exception(outcome->error);
+        if constexpr (!std::is_void_v<R>)
+            co_return std::move(*outcome->value);
+    }
+
+    // A single-statement write (or any job that changes data outside a transaction): runs the job and posts the
+    // change notice when it succeeded.
+    template <typename F> QCoro::Task<ResultOf<F>> write(F job) {
+        return run([this, job = std::move(job)](SQLiteConnection& c) mutable -> ResultOf<F> {
+            if constexpr (std::is_void_v<ResultOf<F>>) {
+                job(c);
+                postChange();
+            } else {
+                auto result = job(c);
+                postChange();
+                return result;
+            }
+        });
+    }
+
+    // A write of several statements: runs the body inside inTransaction() and posts the change notice after the
+    // COMMIT. Operations that post only when something changed use run() with inTransaction() and postChange().
+    template <typename F> QCoro::Task<ResultOf<F>> transaction(F body) {
+        return write([body = std::move(body)](SQLiteConnection& c) mutable -> ResultOf<F> {
+            return inTransaction(c, body);
+        });
+    }
+
+private:
+    struct Submission {
+        Database* database;
+        std::unique_ptr<detail::DatabaseJob>* job;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> resume) { database->enqueue(std::move(*job), resume); }
+        void await_resume() const noexcept {}
+    };
+
+    void enqueue(std::unique_ptr<detail::DatabaseJob> job, std::coroutine_handle<> resume);
+    void serve();
+
+    std::shared_ptr<SQLiteConnection> m_connection;
+    QString m_path;
+    std::optional<DatabaseChangeNotifier> m_changeNotifier;
+    // Resumptions are posted to this object, which lives on the creating thread.
+    std::unique_ptr<QObject> m_resumeContext;
+
+    struct Pending {
+        std::unique_ptr<detail::DatabaseJob> job;
+        std::coroutine_handle<> resume;
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Pending> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace tolvan
