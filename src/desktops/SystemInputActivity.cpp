@@ -38,7 +38,8 @@ struct SystemInputActivity::Connection {
     }
 };
 
-SystemInputActivity::SystemInputActivity(QByteArray displayName) : m_displayName(std::move(displayName)) {}
+SystemInputActivity::SystemInputActivity(QByteArray displayName)
+    : m_displayName(std::move(displayName)) {}
 
 SystemInputActivity::~SystemInputActivity() = default;
 

@@ -9,9 +9,13 @@ namespace {
 using Kind = WorkDecision::Event::Kind;
 using Answer = WorkDecision::Presence::Answer;
 
-double secondsBetween(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / 1000.0; }
+double secondsBetween(const QDateTime& from, const QDateTime& to) {
+    return from.msecsTo(to) / 1000.0;
+}
 
-bool hasGap(const WorkDecision::Event& event) { return event.isCheck() && event.gap.has_value(); }
+bool hasGap(const WorkDecision::Event& event) {
+    return event.isCheck() && event.gap.has_value();
+}
 
 WorkDecision result(WorkDecision::Action action, WorkDecision::Reference reference) {
     return WorkDecision{std::move(action), std::move(reference), std::nullopt};

@@ -23,8 +23,16 @@ struct WorkDecision {
     static constexpr double awaySeconds = 300;
 
     struct Event {
-        enum class Kind { desktopChanged, bindingsChanged, boardReloaded, focusEnded, check, displaysSlept, resumed,
-                          pauseChanged };
+        enum class Kind {
+            desktopChanged,
+            bindingsChanged,
+            boardReloaded,
+            focusEnded,
+            check,
+            displaysSlept,
+            resumed,
+            pauseChanged
+        };
         Kind kind = Kind::check;
         QDateTime at;
         // Only for a check: absent when the time since the previous check was between 0 and 30 seconds inclusive,

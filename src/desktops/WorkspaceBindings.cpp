@@ -44,7 +44,8 @@ std::optional<QDateTime> WorkspaceBinding::dateFromReferenceSeconds(double secon
     return QDateTime::fromMSecsSinceEpoch(referenceEpochMSecs + msecs, Qt::UTC);
 }
 
-WorkspaceBindings::WorkspaceBindings(Defaults defaults) : m_defaults(std::move(defaults)) {
+WorkspaceBindings::WorkspaceBindings(Defaults defaults)
+    : m_defaults(std::move(defaults)) {
     if (const std::optional<QByteArray> stored = m_defaults.dataValue(defaultsKey))
         m_all = decode(*stored);
 }
@@ -100,8 +101,7 @@ QList<WorkspaceBinding> WorkspaceBindings::bind(const QString& cardID, const QSt
 }
 
 bool WorkspaceBindings::unbind(const QString& cardID) {
-    const qsizetype removed =
-        m_all.removeIf([&](const WorkspaceBinding& binding) { return binding.cardID == cardID; });
+    const qsizetype removed = m_all.removeIf([&](const WorkspaceBinding& binding) { return binding.cardID == cardID; });
     if (removed == 0)
         return false;
     save();
@@ -117,6 +117,8 @@ void WorkspaceBindings::unbindCards(const QSet<QString>& cardIDs) {
         save();
 }
 
-void WorkspaceBindings::save() { m_defaults.setData(defaultsKey, encode(m_all)); }
+void WorkspaceBindings::save() {
+    m_defaults.setData(defaultsKey, encode(m_all));
+}
 
 } // namespace tolvan

@@ -111,9 +111,13 @@ QString X11SpaceProvider::desktopUUID(std::uint32_t index) {
     return QUuid::createUuidV5(desktopNamespace, name).toString(QUuid::WithoutBraces).toUpper();
 }
 
-QString X11SpaceProvider::displayIdentifier() { return QStringLiteral("Main"); }
+QString X11SpaceProvider::displayIdentifier() {
+    return QStringLiteral("Main");
+}
 
-bool X11SpaceProvider::isUsable() const { return m_x && !m_x->isBroken(); }
+bool X11SpaceProvider::isUsable() const {
+    return m_x && !m_x->isBroken();
+}
 
 X11SpaceProvider::RootFacts X11SpaceProvider::readRoot() const {
     RootFacts facts;
@@ -149,7 +153,9 @@ SpaceDescription X11SpaceProvider::describe(const RootFacts& facts) {
     return {display};
 }
 
-SpaceDescription X11SpaceProvider::description() const { return describe(readRoot()); }
+SpaceDescription X11SpaceProvider::description() const {
+    return describe(readRoot());
+}
 
 X11SpaceProvider::Support X11SpaceProvider::readSupport() const {
     Support support;
@@ -193,16 +199,22 @@ X11SpaceProvider::Support X11SpaceProvider::readSupport() const {
     return support;
 }
 
-bool X11SpaceProvider::isAvailable() const { return readSupport().desktops; }
+bool X11SpaceProvider::isAvailable() const {
+    return readSupport().desktops;
+}
 
-bool X11SpaceProvider::canPlaceWindows() const { return readSupport().windowDesktops; }
+bool X11SpaceProvider::canPlaceWindows() const {
+    return readSupport().windowDesktops;
+}
 
 std::optional<QString> X11SpaceProvider::activeSpaceUUID() const {
     const RootFacts facts = readRoot();
     return spaces::activeSpaceUUID(describe(facts), facts.current);
 }
 
-QList<SpaceDisplay> X11SpaceProvider::displays() const { return spaces::parseDisplays(description()); }
+QList<SpaceDisplay> X11SpaceProvider::displays() const {
+    return spaces::parseDisplays(description());
+}
 
 QCoro::Task<bool> X11SpaceProvider::switchToSpace(QString spaceUUID, CancelToken cancel) {
     if (!isAvailable())
@@ -279,7 +291,8 @@ X11SpaceProvider::WindowFacts X11SpaceProvider::readWindow(std::uint32_t window)
     facts.exists = true;
     facts.overrideRedirect = attributes->override_redirect != 0;
     facts.unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
-    if (state && state->type == m_x->wmState && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4) {
+    if (state && state->type == m_x->wmState && state->format == 32 &&
+        xcb_get_property_value_length(state.get()) >= 4) {
         const std::uint32_t value = *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get()));
         facts.managed = value == wmStateNormal || value == wmStateIconic;
     }

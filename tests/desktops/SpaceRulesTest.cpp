@@ -12,7 +12,9 @@ using namespace spaces;
 DescribedSpace space(const char* uuid, std::optional<std::uint64_t> number, std::optional<qint64> type = 0) {
     return DescribedSpace{QString::fromLatin1(uuid), number, type};
 }
-DescribedSpace unnamed(std::uint64_t number) { return DescribedSpace{std::nullopt, number, 0}; }
+DescribedSpace unnamed(std::uint64_t number) {
+    return DescribedSpace{std::nullopt, number, 0};
+}
 
 SpaceDisplay display(const char* id, QStringList uuids, std::optional<QString> current) {
     SpaceDisplay d;

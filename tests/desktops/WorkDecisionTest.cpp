@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -59,17 +58,27 @@ const Here onB = Here::eligible(QStringLiteral("B"));
 const Here noCard = Here::nothingEligible(NothingEligible::noCard);
 const Here unavailable = Here::nothingEligible(NothingEligible::unavailable);
 
-Presence present(double lastInput, bool resumed) { return Presence{Answer::present(T(lastInput), resumed), T(at)}; }
-Presence away(double lastInput, double readAt = at) { return Presence{Answer::away(T(lastInput)), T(readAt)}; }
-Presence unreadable() { return Presence{Answer::unavailable(), T(at)}; }
+Presence present(double lastInput, bool resumed) {
+    return Presence{Answer::present(T(lastInput), resumed), T(at)};
+}
+Presence away(double lastInput, double readAt = at) {
+    return Presence{Answer::away(T(lastInput)), T(readAt)};
+}
+Presence unreadable() {
+    return Presence{Answer::unavailable(), T(at)};
+}
 
 WorkDecision decision(Action action, Reference reference, std::optional<double> vouch = std::nullopt) {
     return WorkDecision{std::move(action), std::move(reference),
                         vouch ? std::optional<QDateTime>(T(*vouch)) : std::nullopt};
 }
-Action closeS(double when) { return Action::close(QStringLiteral("S"), T(when)); }
+Action closeS(double when) {
+    return Action::close(QStringLiteral("S"), T(when));
+}
 const Reference keep = Reference::keep();
-Reference setAt(double when = at) { return Reference::set(T(when)); }
+Reference setAt(double when = at) {
+    return Reference::set(T(when));
+}
 
 struct Row {
     std::string name;
@@ -102,7 +111,8 @@ std::vector<Row> rows() {
         return s;
     };
     const Action retryP = Action::retry(QStringLiteral("P"), T(400));
-    r.push_back({"r1_pendingCloseRetried", pending(own), desktopChanged, present(990, true), 0, decision(retryP, keep)});
+    r.push_back(
+        {"r1_pendingCloseRetried", pending(own), desktopChanged, present(990, true), 0, decision(retryP, keep)});
     r.push_back({"r1_pendingCloseRetriedDuringFocusWhilePausedAndUnavailable",
                  pending(with(situation(unavailable, focusRow()), [](Situation& s) { s.isPaused = true; })),
                  Event::boardReloaded(T(at)), std::nullopt, 0, decision(retryP, keep)});
@@ -136,16 +146,16 @@ std::vector<Row> rows() {
                  present(990, true), 0, decision(nothing, keep)});
     r.push_back({"r2c_openBlockedCheckNeverOpens", with(fresh, [](Situation& s) { s.isOpenBlocked = true; }), check,
                  present(990, true), 0, decision(nothing, keep)});
-    r.push_back({"r2c_checkWithGapOnlySetsReference", fresh, checkGap(10), present(990, true), 0,
-                 decision(nothing, setAt())});
+    r.push_back(
+        {"r2c_checkWithGapOnlySetsReference", fresh, checkGap(10), present(990, true), 0, decision(nothing, setAt())});
     r.push_back({"r2c_resumedOnlySetsReference", fresh, Event::resumed(T(at)), present(990, true), 0,
                  decision(nothing, setAt())});
     r.push_back({"r2c_displaysSleptOnlySetsReference", fresh, Event::displaysSlept(T(at)), present(990, true), 0,
                  decision(nothing, setAt())});
 
     // 3: a Focus session is never touched.
-    r.push_back({"r3_focusRow", situation(onB, focusRow()), desktopChanged, present(990, true), 0,
-                 decision(nothing, keep)});
+    r.push_back(
+        {"r3_focusRow", situation(onB, focusRow()), desktopChanged, present(990, true), 0, decision(nothing, keep)});
     r.push_back({"r3_focusRowWhilePausedOnCheckWithGap",
                  with(situation(onA, focusRow()), [](Situation& s) { s.isPaused = true; }), checkGap(500),
                  present(990, true), 0, decision(nothing, setAt())});
@@ -157,12 +167,12 @@ std::vector<Row> rows() {
                  present(990, true), 0, decision(closeS(at), keep)});
 
     // C1..C9: an owned automatic session on its own card.
-    r.push_back({"c1_checkPresentVouchesLastInput", own, check, present(990, false), 1,
-                 decision(nothing, keep, 990.0)});
+    r.push_back(
+        {"c1_checkPresentVouchesLastInput", own, check, present(990, false), 1, decision(nothing, keep, 990.0)});
     r.push_back({"c1_checkGapJustBelow300IsOrdinary", own, checkGap(299.9), present(990, true), 1,
                  decision(nothing, setAt(), 990.0)});
-    r.push_back({"c1_checkGapZeroIsOrdinary", own, checkGap(0), present(990, true), 1,
-                 decision(nothing, setAt(), 990.0)});
+    r.push_back(
+        {"c1_checkGapZeroIsOrdinary", own, checkGap(0), present(990, true), 1, decision(nothing, setAt(), 990.0)});
     r.push_back({"c1_vouchClampedToSessionStart", own, check, present(50, true), 1, decision(nothing, keep, 100.0)});
     r.push_back({"c2_checkAwayClosesAtLastInput", own, check, away(600), 1, decision(closeS(600), setAt())});
     r.push_back({"c3_unreadableVouched299sAgoStaysOpen", situation(onA, automaticRow(true, T(at - 299))), check,
@@ -183,17 +193,17 @@ std::vector<Row> rows() {
                  decision(closeS(100), setAt())});
     r.push_back({"c7_displaysSleptUnreadableClosesAtEvent", own, Event::displaysSlept(T(at)), unreadable(), 1,
                  decision(closeS(at), setAt())});
-    r.push_back({"c8_resumedClosesAtEvent", own, Event::resumed(T(at)), present(990, true), 0,
-                 decision(closeS(at), setAt())});
+    r.push_back(
+        {"c8_resumedClosesAtEvent", own, Event::resumed(T(at)), present(990, true), 0, decision(closeS(at), setAt())});
     r.push_back({"c9_desktopChangedKeepsOpen", own, desktopChanged, present(990, true), 0, decision(nothing, keep)});
     r.push_back({"c9_bindingsChangedKeepsOpen", own, Event::bindingsChanged(T(at)), present(990, true), 0,
                  decision(nothing, keep)});
     r.push_back({"c9_boardReloadedKeepsOpen", own, Event::boardReloaded(T(at)), present(990, true), 0,
                  decision(nothing, keep)});
-    r.push_back({"c9_focusEndedKeepsOpen", own, Event::focusEnded(T(at)), present(990, true), 0,
-                 decision(nothing, keep)});
-    r.push_back({"c9_pauseChangedKeepsOpen", own, Event::pauseChanged(T(at)), present(990, true), 0,
-                 decision(nothing, keep)});
+    r.push_back(
+        {"c9_focusEndedKeepsOpen", own, Event::focusEnded(T(at)), present(990, true), 0, decision(nothing, keep)});
+    r.push_back(
+        {"c9_pauseChangedKeepsOpen", own, Event::pauseChanged(T(at)), present(990, true), 0, decision(nothing, keep)});
 
     // 6a..6e: an owned automatic session while another card, or none, is here.
     const Action swapB = Action::swap(QStringLiteral("B"), T(at));
@@ -201,14 +211,14 @@ std::vector<Row> rows() {
                  decision(swapB, Reference::clear())});
     r.push_back({"r6a_bindingChangeSwapsWhenResumed", ownOnB, Event::bindingsChanged(T(at)), present(990, true), 1,
                  decision(swapB, Reference::clear())});
-    r.push_back({"r6a_checkWithoutGapSwaps", ownOnB, check, present(990, true), 1,
-                 decision(swapB, Reference::clear())});
+    r.push_back(
+        {"r6a_checkWithoutGapSwaps", ownOnB, check, present(990, true), 1, decision(swapB, Reference::clear())});
     r.push_back({"r6b_notResumedClosesAtLastInput", ownOnB, desktopChanged, present(970, false), 1,
                  decision(closeS(970), keep)});
     r.push_back({"r6b_lastInputAfterEventClosesAtEvent", ownOnB, desktopChanged, present(1010, false), 1,
                  decision(closeS(at), keep)});
-    r.push_back({"r6b_cannotOpenWhileShutDown", with(ownOnB, [](Situation& s) { s.isShutDown = true; }),
-                 desktopChanged, present(980, true), 1, decision(closeS(980), keep)});
+    r.push_back({"r6b_cannotOpenWhileShutDown", with(ownOnB, [](Situation& s) { s.isShutDown = true; }), desktopChanged,
+                 present(980, true), 1, decision(closeS(980), keep)});
     r.push_back({"r6b_checkWithOrdinaryGapCannotOpen", ownOnB, checkGap(20), present(980, true), 1,
                  decision(closeS(980), setAt())});
     r.push_back({"r6b_openBlockedCheckCannotSwap", with(ownOnB, [](Situation& s) { s.isOpenBlocked = true; }), check,
@@ -277,11 +287,11 @@ TEST(WorkDecision, baseReferenceAndActivityByEvent) {
         bool isActivity;
     };
     const Case cases[] = {
-        {Event::desktopChanged(T(at)), false, true},  {Event::bindingsChanged(T(at)), false, true},
-        {Event::boardReloaded(T(at)), false, false},  {Event::focusEnded(T(at)), false, false},
-        {Event::pauseChanged(T(at)), false, false},   {Event::check(T(at), std::nullopt), false, true},
-        {Event::check(T(at), 100.0), true, true},     {Event::check(T(at), 300.0), true, false},
-        {Event::displaysSlept(T(at)), true, false},   {Event::resumed(T(at)), true, false},
+        {Event::desktopChanged(T(at)), false, true}, {Event::bindingsChanged(T(at)), false, true},
+        {Event::boardReloaded(T(at)), false, false}, {Event::focusEnded(T(at)), false, false},
+        {Event::pauseChanged(T(at)), false, false},  {Event::check(T(at), std::nullopt), false, true},
+        {Event::check(T(at), 100.0), true, true},    {Event::check(T(at), 300.0), true, false},
+        {Event::displaysSlept(T(at)), true, false},  {Event::resumed(T(at)), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.event.kind));
@@ -334,15 +344,17 @@ TEST(WorkDecision, mayUsePresence) {
         {"shutDown", with(situation(onA), [](Situation& s) { s.isShutDown = true; }), desktopChanged, false},
         {"pendingClose",
          with(situation(onA, automaticRow()),
-              [](Situation& s) { s.pendingClose = WorkDecision::PendingClose{QStringLiteral("S"), T(1)}; }),
+              [](Situation& s) {
+                  s.pendingClose = WorkDecision::PendingClose{QStringLiteral("S"), T(1)};
+              }),
          check, false},
         {"nothingEligible", situation(noCard, automaticRow()), desktopChanged, false},
         {"openBlockedCheckWithoutRow", with(situation(onA), [](Situation& s) { s.isOpenBlocked = true; }), check,
          false},
         {"openBlockedCheckWithRow", with(situation(onA, automaticRow()), [](Situation& s) { s.isOpenBlocked = true; }),
          check, true},
-        {"openBlockedDesktopChange", with(situation(onA), [](Situation& s) { s.isOpenBlocked = true; }),
-         desktopChanged, true},
+        {"openBlockedDesktopChange", with(situation(onA), [](Situation& s) { s.isOpenBlocked = true; }), desktopChanged,
+         true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WorkDecision::mayUsePresence(c.situation, c.event), c.expected) << c.name;

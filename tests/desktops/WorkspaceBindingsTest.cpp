@@ -19,7 +19,9 @@ const QString S1 = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001");
 const QString S2 = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000002");
 const QString S3 = QStringLiteral("AAAAAAAA-0000-0000-0000-000000000003");
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC); }
+QDateTime at(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(1'700'000'000 + seconds, Qt::UTC);
+}
 
 class WorkspaceBindingsTest : public ::testing::Test {
 protected:
@@ -125,12 +127,12 @@ TEST_F(WorkspaceBindingsTest, readsWhatEarlierVersionsWrote) {
     store(R"([{"spaceUUID":"S-1","boundAt":700000000.25,"cardID":"C-1","note":"ignored"},)"
           R"({"cardID":"C-2","spaceUUID":"S-2","boundAt":-5}])");
     const WorkspaceBindings b(defaults);
-    EXPECT_EQ(b.all(), (QList<WorkspaceBinding>{
-                           {QStringLiteral("C-1"), QStringLiteral("S-1"),
-                            QDateTime::fromMSecsSinceEpoch(1'678'307'200'250, Qt::UTC)},
-                           {QStringLiteral("C-2"), QStringLiteral("S-2"),
-                            QDateTime::fromMSecsSinceEpoch(978'307'195'000, Qt::UTC)},
-                       }));
+    EXPECT_EQ(
+        b.all(),
+        (QList<WorkspaceBinding>{
+            {QStringLiteral("C-1"), QStringLiteral("S-1"), QDateTime::fromMSecsSinceEpoch(1'678'307'200'250, Qt::UTC)},
+            {QStringLiteral("C-2"), QStringLiteral("S-2"), QDateTime::fromMSecsSinceEpoch(978'307'195'000, Qt::UTC)},
+        }));
 }
 
 TEST_F(WorkspaceBindingsTest, aMalformedElementIsLeftOutAndTheOthersSurviveTheNextSave) {

@@ -85,8 +85,8 @@ XClient::~XClient() {
 }
 
 xcb_atom_t XClient::atom(const char* name) {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
     std::free(reply);
     return result;
@@ -153,8 +153,8 @@ void XClient::setAtoms(xcb_window_t window, const char* property, const std::vec
 }
 
 std::optional<std::uint32_t> XClient::cardinal(xcb_window_t window, const char* property) {
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        m_c, xcb_get_property(m_c, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, atom(property), XCB_ATOM_CARDINAL, 0, 1), nullptr);
     std::optional<std::uint32_t> value;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
         value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -175,7 +175,8 @@ bool XClient::isManaged(xcb_window_t window) {
     if (managed)
         return true;
     const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
-    reply = xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    reply =
+        xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
     if (reply && reply->format == 32) {
         const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;

@@ -21,7 +21,9 @@ namespace {
 struct Outcome {
     std::optional<bool> value;
 };
-QCoro::Task<> collect(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome) { outcome->value = co_await task; }
+QCoro::Task<> collect(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome) {
+    outcome->value = co_await task;
+}
 std::shared_ptr<Outcome> start(QCoro::Task<bool> task) {
     auto outcome = std::make_shared<Outcome>();
     collect(std::move(task), outcome);
@@ -84,8 +86,8 @@ protected:
         if (!client || !client->isOpen())
             return;
         // Leave the root window as a bare server has it for the next case.
-        for (const char* property : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_NUMBER_OF_DESKTOPS",
-                                     "_NET_CURRENT_DESKTOP"})
+        for (const char* property :
+             {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP"})
             xcb_delete_property(client->connection(), client->root(), client->atom(property));
         client->sync();
     }
