@@ -1,6 +1,11 @@
 #pragma once
 
+#include "store/Card.h"
+#include "store/CardRepository.h"
+#include "store/ChecklistItem.h"
+#include "store/ChecklistProgress.h"
 #include "store/DatabaseChangeNotifier.h"
+#include "store/DatabaseDiagnostics.h"
 #include "store/SQLiteConnection.h"
 #include "store/Transaction.h"
 
@@ -121,6 +126,53 @@ public:
             return inTransaction(c, body);
         });
     }
+
+    // ---- Card operations (DatabaseCards.cpp; the statements are in CardRepository). Each is one job: one statement
+    // or one transaction. Single-statement writes post the change notice also when no row matched, except the
+    // bookkeeping of the last seen file count and of the Finder tag, which post nothing.
+    QCoro::Task<QList<Card>> cards();
+    QCoro::Task<std::optional<Card>> card(QString id);
+    QCoro::Task<> insertCard(Card card);
+    // The key for a card added at the bottom of the column: its largest + 1.0, or 0.0 when empty. No notice.
+    QCoro::Task<double> maxCardSortOrder(CardStatus status);
+    // Gives the card the bottom key of its status column and inserts it in the same transaction, so two adds at
+    // once never share a key; returns the card as stored. Notice.
+    QCoro::Task<Card> appendCard(Card card);
+    // Places the card at index (0 = top) of the column in one transaction, renumbering the column once when no key
+    // fits; RepositoryError::notFound for an unknown id. Notice.
+    QCoro::Task<> moveCard(QString id, CardStatus status, qint64 index);
+    QCoro::Task<> relocateCard(QString id, QUrl folder, QByteArray bookmark);
+    // Rewrites the rows the resolutions change, in one transaction; returns how many. Notice only when it wrote.
+    QCoro::Task<int> applyResolutions(QHash<QString, CardRowUpdate> updates);
+    QCoro::Task<> setPriority(QString id, Priority priority);
+    QCoro::Task<> setProject(QString id, std::optional<QString> projectID);
+    QCoro::Task<> setDeadline(QString id, std::optional<QDateTime> deadline);
+    QCoro::Task<> setCardText(QString id, CardTextField field, std::optional<QString> text);
+    QCoro::Task<> setLastSeenFileCount(QString id, qint64 count);
+    QCoro::Task<> setFinderTag(QString id, std::optional<QString> tag);
+    QCoro::Task<> deleteCard(QString id);
+    // Archives the complete, unarchived cards without a running session; returns their ids. Notice always.
+    QCoro::Task<QSet<QString>> archiveCards(QStringList ids, QDateTime at);
+    // Returns the number of rows changed. Notice only when at least one.
+    QCoro::Task<qint64> unarchiveCards(QStringList ids);
+    // Returns an archived card to the top of Complete; false when it was not archived; notFound for an unknown id.
+    // Notice only when it changed the card.
+    QCoro::Task<bool> unarchiveCard(QString id);
+
+    // ---- Key-file operations (DatabaseKeyFiles.cpp; the statements are in KeyFileRepository). One statement each;
+    // every write but the missing flag posts the change notice.
+    QCoro::Task<QHash<QString, ChecklistProgress>> checklistProgress();
+    QCoro::Task<double> maxChecklistSortOrder(QString cardID);
+    QCoro::Task<> insertChecklistItem(ChecklistItem item);
+    QCoro::Task<QList<ChecklistItem>> checklistItems(QString cardID);
+    QCoro::Task<> setChecklistItemDone(bool done, QString itemID);
+    QCoro::Task<> setChecklistItemMissing(bool missing, QString itemID);
+    QCoro::Task<> deleteChecklistItem(QString itemID);
+
+    // ---- Diagnostics (DatabaseDiagnostics.cpp). Writes nothing, posts nothing.
+    QCoro::Task<DatabaseDiagnostics> diagnostics();
+    // The bytes on disk of the file at path and its "-wal" and "-shm" files; never fails.
+    static std::int64_t onDiskBytes(const QString& path);
 
 private:
     struct Submission {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/ChecklistItem.h"
+#include "store/ChecklistProgress.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace tolvan {
+
+class SQLiteConnection;
+
+// The statements on `checklist_items` (a card's key files), run synchronously on a connection. Database runs them
+// on its executor and posts the change notice; none of them posts anything itself. Each write is one statement.
+// Failures throw SQLiteError or RepositoryError.
+class KeyFileRepository {
+public:
+    // Done and total key files per card id; cards without key files have no entry.
+    static QHash<QString, ChecklistProgress> checklistProgress(SQLiteConnection& connection);
+    // The sort order for a key file added at the end of the card's list: the largest + 1.0, or 0.0 when it has none.
+    static double maxChecklistSortOrder(SQLiteConnection& connection, const QString& cardID);
+    static void insertChecklistItem(SQLiteConnection& connection, const ChecklistItem& item);
+    // The card's key files in ascending sort order. A row without a bookmark fails the whole read.
+    static QList<ChecklistItem> checklistItems(SQLiteConnection& connection, const QString& cardID);
+    static void setChecklistItemDone(SQLiteConnection& connection, bool done, const QString& itemID);
+    static void setChecklistItemMissing(SQLiteConnection& connection, bool missing, const QString& itemID);
+    static void deleteChecklistItem(SQLiteConnection& connection, const QString& itemID);
+};
+
+} // namespace tolvan
