@@ -125,29 +125,40 @@ void NewCardLocationSettings::replaceRoot(const std::optional<QByteArray>& newBo
     m_defaults.setString(rootDisplayPathKey, displayPath);
 }
 
-QCoro::Task<std::optional<NewCardFolder::Failure>> NewCardLocationSettings::validateRoot() {
-    const std::optional<QByteArray> bookmark = m_rootBookmark;
-    if (!bookmark)
-        co_return std::nullopt;
+namespace {
 
-    using Outcome = std::variant<NewCardFolder::Root, NewCardFolder::Failure>;
-    QPointer<NewCardLocationSettings> self(this);
-    const Outcome outcome = co_await QtConcurrent::run([bytes = *bookmark]() -> Outcome {
+using RootOutcome = std::variant<NewCardFolder::Root, NewCardFolder::Failure>;
+
+// The resolution of the root, off the main thread, as a plain result.
+QFuture<RootOutcome> resolveInBackground(QByteArray bookmark) {
+    return QtConcurrent::run([bookmark]() -> RootOutcome {
         try {
-            return NewCardFolder::resolveRoot(bytes);
+            return NewCardFolder::resolveRoot(bookmark);
         } catch (const NewCardFolder::Failure& failure) {
             return failure;
         } catch (...) {
             return NewCardFolder::Failure::rootUnavailable();
         }
     });
+}
 
-    if (const auto* failure = std::get_if<NewCardFolder::Failure>(&outcome))
-        co_return *failure;
-    if (!self)
+} // namespace
+
+QCoro::Task<std::optional<NewCardFolder::Failure>> NewCardLocationSettings::validateRoot() {
+    if (!m_rootBookmark)
         co_return std::nullopt;
-    const auto& root = std::get<NewCardFolder::Root>(outcome);
-    self->replaceRoot(root.refreshedBookmark, root.url.toLocalFile(), bookmark);
+    // Kept out of the awaited expression: temporaries there are not safe with every compiler's coroutines.
+    const QByteArray expected = *m_rootBookmark;
+    QPointer<NewCardLocationSettings> self(this);
+    QFuture<RootOutcome> resolution = resolveInBackground(expected);
+    const RootOutcome outcome = co_await resolution;
+
+    if (std::holds_alternative<NewCardFolder::Failure>(outcome))
+        co_return std::get<NewCardFolder::Failure>(outcome);
+    if (self) {
+        const NewCardFolder::Root& root = std::get<NewCardFolder::Root>(outcome);
+        self->replaceRoot(root.refreshedBookmark, root.url.toLocalFile(), expected);
+    }
     co_return std::nullopt;
 }
 

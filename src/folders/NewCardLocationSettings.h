@@ -53,6 +53,8 @@ public:
         }
         static RootChoice cancelled() { return RootChoice(Kind::cancelled, std::nullopt, QString()); }
         static RootChoice chosen() { return RootChoice(Kind::chosen, std::nullopt, QString()); }
+        // A cancelled choice.
+        RootChoice() : RootChoice(Kind::cancelled, std::nullopt, QString()) {}
 
         Kind kind() const { return m_kind; }
         // The failure and the picked folder's name of a failed choice.
