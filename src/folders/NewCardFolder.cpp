@@ -29,20 +29,26 @@ bool isWhitespaceOrNewline(char32_t c) {
     return text::isHorizontalSpace(c) || text::isNewline(c) || u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
-bool isInTrimSet(char32_t c) { return c == U'.' || isWhitespaceOrNewline(c); }
+bool isInTrimSet(char32_t c) {
+    return c == U'.' || isWhitespaceOrNewline(c);
+}
 
 bool isDroppedFromNames(char32_t c) {
     return c == U'/' || c == U':' || c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
 }
 
-bool isBlankLooking(char32_t c) { return c == 0x2800 || c == 0x3164 || c == 0x115F || c == 0x1160 || c == 0xFFA0; }
+bool isBlankLooking(char32_t c) {
+    return c == 0x2800 || c == 0x3164 || c == 0x115F || c == 0x1160 || c == 0xFFA0;
+}
 
 QString fromScalars(const QList<uint>& scalars, qsizetype begin, qsizetype end) {
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
 }
 
-qsizetype decomposedLength(const QString& s) { return s.normalized(QString::NormalizationForm_D).size(); }
+qsizetype decomposedLength(const QString& s) {
+    return s.normalized(QString::NormalizationForm_D).size();
+}
 
 QString withoutTrailingSlashes(QString path) {
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -71,7 +77,8 @@ QString parentPath(const QString& path) {
 class Descriptor {
 public:
     Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -94,7 +101,8 @@ private:
 class PairedAccess {
 public:
     explicit PairedAccess(const QUrl& location)
-        : m_location(location), m_started(SecurityScopedBookmark::startAccessing(location)) {}
+        : m_location(location)
+        , m_started(SecurityScopedBookmark::startAccessing(location)) {}
     ~PairedAccess() {
         if (m_started)
             SecurityScopedBookmark::stopAccessing(m_location);
@@ -201,7 +209,10 @@ std::optional<QString> NewCardFolder::Created::renameNotice() const {
 
 // SystemError
 
-NewCardFolder::SystemError::SystemError(int code) : m_code(code) { m_what = description().toUtf8(); }
+NewCardFolder::SystemError::SystemError(int code)
+    : m_code(code) {
+    m_what = description().toUtf8();
+}
 
 QString NewCardFolder::SystemError::description() const {
     if (const char* text = ::strerrordesc_np(m_code))
@@ -315,7 +326,7 @@ NewCardFolder::Step NewCardFolder::classify(int code) {
 }
 
 std::optional<NewCardFolder::Step> NewCardFolder::tryCreateFolderAt(int parentDescriptor, const QString& parentPath,
-                                                                   const QString& name) {
+                                                                    const QString& name) {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0)) || name.contains(u'/'))
         return Step::failed(Failure::nameUnusable());
     const QByteArray encoded = QFile::encodeName(name);
@@ -361,11 +372,17 @@ QString NewCardFolder::failureReason(const std::exception_ptr& error) {
     }
 }
 
-QString NewCardFolder::lastPathComponent(const QUrl& location) { return lastComponent(location.toLocalFile()); }
+QString NewCardFolder::lastPathComponent(const QUrl& location) {
+    return lastComponent(location.toLocalFile());
+}
 
-QString NewCardFolder::lastPathComponent(const QString& path) { return lastComponent(path); }
+QString NewCardFolder::lastPathComponent(const QString& path) {
+    return lastComponent(path);
+}
 
-bool NewCardFolder::isInTrash(const QString& path) { return tolvan::isInTrash(QStringView(path)); }
+bool NewCardFolder::isInTrash(const QString& path) {
+    return tolvan::isInTrash(QStringView(path));
+}
 
 QString NewCardFolder::resolvingSymlinks(const QString& path) {
     const QByteArray encoded = QFile::encodeName(path);

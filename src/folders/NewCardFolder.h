@@ -68,7 +68,8 @@ public:
         }
 
     private:
-        explicit Failure(Kind kind) : m_kind(kind) {}
+        explicit Failure(Kind kind)
+            : m_kind(kind) {}
 
         Kind m_kind;
         QString m_reason;
@@ -78,12 +79,12 @@ public:
 
     // A successful creation.
     struct Created {
-        QUrl url;                     // the new folder
-        QByteArray bookmark;          // its bookmark
-        int number = 1;               // 1 for the bare name, else the number appended
-        QString requestedName;        // the cleaned name that was asked for, without number
+        QUrl url;              // the new folder
+        QByteArray bookmark;   // its bookmark
+        int number = 1;        // 1 for the bare name, else the number appended
+        QString requestedName; // the cleaned name that was asked for, without number
         bool bareNameHeldByACard = false;
-        QUrl rootURL;                 // the resolved new-card root
+        QUrl rootURL;                                    // the resolved new-card root
         std::optional<QByteArray> refreshedRootBookmark; // a new root bookmark when the stored one was stale
 
         // The notice that a numbered name was used; nothing for the bare name.
@@ -110,7 +111,8 @@ public:
         bool operator==(const Step&) const = default;
 
     private:
-        explicit Step(std::optional<Failure> failure) : m_failure(std::move(failure)) {}
+        explicit Step(std::optional<Failure> failure)
+            : m_failure(std::move(failure)) {}
         std::optional<Failure> m_failure;
     };
 
@@ -183,8 +185,7 @@ public:
 
     // The user texts of the new card's folder, shared by the new-card model, the sheet and the board.
     // The text for a folder that exists but is not on the board.
-    static QString registrationFailureMessage(const QUrl& createdFolder, const QString& reason,
-                                              bool suggestSettings);
+    static QString registrationFailureMessage(const QUrl& createdFolder, const QString& reason, bool suggestSettings);
 
     // Opens the directory at path for directory-relative work (O_DIRECTORY, close-on-exec; with noFollow a final
     // symbolic link is refused). Returns the descriptor, or -1 with errno set. Honours the file-system fault seam.

@@ -54,7 +54,8 @@ public:
         static RootChoice cancelled() { return RootChoice(Kind::cancelled, std::nullopt, QString()); }
         static RootChoice chosen() { return RootChoice(Kind::chosen, std::nullopt, QString()); }
         // A cancelled choice.
-        RootChoice() : RootChoice(Kind::cancelled, std::nullopt, QString()) {}
+        RootChoice()
+            : RootChoice(Kind::cancelled, std::nullopt, QString()) {}
 
         Kind kind() const { return m_kind; }
         // The failure and the picked folder's name of a failed choice.
@@ -64,7 +65,9 @@ public:
 
     private:
         RootChoice(Kind kind, std::optional<NewCardFolder::Failure> failure, QString pickedName)
-            : m_kind(kind), m_failure(std::move(failure)), m_pickedName(std::move(pickedName)) {}
+            : m_kind(kind)
+            , m_failure(std::move(failure))
+            , m_pickedName(std::move(pickedName)) {}
         Kind m_kind;
         std::optional<NewCardFolder::Failure> m_failure;
         QString m_pickedName;

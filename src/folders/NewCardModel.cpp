@@ -41,7 +41,9 @@ void NewCardModel::setPickedRootName(std::optional<QString> name) {
     emit pickedRootNameChanged();
 }
 
-NewCardModel::FolderPlan NewCardModel::plannedFolderName() const { return plannedFolderName(m_typedName); }
+NewCardModel::FolderPlan NewCardModel::plannedFolderName() const {
+    return plannedFolderName(m_typedName);
+}
 
 NewCardModel::FolderPlan NewCardModel::plannedFolderName(const QString& typedName) {
     const std::optional<QString> base = NewCardFolder::trimmedName(NewCardFolder::sanitizedName(typedName));

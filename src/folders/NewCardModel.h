@@ -40,7 +40,9 @@ public:
         bool operator==(const FolderPlan&) const = default;
 
     private:
-        FolderPlan(Kind kind, QString value) : m_kind(kind), m_value(std::move(value)) {}
+        FolderPlan(Kind kind, QString value)
+            : m_kind(kind)
+            , m_value(std::move(value)) {}
         Kind m_kind;
         QString m_value;
     };

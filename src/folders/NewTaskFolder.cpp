@@ -104,7 +104,8 @@ NewTaskFolder::Failure listingFailure(int code) {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
     ~Descriptor() {
         if (m_fd >= 0)
             ::close(m_fd);
@@ -172,8 +173,7 @@ int readNumbers(int directory, Numbers& out) {
         if (!number)
             continue;
         out.taken.insert(*number);
-        if (*number > out.highest && !PackageExtensions::packageExtension(name) &&
-            holdsBriefingFile(directory, native))
+        if (*number > out.highest && !PackageExtensions::packageExtension(name) && holdsBriefingFile(directory, native))
             out.highest = *number;
     }
     ::closedir(dir);
@@ -210,7 +210,8 @@ QString NewTaskFolder::Failure::message() const {
     case Kind::couldNotCreate:
         return QStringLiteral("The task's folder could not be created: ") + reasonSentence(m_reason);
     case Kind::couldNotWriteBriefing:
-        return QStringLiteral("Tolvan made the folder ") + text::quotedName(lastComponent(m_createdFolder.toLocalFile())) +
+        return QStringLiteral("Tolvan made the folder ") +
+               text::quotedName(lastComponent(m_createdFolder.toLocalFile())) +
                QStringLiteral(" but could not finish writing BRIEFING.md in it: ") + reasonSentence(m_reason) +
                QStringLiteral(" The folder is left as it is, with whatever was written. Adding again makes another "
                               "folder.");
@@ -291,8 +292,8 @@ std::optional<std::int64_t> NewTaskFolder::leadingNumber(const QString& name) {
 QString NewTaskFolder::briefingText(std::int64_t number, const QString& title, const QString& briefing) {
     QStringList lines = text::splitLines(title);
     lines.removeAll(QString());
-    const QString heading = QStringLiteral("# ") + numberPrefix(number) + u' ' +
-                            text::trimmedWhitespaceAndNewlines(lines.join(u' '));
+    const QString heading =
+        QStringLiteral("# ") + numberPrefix(number) + u' ' + text::trimmedWhitespaceAndNewlines(lines.join(u' '));
 
     QList<uint> body = briefing.toUcs4();
     while (!body.isEmpty() && isWhitespace(body.last()))

@@ -31,8 +31,8 @@ public:
     class Failure : public std::exception {
     public:
         enum class Kind {
-            packageExtension,     // extension
-            couldNotCreate,       // reason
+            packageExtension,      // extension
+            couldNotCreate,        // reason
             couldNotWriteBriefing, // createdFolder, reason: the folder exists (and stays)
             nameUnusable,
             nameTooLong,
@@ -70,7 +70,8 @@ public:
         }
 
     private:
-        explicit Failure(Kind kind) : m_kind(kind) {}
+        explicit Failure(Kind kind)
+            : m_kind(kind) {}
 
         Kind m_kind;
         QString m_extension;
@@ -91,8 +92,8 @@ public:
 
     // Makes the next task folder in the card's folder and writes its BRIEFING.md with the writer. The caller holds
     // access to the card's folder. Blocks for the file-system work.
-    static Created create(const QUrl& cardFolder, const QString& slug, const QString& title,
-                          const QString& briefing, const BriefingWriter& writer);
+    static Created create(const QUrl& cardFolder, const QString& slug, const QString& title, const QString& briefing,
+                          const BriefingWriter& writer);
 
     // The writer the card detail model passes: creates "BRIEFING.md" in the folder, never replacing a file that
     // is there; throws NewCardFolder::SystemError. Not atomic: a failed write leaves what was written.

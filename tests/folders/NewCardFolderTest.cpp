@@ -1,6 +1,6 @@
+#include "folders/NewCardFolder.h"
 #include "folders/BookmarkError.h"
 #include "folders/FileSystemFaults.h"
-#include "folders/NewCardFolder.h"
 #include "folders/SecurityScopedBookmark.h"
 
 #include "FolderFixture.h"
@@ -23,8 +23,7 @@ using Failure = NewCardFolder::Failure;
 using Kind = Failure::Kind;
 
 QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class NewCardFolderTest : public test::FolderFixture {
@@ -67,8 +66,7 @@ TEST(NewCardFolderNames, SanitizingAndTrimming) {
         {"outer blanks and line breaks go", QStringLiteral(" \t\nReport \u3000"), QStringLiteral("Report")},
         {"slashes and colons inside go", QStringLiteral("a/b:c"), QStringLiteral("abc")},
         {"control characters go", QStringLiteral("a\u0001b\u007Fc\u0085d"), QStringLiteral("abcd")},
-        {"bidirectional overrides and isolates go", QStringLiteral("\u202Eevil\u2066x\u2069"),
-         QStringLiteral("evilx")},
+        {"bidirectional overrides and isolates go", QStringLiteral("\u202Eevil\u2066x\u2069"), QStringLiteral("evilx")},
         {"inner full stops and blanks stay", QStringLiteral("Sprint 2.5  Plan"), QStringLiteral("Sprint 2.5  Plan")},
         {"a path climbing out becomes one name", QStringLiteral("../../etc/passwd"), QStringLiteral("etcpasswd")},
         {"only dots", QStringLiteral("...."), std::nullopt},
@@ -85,7 +83,7 @@ TEST(NewCardFolderNames, UsableNames) {
     EXPECT_TRUE(NewCardFolder::isUsableName(QStringLiteral("\u200B x")));
     EXPECT_FALSE(NewCardFolder::isUsableName(QString()));
     EXPECT_FALSE(NewCardFolder::isUsableName(QStringLiteral(" \u00A0\u2003")));
-    EXPECT_FALSE(NewCardFolder::isUsableName(QStringLiteral("\u200B\u2060\uFEFF\u00AD")));        // default-ignorable
+    EXPECT_FALSE(NewCardFolder::isUsableName(QStringLiteral("\u200B\u2060\uFEFF\u00AD")));       // default-ignorable
     EXPECT_FALSE(NewCardFolder::isUsableName(QStringLiteral("\u2800\u3164\u115F\u1160\uFFA0"))); // blank-looking
 }
 
@@ -134,19 +132,21 @@ TEST(NewCardFolderNames, PackageExtensions) {
 TEST(NewCardFolderNames, PathKeys) {
     EXPECT_EQ(NewCardFolder::pathKey(QStringLiteral("/Users/A/Work//")), QStringLiteral("/users/a/work"));
     EXPECT_EQ(NewCardFolder::pathKey(QStringLiteral("/")), QStringLiteral("/"));
-    EXPECT_EQ(NewCardFolder::pathKey(QStringLiteral("/x/Caf\u00E9")), NewCardFolder::pathKey(QStringLiteral("/X/CAFE\u0301")));
+    EXPECT_EQ(NewCardFolder::pathKey(QStringLiteral("/x/Caf\u00E9")),
+              NewCardFolder::pathKey(QStringLiteral("/X/CAFE\u0301")));
 }
 
 TEST(NewCardFolderNames, ChildLocationsAreOneComponent) {
     const QUrl parent = QUrl::fromLocalFile(QStringLiteral("/tmp/root"));
-    EXPECT_EQ(NewCardFolder::childURL(parent, QStringLiteral("Report")), QUrl::fromLocalFile(QStringLiteral("/tmp/root/Report")));
+    EXPECT_EQ(NewCardFolder::childURL(parent, QStringLiteral("Report")),
+              QUrl::fromLocalFile(QStringLiteral("/tmp/root/Report")));
     EXPECT_EQ(NewCardFolder::childURL(QUrl::fromLocalFile(QStringLiteral("/tmp/root/")), QStringLiteral("a b")),
               QUrl::fromLocalFile(QStringLiteral("/tmp/root/a b")));
     EXPECT_EQ(NewCardFolder::childURL(QUrl::fromLocalFile(QStringLiteral("/")), QStringLiteral("x")),
               QUrl::fromLocalFile(QStringLiteral("/x")));
-    for (const QString& name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"),
-                                QStringLiteral("a/b"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
-                                QStringLiteral("/")}) {
+    for (const QString& name :
+         {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("../x"), QStringLiteral("a/b"),
+          QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("/")}) {
         EXPECT_EQ(NewCardFolder::childURL(parent, name), std::nullopt) << name.toStdString();
     }
 }
@@ -193,7 +193,8 @@ TEST_F(NewCardFolderTest, ANameTakenOnDiskGetsTheNextNumber) {
 
 TEST_F(NewCardFolderTest, AFileOrDanglingLinkOfTheNameCountsAsTaken) {
     writeFile(QStringLiteral("Cards/Report"));
-    ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(m_cards + QStringLiteral("/Report 2")).constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(m_cards + QStringLiteral("/Report 2")).constData()),
+              0);
 
     EXPECT_EQ(create(QStringLiteral("Report")).number, 3);
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nonexistent/target")));
@@ -230,10 +231,9 @@ TEST_F(NewCardFolderTest, NamesRunOutAfter999) {
 }
 
 TEST_F(NewCardFolderTest, UnusableNamesMakeNothing) {
-    for (const QString& typed :
-         {QString(), QStringLiteral("   "), QStringLiteral("..."), QStringLiteral("///"), QStringLiteral("::"),
-          QStringLiteral(" . / : "), QStringLiteral("\u200B\u2060"), QStringLiteral("\u3164\u2800"),
-          QStringLiteral("\n\t")}) {
+    for (const QString& typed : {QString(), QStringLiteral("   "), QStringLiteral("..."), QStringLiteral("///"),
+                                 QStringLiteral("::"), QStringLiteral(" . / : "), QStringLiteral("\u200B\u2060"),
+                                 QStringLiteral("\u3164\u2800"), QStringLiteral("\n\t")}) {
         EXPECT_EQ(createFailure(typed), Failure::nameUnusable()) << typed.toStdString();
     }
     EXPECT_TRUE(entries(m_cards).isEmpty());
@@ -348,7 +348,9 @@ TEST_F(NewCardFolderTest, ARootInTheTrashMakesNothing) {
 
 TEST_F(NewCardFolderTest, ARootReachedThroughALinkIntoTheTrashIsInTheTrash) {
     const QString trashed = makeFolder(QStringLiteral("x/.Trash/Cards"));
-    ASSERT_EQ(::symlink(QFile::encodeName(trashed).constData(), QFile::encodeName(path(QStringLiteral("Link"))).constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(trashed).constData(), QFile::encodeName(path(QStringLiteral("Link"))).constData()),
+        0);
     EXPECT_TRUE(NewCardFolder::isInTrash(NewCardFolder::resolvingSymlinks(path(QStringLiteral("Link")))));
     EXPECT_FALSE(NewCardFolder::isInTrash(path(QStringLiteral("Link"))));
 }
@@ -382,7 +384,8 @@ TEST_F(NewCardFolderTest, AFolderWithoutABookmarkStaysAndSaysSo) {
 }
 
 TEST_F(NewCardFolderTest, ResolvesTheRoot) {
-    EXPECT_EQ(NewCardFolder::resolveRoot(m_bookmark), (NewCardFolder::Root{QUrl::fromLocalFile(m_cards), std::nullopt}));
+    EXPECT_EQ(NewCardFolder::resolveRoot(m_bookmark),
+              (NewCardFolder::Root{QUrl::fromLocalFile(m_cards), std::nullopt}));
 
     // A renamed root is found again, with a fresh bookmark of its new place.
     move(QStringLiteral("Cards"), QStringLiteral("Boards"));

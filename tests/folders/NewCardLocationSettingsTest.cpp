@@ -1,5 +1,5 @@
-#include "folders/FileSystemFaults.h"
 #include "folders/NewCardLocationSettings.h"
+#include "folders/FileSystemFaults.h"
 #include "folders/SecurityScopedBookmark.h"
 
 #include "FolderFixture.h"
@@ -23,7 +23,9 @@ namespace {
 using Failure = NewCardFolder::Failure;
 using RootChoice = NewCardLocationSettings::RootChoice;
 
-QCoro::Task<std::optional<QUrl>> answer(std::optional<QUrl> chosen) { co_return chosen; }
+QCoro::Task<std::optional<QUrl>> answer(std::optional<QUrl> chosen) {
+    co_return chosen;
+}
 
 class NewCardLocationSettingsTest : public test::FolderFixture {
 protected:
@@ -60,10 +62,12 @@ TEST(NewCardLocationSuggestion, ProposesTheParentHoldingMostCards) {
     const QList<Case> cases = {
         {"nothing", {}, std::nullopt},
         {"only unusable paths",
-         {QString(), QStringLiteral("/"), QStringLiteral("/Users/a/.Trash/Old"), QStringLiteral("/Volumes/X/.Trashes/501/Y")},
+         {QString(), QStringLiteral("/"), QStringLiteral("/Users/a/.Trash/Old"),
+          QStringLiteral("/Volumes/X/.Trashes/501/Y")},
          std::nullopt},
         {"the parent with most cards",
-         {QStringLiteral("/Users/a/Work/Alpha"), QStringLiteral("/Users/a/Notes/Gamma"), QStringLiteral("/Users/a/Work/Beta")},
+         {QStringLiteral("/Users/a/Work/Alpha"), QStringLiteral("/Users/a/Notes/Gamma"),
+          QStringLiteral("/Users/a/Work/Beta")},
          QStringLiteral("/Users/a/Work")},
         {"a tie goes to the path that sorts first",
          {QStringLiteral("/b/One"), QStringLiteral("/b/Two"), QStringLiteral("/a/One"), QStringLiteral("/a/Two")},

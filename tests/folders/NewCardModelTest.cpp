@@ -1,5 +1,5 @@
-#include "folders/FileSystemFaults.h"
 #include "folders/NewCardModel.h"
+#include "folders/FileSystemFaults.h"
 #include "folders/SecurityScopedBookmark.h"
 
 #include "FolderFixture.h"
@@ -33,10 +33,12 @@ TEST(NewCardTexts, FailureMessages) {
     const QList<Case> cases = {
         {"could not create", Failure::couldNotCreate(QStringLiteral(" No space left on device \n")), report, cards,
          false,
-         QStringLiteral("Could not create \u201CReport\u201D in \u201CCards\u201D. No space left on device. Try another "
-                        "name.")},
+         QStringLiteral(
+             "Could not create \u201CReport\u201D in \u201CCards\u201D. No space left on device. Try another "
+             "name.")},
         {"could not create, reason ends in a question mark", Failure::couldNotCreate(QStringLiteral("Why?")), report,
-         std::nullopt, true, QStringLiteral("Could not create \u201CReport\u201D in that folder. Why? Try another name.")},
+         std::nullopt, true,
+         QStringLiteral("Could not create \u201CReport\u201D in that folder. Why? Try another name.")},
         {"could not create, empty reason", Failure::couldNotCreate(QStringLiteral("  ")), report, cards, false,
          QStringLiteral("Could not create \u201CReport\u201D in \u201CCards\u201D. . Try another name.")},
         {"could not create, no name", Failure::couldNotCreate(QStringLiteral("x")), std::nullopt, cards, false,
@@ -82,19 +84,21 @@ TEST(NewCardTexts, FailureMessages) {
 }
 
 TEST(NewCardTexts, RegistrationFailures) {
-    EXPECT_EQ(NewCardFolder::registrationFailureMessage(createdFolder, QStringLiteral("the database is locked"), false),
-              QStringLiteral("\u201CReport 2\u201D was created in \u201CCards\u201D but could not be added to the board: "
-                             "the database is locked. The folder is still there \u2014 Add Folder\u2026 adds it."));
-    EXPECT_EQ(NewCardFolder::registrationFailureMessage(createdFolder, QStringLiteral("Locked."), true),
-              QStringLiteral("\u201CReport 2\u201D was created in \u201CCards\u201D but could not be added to the board: "
-                             "Locked. The folder is still there \u2014 Add Folder\u2026 adds it. If this keeps "
-                             "happening, choose another location for new cards in Settings."));
+    EXPECT_EQ(
+        NewCardFolder::registrationFailureMessage(createdFolder, QStringLiteral("the database is locked"), false),
+        QStringLiteral("\u201CReport 2\u201D was created in \u201CCards\u201D but could not be added to the board: "
+                       "the database is locked. The folder is still there \u2014 Add Folder\u2026 adds it."));
+    EXPECT_EQ(
+        NewCardFolder::registrationFailureMessage(createdFolder, QStringLiteral("Locked."), true),
+        QStringLiteral("\u201CReport 2\u201D was created in \u201CCards\u201D but could not be added to the board: "
+                       "Locked. The folder is still there \u2014 Add Folder\u2026 adds it. If this keeps "
+                       "happening, choose another location for new cards in Settings."));
 }
 
 TEST(NewCardTexts, RenameNotices) {
-    NewCardFolder::Created created{QUrl::fromLocalFile(QStringLiteral("/Users/a/Cards/Report")), "b", 1,
-                                   QStringLiteral("Report"), false, QUrl::fromLocalFile(QStringLiteral("/Users/a/Cards")),
-                                   std::nullopt};
+    NewCardFolder::Created created{
+        QUrl::fromLocalFile(QStringLiteral("/Users/a/Cards/Report")), "b",         1, QStringLiteral("Report"), false,
+        QUrl::fromLocalFile(QStringLiteral("/Users/a/Cards")),        std::nullopt};
     EXPECT_EQ(created.renameNotice(), std::nullopt);
 
     created.url = createdFolder;
@@ -115,7 +119,8 @@ TEST(NewCardTexts, PreviewsAndNameProblems) {
               QStringLiteral("Creates the folder \u201CReport\u201D in that folder."));
     EXPECT_EQ(NewCardModel::previewText(std::nullopt, QStringLiteral("Cards")),
               QStringLiteral("Creates a new folder in \u201CCards\u201D."));
-    EXPECT_EQ(NewCardModel::previewText(std::nullopt, std::nullopt), QStringLiteral("Creates a new folder in that folder."));
+    EXPECT_EQ(NewCardModel::previewText(std::nullopt, std::nullopt),
+              QStringLiteral("Creates a new folder in that folder."));
 
     EXPECT_EQ(NewCardModel::nameProblemText(Plan::folder(QStringLiteral("Report"))), std::nullopt);
     EXPECT_EQ(NewCardModel::nameProblemText(Plan::packageExtension(QStringLiteral("app"))),
@@ -146,7 +151,9 @@ TEST(NewCardPlans, FollowTheFirstStepsOfCreation) {
         EXPECT_EQ(NewCardModel::plannedFolderName(c.typed), c.plan) << c.typed.toStdString();
 }
 
-QCoro::Task<std::optional<QUrl>> answer(std::optional<QUrl> chosen) { co_return chosen; }
+QCoro::Task<std::optional<QUrl>> answer(std::optional<QUrl> chosen) {
+    co_return chosen;
+}
 
 class NewCardModelTest : public test::FolderFixture {
 protected:
@@ -187,8 +194,8 @@ TEST_F(NewCardModelTest, TypingClearsOnlyNameProblems) {
     m_model->setTypedName(QStringLiteral("Report 1"));
     EXPECT_EQ(m_model->problem(), Failure::rootMissing());
 
-    for (const Failure& nameProblem : {Failure::namesExhausted(), Failure::nameUnusable(),
-                                       Failure::couldNotCreate(QStringLiteral("x"))}) {
+    for (const Failure& nameProblem :
+         {Failure::namesExhausted(), Failure::nameUnusable(), Failure::couldNotCreate(QStringLiteral("x"))}) {
         m_model->setProblem(nameProblem);
         m_model->setTypedName(m_model->typedName()); // the same text clears nothing
         EXPECT_EQ(m_model->problem(), nameProblem);
@@ -220,9 +227,10 @@ TEST_F(NewCardModelTest, SettersNotifyOnlyOnChange) {
 
 TEST_F(NewCardModelTest, ProblemTextsUseThePlannedNameAndThePickedRoot) {
     m_model->setTypedName(QStringLiteral(" ..Report "));
-    EXPECT_EQ(m_model->problemText(Failure::namesExhausted()),
-              QStringLiteral("\u201CReport\u201D through \u201CReport 999\u201D are all taken in \u201CCards\u201D. Try "
-                             "another name."));
+    EXPECT_EQ(
+        m_model->problemText(Failure::namesExhausted()),
+        QStringLiteral("\u201CReport\u201D through \u201CReport 999\u201D are all taken in \u201CCards\u201D. Try "
+                       "another name."));
     m_model->setPickedRootName(QStringLiteral("Old Stuff"));
     EXPECT_EQ(m_model->problemText(Failure::rootInTrash()),
               QStringLiteral("\u201COld Stuff\u201D is in the Trash. Put it back, or choose another location."));

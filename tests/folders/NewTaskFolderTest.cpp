@@ -1,6 +1,6 @@
+#include "folders/NewTaskFolder.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/NewCardFolder.h"
-#include "folders/NewTaskFolder.h"
 
 #include "FolderFixture.h"
 
@@ -38,7 +38,8 @@ protected:
                                      &NewTaskFolder::writeBriefing);
     }
 
-    Failure createFailure(const QString& slug, const NewTaskFolder::BriefingWriter& writer = &NewTaskFolder::writeBriefing,
+    Failure createFailure(const QString& slug,
+                          const NewTaskFolder::BriefingWriter& writer = &NewTaskFolder::writeBriefing,
                           const QString& folder = QString()) {
         try {
             NewTaskFolder::create(QUrl::fromLocalFile(folder.isEmpty() ? m_card : folder), slug, slug, QString(),
@@ -96,18 +97,41 @@ TEST_F(NewTaskFolderTest, ChoosesTheNextNumber) {
     };
     const QList<Case> cases = {
         {"an empty folder starts at one", {}, {}, {}, QStringLiteral("01-x")},
-        {"after the last task", {QStringLiteral("01-plan"), QStringLiteral("02-build")}, {}, {}, QStringLiteral("03-x")},
-        {"a gap is not filled", {QStringLiteral("01-plan"), QStringLiteral("03-later")}, {}, {}, QStringLiteral("04-x")},
+        {"after the last task",
+         {QStringLiteral("01-plan"), QStringLiteral("02-build")},
+         {},
+         {},
+         QStringLiteral("03-x")},
+        {"a gap is not filled",
+         {QStringLiteral("01-plan"), QStringLiteral("03-later")},
+         {},
+         {},
+         QStringLiteral("04-x")},
         {"one digit is read", {QStringLiteral("7-old")}, {}, {}, QStringLiteral("08-x")},
         {"a numbered folder without a briefing keeps its number",
-         {QStringLiteral("01-plan")}, {QStringLiteral("02-scratch")}, {}, QStringLiteral("03-x")},
-        {"but does not raise the highest", {QStringLiteral("01-plan")}, {QStringLiteral("2024 Notes")}, {},
+         {QStringLiteral("01-plan")},
+         {QStringLiteral("02-scratch")},
+         {},
+         QStringLiteral("03-x")},
+        {"but does not raise the highest",
+         {QStringLiteral("01-plan")},
+         {QStringLiteral("2024 Notes")},
+         {},
          QStringLiteral("02-x")},
-        {"a package is no task folder", {QStringLiteral("01-plan"), QStringLiteral("05-tool.app")}, {}, {},
+        {"a package is no task folder",
+         {QStringLiteral("01-plan"), QStringLiteral("05-tool.app")},
+         {},
+         {},
          QStringLiteral("02-x")},
-        {"numbered files take nothing", {QStringLiteral("01-plan")}, {}, {QStringLiteral("02-notes.md")},
+        {"numbered files take nothing",
+         {QStringLiteral("01-plan")},
+         {},
+         {QStringLiteral("02-notes.md")},
          QStringLiteral("02-x")},
-        {"hidden folders are not read", {QStringLiteral("01-plan"), QStringLiteral(".05-hidden")}, {}, {},
+        {"hidden folders are not read",
+         {QStringLiteral("01-plan"), QStringLiteral(".05-hidden")},
+         {},
+         {},
          QStringLiteral("02-x")},
         {"past one hundred", {QStringLiteral("99-a")}, {QStringLiteral("100-b")}, {}, QStringLiteral("101-x")},
     };
@@ -189,9 +213,9 @@ TEST_F(NewTaskFolderTest, CardFolderProblems) {
         EXPECT_EQ(createFailure(QStringLiteral("x")), Failure::couldNotCreate(QStringLiteral("Input/output error")));
     }
     const QByteArray child = QFile::encodeName(m_card + QStringLiteral("/01-x"));
-    for (const auto& [code, expected] : {std::pair{EROFS, Failure::folderNotWritable()},
-                                        std::pair{ENOENT, Failure::folderMissing()},
-                                        std::pair{ENOSPC, Failure::couldNotCreate(QStringLiteral("No space left on device"))}}) {
+    for (const auto& [code, expected] :
+         {std::pair{EROFS, Failure::folderNotWritable()}, std::pair{ENOENT, Failure::folderMissing()},
+          std::pair{ENOSPC, Failure::couldNotCreate(QStringLiteral("No space left on device"))}}) {
         ScopedFileSystemFault fault([&, code = code](const QByteArray& p) { return p == child ? code : 0; });
         EXPECT_EQ(createFailure(QStringLiteral("x")), expected) << code;
     }
