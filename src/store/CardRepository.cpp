@@ -121,7 +121,7 @@ void CardRepository::renumberColumn(SQLiteConnection& connection, CardStatus sta
     const QStringList ids = connection.texts(QStringLiteral("SELECT id FROM cards WHERE status = ? ORDER BY sort_order"),
                                              {statusValue(status)});
     const std::vector<double> keys = FractionalIndex::renumbered(ids.size());
-    SQLiteStatement update = connection.prepare(QStringLiteral("UPDATE cards SET sort_order = ? WHERE id = ?"));
+    SQLiteStatement update(connection, QStringLiteral("UPDATE cards SET sort_order = ? WHERE id = ?"));
     for (qsizetype k = 0; k < ids.size(); ++k)
         rerun(update, {SQLiteValue::real(keys[std::size_t(k)]), SQLiteValue::text(ids[k])});
 }
@@ -180,7 +180,7 @@ int CardRepository::applyResolutions(SQLiteConnection& connection, const QHash<Q
         return 0;
 
     inTransaction(connection, [&](SQLiteConnection& c) {
-        SQLiteStatement update = c.prepare(QStringLiteral("UPDATE cards SET bookmark = ?, display_path = ?,\n"
+        SQLiteStatement update(c, QStringLiteral("UPDATE cards SET bookmark = ?, display_path = ?,\n"
                                                           "                 display_name = ?, is_missing = ?\n"
                                                           "WHERE id = ?"));
         for (const auto& values : rows)
@@ -239,7 +239,7 @@ QSet<QString> CardRepository::archiveCards(SQLiteConnection& connection, const Q
                                            const QDateTime& at) {
     return inTransaction(connection, [&](SQLiteConnection& c) {
         QSet<QString> archived;
-        SQLiteStatement update = c.prepare(QStringLiteral("UPDATE cards SET archived_at = ?\n"
+        SQLiteStatement update(c, QStringLiteral("UPDATE cards SET archived_at = ?\n"
                                                           "WHERE id = ? AND status = 'complete' AND archived_at IS NULL\n"
                                                           "  AND NOT EXISTS (\n"
                                                           "    SELECT 1 FROM time_sessions\n"
@@ -257,8 +257,8 @@ QSet<QString> CardRepository::archiveCards(SQLiteConnection& connection, const Q
 qint64 CardRepository::unarchiveCards(SQLiteConnection& connection, const QStringList& ids) {
     return inTransaction(connection, [&](SQLiteConnection& c) {
         qint64 changed = 0;
-        SQLiteStatement update =
-            c.prepare(QStringLiteral("UPDATE cards SET archived_at = NULL WHERE id = ? AND archived_at IS NOT NULL"));
+        SQLiteStatement update(
+            c, QStringLiteral("UPDATE cards SET archived_at = NULL WHERE id = ? AND archived_at IS NOT NULL"));
         for (const QString& id : ids) {
             rerun(update, {SQLiteValue::text(id)});
             changed += c.changes();

@@ -6,39 +6,39 @@
 namespace tolvan {
 
 QCoro::Task<QList<Card>> Database::cards() {
-    co_return co_await run([](SQLiteConnection& c) { return CardRepository::cards(c); });
+    return run([](SQLiteConnection& c) { return CardRepository::cards(c); });
 }
 
 QCoro::Task<std::optional<Card>> Database::card(QString id) {
-    co_return co_await run([id = std::move(id)](SQLiteConnection& c) { return CardRepository::card(c, id); });
+    return run([id = std::move(id)](SQLiteConnection& c) { return CardRepository::card(c, id); });
 }
 
 QCoro::Task<> Database::insertCard(Card card) {
-    co_await write([card = std::move(card)](SQLiteConnection& c) { CardRepository::insertCard(c, card); });
+    return write([card = std::move(card)](SQLiteConnection& c) { CardRepository::insertCard(c, card); });
 }
 
 QCoro::Task<Card> Database::appendCard(Card card) {
-    co_return co_await write(
+    return write(
         [card = std::move(card)](SQLiteConnection& c) mutable { return CardRepository::appendCard(c, std::move(card)); });
 }
 
 QCoro::Task<double> Database::maxCardSortOrder(CardStatus status) {
-    co_return co_await run([status](SQLiteConnection& c) { return CardRepository::maxCardSortOrder(c, status); });
+    return run([status](SQLiteConnection& c) { return CardRepository::maxCardSortOrder(c, status); });
 }
 
 QCoro::Task<> Database::moveCard(QString id, CardStatus status, qint64 index) {
-    co_await write([id = std::move(id), status, index](SQLiteConnection& c) {
+    return write([id = std::move(id), status, index](SQLiteConnection& c) {
         CardRepository::moveCard(c, id, status, index, QDateTime::currentDateTimeUtc());
     });
 }
 
 QCoro::Task<> Database::relocateCard(QString id, QUrl folder, QByteArray bookmark) {
-    co_await write([id = std::move(id), folder = std::move(folder), bookmark = std::move(bookmark)](
+    return write([id = std::move(id), folder = std::move(folder), bookmark = std::move(bookmark)](
                        SQLiteConnection& c) { CardRepository::relocateCard(c, id, folder, bookmark); });
 }
 
 QCoro::Task<int> Database::applyResolutions(QHash<QString, CardRowUpdate> updates) {
-    co_return co_await run([this, updates = std::move(updates)](SQLiteConnection& c) {
+    return run([this, updates = std::move(updates)](SQLiteConnection& c) {
         const int written = CardRepository::applyResolutions(c, updates);
         if (written > 0)
             postChange();
@@ -47,52 +47,52 @@ QCoro::Task<int> Database::applyResolutions(QHash<QString, CardRowUpdate> update
 }
 
 QCoro::Task<> Database::setPriority(QString id, Priority priority) {
-    co_await write([id = std::move(id), priority](SQLiteConnection& c) { CardRepository::setPriority(c, id, priority); });
+    return write([id = std::move(id), priority](SQLiteConnection& c) { CardRepository::setPriority(c, id, priority); });
 }
 
 QCoro::Task<> Database::setProject(QString id, std::optional<QString> projectID) {
-    co_await write([id = std::move(id), projectID = std::move(projectID)](SQLiteConnection& c) {
+    return write([id = std::move(id), projectID = std::move(projectID)](SQLiteConnection& c) {
         CardRepository::setProject(c, id, projectID);
     });
 }
 
 QCoro::Task<> Database::setDeadline(QString id, std::optional<QDateTime> deadline) {
-    co_await write([id = std::move(id), deadline = std::move(deadline)](SQLiteConnection& c) {
+    return write([id = std::move(id), deadline = std::move(deadline)](SQLiteConnection& c) {
         CardRepository::setDeadline(c, id, deadline);
     });
 }
 
 QCoro::Task<> Database::setCardText(QString id, CardTextField field, std::optional<QString> text) {
-    co_await write([id = std::move(id), field, text = std::move(text)](SQLiteConnection& c) {
+    return write([id = std::move(id), field, text = std::move(text)](SQLiteConnection& c) {
         CardRepository::setCardText(c, id, field, text);
     });
 }
 
 QCoro::Task<> Database::setLastSeenFileCount(QString id, qint64 count) {
     // Bookkeeping of what the card pane last showed: no notice.
-    co_await run([id = std::move(id), count](SQLiteConnection& c) { CardRepository::setLastSeenFileCount(c, id, count); });
+    return run([id = std::move(id), count](SQLiteConnection& c) { CardRepository::setLastSeenFileCount(c, id, count); });
 }
 
 QCoro::Task<> Database::setFinderTag(QString id, std::optional<QString> tag) {
     // Bookkeeping of the Finder tag mirror: no notice.
-    co_await run([id = std::move(id), tag = std::move(tag)](SQLiteConnection& c) {
+    return run([id = std::move(id), tag = std::move(tag)](SQLiteConnection& c) {
         CardRepository::setFinderTag(c, id, tag);
     });
 }
 
 QCoro::Task<> Database::deleteCard(QString id) {
-    co_await write([id = std::move(id)](SQLiteConnection& c) { CardRepository::deleteCard(c, id); });
+    return write([id = std::move(id)](SQLiteConnection& c) { CardRepository::deleteCard(c, id); });
 }
 
 QCoro::Task<QSet<QString>> Database::archiveCards(QStringList ids, QDateTime at) {
     // The notice goes out after every committed archive, also when no card qualified.
-    co_return co_await write([ids = std::move(ids), at = std::move(at)](SQLiteConnection& c) {
+    return write([ids = std::move(ids), at = std::move(at)](SQLiteConnection& c) {
         return CardRepository::archiveCards(c, ids, at);
     });
 }
 
 QCoro::Task<qint64> Database::unarchiveCards(QStringList ids) {
-    co_return co_await run([this, ids = std::move(ids)](SQLiteConnection& c) {
+    return run([this, ids = std::move(ids)](SQLiteConnection& c) {
         const qint64 changed = CardRepository::unarchiveCards(c, ids);
         if (changed >= 1)
             postChange();
@@ -101,7 +101,7 @@ QCoro::Task<qint64> Database::unarchiveCards(QStringList ids) {
 }
 
 QCoro::Task<bool> Database::unarchiveCard(QString id) {
-    co_return co_await run([this, id = std::move(id)](SQLiteConnection& c) {
+    return run([this, id = std::move(id)](SQLiteConnection& c) {
         const bool changed = CardRepository::unarchiveCard(c, id);
         if (changed)
             postChange();

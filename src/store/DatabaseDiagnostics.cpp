@@ -45,7 +45,7 @@ DatabaseDiagnostics DatabaseDiagnostics::gather(SQLiteConnection& connection, co
 }
 
 QCoro::Task<DatabaseDiagnostics> Database::diagnostics() {
-    co_return co_await run([path = m_path](SQLiteConnection& c) { return DatabaseDiagnostics::gather(c, path); });
+    return run([path = m_path](SQLiteConnection& c) { return DatabaseDiagnostics::gather(c, path); });
 }
 
 std::int64_t Database::onDiskBytes(const QString& path) { return DatabaseDiagnostics::onDiskBytesAt(path); }

@@ -5,38 +5,38 @@
 namespace tolvan {
 
 QCoro::Task<QHash<QString, ChecklistProgress>> Database::checklistProgress() {
-    co_return co_await run([](SQLiteConnection& c) { return KeyFileRepository::checklistProgress(c); });
+    return run([](SQLiteConnection& c) { return KeyFileRepository::checklistProgress(c); });
 }
 
 QCoro::Task<double> Database::maxChecklistSortOrder(QString cardID) {
-    co_return co_await run(
+    return run(
         [cardID = std::move(cardID)](SQLiteConnection& c) { return KeyFileRepository::maxChecklistSortOrder(c, cardID); });
 }
 
 QCoro::Task<> Database::insertChecklistItem(ChecklistItem item) {
-    co_await write([item = std::move(item)](SQLiteConnection& c) { KeyFileRepository::insertChecklistItem(c, item); });
+    return write([item = std::move(item)](SQLiteConnection& c) { KeyFileRepository::insertChecklistItem(c, item); });
 }
 
 QCoro::Task<QList<ChecklistItem>> Database::checklistItems(QString cardID) {
-    co_return co_await run(
+    return run(
         [cardID = std::move(cardID)](SQLiteConnection& c) { return KeyFileRepository::checklistItems(c, cardID); });
 }
 
 QCoro::Task<> Database::setChecklistItemDone(bool done, QString itemID) {
-    co_await write([done, itemID = std::move(itemID)](SQLiteConnection& c) {
+    return write([done, itemID = std::move(itemID)](SQLiteConnection& c) {
         KeyFileRepository::setChecklistItemDone(c, done, itemID);
     });
 }
 
 QCoro::Task<> Database::setChecklistItemMissing(bool missing, QString itemID) {
     // Bookkeeping after resolving the key file's bookmark: other processes have no use for it, so no notice.
-    co_await run([missing, itemID = std::move(itemID)](SQLiteConnection& c) {
+    return run([missing, itemID = std::move(itemID)](SQLiteConnection& c) {
         KeyFileRepository::setChecklistItemMissing(c, missing, itemID);
     });
 }
 
 QCoro::Task<> Database::deleteChecklistItem(QString itemID) {
-    co_await write(
+    return write(
         [itemID = std::move(itemID)](SQLiteConnection& c) { KeyFileRepository::deleteChecklistItem(c, itemID); });
 }
 
