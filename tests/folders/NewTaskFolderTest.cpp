@@ -258,6 +258,13 @@ TEST_F(NewTaskFolderTest, TheBriefingNeverReplacesAFile) {
     }
     EXPECT_FALSE(QFileInfo::exists(target));
 
+    // A task folder swapped for a link after it was made is refused, not followed.
+    const QString swapped = makeFolder(QStringLiteral("Elsewhere"));
+    const QString link = m_card + QStringLiteral("/04-w");
+    ASSERT_EQ(::symlink(QFile::encodeName(swapped).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_THROW(NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(link)), NewCardFolder::SystemError);
+    EXPECT_FALSE(QFileInfo::exists(swapped + QStringLiteral("/BRIEFING.md")));
+
     NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(makeFolder(QStringLiteral("Card/03-z"))));
     EXPECT_EQ(contents(m_card + QStringLiteral("/03-z/BRIEFING.md")), QByteArray("ours"));
 }
