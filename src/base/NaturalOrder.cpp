@@ -33,8 +33,8 @@ NaturalOrder::Key NaturalOrder::key(QStringView name) {
     QString folded(composed.size() + 8, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
     const auto source = reinterpret_cast<const UChar*>(composed.utf16());
-    int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
-                                   source, static_cast<int32_t>(composed.size()), U_FOLD_CASE_DEFAULT, &status);
+    int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()), source,
+                                   static_cast<int32_t>(composed.size()), U_FOLD_CASE_DEFAULT, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         folded.resize(length);
         status = U_ZERO_ERROR;
@@ -95,6 +95,8 @@ int NaturalOrder::compareKeys(const Key& a, const Key& b) {
     return aDone ? -1 : 1;
 }
 
-int NaturalOrder::compare(QStringView a, QStringView b) { return compareKeys(key(a), key(b)); }
+int NaturalOrder::compare(QStringView a, QStringView b) {
+    return compareKeys(key(a), key(b));
+}
 
 } // namespace tolvan

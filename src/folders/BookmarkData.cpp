@@ -18,7 +18,9 @@ template <typename T> void put(QByteArray& out, T value) {
     out.append(buffer, sizeof(T));
 }
 
-template <typename T> T take(const char* at) { return qFromLittleEndian<T>(at); }
+template <typename T> T take(const char* at) {
+    return qFromLittleEndian<T>(at);
+}
 
 // Absolute, free of empty, "." and ".." components, no trailing slash (except the root itself), no NUL.
 bool isNormalisedAbsolutePath(QByteArrayView path) {
@@ -67,26 +69,26 @@ QByteArray BookmarkData::encode() const {
     return out;
 }
 
-std::optional<BookmarkData> BookmarkData::decode(const QByteArray& bytes) {
+std::optional<BookmarkData::View> BookmarkData::parse(QByteArrayView bytes) {
     if (bytes.size() < kHeaderSize || !bytes.startsWith(QByteArrayView(kMagic, sizeof kMagic)))
         return std::nullopt;
-    const char* at = bytes.constData();
-    BookmarkData data;
-    data.version = take<std::uint16_t>(at + 4);
-    if (data.version != currentVersion)
+    const char* at = bytes.data();
+    View view;
+    view.version = take<std::uint16_t>(at + 4);
+    if (view.version != currentVersion)
         return std::nullopt;
     const auto flags = take<std::uint16_t>(at + 6);
     if (flags & ~(kFlagFolder | kFlagBirthTime))
         return std::nullopt;
-    data.isFolder = (flags & kFlagFolder) != 0;
-    data.device = take<std::uint64_t>(at + 8);
-    data.inode = take<std::uint64_t>(at + 16);
+    view.isFolder = (flags & kFlagFolder) != 0;
+    view.device = take<std::uint64_t>(at + 8);
+    view.inode = take<std::uint64_t>(at + 16);
     const auto seconds = take<std::int64_t>(at + 24);
     const auto nanoseconds = take<std::uint32_t>(at + 32);
     if (flags & kFlagBirthTime) {
         if (nanoseconds >= kNanosecondsPerSecond)
             return std::nullopt;
-        data.birthTime = FileStatus::BirthTime{seconds, nanoseconds};
+        view.birthTime = FileStatus::BirthTime{seconds, nanoseconds};
     } else if (seconds != 0 || nanoseconds != 0) {
         return std::nullopt;
     }
@@ -96,10 +98,25 @@ std::optional<BookmarkData> BookmarkData::decode(const QByteArray& bytes) {
         return std::nullopt;
     if (static_cast<std::uint64_t>(bytes.size()) != kHeaderSize + std::uint64_t{pathLength} + rootLength)
         return std::nullopt;
-    data.path = bytes.mid(kHeaderSize, pathLength);
-    data.volumeRoot = bytes.mid(kHeaderSize + pathLength, rootLength);
-    if (!isNormalisedAbsolutePath(data.path) || !isNormalisedAbsolutePath(data.volumeRoot))
+    view.path = bytes.sliced(kHeaderSize, pathLength);
+    view.volumeRoot = bytes.sliced(kHeaderSize + pathLength, rootLength);
+    if (!isNormalisedAbsolutePath(view.path) || !isNormalisedAbsolutePath(view.volumeRoot))
         return std::nullopt;
+    return view;
+}
+
+std::optional<BookmarkData> BookmarkData::decode(const QByteArray& bytes) {
+    const std::optional<View> view = parse(bytes);
+    if (!view)
+        return std::nullopt;
+    BookmarkData data;
+    data.path = view->path.toByteArray();
+    data.volumeRoot = view->volumeRoot.toByteArray();
+    data.device = view->device;
+    data.inode = view->inode;
+    data.birthTime = view->birthTime;
+    data.isFolder = view->isFolder;
+    data.version = view->version;
     return data;
 }
 

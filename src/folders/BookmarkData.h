@@ -40,6 +40,18 @@ struct BookmarkData {
     QByteArray encode() const;
     static std::optional<BookmarkData> decode(const QByteArray& bytes);
 
+    // The same checks without copying: the views point into the bytes given.
+    struct View {
+        QByteArrayView path;
+        QByteArrayView volumeRoot;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::optional<FileStatus::BirthTime> birthTime;
+        bool isFolder = false;
+        std::uint16_t version = currentVersion;
+    };
+    static std::optional<View> parse(QByteArrayView bytes);
+
     bool operator==(const BookmarkData&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include "folders/BookmarkError.h"
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
+#include "folders/FileUrl.h"
 #include "folders/TrashLocations.h"
 
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,13 +26,19 @@ namespace {
 constexpr int kSearchDirectoryBudget = 64;
 constexpr int kSearchEntryBudget = 16384;
 
-QString malformedDescription() { return QStringLiteral("The bookmark data isn’t in the correct format."); }
-QString notMountedDescription() { return QStringLiteral("The volume that holds the item is not mounted."); }
+QString malformedDescription() {
+    return QStringLiteral("The bookmark data isn’t in the correct format.");
+}
+QString notMountedDescription() {
+    return QStringLiteral("The volume that holds the item is not mounted.");
+}
 QString replacedDescription() {
     return QStringLiteral("The original folder can no longer be found, and a different folder now has its name.");
 }
 
-bool isPermissionError(int code) { return code == EACCES || code == EPERM; }
+bool isPermissionError(int code) {
+    return code == EACCES || code == EPERM;
+}
 
 QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
@@ -193,59 +201,77 @@ QByteArray volumeRootOf(const QByteArray& path, std::uint64_t device) {
 
 } // namespace
 
-BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes) {
-    const std::optional<BookmarkData> data = BookmarkData::decode(bytes);
-    if (!data)
-        throw BookmarkError::couldNotResolve(malformedDescription());
-    Identity identity{data->device, data->inode, data->birthTime};
-    const bool oldFormat = data->version < BookmarkData::currentVersion;
+namespace {
 
-    // The usual case: the item is where it was.
-    FileStatus atPath;
-    const int atPathError = FileStatus::read(data->path, FileStatus::Links::follow, atPath);
-    if (atPathError == 0 && identity.matches(atPath))
-        return {data->path, oldFormat, atPath};
+// The item left its path, or something else is there now: look for it by identity (see locate).
+BookmarkResolver::Located locateElsewhere(const BookmarkData& data, Identity identity, int atPathError,
+                                          const FileStatus& atPath) {
+    using Located = BookmarkResolver::Located;
+    const auto at = [&](const QByteArray& path, bool stale, std::optional<FileStatus> status) {
+        return Located{QFile::decodeName(path), stale, status};
+    };
     // Something is in the way of looking: the access checks that follow report it.
     if (isPermissionError(atPathError))
-        return {data->path, false, std::nullopt};
+        return at(data.path, false, std::nullopt);
 
-    if (data->volumeRoot != "/") {
+    if (data.volumeRoot != "/") {
         FileStatus volume;
-        const std::optional<bool> mounted = isVolumeMounted(data->volumeRoot, volume);
+        const std::optional<bool> mounted = isVolumeMounted(data.volumeRoot, volume);
         if (mounted == false)
             throw BookmarkError::couldNotResolve(notMountedDescription());
         // A volume mounted again can come back under another device number.
         if (mounted && volume.device != identity.device) {
             identity.device = volume.device;
             if (atPathError == 0 && identity.matches(atPath))
-                return {data->path, true, atPath};
+                return at(data.path, true, atPath);
         }
     }
 
-    if (data->isFolder) {
-        if (auto found = searchNeighbourhood(*data, identity))
-            return {*found, true, std::nullopt};
+    if (data.isFolder) {
+        if (auto found = searchNeighbourhood(data, identity))
+            return at(*found, true, std::nullopt);
         if (atPathError == 0) {
             if (atPath.isDirectory())
                 throw BookmarkError::couldNotResolve(replacedDescription());
             // A file took the folder's place: the location stays, and the access checks say what is there.
-            return {data->path, false, atPath};
+            return at(data.path, false, atPath);
         }
-        return {data->path, false, std::nullopt};
+        return at(data.path, false, std::nullopt);
     }
 
     // A file replaced at its path (as editors save) is the bookmarked file; it takes on the new identity.
     if (atPathError == 0)
-        return {data->path, !atPath.isDirectory(), atPath};
-    if (auto found = searchNeighbourhood(*data, identity))
-        return {*found, true, std::nullopt};
-    return {data->path, false, std::nullopt};
+        return at(data.path, !atPath.isDirectory(), atPath);
+    if (auto found = searchNeighbourhood(data, identity))
+        return at(*found, true, std::nullopt);
+    return at(data.path, false, std::nullopt);
+}
+
+} // namespace
+
+BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes) {
+    const std::optional<BookmarkData::View> view = BookmarkData::parse(bytes);
+    if (!view)
+        throw BookmarkError::couldNotResolve(malformedDescription());
+    const Identity identity{view->device, view->inode, view->birthTime};
+
+    // The usual case, read without copying the bookmark: the item is where it was.
+    char path[BookmarkData::maximumPathLength + 1];
+    std::memcpy(path, view->path.data(), static_cast<size_t>(view->path.size()));
+    path[view->path.size()] = '\0';
+    FileStatus atPath;
+    const int atPathError = FileStatus::read(path, FileStatus::Links::follow, atPath);
+    if (atPathError == 0 && identity.matches(atPath))
+        return {QString::fromUtf8(view->path), view->version < BookmarkData::currentVersion, atPath};
+
+    return locateElsewhere(*BookmarkData::decode(bytes), identity, atPathError, atPath);
 }
 
 QByteArray BookmarkResolver::makeBookmark(const QByteArray& path) {
     FileStatus status;
     if (const int error = FileStatus::read(path, FileStatus::Links::follow, status); error != 0)
-        throw BookmarkError::couldNotCreate(QFile::decodeName(path), FileSystemError(error, QFile::decodeName(path)).description());
+        throw BookmarkError::couldNotCreate(QFile::decodeName(path),
+                                            FileSystemError(error, QFile::decodeName(path)).description());
     BookmarkData data;
     data.path = path;
     data.device = status.device;
@@ -259,12 +285,12 @@ QByteArray BookmarkResolver::makeBookmark(const QByteArray& path) {
 BookmarkResolver::Resolved BookmarkResolver::resolve(const QByteArray& bytes) {
     Resolved result;
     result.location = locate(bytes);
-    result.bookmark.url = QUrl::fromLocalFile(QFile::decodeName(result.location.path));
+    result.bookmark.url = fileUrl(result.location.path);
     if (result.location.stale) {
         const auto backend = SecurityScopedBookmark::accessBackend();
         const bool granted = backend->startAccessing(result.bookmark.url);
         try {
-            result.bookmark.refreshedData = makeBookmark(result.location.path);
+            result.bookmark.refreshedData = makeBookmark(QFile::encodeName(result.location.path));
         } catch (const BookmarkError&) {
             // The stale bookmark stays stored until a later resolution refreshes it.
         }
@@ -275,14 +301,17 @@ BookmarkResolver::Resolved BookmarkResolver::resolve(const QByteArray& bytes) {
 }
 
 std::optional<SecurityScopedBookmark::AccessProblem>
-BookmarkResolver::accessProblem(const QByteArray& path, const std::optional<FileStatus>& status, bool expectsFolder) {
+BookmarkResolver::accessProblem(const QString& location, const std::optional<FileStatus>& status, bool expectsFolder) {
     using Problem = SecurityScopedBookmark::AccessProblem;
     FileStatus followed;
     bool exists = status.has_value();
-    if (exists)
+    QByteArray path;
+    if (exists) {
         followed = *status;
-    else
+    } else {
+        path = QFile::encodeName(location);
         exists = FileStatus::read(path, FileStatus::Links::follow, followed) == 0;
+    }
     if (exists) {
         if (expectsFolder == followed.isDirectory())
             return std::nullopt;

@@ -4,6 +4,7 @@
 #include "folders/SecurityScopedBookmark.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace tolvan {
 class BookmarkResolver {
 public:
     struct Located {
-        QByteArray path; // native bytes
+        QString path;
         bool stale = false;
         // The status of `path` (symbolic links followed) when resolution read it successfully.
         std::optional<FileStatus> status;
@@ -36,7 +37,7 @@ public:
     // The access question for an item whose status (links followed) was read as `status`, or whose read failed.
     // Reads the file system again only when the status is absent.
     static std::optional<SecurityScopedBookmark::AccessProblem>
-    accessProblem(const QByteArray& path, const std::optional<FileStatus>& status, bool expectsFolder);
+    accessProblem(const QString& path, const std::optional<FileStatus>& status, bool expectsFolder);
 };
 
 } // namespace tolvan

@@ -34,26 +34,38 @@ int statxInto(int dirFd, const char* path, FileStatus::Links links, FileStatus& 
 
 } // namespace
 
-bool FileStatus::isDirectory() const { return S_ISDIR(mode); }
+bool FileStatus::isDirectory() const {
+    return S_ISDIR(mode);
+}
 
-bool FileStatus::isSymbolicLink() const { return S_ISLNK(mode); }
+bool FileStatus::isSymbolicLink() const {
+    return S_ISLNK(mode);
+}
 
 int FileStatus::read(const QByteArray& path, Links links, FileStatus& out) {
-    if (path.isEmpty())
+    return read(path.constData(), links, out);
+}
+
+int FileStatus::read(const char* path, Links links, FileStatus& out) {
+    if (!path || !*path)
         return ENOENT;
-    if (const int forced = FileSystemFaults::forcedErrno(path))
-        return forced;
-    return statxInto(AT_FDCWD, path.constData(), links, out);
+    if (FileSystemFaults::isActive()) {
+        if (const int forced = FileSystemFaults::forcedErrno(QByteArray(path)))
+            return forced;
+    }
+    return statxInto(AT_FDCWD, path, links, out);
 }
 
 int FileStatus::readAt(int directoryFd, const QByteArray& directoryPath, const char* name, Links links,
                        FileStatus& out) {
-    QByteArray full = directoryPath;
-    if (!full.endsWith('/'))
-        full.append('/');
-    full.append(name);
-    if (const int forced = FileSystemFaults::forcedErrno(full))
-        return forced;
+    if (FileSystemFaults::isActive()) {
+        QByteArray full = directoryPath;
+        if (!full.endsWith('/'))
+            full.append('/');
+        full.append(name);
+        if (const int forced = FileSystemFaults::forcedErrno(full))
+            return forced;
+    }
     return statxInto(directoryFd, name, links, out);
 }
 

@@ -30,10 +30,10 @@ struct FileStatus {
 
     // Reads the item at the path; returns 0 or the errno of the failure.
     static int read(const QByteArray& path, Links links, FileStatus& out);
+    static int read(const char* path, Links links, FileStatus& out);
     // Reads the entry `name` of the open directory `directoryFd`; `directoryPath` names that directory for the
     // fault seam.
-    static int readAt(int directoryFd, const QByteArray& directoryPath, const char* name, Links links,
-                      FileStatus& out);
+    static int readAt(int directoryFd, const QByteArray& directoryPath, const char* name, Links links, FileStatus& out);
 };
 
 } // namespace tolvan

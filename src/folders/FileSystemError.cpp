@@ -16,7 +16,9 @@ FileSystemError::FileSystemError(int code, QString path, Subject subject)
     m_what = description().toUtf8();
 }
 
-bool FileSystemError::isPermissionDenied() const { return m_code == EACCES || m_code == EPERM; }
+bool FileSystemError::isPermissionDenied() const {
+    return m_code == EACCES || m_code == EPERM;
+}
 
 QString FileSystemError::description() const {
     QString name = QFileInfo(m_path).fileName();

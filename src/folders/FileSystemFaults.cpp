@@ -18,7 +18,13 @@ void FileSystemFaults::install(Function function) {
     g_active.store(g_function != nullptr, std::memory_order_release);
 }
 
-void FileSystemFaults::clear() { install(nullptr); }
+void FileSystemFaults::clear() {
+    install(nullptr);
+}
+
+bool FileSystemFaults::isActive() {
+    return g_active.load(std::memory_order_acquire);
+}
 
 int FileSystemFaults::forcedErrno(const QByteArray& nativePath) {
     if (!g_active.load(std::memory_order_acquire))

@@ -19,12 +19,16 @@ public:
 
     // The errno forced for the path, or 0 when nothing is forced.
     static int forcedErrno(const QByteArray& nativePath);
+    // Whether a fault function is installed (a cheap test before building a path to ask about).
+    static bool isActive();
 };
 
 // Installs a fault function for the lifetime of the object.
 class ScopedFileSystemFault {
 public:
-    explicit ScopedFileSystemFault(FileSystemFaults::Function function) { FileSystemFaults::install(std::move(function)); }
+    explicit ScopedFileSystemFault(FileSystemFaults::Function function) {
+        FileSystemFaults::install(std::move(function));
+    }
     ~ScopedFileSystemFault() { FileSystemFaults::clear(); }
     ScopedFileSystemFault(const ScopedFileSystemFault&) = delete;
     ScopedFileSystemFault& operator=(const ScopedFileSystemFault&) = delete;

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace tolvan {

@@ -10,10 +10,10 @@
 #include <dirent.h>
 #include <optional>
 #include <poll.h>
-#include <system_error>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <system_error>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -28,7 +28,9 @@ constexpr std::uint32_t kChildMask = kContentsMask | IN_ONLYDIR | IN_DONT_FOLLOW
 // A folder with more subfolders than this has the changes inside the others go unnoticed.
 constexpr std::size_t kMaximumChildWatches = 4096;
 
-bool isHidden(const QByteArray& name) { return name.startsWith('.'); }
+bool isHidden(const QByteArray& name) {
+    return name.startsWith('.');
+}
 
 QByteArray lastComponent(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');

@@ -26,9 +26,13 @@ std::shared_ptr<SecurityScopedBookmark::AccessBackend>& backendSlot() {
 
 } // namespace
 
-QString SecurityScopedBookmark::fileInsteadOfFolderReason() { return QStringLiteral("A file is at this path, not a folder."); }
+QString SecurityScopedBookmark::fileInsteadOfFolderReason() {
+    return QStringLiteral("A file is at this path, not a folder.");
+}
 
-QString SecurityScopedBookmark::folderInsteadOfFileReason() { return QStringLiteral("A folder is at this path, not a file."); }
+QString SecurityScopedBookmark::folderInsteadOfFileReason() {
+    return QStringLiteral("A folder is at this path, not a file.");
+}
 
 QString SecurityScopedBookmark::permissionReason() {
     return QStringLiteral("Tolvan does not currently have permission to read this folder.");
@@ -49,8 +53,8 @@ ResolvedBookmark SecurityScopedBookmark::resolve(const QByteArray& bytes) {
 }
 
 std::optional<SecurityScopedBookmark::AccessProblem> SecurityScopedBookmark::accessProblem(const QUrl& url,
-                                                                                            bool expectsFolder) {
-    return BookmarkResolver::accessProblem(QFile::encodeName(url.toLocalFile()), std::nullopt, expectsFolder);
+                                                                                           bool expectsFolder) {
+    return BookmarkResolver::accessProblem(url.toLocalFile(), std::nullopt, expectsFolder);
 }
 
 void SecurityScopedBookmark::setAccessBackend(std::shared_ptr<AccessBackend> backend) {
@@ -63,9 +67,13 @@ std::shared_ptr<SecurityScopedBookmark::AccessBackend> SecurityScopedBookmark::a
     return backendSlot();
 }
 
-bool SecurityScopedBookmark::startAccessing(const QUrl& url) { return accessBackend()->startAccessing(url); }
+bool SecurityScopedBookmark::startAccessing(const QUrl& url) {
+    return accessBackend()->startAccessing(url);
+}
 
-void SecurityScopedBookmark::stopAccessing(const QUrl& url) { accessBackend()->stopAccessing(url); }
+void SecurityScopedBookmark::stopAccessing(const QUrl& url) {
+    accessBackend()->stopAccessing(url);
+}
 
 SecurityScopedBookmark::ScopedAccess::ScopedAccess(QUrl url)
     : m_url(std::move(url))

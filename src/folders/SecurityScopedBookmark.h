@@ -42,9 +42,9 @@ public:
         bool operator==(const AccessProblem&) const = default;
     };
 
-    static QString fileInsteadOfFolderReason();   // "A file is at this path, not a folder."
-    static QString folderInsteadOfFileReason();   // "A folder is at this path, not a file."
-    static QString permissionReason();            // "Tolvan does not currently have permission to read this folder."
+    static QString fileInsteadOfFolderReason(); // "A file is at this path, not a folder."
+    static QString folderInsteadOfFileReason(); // "A folder is at this path, not a file."
+    static QString permissionReason();          // "Tolvan does not currently have permission to read this folder."
 
     // Makes a bookmark of the item at a file URL; throws BookmarkError::couldNotCreate.
     static QByteArray create(const QUrl& url);

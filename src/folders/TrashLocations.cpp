@@ -21,6 +21,9 @@ TrashLocations::TrashLocations(QString homeTrash, uint uid)
     , m_uid(uid) {}
 
 bool TrashLocations::contains(QStringView path) const {
+    // Every trash name holds "Trash": most paths are told apart by one quick search.
+    if (!path.contains(QLatin1String("Trash")))
+        return false;
     if (path.startsWith(m_homeTrash) && (path.size() == m_homeTrash.size() || path.at(m_homeTrash.size()) == u'/'))
         return true;
     qsizetype start = 0;
@@ -45,6 +48,8 @@ QList<QByteArray> TrashLocations::itemFolders(const QByteArray& volumeRoot) cons
     };
 }
 
-bool isInTrash(QStringView path) { return TrashLocations::current().contains(path); }
+bool isInTrash(QStringView path) {
+    return TrashLocations::current().contains(path);
+}
 
 } // namespace tolvan

@@ -1,6 +1,6 @@
+#include "folders/FolderEntry.h"
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
-#include "folders/FolderEntry.h"
 #include "folders/FolderFixture.h"
 
 #include <gtest/gtest.h>

@@ -31,8 +31,10 @@ protected:
         writeFile(QStringLiteral("card/01-plan/BRIEFING.md"));
     }
 
-    void startWatching() {
-        m_watcher = FolderWatcher::create(url(QStringLiteral("card")), [this] { m_calls.fetch_add(1); }, kLatency);
+    void startWatching(std::chrono::milliseconds latency = kLatency) {
+        m_latency = latency;
+        m_watcher = FolderWatcher::create(
+            url(QStringLiteral("card")), [this] { m_calls.fetch_add(1); }, latency);
         ASSERT_TRUE(m_watcher);
     }
 
@@ -40,10 +42,11 @@ protected:
     // Waits until at least `count` calls came, then for any late ones; returns the number of calls.
     int callsAfterSettling(int count) {
         test::waitUntil([&] { return calls() >= count; }, 3000);
-        std::this_thread::sleep_for(kSettle);
+        std::this_thread::sleep_for(m_latency * 6);
         return calls();
     }
 
+    std::chrono::milliseconds m_latency = kLatency;
     std::unique_ptr<FolderWatcher> m_watcher;
     std::atomic<int> m_calls{0};
 };
@@ -54,7 +57,7 @@ TEST_F(FolderWatcherTest, isNotCreatedForAnAbsentFolderOrAFile) {
 }
 
 TEST_F(FolderWatcherTest, manyChangesInOneBatchCallOnce) {
-    startWatching();
+    startWatching(FolderWatcher::defaultLatency); // ample time for all the changes to fall into one batch
     for (int i = 0; i < 20; ++i)
         writeFile(QStringLiteral("card/file %1.md").arg(i));
     remove(QStringLiteral("card/notes.md"));
@@ -93,21 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, FolderWatcherChangeTest,
     ::testing::Values(
         ChangeCase{"fileCreated", [](FolderFixture& f) { f.writeFile(QStringLiteral("card/new.md")); }, 1},
-        ChangeCase{"fileWritten",
-                   [](FolderFixture& f) { f.writeFile(QStringLiteral("card/notes.md"), "changed"); }, 1},
+        ChangeCase{"fileWritten", [](FolderFixture& f) { f.writeFile(QStringLiteral("card/notes.md"), "changed"); }, 1},
         ChangeCase{"fileDeleted", [](FolderFixture& f) { f.remove(QStringLiteral("card/notes.md")); }, 1},
         ChangeCase{"fileRenamed",
-                   [](FolderFixture& f) { f.move(QStringLiteral("card/notes.md"), QStringLiteral("card/n.md")); },
-                   1},
+                   [](FolderFixture& f) { f.move(QStringLiteral("card/notes.md"), QStringLiteral("card/n.md")); }, 1},
         ChangeCase{"fileCreatedInTaskFolder",
                    [](FolderFixture& f) { f.writeFile(QStringLiteral("card/01-plan/tolvan.md")); }, 1},
         ChangeCase{"fileDeletedInTaskFolder",
                    [](FolderFixture& f) { f.remove(QStringLiteral("card/01-plan/BRIEFING.md")); }, 1},
         ChangeCase{"taskFolderDeleted", [](FolderFixture& f) { f.remove(QStringLiteral("card/01-plan")); }, 1},
-        ChangeCase{"hiddenFileInRoot", [](FolderFixture& f) { f.writeFile(QStringLiteral("card/.notes.swp")); },
-                   0},
-        ChangeCase{"fileInHiddenFolder",
-                   [](FolderFixture& f) { f.writeFile(QStringLiteral("card/.cache/blob")); }, 0},
+        ChangeCase{"hiddenFileInRoot", [](FolderFixture& f) { f.writeFile(QStringLiteral("card/.notes.swp")); }, 0},
+        ChangeCase{"fileInHiddenFolder", [](FolderFixture& f) { f.writeFile(QStringLiteral("card/.cache/blob")); }, 0},
         ChangeCase{"hiddenFileInTaskFolder",
                    [](FolderFixture& f) { f.writeFile(QStringLiteral("card/01-plan/.tolvan.md.swp")); }, 0},
         ChangeCase{"fileTwoLevelsDown",

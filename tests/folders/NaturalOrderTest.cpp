@@ -18,7 +18,9 @@ struct OrderCase {
 
 class NaturalOrderTest : public ::testing::TestWithParam<OrderCase> {};
 
-int sign(int value) { return (value > 0) - (value < 0); }
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
 
 TEST_P(NaturalOrderTest, comparesAsAFileManagerDoes) {
     const OrderCase& c = GetParam();
@@ -30,19 +32,16 @@ TEST_P(NaturalOrderTest, comparesAsAFileManagerDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, NaturalOrderTest,
-    ::testing::Values(OrderCase{"digitRunsByValue", u"Task 2", u"Task 10", -1},
-                      OrderCase{"caseIgnored", u"alpha", u"Zeta", -1},
-                      OrderCase{"caseOnlyDifferenceIsEqual", u"Plans", u"PLANS", 0},
-                      OrderCase{"leadingZerosIgnored", u"007", u"7", 0},
-                      OrderCase{"leadingZerosThenValue", u"a 007 b", u"a 8", -1},
-                      OrderCase{"prefixFirst", u"a", u"a 2", -1},
-                      OrderCase{"emptyFirst", u"", u"a", -1},
-                      OrderCase{"longRunsBeyond64Bits", u"v99999999999999999999999", u"v100000000000000000000000", -1},
-                      OrderCase{"digitsBeforeLetters", u"2 plans", u"plans", -1},
-                      OrderCase{"otherScriptDigitsByValue", u"x \u0663", u"x 12", -1}, // Arabic-Indic three
-                      OrderCase{"composedEqualsDecomposed", u"caf\u00E9", u"cafe\u0301", 0},
-                      OrderCase{"fullCaseFolding", u"stra\u00DFe", u"STRASSE", 0},
-                      OrderCase{"versionLike", u"1.9.2", u"1.10.0", -1}),
+    ::testing::Values(
+        OrderCase{"digitRunsByValue", u"Task 2", u"Task 10", -1}, OrderCase{"caseIgnored", u"alpha", u"Zeta", -1},
+        OrderCase{"caseOnlyDifferenceIsEqual", u"Plans", u"PLANS", 0},
+        OrderCase{"leadingZerosIgnored", u"007", u"7", 0}, OrderCase{"leadingZerosThenValue", u"a 007 b", u"a 8", -1},
+        OrderCase{"prefixFirst", u"a", u"a 2", -1}, OrderCase{"emptyFirst", u"", u"a", -1},
+        OrderCase{"longRunsBeyond64Bits", u"v99999999999999999999999", u"v100000000000000000000000", -1},
+        OrderCase{"digitsBeforeLetters", u"2 plans", u"plans", -1},
+        OrderCase{"otherScriptDigitsByValue", u"x \u0663", u"x 12", -1}, // Arabic-Indic three
+        OrderCase{"composedEqualsDecomposed", u"caf\u00E9", u"cafe\u0301", 0},
+        OrderCase{"fullCaseFolding", u"stra\u00DFe", u"STRASSE", 0}, OrderCase{"versionLike", u"1.9.2", u"1.10.0", -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NaturalOrder, sortsAMixedList) {

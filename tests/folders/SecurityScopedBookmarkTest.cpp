@@ -1,9 +1,9 @@
+#include "folders/SecurityScopedBookmark.h"
 #include "folders/BookmarkData.h"
 #include "folders/BookmarkError.h"
 #include "folders/FileSystemFaults.h"
-#include "folders/FolderIdentity.h"
-#include "folders/SecurityScopedBookmark.h"
 #include "folders/FolderFixture.h"
+#include "folders/FolderIdentity.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,13 +108,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MoveCase{"renamed", {"work/Plans"}, "work/Plans", {{"work/Plans", "work/Plans 2027"}}, "work/Plans 2027"},
         MoveCase{"movedUpOneLevel", {"work/Plans"}, "work/Plans", {{"work/Plans", "Plans"}}, "Plans"},
-        MoveCase{"movedIntoASiblingFolder", {"work/Plans", "work/Archive"}, "work/Plans",
-                 {{"work/Plans", "work/Archive/Plans"}}, "work/Archive/Plans"},
+        MoveCase{"movedIntoASiblingFolder",
+                 {"work/Plans", "work/Archive"},
+                 "work/Plans",
+                 {{"work/Plans", "work/Archive/Plans"}},
+                 "work/Archive/Plans"},
         MoveCase{"parentRenamed", {"work/Plans"}, "work/Plans", {{"work", "job"}}, "job/Plans"},
-        MoveCase{"movedBesideItsParent", {"a/work/Plans", "a/other"}, "a/work/Plans",
-                 {{"a/work/Plans", "a/other/Plans"}}, "a/other/Plans"},
-        MoveCase{"renamedAndParentRenamed", {"work/Plans"}, "work/Plans",
-                 {{"work/Plans", "work/Old plans"}, {"work", "job"}}, "job/Old plans"}),
+        MoveCase{"movedBesideItsParent",
+                 {"a/work/Plans", "a/other"},
+                 "a/work/Plans",
+                 {{"a/work/Plans", "a/other/Plans"}},
+                 "a/other/Plans"},
+        MoveCase{"renamedAndParentRenamed",
+                 {"work/Plans"},
+                 "work/Plans",
+                 {{"work/Plans", "work/Old plans"}, {"work", "job"}},
+                 "job/Old plans"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BookmarkTest, aFolderMovedToTheTrashIsFoundThere) {
@@ -389,13 +398,17 @@ const QString kFileText = QStringLiteral("A file is at this path, not a folder."
 const QString kFolderText = QStringLiteral("A folder is at this path, not a file.");
 const QString kPermissionText = QStringLiteral("Tolvan does not currently have permission to read this folder.");
 
-void layoutFolder(const QString& item) { ASSERT_TRUE(QDir().mkpath(item)); }
+void layoutFolder(const QString& item) {
+    ASSERT_TRUE(QDir().mkpath(item));
+}
 void layoutFile(const QString& item) {
     QFile file(item);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 void layoutNothing(const QString&) {}
-void layoutDanglingLink(const QString& item) { ASSERT_EQ(::symlink("gone", QFile::encodeName(item).constData()), 0); }
+void layoutDanglingLink(const QString& item) {
+    ASSERT_EQ(::symlink("gone", QFile::encodeName(item).constData()), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, AccessProblemTest,

@@ -1,0 +1,110 @@
+#include "folders/CardResolution.h"
+
+#include "folders/BookmarkError.h"
+#include "folders/BookmarkResolver.h"
+#include "folders/SecurityScopedBookmark.h"
+#include "folders/TrashLocations.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace tolvan {
+
+namespace {
+
+CardResolution missingWithStoredNames(const Card& card, QString failure) {
+    CardResolution result;
+    result.cardID = card.id;
+    result.availability = CardResolution::Availability::missing;
+    result.displayName = card.displayName;
+    result.displayPath = card.displayPath;
+    result.failure = std::move(failure);
+    return result;
+}
+
+QString lastComponent(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString name = slash < 0 ? path : path.mid(slash + 1);
+    return name.isEmpty() ? path : name;
+}
+
+CardResolution resolveWith(const Card& card, const TrashLocations& trash,
+                           SecurityScopedBookmark::AccessBackend& access) {
+    BookmarkResolver::Resolved resolved;
+    try {
+        resolved = BookmarkResolver::resolve(card.bookmark);
+    } catch (const BookmarkError& error) {
+        return missingWithStoredNames(card, error.description());
+    }
+    const QString& path = resolved.location.path;
+    if (trash.contains(path)) {
+        CardResolution result = missingWithStoredNames(card, CardResolution::inTrashFailure());
+        result.refreshedBookmark = std::move(resolved.bookmark.refreshedData);
+        return result;
+    }
+
+    const QUrl& location = resolved.bookmark.url;
+    const bool granted = access.startAccessing(location);
+    // Resolution has just read the location; the access question is answered from what it saw.
+    const auto problem = BookmarkResolver::accessProblem(path, resolved.location.status, /*expectsFolder=*/true);
+    if (granted)
+        access.stopAccessing(location);
+
+    CardResolution result;
+    result.cardID = card.id;
+    result.displayName = lastComponent(path);
+    result.displayPath = path;
+    result.refreshedBookmark = std::move(resolved.bookmark.refreshedData);
+    if (!problem) {
+        result.availability = CardResolution::Availability::available;
+        result.locationURL = location;
+    } else if (problem->kind == SecurityScopedBookmark::AccessProblem::Kind::missing) {
+        result.availability = CardResolution::Availability::missing;
+        result.failure = CardResolution::noLongerThereFailure();
+    } else {
+        result.availability = CardResolution::Availability::unreachable;
+        result.locationURL = location;
+        result.failure = problem->reason;
+    }
+    return result;
+}
+
+} // namespace
+
+QString CardResolution::inTrashFailure() {
+    return QStringLiteral("This folder is in the Trash.");
+}
+
+QString CardResolution::noLongerThereFailure() {
+    return QStringLiteral("The folder is no longer at this location.");
+}
+
+CardResolution CardResolution::resolve(const Card& card) {
+    return resolveWith(card, TrashLocations::current(), *SecurityScopedBookmark::accessBackend());
+}
+
+CardResolution::Map CardResolution::resolveAll(std::span<const Card> cards) {
+    const TrashLocations trash = TrashLocations::current();
+    const auto access = SecurityScopedBookmark::accessBackend();
+    Map resolutions;
+    resolutions.reserve(static_cast<qsizetype>(cards.size()));
+    for (const Card& card : cards)
+        resolutions.insert(card.id, resolveWith(card, trash, *access));
+    return resolutions;
+}
+
+QFuture<CardResolution::Map> CardResolution::resolveAllInBackground(std::vector<Card> cards) {
+    return QtConcurrent::run(QThreadPool::globalInstance(), [cards = std::move(cards)] { return resolveAll(cards); });
+}
+
+bool CardResolution::needsRowUpdate(const Card& card, const CardResolution& resolution) {
+    if (card.isMissing != (resolution.availability == Availability::missing))
+        return true;
+    if (card.displayName != resolution.displayName)
+        return true;
+    if (card.displayPath != resolution.displayPath)
+        return true;
+    return resolution.refreshedBookmark.has_value();
+}
+
+} // namespace tolvan

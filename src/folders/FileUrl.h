@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace tolvan {
+
+// QUrl::fromLocalFile for an absolute, normalised path, at half its cost where the path holds no "%": the tolerant
+// parser then builds the very same URL (it differs only in reading "%" followed by hex digits as an escape).
+inline QUrl fileUrl(const QString& absolutePath) {
+    if (absolutePath.contains(u'%') || absolutePath.startsWith(QLatin1String("//")))
+        return QUrl::fromLocalFile(absolutePath);
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setPath(absolutePath, QUrl::TolerantMode);
+    return url;
+}
+
+} // namespace tolvan
