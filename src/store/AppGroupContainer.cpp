@@ -1,0 +1,107 @@
+#include "store/AppGroupContainer.h"
+
+#include "base/Text.h"
+#include "platform/BundleInfo.h"
+#include "store/AppGroupError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvan {
+
+bool AppGroupContainer::isUsableIdentifier(const QString& candidate) {
+    return !candidate.isEmpty() && !candidate.contains(u"$(") && !candidate.contains(u"REPLACE_WITH") &&
+           !candidate.startsWith(u'.') && !candidate.contains(u'/') && !candidate.contains(QChar(u'\0'));
+}
+
+QString AppGroupContainer::configuredIdentifier(const BundleInfo& info,
+                                                const std::optional<QString>& environmentValue) {
+    if (const auto fromInfo = info.text(QString::fromLatin1(BundleInfo::appGroupIdentifierKey));
+        fromInfo && isUsableIdentifier(*fromInfo))
+        return *fromInfo;
+    if (environmentValue && isUsableIdentifier(*environmentValue))
+        return *environmentValue;
+    throw AppGroupError::identifierNotConfigured();
+}
+
+QString AppGroupContainer::configuredIdentifier() {
+    std::optional<QString> environment;
+    if (qEnvironmentVariableIsSet("TOLVAN_APP_GROUP"))
+        environment = qEnvironmentVariable("TOLVAN_APP_GROUP");
+    return configuredIdentifier(BundleInfo::main(), environment);
+}
+
+std::optional<QString> AppGroupContainer::platformDataDirectory() {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        return std::nullopt;
+    return QDir::cleanPath(data);
+}
+
+QString AppGroupContainer::userHomeDirectory() {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] != '\0')
+        return QFile::decodeName(entry->pw_dir);
+    return QDir::homePath();
+}
+
+AppGroupContainer AppGroupContainer::resolve(const QString& identifier, const std::optional<QString>& dataDirectory,
+                                             const QString& homeDirectory) {
+    if (dataDirectory)
+        return {identifier, QUrl::fromLocalFile(QDir(*dataDirectory).filePath(identifier)), Route::entitlement};
+    const QString path = QDir(homeDirectory).filePath(QStringLiteral("Library/Group Containers/") + identifier);
+    return {identifier, QUrl::fromLocalFile(QDir::cleanPath(path)), Route::homeDirectoryFallback};
+}
+
+AppGroupContainer AppGroupContainer::resolve() {
+    const QString identifier = configuredIdentifier();
+    return resolve(identifier, platformDataDirectory(), userHomeDirectory());
+}
+
+void AppGroupContainer::ensureDirectory() const {
+    ensureDirectory([](const char* path, mode_t mode) { return ::mkdir(path, mode); });
+}
+
+void AppGroupContainer::ensureDirectory(const std::function<int(const char*, mode_t)>& makeDirectory) const {
+    const QString target = QDir::cleanPath(path());
+    const QStringList parts = target.split(u'/', Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString& part : parts) {
+        prefix += u'/' + part;
+        const QByteArray encoded = QFile::encodeName(prefix);
+        if (makeDirectory(encoded.constData(), 0777) == 0)
+            continue;
+        int error = errno;
+        if (error == EEXIST) {
+            struct stat st {};
+            if (::stat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+            error = ENOTDIR;
+        }
+        throw AppGroupError::containerUnreachable(
+            *this, QStringLiteral("The folder ") + text::quotedName(prefix) +
+                       QStringLiteral(" could not be created: ") + QString::fromLocal8Bit(std::strerror(error)) +
+                       u'.');
+    }
+}
+
+QString storedValue(AppGroupContainer::Route route) {
+    return route == AppGroupContainer::Route::entitlement ? QStringLiteral("entitlement")
+                                                          : QStringLiteral("homeDirectoryFallback");
+}
+
+std::optional<AppGroupContainer::Route> appGroupRouteFromStored(const QString& stored) {
+    if (stored == u"entitlement")
+        return AppGroupContainer::Route::entitlement;
+    if (stored == u"homeDirectoryFallback")
+        return AppGroupContainer::Route::homeDirectoryFallback;
+    return std::nullopt;
+}
+
+} // namespace tolvan

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+namespace tolvan {
+
+class BundleInfo;
+
+// The directory the app and its Finder extension share (database, shared defaults), named by the App Group
+// identifier. On Linux the platform's container for an identifier is "$XDG_DATA_HOME/<identifier>" (route
+// entitlement); without a data directory the path is built by hand inside the home directory as
+// "~/Library/Group Containers/<identifier>" (route homeDirectoryFallback).
+struct AppGroupContainer {
+    enum class Route { entitlement, homeDirectoryFallback };
+
+    QString identifier;
+    QUrl url;
+    Route route = Route::entitlement;
+
+    // The container's file-system path.
+    QString path() const { return url.toLocalFile(); }
+
+    // Whether a candidate identifier can be used: not empty, no unexpanded build setting ("$(" or
+    // "REPLACE_WITH"), no leading ".", and a single safe path component (no "/", no NUL), since it is joined into
+    // paths.
+    static bool isUsableIdentifier(const QString& candidate);
+
+    // The identifier from the information list ("TolvanAppGroupIdentifier"), else from the environment variable
+    // "TOLVAN_APP_GROUP"; throws AppGroupError (identifierNotConfigured) when neither is usable.
+    static QString configuredIdentifier();
+    static QString configuredIdentifier(const BundleInfo& info, const std::optional<QString>& environmentValue);
+
+    // The container of the configured identifier (throws what configuredIdentifier() throws).
+    static AppGroupContainer resolve();
+    // The container for an identifier, given the platform's data directory (none when there is none) and the home
+    // directory.
+    static AppGroupContainer resolve(const QString& identifier, const std::optional<QString>& dataDirectory,
+                                     const QString& homeDirectory);
+
+    // The platform's data directory for containers: $XDG_DATA_HOME when it is an absolute path.
+    static std::optional<QString> platformDataDirectory();
+    // The current user's home directory from the user database, else the process's home directory.
+    static QString userHomeDirectory();
+
+    // Creates the directory with its parents (an existing directory is fine); throws AppGroupError
+    // (containerUnreachable) when it cannot. The second form takes the mkdir to use (tests inject failures).
+    void ensureDirectory() const;
+    void ensureDirectory(const std::function<int(const char* path, mode_t mode)>& makeDirectory) const;
+
+    bool operator==(const AppGroupContainer&) const = default;
+};
+
+// "entitlement", "homeDirectoryFallback".
+QString storedValue(AppGroupContainer::Route route);
+std::optional<AppGroupContainer::Route> appGroupRouteFromStored(const QString& stored);
+
+} // namespace tolvan
