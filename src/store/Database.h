@@ -7,6 +7,7 @@
 #include "store/DatabaseChangeNotifier.h"
 #include "store/DatabaseDiagnostics.h"
 #include "store/SQLiteConnection.h"
+#include "store/TimeSessionRepository.h"
 #include "store/Transaction.h"
 
 #include <QCoroTask>
@@ -75,7 +76,8 @@ public:
     // The connection is used only on the database thread from now on.
     Database(std::shared_ptr<SQLiteConnection> connection, QString path,
              std::optional<DatabaseChangeNotifier> changeNotifier);
-    // Finishes the jobs already given, then stops the thread. Coroutines still waiting are not resumed.
+    // Finishes the jobs already given, then stops the thread. Coroutines still waiting resume on later turns of the
+    // event loop with their jobs' outcomes.
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -168,6 +170,29 @@ public:
     QCoro::Task<> setChecklistItemDone(bool done, QString itemID);
     QCoro::Task<> setChecklistItemMissing(bool missing, QString itemID);
     QCoro::Task<> deleteChecklistItem(QString itemID);
+
+    // ---- Time-session operations (DatabaseSessions.cpp; the statements and the end rules are in
+    // TimeSessionRepository, which the focus timer's and the automatic start's own transactions call directly).
+    // Writes post the change notice, except that updateSession and setMood throw RepositoryError::notFound instead
+    // when the session is gone, and endOpenSession posts only when it ended a session.
+    QCoro::Task<QList<TimeSession>> allSessions(); // oldest start first
+    QCoro::Task<QList<TimeSession>> sessions(QString cardID); // newest start first
+    QCoro::Task<QList<TimeSession>> openSessions();
+    // The newest open session.
+    QCoro::Task<std::optional<TimeSession>> openSession();
+    QCoro::Task<> insertSession(TimeSession session);
+    QCoro::Task<> updateSession(TimeSession session, bool writeMood);
+    QCoro::Task<> deleteSession(QString sessionID);
+    QCoro::Task<> setMood(std::optional<Mood> mood, QString sessionID);
+    // In its own transaction: ends the newest open session when it passes the filters given, capped by the end
+    // rules (TimeSessionRepository::endOpenSession). Returns the ended session.
+    QCoro::Task<std::optional<TimeSession>>
+    endOpenSession(QDateTime at, std::optional<QString> startedHereID = std::nullopt,
+                   std::optional<QDateTime> vouchedAt = std::nullopt,
+                   std::optional<TimeSession::PendingEnd> pendingEnd = std::nullopt,
+                   std::optional<QSet<QString>> allowedCardIDs = std::nullopt,
+                   std::optional<TimeSession::Source> source = std::nullopt,
+                   std::optional<QString> expectedSessionID = std::nullopt);
 
     // ---- Diagnostics (DatabaseDiagnostics.cpp). Writes nothing, posts nothing.
     QCoro::Task<DatabaseDiagnostics> diagnostics();

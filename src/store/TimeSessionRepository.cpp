@@ -1,0 +1,307 @@
+#include "store/TimeSessionRepository.h"
+
+#include "store/RepositoryError.h"
+#include "store/SQLiteConnection.h"
+#include "store/SQLiteStatement.h"
+#include "store/StoredTime.h"
+#include "store/Transaction.h"
+
+#include "base/Text.h"
+
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace tolvan {
+
+namespace {
+
+const QString table = QStringLiteral("time_sessions");
+
+// Automatic time, and time of an earlier run nobody vouched for, counts at most this long.
+constexpr qint64 unvouchedLimitSeconds = 300;
+
+const QString& selectAllSQL() {
+    static const QString sql = QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
+                               QStringLiteral(" FROM time_sessions ORDER BY started_at");
+    return sql;
+}
+
+const QString& selectCardSQL() {
+    static const QString sql = QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
+                               QStringLiteral(" FROM time_sessions\nWHERE card_id = ? ORDER BY started_at DESC");
+    return sql;
+}
+
+const QString& selectOpenSQL() {
+    static const QString sql = QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
+                               QStringLiteral(" FROM time_sessions WHERE ended_at IS NULL");
+    return sql;
+}
+
+const QString& selectNewestOpenSQL() {
+    static const QString sql =
+        QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
+        QStringLiteral(" FROM time_sessions\nWHERE ended_at IS NULL ORDER BY started_at DESC LIMIT 1");
+    return sql;
+}
+
+const QString& insertSQL() {
+    static const QString sql = QStringLiteral("INSERT INTO time_sessions (") + TimeSessionRepository::columns() +
+                               QStringLiteral(")\nVALUES (") + TimeSessionRepository::placeholders() +
+                               QStringLiteral(")");
+    return sql;
+}
+
+// The raw UTF-8 of a text column; null for a NULL column.
+struct RawText {
+    const char* data = nullptr;
+    int size = 0;
+
+    bool equals(const char* literal) const {
+        return data && static_cast<size_t>(size) == std::strlen(literal) && std::memcmp(data, literal, size) == 0;
+    }
+    QString toString() const { return data ? QString::fromUtf8(data, size) : QString(); }
+};
+
+RawText rawText(sqlite3_stmt* handle, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
+    if (!text)
+        return {};
+    return {text, sqlite3_column_bytes(handle, column)};
+}
+
+std::optional<Mood> moodFromRaw(const RawText& raw) {
+    if (!raw.data)
+        return std::nullopt;
+    static const auto stored = [] {
+        std::array<std::pair<QByteArray, Mood>, 5> table;
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = {storedValue(allMoods()[i]).toUtf8(), allMoods()[i]};
+        return table;
+    }();
+    for (const auto& [text, mood] : stored) {
+        if (raw.equals(text.constData()))
+            return mood;
+    }
+    return std::nullopt;
+}
+
+TimeSession decodeSessionRow(sqlite3_stmt* handle) {
+    TimeSession session;
+    session.id = rawText(handle, 0).toString();
+    const RawText source = rawText(handle, 4);
+    if (source.equals("manual")) {
+        session.source = TimeSession::Source::manual;
+    } else if (source.equals("auto")) {
+        session.source = TimeSession::Source::automatic;
+    } else {
+        const QString found = source.data ? source.toString() : QStringLiteral("NULL");
+        throw RepositoryError::malformedRow(table, session.id,
+                                            QStringLiteral("unknown source '") + found + QStringLiteral("'"));
+    }
+    session.cardID = rawText(handle, 1).toString();
+    session.startedAt = dateFromStoredSeconds(sqlite3_column_int64(handle, 2));
+    if (sqlite3_column_type(handle, 3) != SQLITE_NULL)
+        session.endedAt = dateFromStoredSeconds(sqlite3_column_int64(handle, 3));
+    session.confidence = sqlite3_column_double(handle, 5);
+    if (const RawText note = rawText(handle, 6); note.data)
+        session.note = note.toString();
+    if (sqlite3_column_type(handle, 7) != SQLITE_NULL)
+        session.targetSeconds = sqlite3_column_int64(handle, 7);
+    session.mood = moodFromRaw(rawText(handle, 8));
+    return session;
+}
+
+QList<TimeSession> readSessions(SQLiteConnection& connection, const QString& sql,
+                                const std::vector<SQLiteValue>& arguments = {}) {
+    SQLiteStatement statement = connection.prepare(sql, arguments);
+    return TimeSessionRepository::decodeSessions(statement);
+}
+
+// Ends one open session at the capped end; true when the row was still open and got its end.
+bool endSession(SQLiteConnection& connection, const QString& sql, const TimeSession& session, const QDateTime& end) {
+    SQLiteStatement statement =
+        connection.prepare(sql, {SQLiteValue::integer(storedSeconds(end)), SQLiteValue::text(session.id)});
+    statement.step();
+    return connection.changes() > 0;
+}
+
+} // namespace
+
+const QString& TimeSessionRepository::columns() {
+    static const QString columns =
+        QStringLiteral("id, card_id, started_at, ended_at, source, confidence, note, target_seconds, mood");
+    return columns;
+}
+
+const QString& TimeSessionRepository::placeholders() {
+    static const QString placeholders = QStringList(9, QStringLiteral("?")).join(QStringLiteral(", "));
+    return placeholders;
+}
+
+std::vector<SQLiteValue> TimeSessionRepository::sqlValues(const TimeSession& session) {
+    return {
+        SQLiteValue::text(session.id),
+        SQLiteValue::text(session.cardID),
+        SQLiteValue::integer(storedSeconds(session.startedAt)),
+        SQLiteValue::optionalInteger(storedSeconds(session.endedAt)),
+        SQLiteValue::text(storedValue(session.source)),
+        SQLiteValue::real(session.confidence),
+        SQLiteValue::optionalText(session.note),
+        SQLiteValue::optionalInteger(session.targetSeconds),
+        session.mood ? SQLiteValue::text(storedValue(*session.mood)) : SQLiteValue::null(),
+    };
+}
+
+QList<TimeSession> TimeSessionRepository::decodeSessions(SQLiteStatement& statement) {
+    QList<TimeSession> sessions;
+    while (statement.step())
+        sessions.push_back(decodeSessionRow(statement.handle()));
+    return sessions;
+}
+
+// Reads.
+
+QList<TimeSession> TimeSessionRepository::allSessions(SQLiteConnection& connection) {
+    return readSessions(connection, selectAllSQL());
+}
+
+QList<TimeSession> TimeSessionRepository::sessions(SQLiteConnection& connection, const QString& cardID) {
+    return readSessions(connection, selectCardSQL(), {SQLiteValue::text(cardID)});
+}
+
+QList<TimeSession> TimeSessionRepository::openSessions(SQLiteConnection& connection) {
+    return readSessions(connection, selectOpenSQL());
+}
+
+std::optional<TimeSession> TimeSessionRepository::openSession(SQLiteConnection& connection) {
+    QList<TimeSession> newest = readSessions(connection, selectNewestOpenSQL());
+    if (newest.isEmpty())
+        return std::nullopt;
+    return newest.takeFirst();
+}
+
+// Writes by hand.
+
+void TimeSessionRepository::insertSession(SQLiteConnection& connection, const TimeSession& session) {
+    connection.prepare(insertSQL(), sqlValues(session)).step();
+}
+
+void TimeSessionRepository::updateSession(SQLiteConnection& connection, const TimeSession& session, bool writeMood) {
+    QStringList clauses{QStringLiteral("started_at = ?"), QStringLiteral("ended_at = ?"), QStringLiteral("note = ?")};
+    std::vector<SQLiteValue> values{SQLiteValue::integer(storedSeconds(session.startedAt)),
+                                    SQLiteValue::optionalInteger(storedSeconds(session.endedAt)),
+                                    SQLiteValue::optionalText(session.note)};
+    if (writeMood) {
+        clauses << QStringLiteral("mood = ?");
+        values.push_back(session.mood ? SQLiteValue::text(storedValue(*session.mood)) : SQLiteValue::null());
+    }
+    values.push_back(SQLiteValue::text(session.id));
+    const QString sql = QStringLiteral("UPDATE time_sessions\nSET ") + clauses.join(QStringLiteral(", ")) +
+                        QStringLiteral("\nWHERE id = ?");
+    connection.prepare(sql, values).step();
+    if (connection.changes() == 0)
+        throw RepositoryError::notFound(table, session.id);
+}
+
+void TimeSessionRepository::deleteSession(SQLiteConnection& connection, const QString& sessionID) {
+    connection.prepare(QStringLiteral("DELETE FROM time_sessions WHERE id = ?"), {SQLiteValue::text(sessionID)}).step();
+}
+
+void TimeSessionRepository::setMood(SQLiteConnection& connection, const std::optional<Mood>& mood,
+                                    const QString& sessionID) {
+    connection
+        .prepare(QStringLiteral("UPDATE time_sessions SET mood = ? WHERE id = ?"),
+                 {mood ? SQLiteValue::text(storedValue(*mood)) : SQLiteValue::null(), SQLiteValue::text(sessionID)})
+        .step();
+    if (connection.changes() == 0)
+        throw RepositoryError::notFound(table, sessionID);
+}
+
+// Ending under the time rules.
+
+QDateTime TimeSessionRepository::cappedEnd(const TimeSession& session, const QDateTime& requested,
+                                           const std::optional<QString>& startedHereID,
+                                           const std::optional<QDateTime>& vouchedAt) {
+    const QDateTime& start = session.startedAt;
+    const bool automatic = session.source == TimeSession::Source::automatic;
+    QDateTime candidate;
+    if (startedHereID && *startedHereID == session.id) {
+        if (!automatic)
+            candidate = requested;
+        else if (vouchedAt)
+            candidate = vouchedAt->msecsTo(requested) >= unvouchedLimitSeconds * 1000 ? *vouchedAt : requested;
+        else
+            candidate = start.addSecs(unvouchedLimitSeconds);
+    } else if (session.targetSeconds && *session.targetSeconds >= 1) {
+        candidate = start.addSecs(*session.targetSeconds);
+    } else {
+        candidate = automatic ? start.addSecs(unvouchedLimitSeconds) : requested;
+    }
+    return floorToSecond(std::max(start, std::min(requested, candidate)));
+}
+
+void TimeSessionRepository::closeOpenSessions(SQLiteConnection& connection, const QDateTime& at,
+                                              const std::optional<QString>& startedHereID,
+                                              const std::optional<QDateTime>& vouchedAt) {
+    static const QString sql =
+        QStringLiteral("UPDATE time_sessions SET ended_at = ? WHERE id = ? AND ended_at IS NULL");
+    for (const TimeSession& session : openSessions(connection))
+        endSession(connection, sql, session, cappedEnd(session, at, startedHereID, vouchedAt));
+}
+
+std::optional<TimeSession> TimeSessionRepository::startSession(SQLiteConnection& connection, const QString& cardID,
+                                                               const QDateTime& at,
+                                                               const std::optional<QString>& startedHereID,
+                                                               const std::optional<QDateTime>& vouchedAt) {
+    if (connection.scalarInt(QStringLiteral("SELECT 1 FROM cards WHERE id = ? AND archived_at IS NOT NULL"),
+                             {SQLiteValue::text(cardID)}))
+        return std::nullopt;
+    for (const TimeSession& open : openSessions(connection)) {
+        if (open.source == TimeSession::Source::manual)
+            return std::nullopt;
+    }
+    closeOpenSessions(connection, at, startedHereID, vouchedAt);
+
+    QDateTime start = at;
+    if (const auto latestEnd = connection.scalarInt(QStringLiteral("SELECT MAX(ended_at) FROM time_sessions"))) {
+        const QDateTime latest = dateFromStoredSeconds(*latestEnd);
+        if (latest > start)
+            start = latest;
+    }
+    const TimeSession session(text::newIdentifier(), cardID, start, std::nullopt, TimeSession::Source::automatic);
+    insertSession(connection, session);
+    return session;
+}
+
+std::optional<TimeSession> TimeSessionRepository::endOpenSession(
+    SQLiteConnection& connection, const QDateTime& at, const std::optional<QString>& startedHereID,
+    const std::optional<QDateTime>& vouchedAt, const std::optional<TimeSession::PendingEnd>& pendingEnd,
+    const std::optional<QSet<QString>>& allowedCardIDs, const std::optional<TimeSession::Source>& source,
+    const std::optional<QString>& expectedSessionID) {
+    return inTransaction(connection, [&](SQLiteConnection& c) -> std::optional<TimeSession> {
+        std::optional<TimeSession> open = openSession(c);
+        if (!open)
+            return std::nullopt;
+        if ((allowedCardIDs && !allowedCardIDs->contains(open->cardID)) || (source && open->source != *source) ||
+            (expectedSessionID && open->id != *expectedSessionID))
+            return std::nullopt;
+        QDateTime requested = at;
+        if (pendingEnd && pendingEnd->sessionID == open->id && pendingEnd->end < requested)
+            requested = pendingEnd->end;
+        const QDateTime end = cappedEnd(*open, requested, startedHereID, vouchedAt);
+        static const QString sql =
+            QStringLiteral("UPDATE time_sessions SET ended_at = ?\nWHERE id = ? AND ended_at IS NULL");
+        if (!endSession(c, sql, *open, end))
+            return std::nullopt;
+        open->setEndedAt(end);
+        return open;
+    });
+}
+
+} // namespace tolvan
