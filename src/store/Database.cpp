@@ -18,8 +18,10 @@ Database::~Database() {
     }
     m_wake.notify_all();
     m_thread.join();
-    // Resumptions still queued for the context are dropped with it.
-    m_resumeContext.reset();
+    // A coroutine that awaited one of the last jobs may be the one destroying us, from inside a resumption that
+    // this context delivers: the context goes on a later turn, after the resumptions already queued (which touch
+    // only their own job's outcome).
+    m_resumeContext.release()->deleteLater();
 }
 
 void Database::postChange() const {

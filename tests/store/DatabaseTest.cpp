@@ -243,5 +243,16 @@ TEST(DatabaseLifetime, destructionFinishesTheJobsAlreadyGiven) {
     EXPECT_EQ(reader->scalarInt(u"SELECT COUNT(*) FROM t"_qs), 1);
 }
 
+TEST(DatabaseLifetime, theAwaitingCoroutineMayReleaseTheDatabase) {
+    auto body = []() -> QCoro::Task<qint64> {
+        std::shared_ptr<Database> database = test::makeBareDatabase();
+        const qint64 answer = co_await database->run([](SQLiteConnection& c) { return *c.scalarInt(u"SELECT 7"_qs); });
+        database.reset(); // from inside the resumption the executor delivered
+        co_return answer;
+    };
+    auto task = body();
+    EXPECT_EQ(test::awaitOrThrow(std::move(task)), 7);
+}
+
 } // namespace
 } // namespace tolvan
