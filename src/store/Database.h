@@ -6,7 +6,10 @@
 #include "store/ChecklistProgress.h"
 #include "store/DatabaseChangeNotifier.h"
 #include "store/DatabaseDiagnostics.h"
+#include "store/LinkRepository.h"
 #include "store/SQLiteConnection.h"
+#include "store/TaskStatusRepository.h"
+#include "store/TaxonomyRepository.h"
 #include "store/TimeSessionRepository.h"
 #include "store/Transaction.h"
 
@@ -170,6 +173,40 @@ public:
     QCoro::Task<> setChecklistItemDone(bool done, QString itemID);
     QCoro::Task<> setChecklistItemMissing(bool missing, QString itemID);
     QCoro::Task<> deleteChecklistItem(QString itemID);
+
+    // ---- Link operations (DatabaseLinks.cpp; the statements and the checks are in LinkRepository). Each write is
+    // one statement followed by the change notice; adding a link whose address is stored writes and posts nothing.
+    // The stored link with this address unchanged, or a new one.
+    QCoro::Task<Link> addLink(QString label, QString address, std::optional<QString> notes = std::nullopt);
+    // LinkStoreError::urlAlreadyUsed when another link has the address.
+    QCoro::Task<> updateLink(Link link);
+    QCoro::Task<> deleteLink(QString linkID);
+    QCoro::Task<> attachLink(QString linkID, QString cardID);
+    QCoro::Task<> detachLink(QString linkID, QString cardID);
+    QCoro::Task<qint64> linkUsageCount(QString linkID);
+    // A card's links, and every link, by label (ignoring ASCII case), then id.
+    QCoro::Task<QList<Link>> cardLinks(QString cardID);
+    QCoro::Task<QList<Link>> allLinks();
+
+    // ---- Project and tag operations (DatabaseTaxonomy.cpp; the statements are in TaxonomyRepository). Each write
+    // is one statement followed by the change notice; finding a tag that exists writes and posts nothing.
+    QCoro::Task<QList<Project>> projects();
+    QCoro::Task<> insertProject(Project project);
+    QCoro::Task<> updateProject(Project project);
+    QCoro::Task<> deleteProject(QString projectID);
+    QCoro::Task<QList<Tag>> tags();
+    // Card id to the ids of its tags.
+    QCoro::Task<QHash<QString, QSet<QString>>> cardTagIDs();
+    // The tag of that name (trimmed; ASCII case ignored), made with the next palette colour when there is none.
+    QCoro::Task<Tag> findOrCreateTag(QString name);
+    QCoro::Task<> attachTag(QString tagID, QString cardID);
+    QCoro::Task<> detachTag(QString tagID, QString cardID);
+    QCoro::Task<> setTagColor(QString color, QString tagID);
+    QCoro::Task<> deleteTag(QString tagID);
+
+    // ---- Task statuses (DatabaseTaskStatuses.cpp). Saving one runs inside the caller's own transaction:
+    // TaskStatusRepository::saveTaskStatus.
+    QCoro::Task<QList<TaskStatusRecord>> taskStatuses(QString cardID);
 
     // ---- Time-session operations (DatabaseSessions.cpp; the statements and the end rules are in
     // TimeSessionRepository, which the focus timer's and the automatic start's own transactions call directly).
