@@ -24,8 +24,10 @@ namespace {
 class Fd {
 public:
     Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    explicit Fd(int fd)
+        : m_fd(fd) {}
+    Fd(Fd&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)) {}
     Fd& operator=(Fd&& other) noexcept {
         if (this != &other) {
             reset();
@@ -153,7 +155,8 @@ struct NoticeTransport::Registration::State {
     }
 };
 
-NoticeTransport::Registration::Registration(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+NoticeTransport::Registration::Registration(std::shared_ptr<State> state)
+    : m_state(std::move(state)) {}
 
 NoticeTransport::Registration::~Registration() {
     State& state = *m_state;
@@ -222,7 +225,7 @@ void NoticeTransport::post(const QString& name) {
 }
 
 std::unique_ptr<NoticeTransport::Registration> NoticeTransport::observe(const QString& name, QObject* context,
-                                                                         std::function<void()> handler) {
+                                                                        std::function<void()> handler) {
     if (!context || !handler)
         return nullptr;
     auto state = std::make_shared<Registration::State>();

@@ -84,10 +84,9 @@ void AppGroupContainer::ensureDirectory(const std::function<int(const char*, mod
                 continue;
             error = ENOTDIR;
         }
-        throw AppGroupError::containerUnreachable(
-            *this, QStringLiteral("The folder ") + text::quotedName(prefix) +
-                       QStringLiteral(" could not be created: ") + QString::fromLocal8Bit(std::strerror(error)) +
-                       u'.');
+        throw AppGroupError::containerUnreachable(*this, QStringLiteral("The folder ") + text::quotedName(prefix) +
+                                                             QStringLiteral(" could not be created: ") +
+                                                             QString::fromLocal8Bit(std::strerror(error)) + u'.');
     }
 }
 

@@ -6,8 +6,10 @@ namespace tolvan {
 
 AppGroupError::AppGroupError(Kind kind, std::optional<AppGroupContainer> container, QString underlying,
                              QString description)
-    : DescribedError(std::move(description)), m_kind(kind), m_container(std::move(container)),
-      m_underlying(std::move(underlying)) {}
+    : DescribedError(std::move(description))
+    , m_kind(kind)
+    , m_container(std::move(container))
+    , m_underlying(std::move(underlying)) {}
 
 AppGroupError AppGroupError::identifierNotConfigured() {
     return AppGroupError(Kind::identifierNotConfigured, std::nullopt, {},

@@ -12,12 +12,23 @@ Card::Card(QString id, QByteArray bookmark, QString displayPath, QString display
            bool isMissing, const QDateTime& createdAt, const QDateTime& statusChangedAt,
            std::optional<qint64> lastSeenFileCount, std::optional<QString> finderTag, std::optional<QString> title,
            std::optional<QString> goal, std::optional<QDateTime> archivedAt)
-    : id(std::move(id)), bookmark(std::move(bookmark)), displayPath(std::move(displayPath)),
-      displayName(std::move(displayName)), status(status), priority(priority), projectID(std::move(projectID)),
-      deadline(floorToSecond(deadline)), sortOrder(sortOrder), isMissing(isMissing),
-      createdAt(floorToSecond(createdAt)), statusChangedAt(floorToSecond(statusChangedAt)),
-      lastSeenFileCount(lastSeenFileCount), finderTag(std::move(finderTag)), title(std::move(title)),
-      goal(std::move(goal)), archivedAt(floorToSecond(archivedAt)) {}
+    : id(std::move(id))
+    , bookmark(std::move(bookmark))
+    , displayPath(std::move(displayPath))
+    , displayName(std::move(displayName))
+    , status(status)
+    , priority(priority)
+    , projectID(std::move(projectID))
+    , deadline(floorToSecond(deadline))
+    , sortOrder(sortOrder)
+    , isMissing(isMissing)
+    , createdAt(floorToSecond(createdAt))
+    , statusChangedAt(floorToSecond(statusChangedAt))
+    , lastSeenFileCount(lastSeenFileCount)
+    , finderTag(std::move(finderTag))
+    , title(std::move(title))
+    , goal(std::move(goal))
+    , archivedAt(floorToSecond(archivedAt)) {}
 
 QString Card::name() const {
     if (title && !text::trimmedHorizontal(*title).isEmpty())

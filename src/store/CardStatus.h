@@ -20,6 +20,8 @@ QString title(CardStatus status);
 // Exact, case-sensitive match of a stored value; any other text gives nothing.
 std::optional<CardStatus> cardStatusFromStored(const QString& stored);
 
-inline size_t qHash(CardStatus status, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(status), seed); }
+inline size_t qHash(CardStatus status, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(status), seed);
+}
 
 } // namespace tolvan

@@ -6,8 +6,10 @@ namespace tolvan {
 
 Database::Database(std::shared_ptr<SQLiteConnection> connection, QString path,
                    std::optional<DatabaseChangeNotifier> changeNotifier)
-    : m_connection(std::move(connection)), m_path(std::move(path)), m_changeNotifier(std::move(changeNotifier)),
-      m_resumeContext(std::make_unique<QObject>()) {
+    : m_connection(std::move(connection))
+    , m_path(std::move(path))
+    , m_changeNotifier(std::move(changeNotifier))
+    , m_resumeContext(std::make_unique<QObject>()) {
     m_thread = std::thread([this] { serve(); });
 }
 

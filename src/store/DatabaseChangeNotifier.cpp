@@ -8,7 +8,8 @@ struct DatabaseChangeNotifier::Observation::Impl {
     std::unique_ptr<NoticeTransport::Registration> registration;
 };
 
-DatabaseChangeNotifier::Observation::Observation(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+DatabaseChangeNotifier::Observation::Observation(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl)) {}
 
 DatabaseChangeNotifier::Observation::~Observation() = default;
 
@@ -16,10 +17,12 @@ DatabaseChangeNotifier DatabaseChangeNotifier::forAppGroup(const QString& identi
     return DatabaseChangeNotifier(identifier + QStringLiteral(".databaseDidChange"));
 }
 
-void DatabaseChangeNotifier::post() const { NoticeTransport::post(m_name); }
+void DatabaseChangeNotifier::post() const {
+    NoticeTransport::post(m_name);
+}
 
-std::unique_ptr<DatabaseChangeNotifier::Observation> DatabaseChangeNotifier::observe(
-    QObject* context, std::function<void()> handler) const {
+std::unique_ptr<DatabaseChangeNotifier::Observation>
+DatabaseChangeNotifier::observe(QObject* context, std::function<void()> handler) const {
     auto registration = NoticeTransport::observe(m_name, context, std::move(handler));
     if (!registration)
         return nullptr;

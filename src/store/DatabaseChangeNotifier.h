@@ -28,7 +28,8 @@ public:
         std::unique_ptr<Impl> m_impl;
     };
 
-    explicit DatabaseChangeNotifier(QString name) : m_name(std::move(name)) {}
+    explicit DatabaseChangeNotifier(QString name)
+        : m_name(std::move(name)) {}
     // The notifier of an App Group: "<identifier>.databaseDidChange".
     static DatabaseChangeNotifier forAppGroup(const QString& identifier);
 

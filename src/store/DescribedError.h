@@ -16,7 +16,8 @@ public:
 
 protected:
     explicit DescribedError(QString description)
-        : m_description(std::move(description)), m_what(m_description.toUtf8()) {}
+        : m_description(std::move(description))
+        , m_what(m_description.toUtf8()) {}
 
 private:
     QString m_description;

@@ -11,10 +11,9 @@ MigrationError MigrationError::databaseIsNewerThanApp(qint64 databaseVersion, in
 }
 
 MigrationError MigrationError::migrationsOutOfOrder(int previous, int next) {
-    return MigrationError(Kind::migrationsOutOfOrder, previous, next,
-                          QStringLiteral("Schema.migrations is not strictly increasing: %1 then %2")
-                              .arg(previous)
-                              .arg(next));
+    return MigrationError(
+        Kind::migrationsOutOfOrder, previous, next,
+        QStringLiteral("Schema.migrations is not strictly increasing: %1 then %2").arg(previous).arg(next));
 }
 
 } // namespace tolvan

@@ -22,7 +22,10 @@ public:
 
 private:
     MigrationError(Kind kind, qint64 first, qint64 second, QString description)
-        : DescribedError(std::move(description)), m_kind(kind), m_first(first), m_second(second) {}
+        : DescribedError(std::move(description))
+        , m_kind(kind)
+        , m_first(first)
+        , m_second(second) {}
 
     Kind m_kind;
     qint64 m_first;

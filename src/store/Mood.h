@@ -18,6 +18,8 @@ QString storedValue(Mood mood);
 // Exact, case-sensitive match ("Deep" is no mood).
 std::optional<Mood> moodFromStored(const QString& stored);
 
-inline size_t qHash(Mood mood, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(mood), seed); }
+inline size_t qHash(Mood mood, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(mood), seed);
+}
 
 } // namespace tolvan

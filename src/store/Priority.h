@@ -19,6 +19,8 @@ QString title(Priority priority);
 // Exact, case-sensitive match of a stored value; any other text gives nothing.
 std::optional<Priority> priorityFromStored(const QString& stored);
 
-inline size_t qHash(Priority priority, size_t seed = 0) noexcept { return ::qHash(static_cast<int>(priority), seed); }
+inline size_t qHash(Priority priority, size_t seed = 0) noexcept {
+    return ::qHash(static_cast<int>(priority), seed);
+}
 
 } // namespace tolvan

@@ -14,6 +14,8 @@ struct Project {
     bool operator==(const Project&) const = default;
 };
 
-inline size_t qHash(const Project& p, size_t seed = 0) noexcept { return qHashMulti(seed, p.id, p.name, p.color); }
+inline size_t qHash(const Project& p, size_t seed = 0) noexcept {
+    return qHashMulti(seed, p.id, p.name, p.color);
+}
 
 } // namespace tolvan

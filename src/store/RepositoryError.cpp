@@ -3,8 +3,11 @@
 namespace tolvan {
 
 RepositoryError::RepositoryError(Kind kind, QString table, QString id, QString detail, QString description)
-    : DescribedError(std::move(description)), m_kind(kind), m_table(std::move(table)), m_id(std::move(id)),
-      m_detail(std::move(detail)) {}
+    : DescribedError(std::move(description))
+    , m_kind(kind)
+    , m_table(std::move(table))
+    , m_id(std::move(id))
+    , m_detail(std::move(detail)) {}
 
 RepositoryError RepositoryError::malformedRow(const QString& table, const QString& id, const QString& detail) {
     return RepositoryError(Kind::malformedRow, table, id, detail,

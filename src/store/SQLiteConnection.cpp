@@ -45,11 +45,17 @@ std::shared_ptr<SQLiteConnection> SQLiteConnection::open(const QString& path, Ac
 }
 
 SQLiteConnection::SQLiteConnection(sqlite3* handle, QString path, Access access)
-    : m_handle(handle), m_path(std::move(path)), m_access(access) {}
+    : m_handle(handle)
+    , m_path(std::move(path))
+    , m_access(access) {}
 
-SQLiteConnection::~SQLiteConnection() { sqlite3_close_v2(m_handle); }
+SQLiteConnection::~SQLiteConnection() {
+    sqlite3_close_v2(m_handle);
+}
 
-QString SQLiteConnection::errorMessage(int code) const { return messageFor(m_handle, code); }
+QString SQLiteConnection::errorMessage(int code) const {
+    return messageFor(m_handle, code);
+}
 
 void SQLiteConnection::configure() {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -105,6 +111,8 @@ QStringList SQLiteConnection::texts(const QString& sql, const std::vector<SQLite
     return out;
 }
 
-qint64 SQLiteConnection::changes() const { return sqlite3_changes64(m_handle); }
+qint64 SQLiteConnection::changes() const {
+    return sqlite3_changes64(m_handle);
+}
 
 } // namespace tolvan

@@ -6,8 +6,10 @@ namespace tolvan {
 
 SQLiteError::SQLiteError(int code, QString message, QString context)
     : DescribedError(QStringLiteral("SQLite error ") + QString::number(code) + QStringLiteral(" (") + message +
-                     QStringLiteral(") while ") + context), m_code(code),
-      m_message(std::move(message)), m_context(std::move(context)) {}
+                     QStringLiteral(") while ") + context)
+    , m_code(code)
+    , m_message(std::move(message))
+    , m_context(std::move(context)) {}
 
 QString sqlSnippet(const QString& sql) {
     QStringList kept;

@@ -8,7 +8,8 @@
 namespace tolvan {
 
 SQLiteStatement::SQLiteStatement(SQLiteConnection& connection, const QString& sql)
-    : m_sql(sql), m_connection(connection.shared_from_this()) {
+    : m_sql(sql)
+    , m_connection(connection.shared_from_this()) {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_prepare_v2(connection.handle(), utf8.constData(), -1, &m_handle, nullptr);
     if (rc != SQLITE_OK || !m_handle) {
@@ -21,8 +22,9 @@ SQLiteStatement::SQLiteStatement(SQLiteConnection& connection, const QString& sq
 }
 
 SQLiteStatement::SQLiteStatement(SQLiteStatement&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_sql(std::move(other.m_sql)),
-      m_connection(std::move(other.m_connection)) {}
+    : m_handle(std::exchange(other.m_handle, nullptr))
+    , m_sql(std::move(other.m_sql))
+    , m_connection(std::move(other.m_connection)) {}
 
 SQLiteStatement& SQLiteStatement::operator=(SQLiteStatement&& other) noexcept {
     if (this != &other) {
@@ -48,9 +50,10 @@ void SQLiteStatement::fail(int code, const QString& context) const {
 void SQLiteStatement::bind(const std::vector<SQLiteValue>& values) {
     const int parameters = sqlite3_bind_parameter_count(m_handle);
     if (static_cast<std::size_t>(parameters) != values.size())
-        throw SQLiteError(SQLITE_MISUSE,
-                          QStringLiteral("%1 parameter(s) to bind, %2 value(s) given").arg(parameters).arg(values.size()),
-                          QStringLiteral("binding ") + sqlSnippet(m_sql));
+        throw SQLiteError(
+            SQLITE_MISUSE,
+            QStringLiteral("%1 parameter(s) to bind, %2 value(s) given").arg(parameters).arg(values.size()),
+            QStringLiteral("binding ") + sqlSnippet(m_sql));
     for (int i = 0; i < parameters; ++i) {
         const int position = i + 1;
         int rc = SQLITE_OK;
@@ -94,13 +97,21 @@ bool SQLiteStatement::step() {
     fail(rc, QStringLiteral("stepping ") + sqlSnippet(m_sql));
 }
 
-void SQLiteStatement::reset() { sqlite3_reset(m_handle); }
+void SQLiteStatement::reset() {
+    sqlite3_reset(m_handle);
+}
 
-void SQLiteStatement::clearBindings() { sqlite3_clear_bindings(m_handle); }
+void SQLiteStatement::clearBindings() {
+    sqlite3_clear_bindings(m_handle);
+}
 
-qint64 SQLiteStatement::int64(int column) const { return sqlite3_column_int64(m_handle, column); }
+qint64 SQLiteStatement::int64(int column) const {
+    return sqlite3_column_int64(m_handle, column);
+}
 
-double SQLiteStatement::real(int column) const { return sqlite3_column_double(m_handle, column); }
+double SQLiteStatement::real(int column) const {
+    return sqlite3_column_double(m_handle, column);
+}
 
 std::optional<QString> SQLiteStatement::text(int column) const {
     const auto* chars = sqlite3_column_text(m_handle, column);
@@ -110,7 +121,9 @@ std::optional<QString> SQLiteStatement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(chars), length);
 }
 
-bool SQLiteStatement::isNull(int column) const { return sqlite3_column_type(m_handle, column) == SQLITE_NULL; }
+bool SQLiteStatement::isNull(int column) const {
+    return sqlite3_column_type(m_handle, column) == SQLITE_NULL;
+}
 
 std::optional<QByteArray> SQLiteStatement::blob(int column) const {
     const void* bytes = sqlite3_column_blob(m_handle, column);
@@ -125,6 +138,8 @@ std::optional<QByteArray> SQLiteStatement::blob(int column) const {
     return QByteArray();
 }
 
-int SQLiteStatement::columnCount() const { return sqlite3_column_count(m_handle); }
+int SQLiteStatement::columnCount() const {
+    return sqlite3_column_count(m_handle);
+}
 
 } // namespace tolvan

@@ -18,7 +18,8 @@ public:
     };
     using Storage = std::variant<qint64, double, QString, QByteArray, Null>;
 
-    SQLiteValue() : m_value(Null{}) {}
+    SQLiteValue()
+        : m_value(Null{}) {}
 
     static SQLiteValue integer(qint64 v) { return SQLiteValue(Storage(std::in_place_index<0>, v)); }
     static SQLiteValue real(double v) { return SQLiteValue(Storage(std::in_place_index<1>, v)); }
@@ -36,7 +37,8 @@ public:
     bool operator==(const SQLiteValue&) const = default;
 
 private:
-    explicit SQLiteValue(Storage v) : m_value(std::move(v)) {}
+    explicit SQLiteValue(Storage v)
+        : m_value(std::move(v)) {}
     Storage m_value;
 };
 

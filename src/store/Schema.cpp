@@ -289,7 +289,9 @@ void Schema::validate(const std::vector<Migration>& list) {
     }
 }
 
-MigrationOutcome Schema::migrate(SQLiteConnection& connection) { return migrate(connection, migrations()); }
+MigrationOutcome Schema::migrate(SQLiteConnection& connection) {
+    return migrate(connection, migrations());
+}
 
 MigrationOutcome Schema::migrate(SQLiteConnection& connection, const std::vector<Migration>& list,
                                  const std::function<void(const Migration&)>& beforeEach) {

@@ -11,7 +11,9 @@ qint64 floorDiv(qint64 value, qint64 by) {
 }
 } // namespace
 
-qint64 storedSeconds(const QDateTime& date) { return floorDiv(date.toMSecsSinceEpoch(), 1000); }
+qint64 storedSeconds(const QDateTime& date) {
+    return floorDiv(date.toMSecsSinceEpoch(), 1000);
+}
 
 std::optional<qint64> storedSeconds(const std::optional<QDateTime>& date) {
     if (!date)
@@ -19,7 +21,9 @@ std::optional<qint64> storedSeconds(const std::optional<QDateTime>& date) {
     return storedSeconds(*date);
 }
 
-QDateTime dateFromStoredSeconds(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+QDateTime dateFromStoredSeconds(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
 
 QDateTime floorToSecond(const QDateTime& date) {
     if (!date.isValid())

@@ -14,6 +14,8 @@ struct Tag {
     bool operator==(const Tag&) const = default;
 };
 
-inline size_t qHash(const Tag& t, size_t seed = 0) noexcept { return qHashMulti(seed, t.id, t.name, t.color); }
+inline size_t qHash(const Tag& t, size_t seed = 0) noexcept {
+    return qHashMulti(seed, t.id, t.name, t.color);
+}
 
 } // namespace tolvan

@@ -5,8 +5,8 @@
 namespace tolvan {
 
 QString TolvanSettings::suitePath(const AppGroupContainer& container) {
-    return QDir(container.path()).filePath(QStringLiteral("Library/Preferences/") + container.identifier +
-                                           QStringLiteral(".json"));
+    return QDir(container.path())
+        .filePath(QStringLiteral("Library/Preferences/") + container.identifier + QStringLiteral(".json"));
 }
 
 std::optional<TolvanSettings> TolvanSettings::forContainer(const AppGroupContainer& container) {

@@ -12,7 +12,8 @@ namespace tolvan {
 // error is thrown and nothing else runs. When the body or the COMMIT throws, "ROLLBACK" runs (its own error is
 // discarded) and the original error is rethrown. Returns what the body returns. Posts nothing: the caller posts the
 // change notice after this returns.
-template <typename F> auto inTransaction(SQLiteConnection& connection, F&& body) -> std::invoke_result_t<F&, SQLiteConnection&> {
+template <typename F>
+auto inTransaction(SQLiteConnection& connection, F&& body) -> std::invoke_result_t<F&, SQLiteConnection&> {
     using R = std::invoke_result_t<F&, SQLiteConnection&>;
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     try {

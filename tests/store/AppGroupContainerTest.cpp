@@ -1,5 +1,5 @@
-#include "platform/BundleInfo.h"
 #include "store/AppGroupContainer.h"
+#include "platform/BundleInfo.h"
 #include "store/AppGroupError.h"
 #include "store/StoreTestSupport.h"
 #include "store/TolvanSettings.h"
@@ -32,7 +32,9 @@ struct UsableCase {
     QString candidate;
     bool usable;
 };
-std::ostream& operator<<(std::ostream& out, const UsableCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const UsableCase& c) {
+    return out << c.name;
+}
 class UsableIdentifier : public testing::TestWithParam<UsableCase> {};
 
 TEST_P(UsableIdentifier, isOneFilledInSafePathComponent) {
@@ -42,17 +44,13 @@ TEST_P(UsableIdentifier, isOneFilledInSafePathComponent) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsableIdentifier,
     testing::Values(UsableCase{"shipped", u"K8TQ2MW5RD.group.io.quorvast.Tolvan"_qs, true},
-                    UsableCase{"plain", u"group"_qs, true},
-                    UsableCase{"innerDotsAndSpaces", u"my group..x"_qs, true},
+                    UsableCase{"plain", u"group"_qs, true}, UsableCase{"innerDotsAndSpaces", u"my group..x"_qs, true},
                     UsableCase{"empty", u""_qs, false},
                     UsableCase{"unexpandedSetting", u"$(TOLVAN_TEAM_ID).group.io.quorvast.Tolvan"_qs, false},
                     UsableCase{"placeholder", u"REPLACE_WITH_TEAM.group"_qs, false},
-                    UsableCase{"leadingDot", u".group"_qs, false},
-                    UsableCase{"dot", u"."_qs, false},
-                    UsableCase{"dotDot", u".."_qs, false},
-                    UsableCase{"slash", u"group/../../etc"_qs, false},
-                    UsableCase{"absolute", u"/etc"_qs, false},
-                    UsableCase{"trailingSlash", u"group/"_qs, false},
+                    UsableCase{"leadingDot", u".group"_qs, false}, UsableCase{"dot", u"."_qs, false},
+                    UsableCase{"dotDot", u".."_qs, false}, UsableCase{"slash", u"group/../../etc"_qs, false},
+                    UsableCase{"absolute", u"/etc"_qs, false}, UsableCase{"trailingSlash", u"group/"_qs, false},
                     UsableCase{"nul", u"group\u0000x"_qs, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -64,7 +62,9 @@ struct SourceCase {
     std::optional<QString> environment;
     std::optional<QString> identifier; // none: identifierNotConfigured
 };
-std::ostream& operator<<(std::ostream& out, const SourceCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const SourceCase& c) {
+    return out << c.name;
+}
 class ConfiguredIdentifier : public testing::TestWithParam<SourceCase> {};
 
 TEST_P(ConfiguredIdentifier, comesFromTheInformationListThenTheEnvironment) {
@@ -84,20 +84,19 @@ TEST_P(ConfiguredIdentifier, comesFromTheInformationListThenTheEnvironment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfiguredIdentifier,
-    testing::Values(
-        SourceCase{"informationListWins", QVariant(u"A.group.x"_qs), u"B.group.x"_qs, u"A.group.x"_qs},
-        SourceCase{"unexpandedFallsToEnvironment", QVariant(u"$(TOLVAN_TEAM_ID).group.x"_qs), u"B.group.x"_qs,
-                   u"B.group.x"_qs},
-        SourceCase{"placeholderFallsToEnvironment", QVariant(u"REPLACE_WITH.group"_qs), u"B"_qs, u"B"_qs},
-        SourceCase{"leadingDotFallsToEnvironment", QVariant(u".group.x"_qs), u"B"_qs, u"B"_qs},
-        SourceCase{"notATextFallsToEnvironment", QVariant(42), u"B"_qs, u"B"_qs},
-        SourceCase{"absentKeyUsesEnvironment", QVariant(), u"B"_qs, u"B"_qs},
-        SourceCase{"bothAbsent", QVariant(), std::nullopt, std::nullopt},
-        SourceCase{"emptyEnvironment", QVariant(u""_qs), u""_qs, std::nullopt},
-        SourceCase{"environmentClimbingOut", QVariant(), u"../../.ssh"_qs, std::nullopt},
-        SourceCase{"environmentWithSlash", QVariant(), u"group/evil"_qs, std::nullopt},
-        SourceCase{"environmentDotDot", QVariant(), u".."_qs, std::nullopt},
-        SourceCase{"informationListWithSlashFallsToEnvironment", QVariant(u"a/b"_qs), u"B"_qs, u"B"_qs}),
+    testing::Values(SourceCase{"informationListWins", QVariant(u"A.group.x"_qs), u"B.group.x"_qs, u"A.group.x"_qs},
+                    SourceCase{"unexpandedFallsToEnvironment", QVariant(u"$(TOLVAN_TEAM_ID).group.x"_qs),
+                               u"B.group.x"_qs, u"B.group.x"_qs},
+                    SourceCase{"placeholderFallsToEnvironment", QVariant(u"REPLACE_WITH.group"_qs), u"B"_qs, u"B"_qs},
+                    SourceCase{"leadingDotFallsToEnvironment", QVariant(u".group.x"_qs), u"B"_qs, u"B"_qs},
+                    SourceCase{"notATextFallsToEnvironment", QVariant(42), u"B"_qs, u"B"_qs},
+                    SourceCase{"absentKeyUsesEnvironment", QVariant(), u"B"_qs, u"B"_qs},
+                    SourceCase{"bothAbsent", QVariant(), std::nullopt, std::nullopt},
+                    SourceCase{"emptyEnvironment", QVariant(u""_qs), u""_qs, std::nullopt},
+                    SourceCase{"environmentClimbingOut", QVariant(), u"../../.ssh"_qs, std::nullopt},
+                    SourceCase{"environmentWithSlash", QVariant(), u"group/evil"_qs, std::nullopt},
+                    SourceCase{"environmentDotDot", QVariant(), u".."_qs, std::nullopt},
+                    SourceCase{"informationListWithSlashFallsToEnvironment", QVariant(u"a/b"_qs), u"B"_qs, u"B"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ContainerEnvironment : public testing::Test {
@@ -183,7 +182,9 @@ struct UnreachableCase {
     AppGroupContainer::Route route;
     QString routeText;
 };
-std::ostream& operator<<(std::ostream& out, const UnreachableCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const UnreachableCase& c) {
+    return out << c.name;
+}
 class UnreachableContainer : public testing::TestWithParam<UnreachableCase> {};
 
 TEST_P(UnreachableContainer, aFileInTheWayIsDescribedWithTheRoute) {

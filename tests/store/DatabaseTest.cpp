@@ -24,9 +24,8 @@ protected:
         database = test::makeBareDatabase(notifier);
         notices = std::make_unique<test::NoticeCounter>(notifier);
         ASSERT_TRUE(notices->isObserving());
-        auto create = database->run([](SQLiteConnection& c) {
-            c.execute(u"CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)"_qs);
-        });
+        auto create = database->run(
+            [](SQLiteConnection& c) { c.execute(u"CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT NOT NULL)"_qs); });
         test::awaitOrThrow(std::move(create));
     }
 
@@ -107,9 +106,8 @@ TEST_F(DatabaseTest, anErrorReachesTheCallerWithItsOwnType) {
         EXPECT_EQ(e.description(),
                   u"SQLite error 1 (no such table: missing) while executing INSERT INTO missing VALUES (1)"_qs);
     }
-    auto repositoryFailure = database->run([](SQLiteConnection&) -> int {
-        throw RepositoryError::notFound(u"cards"_qs, u"C1"_qs);
-    });
+    auto repositoryFailure =
+        database->run([](SQLiteConnection&) -> int { throw RepositoryError::notFound(u"cards"_qs, u"C1"_qs); });
     try {
         test::awaitOrThrow(std::move(repositoryFailure));
         FAIL() << "no error";
@@ -202,8 +200,7 @@ TEST_F(DatabaseTest, aFailingCommitIsRolledBackAndItsErrorRethrown) {
 
 TEST_F(DatabaseTest, aSingleStatementWritePostsEvenWhenNoRowMatched) {
     auto task = database->write([](SQLiteConnection& c) {
-        c.prepare(u"UPDATE t SET v = ? WHERE id = ?"_qs, {SQLiteValue::text(u"x"_qs), SQLiteValue::integer(99)})
-            .step();
+        c.prepare(u"UPDATE t SET v = ? WHERE id = ?"_qs, {SQLiteValue::text(u"x"_qs), SQLiteValue::integer(99)}).step();
         return c.changes();
     });
     EXPECT_EQ(test::awaitOrThrow(std::move(task)), 0);

@@ -98,7 +98,9 @@ struct SecondsCase {
     qint64 msecs;
     qint64 seconds;
 };
-std::ostream& operator<<(std::ostream& out, const SecondsCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const SecondsCase& c) {
+    return out << c.name;
+}
 class StoredSecondsOf : public testing::TestWithParam<SecondsCase> {};
 
 TEST_P(StoredSecondsOf, floorsToTheWholeSecond) {
@@ -111,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredSecondsOf,
                          testing::Values(SecondsCase{"whole", 1'700'000'000'000, 1'700'000'000},
                                          SecondsCase{"twelvePointSeven", 1'700'000'012'700, 1'700'000'012},
                                          SecondsCase{"justBelowTheNext", 1'700'000'000'999, 1'700'000'000},
-                                         SecondsCase{"before1970", -1'300, -2},
-                                         SecondsCase{"epoch", 0, 0}),
+                                         SecondsCase{"before1970", -1'300, -2}, SecondsCase{"epoch", 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StoredTime, readsBackAsUtc) {
@@ -128,7 +129,9 @@ struct NameCase {
     QString shown;
     bool custom;
 };
-std::ostream& operator<<(std::ostream& out, const NameCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const NameCase& c) {
+    return out << c.name;
+}
 class CardName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(CardName, isTheTitleWhenItHoldsSomethingElseTheFolderName) {
@@ -138,24 +141,23 @@ TEST_P(CardName, isTheTitleWhenItHoldsSomethingElseTheFolderName) {
     EXPECT_EQ(card.hasCustomTitle(), GetParam().custom);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CardName,
-    testing::Values(NameCase{"noTitle", std::nullopt, u"Alpha"_qs, false},
-                    NameCase{"emptyTitle", u""_qs, u"Alpha"_qs, false},
-                    NameCase{"spacesOnly", u"   "_qs, u"Alpha"_qs, false},
-                    NameCase{"tabsAndUnicodeSpaces", u"\t\u00A0\u2003"_qs, u"Alpha"_qs, false},
-                    NameCase{"lineBreaksCountAsSomething", u"\n"_qs, u"\n"_qs, true},
-                    NameCase{"sameAsFolderName", u"Alpha"_qs, u"Alpha"_qs, false},
-                    NameCase{"leadingSpacesKept", u"  Beta"_qs, u"  Beta"_qs, true},
-                    NameCase{"custom", u"Beta"_qs, u"Beta"_qs, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CardName,
+                         testing::Values(NameCase{"noTitle", std::nullopt, u"Alpha"_qs, false},
+                                         NameCase{"emptyTitle", u""_qs, u"Alpha"_qs, false},
+                                         NameCase{"spacesOnly", u"   "_qs, u"Alpha"_qs, false},
+                                         NameCase{"tabsAndUnicodeSpaces", u"\t\u00A0\u2003"_qs, u"Alpha"_qs, false},
+                                         NameCase{"lineBreaksCountAsSomething", u"\n"_qs, u"\n"_qs, true},
+                                         NameCase{"sameAsFolderName", u"Alpha"_qs, u"Alpha"_qs, false},
+                                         NameCase{"leadingSpacesKept", u"  Beta"_qs, u"  Beta"_qs, true},
+                                         NameCase{"custom", u"Beta"_qs, u"Beta"_qs, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardRecord, theInitialiserFloorsEveryDate) {
     const Card card = sampleCard();
     EXPECT_EQ(card.createdAt, t0.addSecs(12));
-    Card withFractions(u"id"_qs, {}, {}, {}, CardStatus::complete, Priority::now, std::nullopt,
-                       t0.addMSecs(999), 0, false, t0.addMSecs(1), t0.addMSecs(-1), std::nullopt, std::nullopt,
-                       std::nullopt, std::nullopt, t0.addMSecs(1500));
+    Card withFractions(u"id"_qs, {}, {}, {}, CardStatus::complete, Priority::now, std::nullopt, t0.addMSecs(999), 0,
+                       false, t0.addMSecs(1), t0.addMSecs(-1), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                       t0.addMSecs(1500));
     EXPECT_EQ(withFractions.deadline, t0);
     EXPECT_EQ(withFractions.createdAt, t0);
     EXPECT_EQ(withFractions.statusChangedAt, t0.addSecs(-1));
@@ -200,8 +202,9 @@ protected:
                             u"last_seen_file_count, finder_tag, title, goal, archived_at)"_qs);
     }
     void insert(const std::vector<SQLiteValue>& values) {
-        connection->prepare(u"INSERT INTO cards ("_qs + cardColumns() + u") VALUES ("_qs + cardPlaceholders() + u")"_qs,
-                            values)
+        connection
+            ->prepare(u"INSERT INTO cards ("_qs + cardColumns() + u") VALUES ("_qs + cardPlaceholders() + u")"_qs,
+                      values)
             .step();
     }
     Card readBack() {
@@ -236,9 +239,12 @@ TEST_F(CardDecoding, aWrittenCardReadsBackEqual) {
     EXPECT_TRUE(read.bookmark.isEmpty()); // a zero-length bookmark is empty, not missing
 }
 
-std::vector<SQLiteValue> validRow() { return sampleCard().sqlValues(); }
+std::vector<SQLiteValue> validRow() {
+    return sampleCard().sqlValues();
+}
 
-std::vector<SQLiteValue> with(std::vector<SQLiteValue> values, std::initializer_list<std::pair<int, SQLiteValue>> changes) {
+std::vector<SQLiteValue> with(std::vector<SQLiteValue> values,
+                              std::initializer_list<std::pair<int, SQLiteValue>> changes) {
     for (const auto& [column, value] : changes)
         values[static_cast<std::size_t>(column)] = value;
     return values;
@@ -249,10 +255,14 @@ struct MalformedCase {
     std::vector<SQLiteValue> row;
     QString description;
 };
-std::ostream& operator<<(std::ostream& out, const MalformedCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const MalformedCase& c) {
+    return out << c.name;
+}
 class MalformedCard : public CardDecoding, public testing::WithParamInterface<MalformedCase> {};
 
-TEST_P(MalformedCard, failsAtTheFirstCheckInOrder) { EXPECT_EQ(failureOf(GetParam().row), GetParam().description); }
+TEST_P(MalformedCard, failsAtTheFirstCheckInOrder) {
+    EXPECT_EQ(failureOf(GetParam().row), GetParam().description);
+}
 
 const QString prefix = u"Row 6B1E3C0A-0000-4000-8000-000000000001 in cards could not be read: "_qs;
 
@@ -315,7 +325,8 @@ TEST(RepositoryErrorText, everyCase) {
               u"Row S1 in time_sessions could not be read: unknown source 'x'"_qs);
     EXPECT_EQ(RepositoryError::malformedRow(u"tags"_qs, u""_qs, u"name is empty"_qs).description(),
               u"Row  in tags could not be read: name is empty"_qs);
-    EXPECT_EQ(RepositoryError::notFound(u"time_sessions"_qs, u"S2"_qs).description(), u"No row S2 in time_sessions."_qs);
+    EXPECT_EQ(RepositoryError::notFound(u"time_sessions"_qs, u"S2"_qs).description(),
+              u"No row S2 in time_sessions."_qs);
     EXPECT_EQ(RepositoryError::cardArchived(u"C3"_qs).description(), u"Row C3 in cards is archived."_qs);
     EXPECT_EQ(RepositoryError::cardBookmarkChanged(u"C4"_qs).description(),
               u"Row C4 in cards no longer holds the bookmark it was read with."_qs);

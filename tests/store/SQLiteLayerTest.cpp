@@ -15,7 +15,9 @@
 namespace tolvan {
 namespace {
 
-QString freshDatabasePath() { return QDir(test::makeTempDirectory(QStringLiteral("sqlite"))).filePath(u"t.sqlite"_qs); }
+QString freshDatabasePath() {
+    return QDir(test::makeTempDirectory(QStringLiteral("sqlite"))).filePath(u"t.sqlite"_qs);
+}
 
 std::shared_ptr<SQLiteConnection> openScratch() {
     auto connection = SQLiteConnection::open(freshDatabasePath(), SQLiteConnection::Access::readWrite);
@@ -41,11 +43,15 @@ struct SnippetCase {
     QString sql;
     QString snippet;
 };
-std::ostream& operator<<(std::ostream& out, const SnippetCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const SnippetCase& c) {
+    return out << c.name;
+}
 
 class Snippet : public testing::TestWithParam<SnippetCase> {};
 
-TEST_P(Snippet, isOneTrimmedLineCutAt120) { EXPECT_EQ(sqlSnippet(GetParam().sql), GetParam().snippet); }
+TEST_P(Snippet, isOneTrimmedLineCutAt120) {
+    EXPECT_EQ(sqlSnippet(GetParam().sql), GetParam().snippet);
+}
 
 const QString s120 = QString(120, u'x');
 const QString s121 = QString(121, u'x');
@@ -54,28 +60,28 @@ const QString accented = QStringLiteral("e\u0301");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Snippet,
-    testing::Values(
-        SnippetCase{"oneLine", u"SELECT 1"_qs, u"SELECT 1"_qs},
-        SnippetCase{"indentedLinesWithBlankOnes",
-                    u"\n    SELECT id,\n\t   name\n\n   \n  FROM cards\r\n  WHERE id = ?   \n"_qs,
-                    u"SELECT id, name FROM cards WHERE id = ?"_qs},
-        SnippetCase{"everyKindOfLineBreak", u"a\vb\fc\rd\u0085e\u2028f\u2029g"_qs, u"a b c d e f g"_qs},
-        SnippetCase{"unicodeSpacesTrimmed", u"\u00A0\u2003SELECT 1\u3000"_qs, u"SELECT 1"_qs},
-        SnippetCase{"innerSpacesKept", u"SELECT  1"_qs, u"SELECT  1"_qs},
-        SnippetCase{"exactly120IsWhole", s120, s120},
-        SnippetCase{"121IsCut", s121, QString(117, u'x') + u"..."_qs},
-        SnippetCase{"joinedLinesCountAfterJoining", QString(60, u'a') + u"\n"_qs + QString(60, u'b'),
-                    QString(60, u'a') + u" "_qs + QString(56, u'b') + u"..."_qs},
-        SnippetCase{"graphemesNotCodeUnits120", accented.repeated(120), accented.repeated(120)},
-        SnippetCase{"graphemesNotCodeUnits121", accented.repeated(121), accented.repeated(117) + u"..."_qs},
-        SnippetCase{"onlyBlanks", u"  \n\t\n"_qs, u""_qs}),
+    testing::Values(SnippetCase{"oneLine", u"SELECT 1"_qs, u"SELECT 1"_qs},
+                    SnippetCase{"indentedLinesWithBlankOnes",
+                                u"\n    SELECT id,\n\t   name\n\n   \n  FROM cards\r\n  WHERE id = ?   \n"_qs,
+                                u"SELECT id, name FROM cards WHERE id = ?"_qs},
+                    SnippetCase{"everyKindOfLineBreak", u"a\vb\fc\rd\u0085e\u2028f\u2029g"_qs, u"a b c d e f g"_qs},
+                    SnippetCase{"unicodeSpacesTrimmed", u"\u00A0\u2003SELECT 1\u3000"_qs, u"SELECT 1"_qs},
+                    SnippetCase{"innerSpacesKept", u"SELECT  1"_qs, u"SELECT  1"_qs},
+                    SnippetCase{"exactly120IsWhole", s120, s120},
+                    SnippetCase{"121IsCut", s121, QString(117, u'x') + u"..."_qs},
+                    SnippetCase{"joinedLinesCountAfterJoining", QString(60, u'a') + u"\n"_qs + QString(60, u'b'),
+                                QString(60, u'a') + u" "_qs + QString(56, u'b') + u"..."_qs},
+                    SnippetCase{"graphemesNotCodeUnits120", accented.repeated(120), accented.repeated(120)},
+                    SnippetCase{"graphemesNotCodeUnits121", accented.repeated(121), accented.repeated(117) + u"..."_qs},
+                    SnippetCase{"onlyBlanks", u"  \n\t\n"_qs, u""_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- error texts ----------------------------------------------------------------------------------------------
 
 TEST(SQLiteErrorText, namesCodeMessageAndContext) {
-    EXPECT_EQ(SQLiteError(19, u"UNIQUE constraint failed: t.a"_qs, u"stepping INSERT INTO t VALUES (?)"_qs).description(),
-              u"SQLite error 19 (UNIQUE constraint failed: t.a) while stepping INSERT INTO t VALUES (?)"_qs);
+    EXPECT_EQ(
+        SQLiteError(19, u"UNIQUE constraint failed: t.a"_qs, u"stepping INSERT INTO t VALUES (?)"_qs).description(),
+        u"SQLite error 19 (UNIQUE constraint failed: t.a) while stepping INSERT INTO t VALUES (?)"_qs);
     // Placeholders inside the message are not expanded.
     EXPECT_EQ(SQLiteError(1, u"near \"%1\": syntax error"_qs, u"preparing %2"_qs).description(),
               u"SQLite error 1 (near \"%1\": syntax error) while preparing %2"_qs);
@@ -88,7 +94,9 @@ struct FailureCase {
     QString message;
     QString context;
 };
-std::ostream& operator<<(std::ostream& out, const FailureCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const FailureCase& c) {
+    return out << c.name;
+}
 
 class Failure : public testing::TestWithParam<FailureCase> {};
 
@@ -102,47 +110,46 @@ TEST_P(Failure, describesTheStepThatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Failure,
-    testing::Values(
-        FailureCase{"threeValuesForTwoParameters",
-                    [](SQLiteConnection& c) {
-                        c.prepare(u"INSERT INTO t VALUES (?, ?)"_qs,
-                                  {SQLiteValue::integer(1), SQLiteValue::integer(2), SQLiteValue::integer(3)});
-                    },
-                    21, u"2 parameter(s) to bind, 3 value(s) given"_qs, u"binding INSERT INTO t VALUES (?, ?)"_qs},
-        FailureCase{"noValuesForOneParameter",
-                    [](SQLiteConnection& c) { c.scalarInt(u"SELECT ?"_qs); }, 21,
-                    u"1 parameter(s) to bind, 0 value(s) given"_qs, u"binding SELECT ?"_qs},
-        FailureCase{"emptyTextHasNoStatement", [](SQLiteConnection& c) { SQLiteStatement(c, u""_qs); }, 0,
-                    u"not an error"_qs, u"preparing "_qs},
-        FailureCase{"onlyACommentHasNoStatement",
-                    [](SQLiteConnection& c) { SQLiteStatement(c, u"-- nothing here\n/* nor here */"_qs); }, 0,
-                    u"not an error"_qs, u"preparing -- nothing here /* nor here */"_qs},
-        FailureCase{"syntaxErrorMultiLine",
-                    [](SQLiteConnection& c) { SQLiteStatement(c, u"\n  SELEKT *\n    FROM t\n"_qs); }, 1,
-                    u"near \"SELEKT\": syntax error"_qs, u"preparing SELEKT * FROM t"_qs},
-        FailureCase{"executeUsesTheExecMessage",
-                    [](SQLiteConnection& c) { c.execute(u"INSERT INTO missing VALUES (1)"_qs); }, 1,
-                    u"no such table: missing"_qs, u"executing INSERT INTO missing VALUES (1)"_qs},
-        FailureCase{"steppingAConstraintFailure",
-                    [](SQLiteConnection& c) {
-                        c.execute(u"CREATE TABLE u (a NOT NULL)"_qs);
-                        c.prepare(u"INSERT INTO u VALUES (?)"_qs, {SQLiteValue::null()}).step();
-                    },
-                    19, u"NOT NULL constraint failed: u.a"_qs, u"stepping INSERT INTO u VALUES (?)"_qs},
-        FailureCase{"textsThatFailWhileStepping",
-                    [](SQLiteConnection& c) {
-                        c.execute(u"CREATE TABLE u (a); INSERT INTO u VALUES ('x')"_qs);
-                        c.texts(u"SELECT abs(a) FROM u WHERE a = 'x' UNION ALL SELECT json('{')"_qs);
-                    },
-                    1, u"malformed JSON"_qs,
-                    u"stepping SELECT abs(a) FROM u WHERE a = 'x' UNION ALL SELECT json('{')"_qs}),
+    testing::Values(FailureCase{"threeValuesForTwoParameters",
+                                [](SQLiteConnection& c) {
+                                    c.prepare(
+                                        u"INSERT INTO t VALUES (?, ?)"_qs,
+                                        {SQLiteValue::integer(1), SQLiteValue::integer(2), SQLiteValue::integer(3)});
+                                },
+                                21, u"2 parameter(s) to bind, 3 value(s) given"_qs,
+                                u"binding INSERT INTO t VALUES (?, ?)"_qs},
+                    FailureCase{"noValuesForOneParameter", [](SQLiteConnection& c) { c.scalarInt(u"SELECT ?"_qs); }, 21,
+                                u"1 parameter(s) to bind, 0 value(s) given"_qs, u"binding SELECT ?"_qs},
+                    FailureCase{"emptyTextHasNoStatement", [](SQLiteConnection& c) { SQLiteStatement(c, u""_qs); }, 0,
+                                u"not an error"_qs, u"preparing "_qs},
+                    FailureCase{"onlyACommentHasNoStatement",
+                                [](SQLiteConnection& c) { SQLiteStatement(c, u"-- nothing here\n/* nor here */"_qs); },
+                                0, u"not an error"_qs, u"preparing -- nothing here /* nor here */"_qs},
+                    FailureCase{"syntaxErrorMultiLine",
+                                [](SQLiteConnection& c) { SQLiteStatement(c, u"\n  SELEKT *\n    FROM t\n"_qs); }, 1,
+                                u"near \"SELEKT\": syntax error"_qs, u"preparing SELEKT * FROM t"_qs},
+                    FailureCase{"executeUsesTheExecMessage",
+                                [](SQLiteConnection& c) { c.execute(u"INSERT INTO missing VALUES (1)"_qs); }, 1,
+                                u"no such table: missing"_qs, u"executing INSERT INTO missing VALUES (1)"_qs},
+                    FailureCase{"steppingAConstraintFailure",
+                                [](SQLiteConnection& c) {
+                                    c.execute(u"CREATE TABLE u (a NOT NULL)"_qs);
+                                    c.prepare(u"INSERT INTO u VALUES (?)"_qs, {SQLiteValue::null()}).step();
+                                },
+                                19, u"NOT NULL constraint failed: u.a"_qs, u"stepping INSERT INTO u VALUES (?)"_qs},
+                    FailureCase{"textsThatFailWhileStepping",
+                                [](SQLiteConnection& c) {
+                                    c.execute(u"CREATE TABLE u (a); INSERT INTO u VALUES ('x')"_qs);
+                                    c.texts(u"SELECT abs(a) FROM u WHERE a = 'x' UNION ALL SELECT json('{')"_qs);
+                                },
+                                1, u"malformed JSON"_qs,
+                                u"stepping SELECT abs(a) FROM u WHERE a = 'x' UNION ALL SELECT json('{')"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SQLiteOpen, aFailedOpenNamesTheFullPath) {
-    const QString path = test::makeTempDirectory() + QStringLiteral("/no/such/folder/") + QString(150, u'd') +
-                         QStringLiteral(".sqlite");
-    const SQLiteError error =
-        errorOf([&] { SQLiteConnection::open(path, SQLiteConnection::Access::readWrite); });
+    const QString path =
+        test::makeTempDirectory() + QStringLiteral("/no/such/folder/") + QString(150, u'd') + QStringLiteral(".sqlite");
+    const SQLiteError error = errorOf([&] { SQLiteConnection::open(path, SQLiteConnection::Access::readWrite); });
     EXPECT_EQ(error.code(), SQLITE_CANTOPEN);
     EXPECT_EQ(error.message(), u"unable to open database file"_qs);
     EXPECT_EQ(error.context(), u"opening "_qs + path); // never shortened
@@ -177,7 +184,7 @@ TEST(SQLiteConfigure, readOnlyOnlyTurnsOnForeignKeys) {
     reader->configure();
     EXPECT_EQ(reader->scalarInt(u"PRAGMA foreign_keys"_qs), 1);
     EXPECT_EQ(reader->scalarText(u"PRAGMA journal_mode"_qs), u"delete"_qs); // never asked for WAL
-    EXPECT_EQ(reader->scalarInt(u"PRAGMA synchronous"_qs), 2);             // FULL, the default, untouched
+    EXPECT_EQ(reader->scalarInt(u"PRAGMA synchronous"_qs), 2);              // FULL, the default, untouched
 }
 
 TEST(SQLiteConfigure, aJournalModeThatCannotBecomeWalFailsWithCode1) {
@@ -251,7 +258,9 @@ struct ScalarCase {
     QString sql;
     std::optional<qint64> value;
 };
-std::ostream& operator<<(std::ostream& out, const ScalarCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const ScalarCase& c) {
+    return out << c.name;
+}
 
 class ScalarInt : public testing::TestWithParam<ScalarCase> {};
 

@@ -1,8 +1,8 @@
+#include "store/Schema.h"
 #include "store/MigrationError.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
-#include "store/Schema.h"
 #include "store/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,9 @@ struct OrderCase {
     std::vector<int> versions;
     QString description;
 };
-std::ostream& operator<<(std::ostream& out, const OrderCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OrderCase& c) {
+    return out << c.name;
+}
 class SchemaValidate : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(SchemaValidate, refusesAListThatIsNotStrictlyIncreasing) {
@@ -134,25 +136,23 @@ TEST(SchemaMigrate, aNewFileReachesVersion11WithTheWholeLayout) {
     EXPECT_EQ(columns(u"projects"_qs), (QStringList{u"id"_qs, u"name"_qs, u"color"_qs}));
     EXPECT_EQ(columns(u"tags"_qs), (QStringList{u"id"_qs, u"name"_qs, u"color"_qs}));
     EXPECT_EQ(columns(u"card_tags"_qs), (QStringList{u"card_id"_qs, u"tag_id"_qs}));
-    EXPECT_EQ(columns(u"checklist_items"_qs),
-              (QStringList{u"id"_qs, u"card_id"_qs, u"bookmark"_qs, u"display_name"_qs, u"is_done"_qs,
-                           u"is_missing"_qs, u"sort_order"_qs}));
+    EXPECT_EQ(columns(u"checklist_items"_qs), (QStringList{u"id"_qs, u"card_id"_qs, u"bookmark"_qs, u"display_name"_qs,
+                                                           u"is_done"_qs, u"is_missing"_qs, u"sort_order"_qs}));
     EXPECT_EQ(columns(u"time_sessions"_qs),
-              (QStringList{u"id"_qs, u"card_id"_qs, u"started_at"_qs, u"ended_at"_qs, u"source"_qs,
-                           u"confidence"_qs, u"note"_qs, u"target_seconds"_qs, u"mood"_qs}));
+              (QStringList{u"id"_qs, u"card_id"_qs, u"started_at"_qs, u"ended_at"_qs, u"source"_qs, u"confidence"_qs,
+                           u"note"_qs, u"target_seconds"_qs, u"mood"_qs}));
     EXPECT_EQ(columns(u"links"_qs), (QStringList{u"id"_qs, u"label"_qs, u"url"_qs, u"notes"_qs}));
     EXPECT_EQ(columns(u"card_links"_qs), (QStringList{u"card_id"_qs, u"link_id"_qs}));
     EXPECT_EQ(columns(u"task_statuses"_qs), (QStringList{u"id"_qs, u"card_id"_qs, u"bookmark"_qs, u"status"_qs}));
 
-    EXPECT_EQ(connection->texts(u"SELECT name || ' ON ' || tbl_name FROM sqlite_master "
-                                u"WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"_qs),
-              (QStringList{u"idx_card_links_link ON card_links"_qs, u"idx_card_tags_tag ON card_tags"_qs,
-                           u"idx_cards_deadline ON cards"_qs, u"idx_cards_project ON cards"_qs,
-                           u"idx_cards_status_changed ON cards"_qs, u"idx_cards_status_sort ON cards"_qs,
-                           u"idx_checklist_items_card ON checklist_items"_qs,
-                           u"idx_task_statuses_card ON task_statuses"_qs,
-                           u"idx_time_sessions_card ON time_sessions"_qs,
-                           u"idx_time_sessions_started ON time_sessions"_qs}));
+    EXPECT_EQ(
+        connection->texts(u"SELECT name || ' ON ' || tbl_name FROM sqlite_master "
+                          u"WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"_qs),
+        (QStringList{u"idx_card_links_link ON card_links"_qs, u"idx_card_tags_tag ON card_tags"_qs,
+                     u"idx_cards_deadline ON cards"_qs, u"idx_cards_project ON cards"_qs,
+                     u"idx_cards_status_changed ON cards"_qs, u"idx_cards_status_sort ON cards"_qs,
+                     u"idx_checklist_items_card ON checklist_items"_qs, u"idx_task_statuses_card ON task_statuses"_qs,
+                     u"idx_time_sessions_card ON time_sessions"_qs, u"idx_time_sessions_started ON time_sessions"_qs}));
     // Every foreign key points at a table that exists.
     EXPECT_EQ(connection->scalarInt(u"SELECT COUNT(*) FROM pragma_foreign_key_check"_qs), 0);
     EXPECT_EQ(connection->texts(u"SELECT DISTINCT \"table\" FROM pragma_foreign_key_list('card_tags') ORDER BY 1"_qs),
@@ -202,7 +202,8 @@ TEST(SchemaMigrate, aFileThatIsNoDatabaseFailsWithSQLitesWordsAndIsLeftAlone) {
         FAIL() << "opened a text file as a database";
     } catch (const SQLiteError& e) {
         EXPECT_EQ(e.code(), 26);
-        EXPECT_EQ(e.description(), u"SQLite error 26 (file is not a database) while preparing PRAGMA journal_mode = WAL"_qs);
+        EXPECT_EQ(e.description(),
+                  u"SQLite error 26 (file is not a database) while preparing PRAGMA journal_mode = WAL"_qs);
     }
     EXPECT_EQ(bytesOf(path), text);
 }
@@ -243,7 +244,9 @@ void insertOrphans(SQLiteConnection& c) {
     c.execute(u"PRAGMA foreign_keys = ON"_qs);
 }
 
-QStringList rows(SQLiteConnection& c, const QString& select) { return c.texts(select); }
+QStringList rows(SQLiteConnection& c, const QString& select) {
+    return c.texts(select);
+}
 
 const QString cardRows = uR"(SELECT id || '|' || hex(bookmark) || '|' || display_path || '|' || display_name || '|' ||
     status || '|' || priority || '|' || ifnull(project_id, '-') || '|' || ifnull(deadline, '-') || '|' ||
@@ -345,8 +348,7 @@ TEST(SchemaMigrate, tagsOfAVersion3FileGetPaletteColoursByRowid) {
     Schema::migrate(*connection);
     EXPECT_EQ(connection->texts(u"SELECT rowid || ' ' || color FROM tags ORDER BY rowid"_qs),
               (QStringList{u"1 #EB6834"_qs, u"2 #1BAF7A"_qs, u"3 #EDA100"_qs, u"4 #E87BA4"_qs, u"5 #008300"_qs,
-                           u"6 #4A3AA7"_qs, u"7 #E34948"_qs, u"8 #2A78D6"_qs, u"9 #EB6834"_qs,
-                           u"16 #2A78D6"_qs}));
+                           u"6 #4A3AA7"_qs, u"7 #E34948"_qs, u"8 #2A78D6"_qs, u"9 #EB6834"_qs, u"16 #2A78D6"_qs}));
     connection->execute(u"INSERT INTO tags (id, name) VALUES ('new', 'new')"_qs);
     EXPECT_EQ(connection->scalarText(u"SELECT color FROM tags WHERE id = 'new'"_qs), u"#8E8E93"_qs);
 }
@@ -356,17 +358,15 @@ TEST(SchemaMigrate, stepsAnotherProcessRanMeanwhileAreSkipped) {
     fixtureAt(path, 5).reset();
     auto connection = openConfigured(path);
     bool raced = false;
-    const MigrationOutcome outcome =
-        Schema::migrate(*connection, Schema::migrations(), [&](const Migration& next) {
-            if (raced || next.version != 6)
-                return;
-            raced = true;
-            // Another process takes the file to version 8 after we read version 5.
-            auto other = openConfigured(path);
-            EXPECT_EQ(Schema::migrate(*other, migrationsUpTo(8)).applied,
-                      (QStringList{u"widen_priority"_qs, u"repair_child_references"_qs,
-                                   u"add_focus_target_and_mood"_qs}));
-        });
+    const MigrationOutcome outcome = Schema::migrate(*connection, Schema::migrations(), [&](const Migration& next) {
+        if (raced || next.version != 6)
+            return;
+        raced = true;
+        // Another process takes the file to version 8 after we read version 5.
+        auto other = openConfigured(path);
+        EXPECT_EQ(Schema::migrate(*other, migrationsUpTo(8)).applied,
+                  (QStringList{u"widen_priority"_qs, u"repair_child_references"_qs, u"add_focus_target_and_mood"_qs}));
+    });
     EXPECT_TRUE(raced);
     EXPECT_EQ(outcome, (MigrationOutcome{5, 11, {u"add_links"_qs, u"add_archived_at"_qs, u"add_task_statuses"_qs}}));
 }
@@ -398,7 +398,9 @@ struct CheckCase {
     QString sql;
     QString message; // empty: accepted
 };
-std::ostream& operator<<(std::ostream& out, const CheckCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const CheckCase& c) {
+    return out << c.name;
+}
 class SchemaChecks : public testing::TestWithParam<CheckCase> {};
 
 TEST_P(SchemaChecks, refuseWhatTheBoardCannotHold) {
@@ -430,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"notesTooLong", u"INSERT INTO links VALUES ('L', 'a', 'https://a', '"_qs + longNotes + u"')"_qs,
                   u"CHECK constraint failed: notes IS NULL OR length(notes) <= 2000"_qs},
         CheckCase{"notesAtTheLimit",
-                  u"INSERT INTO links VALUES ('L', 'a', 'https://a', '"_qs + QString(2000, u'n') + u"')"_qs, {}},
+                  u"INSERT INTO links VALUES ('L', 'a', 'https://a', '"_qs + QString(2000, u'n') + u"')"_qs,
+                  {}},
         CheckCase{"unknownMood",
                   u"INSERT INTO time_sessions (id, card_id, started_at, source, mood) VALUES ('S', 'C', 0, 'manual', "
                   u"'Deep')"_qs,
@@ -451,8 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"sessionOfNoCard",
                   u"INSERT INTO time_sessions (id, card_id, started_at, source) VALUES ('S', 'X', 0, 'auto')"_qs,
                   u"FOREIGN KEY constraint failed"_qs},
-        CheckCase{"taskStatusCheck",
-                  u"INSERT INTO task_statuses VALUES ('TS', 'C', x'', 'done')"_qs,
+        CheckCase{"taskStatusCheck", u"INSERT INTO task_statuses VALUES ('TS', 'C', x'', 'done')"_qs,
                   u"CHECK constraint failed: status IN ('not_started', 'in_progress', 'waiting', 'complete')"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 

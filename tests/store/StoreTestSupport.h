@@ -13,13 +13,15 @@
 #include <QUuid>
 
 #include <exception>
-#include <ostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <type_traits>
 
 // Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tolvan::test {
 
@@ -70,7 +72,9 @@ public:
         return m_count;
     }
     // Waits until at least n notices arrived.
-    bool waitFor(int n) { return waitUntil([&] { return m_count >= n; }); }
+    bool waitFor(int n) {
+        return waitUntil([&] { return m_count >= n; });
+    }
 
 private:
     QObject m_context;
