@@ -1,0 +1,27 @@
+#include "shell/ui/BoardWindow.h"
+
+#include "shell/AppModel.h"
+#include "shell/ui/BoardPlaceholderView.h"
+#include "shell/ui/RootView.h"
+
+#include <QPointer>
+
+namespace tolvan {
+
+BoardWindow::BoardWindow(AppModel* app, QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("board"));
+    setWindowTitle(QString::fromLatin1(windowTitleText));
+    resize(1180, 760);
+    m_root = new RootView(
+        app,
+        [model = QPointer<AppModel>(app)]() -> QWidget* {
+            if (!model || !model->services())
+                return nullptr;
+            return new BoardPlaceholderView(*model->services());
+        },
+        this);
+    setCentralWidget(m_root);
+}
+
+} // namespace tolvan

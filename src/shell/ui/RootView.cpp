@@ -1,0 +1,99 @@
+#include "shell/ui/RootView.h"
+
+#include "base/PostedTask.h"
+#include "shell/AppModel.h"
+#include "shell/ui/StartupFailureView.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tolvan {
+
+namespace {
+// The frame the start-up pages keep at least.
+constexpr QSize startupFrame(900, 460);
+} // namespace
+
+RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, QWidget* parent)
+    : QWidget(parent)
+    , m_app(app)
+    , m_makeBoard(std::move(makeBoard))
+    , m_stack(new QStackedLayout(this)) {
+    setObjectName(QStringLiteral("rootView"));
+    m_startingPage = makeProgressPage(QStringLiteral("Opening the shared database\u2026"));
+    m_startingPage->setObjectName(QStringLiteral("startupStarting"));
+    m_waitingPage = makeProgressPage(QString());
+    m_waitingPage->setObjectName(QStringLiteral("startupWaitingForBoard"));
+    m_failurePage = new StartupFailureView([model = QPointer<AppModel>(app)] {
+        // "Try again" runs on a later turn, tied to the model rather than to this view.
+        if (!model)
+            return;
+        postTask(model.data(), [model]() -> QCoro::Task<> {
+            if (model)
+                co_await model->retry();
+        });
+    });
+    m_failurePage->setMinimumSize(startupFrame);
+    m_stack->addWidget(m_startingPage);
+    m_stack->addWidget(m_waitingPage);
+    m_stack->addWidget(m_failurePage);
+    connect(app, &AppModel::startupChanged, this, &RootView::showStartupState);
+    showStartupState();
+}
+
+QWidget* RootView::makeProgressPage(const QString& label) {
+    auto* page = new QWidget;
+    page->setMinimumSize(startupFrame);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto* progress = new QProgressBar(page);
+    progress->setObjectName(QStringLiteral("startupProgress"));
+    progress->setRange(0, 0); // indeterminate
+    progress->setTextVisible(false);
+    progress->setFixedWidth(240);
+    progress->setAccessibleName(label.isEmpty() ? QStringLiteral("Loading") : label);
+    layout->addWidget(progress, 0, Qt::AlignHCenter);
+    if (!label.isEmpty()) {
+        auto* text = new QLabel(label, page);
+        text->setObjectName(QStringLiteral("startupLabel"));
+        text->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+    return page;
+}
+
+void RootView::showStartupState() {
+    if (!m_app)
+        return;
+    const AppModel::Startup& startup = m_app->startup();
+    switch (startup.phase) {
+    case AppModel::Startup::Phase::starting:
+        m_shown = Shown::starting;
+        m_stack->setCurrentWidget(m_startingPage);
+        break;
+    case AppModel::Startup::Phase::failed:
+        m_shown = Shown::failure;
+        m_failurePage->setMessage(startup.message);
+        m_stack->setCurrentWidget(m_failurePage);
+        break;
+    case AppModel::Startup::Phase::ready:
+        if (!m_board && m_makeBoard) {
+            m_board = m_makeBoard();
+            if (m_board)
+                m_stack->addWidget(m_board);
+        }
+        if (m_board) {
+            m_shown = Shown::board;
+            m_stack->setCurrentWidget(m_board);
+        } else {
+            m_shown = Shown::waitingForBoard;
+            m_stack->setCurrentWidget(m_waitingPage);
+        }
+        break;
+    }
+}
+
+} // namespace tolvan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace tolvan {
+
+class AppModel;
+class StartupFailureView;
+
+// The board window's content, following the app's start-up: "Opening the shared database…" while starting, the
+// failure view after a failed start, and the board once ready (the same indicator without a label while there is
+// no board yet).
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    // makeBoard builds the board's view once the app is ready; it may give nothing while there is no board.
+    RootView(AppModel* app, std::function<QWidget*()> makeBoard, QWidget* parent = nullptr);
+
+    enum class Shown { starting, waitingForBoard, board, failure };
+    Shown shown() const { return m_shown; }
+
+private:
+    void showStartupState();
+    QWidget* makeProgressPage(const QString& label);
+
+    QPointer<AppModel> m_app;
+    std::function<QWidget*()> m_makeBoard;
+    QStackedLayout* m_stack;
+    QWidget* m_startingPage;
+    QWidget* m_waitingPage;
+    StartupFailureView* m_failurePage;
+    QWidget* m_board = nullptr;
+    Shown m_shown = Shown::starting;
+};
+
+} // namespace tolvan

@@ -1,0 +1,116 @@
+#include "shell/ui/RootView.h"
+#include "shell/AppModel.h"
+#include "shell/ShellTestSupport.h"
+#include "shell/ui/BoardWindow.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+
+namespace tolvan {
+namespace {
+
+class RootViewTest : public test::ShellTest {
+protected:
+    // The page of the root view now on top.
+    static QWidget* currentPage(const BoardWindow& window) {
+        auto* stack = qobject_cast<QStackedLayout*>(window.rootView()->layout());
+        return stack ? stack->currentWidget() : nullptr;
+    }
+    static void screenshot(QWidget& window, const QString& name) {
+        QApplication::processEvents();
+        const QString path = test::screenshotDirectory() + u"/shell-"_qs + name + u".png"_qs;
+        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+    }
+};
+
+TEST_F(RootViewTest, theBoardWindowIsTitledTolvanAtItsDefaultSize) {
+    AppModel app;
+    BoardWindow window(&app);
+    EXPECT_EQ(window.windowTitle(), u"Tolvan"_qs);
+    EXPECT_EQ(window.objectName(), u"board"_qs);
+    EXPECT_EQ(window.size(), QSize(1180, 760));
+}
+
+TEST_F(RootViewTest, whileStartingItShowsTheOpeningText) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::starting);
+    QWidget* page = currentPage(window);
+    ASSERT_TRUE(page);
+    auto* label = page->findChild<QLabel*>(u"startupLabel"_qs);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), u"Opening the shared database\u2026"_qs);
+    auto* progress = page->findChild<QProgressBar*>(u"startupProgress"_qs);
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->maximum(), 0); // indeterminate
+    EXPECT_GE(page->minimumWidth(), 900);
+    EXPECT_GE(page->minimumHeight(), 460);
+    screenshot(window, u"starting"_qs);
+}
+
+TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    test::await(app.start());
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
+    QWidget* page = currentPage(window);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), u"boardPlaceholder"_qs);
+    auto* path = page->findChild<QLabel*>(u"databasePath"_qs);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->text(), databasePath());
+    screenshot(window, u"ready"_qs);
+}
+
+TEST_F(RootViewTest, withoutABoardYetTheIndicatorHasNoLabel) {
+    AppModel app;
+    RootView root(&app, [] { return nullptr; });
+    test::await(app.start());
+    EXPECT_EQ(root.shown(), RootView::Shown::waitingForBoard);
+    auto* stack = qobject_cast<QStackedLayout*>(root.layout());
+    ASSERT_TRUE(stack);
+    EXPECT_TRUE(stack->currentWidget()->findChild<QProgressBar*>(u"startupProgress"_qs));
+    EXPECT_FALSE(stack->currentWidget()->findChild<QLabel*>(u"startupLabel"_qs));
+}
+
+TEST_F(RootViewTest, aFailedStartShowsTheErrorAndTryAgainRunsStartUpAgain) {
+    writeNewerDatabase();
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    test::await(app.start());
+    ASSERT_EQ(window.rootView()->shown(), RootView::Shown::failure);
+    QWidget* page = currentPage(window);
+    ASSERT_TRUE(page);
+    auto* title = page->findChild<QLabel*>(u"startupFailureTitle"_qs);
+    auto* message = page->findChild<QLabel*>(u"startupFailureMessage"_qs);
+    auto* retry = page->findChild<QPushButton*>(u"startupRetryButton"_qs);
+    ASSERT_TRUE(title && message && retry);
+    EXPECT_EQ(title->text(), u"Tolvan could not start"_qs);
+    EXPECT_EQ(message->text(), test::newerDatabaseText);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(message->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_EQ(retry->text(), u"Try again"_qs);
+    screenshot(window, u"failed"_qs);
+
+    // The newer file is moved away, then "Try again": the opening text returns, then the board.
+    ASSERT_TRUE(QFile::remove(databasePath()));
+    std::vector<RootView::Shown> seen;
+    QObject::connect(&app, &AppModel::startupChanged, &app, [&] { seen.push_back(window.rootView()->shown()); });
+    retry->click();
+    EXPECT_TRUE(seen.empty()); // the retry starts on a later turn
+    ASSERT_TRUE(test::waitUntil([&] { return app.startup().phase == AppModel::Startup::Phase::ready; }));
+    EXPECT_EQ(seen, (std::vector<RootView::Shown>{RootView::Shown::starting, RootView::Shown::board}));
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
+}
+
+} // namespace
+} // namespace tolvan
