@@ -131,6 +131,22 @@ TEST_F(NoticeTransportTest, theDirectoriesArePrivate) {
     EXPECT_EQ(NoticeTransport::directory(), m_runtime + u"/tolvan-notices"_qs);
 }
 
+TEST_F(NoticeTransportTest, withoutAPrivateRuntimeDirectoryAPerUserFolderInTmpIsUsed) {
+    const QString expected = u"/tmp/tolvan-notices-"_qs + QString::number(::getuid());
+    ::chmod(QFile::encodeName(m_runtime).constData(), 0755); // not private: not used
+    EXPECT_EQ(NoticeTransport::directory(), expected);
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(NoticeTransport::directory(), expected);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    int calls = 0;
+    auto registration = NoticeTransport::observe(u"fallback"_qs, &m_context, [&] { ++calls; });
+    ASSERT_TRUE(registration);
+    NoticeTransport::post(u"fallback"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
+}
+
 TEST_F(NoticeTransportTest, anyTextIsASafeName) {
     const QString hostile = u"../../etc/passwd\u0000/x"_qs;
     EXPECT_EQ(NoticeTransport::fileNameFor(hostile).size(), 32);

@@ -198,6 +198,22 @@ TEST_F(DatabaseTest, aFailingCommitIsRolledBackAndItsErrorRethrown) {
     EXPECT_EQ(notices->count(), 0);
 }
 
+TEST_F(DatabaseTest, aFailingRollbackIsIgnoredAndTheBodysErrorRethrown) {
+    auto task = database->transaction([](SQLiteConnection& c) {
+        c.execute(u"INSERT INTO t (v) VALUES ('gone')"_qs);
+        c.execute(u"ROLLBACK"_qs); // the ROLLBACK after the failure then finds no transaction
+        throw std::invalid_argument("the body's own error");
+    });
+    try {
+        test::awaitOrThrow(std::move(task));
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "the body's own error");
+    }
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(notices->count(), 0);
+}
+
 TEST_F(DatabaseTest, aSingleStatementWritePostsEvenWhenNoRowMatched) {
     auto task = database->write([](SQLiteConnection& c) {
         c.prepare(u"UPDATE t SET v = ? WHERE id = ?"_qs, {SQLiteValue::text(u"x"_qs), SQLiteValue::integer(99)}).step();

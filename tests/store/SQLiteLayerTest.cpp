@@ -167,7 +167,6 @@ TEST(SQLiteOpen, readOnlyDoesNotCreateTheFile) {
 
 TEST(SQLiteConfigure, readWriteTurnsOnForeignKeysWalAndNormalSync) {
     auto connection = SQLiteConnection::open(freshDatabasePath(), SQLiteConnection::Access::readWrite);
-    EXPECT_EQ(sqlite3_busy_timeout(connection->handle(), 5000), SQLITE_OK);
     connection->configure();
     EXPECT_EQ(connection->scalarInt(u"PRAGMA foreign_keys"_qs), 1);
     EXPECT_EQ(connection->scalarText(u"PRAGMA journal_mode"_qs), u"wal"_qs);
