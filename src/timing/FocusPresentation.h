@@ -35,7 +35,9 @@ public:
 
     private:
         explicit Event(Kind kind, std::optional<TimeSession> session = {}, QString sessionID = {})
-            : m_kind(kind), m_session(std::move(session)), m_sessionID(std::move(sessionID)) {}
+            : m_kind(kind)
+            , m_session(std::move(session))
+            , m_sessionID(std::move(sessionID)) {}
 
         Kind m_kind;
         std::optional<TimeSession> m_session;
@@ -61,7 +63,8 @@ public:
 
 private:
     FocusPresentation(Stage stage, std::optional<TimeSession> session)
-        : m_stage(stage), m_session(std::move(session)) {}
+        : m_stage(stage)
+        , m_session(std::move(session)) {}
 
     Stage m_stage = Stage::hidden;
     std::optional<TimeSession> m_session;

@@ -6,7 +6,9 @@
 
 namespace tolvan {
 
-FocusSettings::FocusSettings(Defaults defaults, QObject* parent) : QObject(parent), m_defaults(std::move(defaults)) {
+FocusSettings::FocusSettings(Defaults defaults, QObject* parent)
+    : QObject(parent)
+    , m_defaults(std::move(defaults)) {
     // A value of another type (a text, a double) reads as absent, and so as the default.
     if (const auto stored = m_defaults.integerValue(targetSecondsKey))
         m_targetSeconds = clampedTarget(*stored);

@@ -23,6 +23,10 @@ struct Cell {
     FocusPresentation expected;
 };
 
+void PrintTo(const Cell& cell, std::ostream* out) {
+    *out << cell.name;
+}
+
 class FocusPresentationReduce : public testing::TestWithParam<Cell> {};
 
 TEST_P(FocusPresentationReduce, givesTheTablesCell) {
@@ -35,23 +39,23 @@ const FocusPresentation hidden = FocusPresentation::hidden();
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FocusPresentationReduce,
-    testing::Values(
-        Cell{"startedWhileRunning", runningX, Event::sessionStarted(s), FocusPresentation::running(s)},
-        Cell{"startedWhileRating", ratingX, Event::sessionStarted(s), FocusPresentation::running(s)},
-        Cell{"startedWhileHidden", hidden, Event::sessionStarted(s), FocusPresentation::running(s)},
-        Cell{"adoptedWhileRunning", runningX, Event::sessionAdopted(s), runningX},
-        Cell{"adoptedWhileRating", ratingX, Event::sessionAdopted(s), ratingX},
-        Cell{"adoptedWhileHidden", hidden, Event::sessionAdopted(s), hidden},
-        Cell{"ratingRaisedWhileRunning", runningX, Event::ratingRaised(s), FocusPresentation::rating(s)},
-        Cell{"ratingRaisedWhileRating", ratingX, Event::ratingRaised(s), FocusPresentation::rating(s)},
-        Cell{"ratingRaisedWhileHidden", hidden, Event::ratingRaised(s), FocusPresentation::rating(s)},
-        Cell{"resolvedWhileRunningTheSameSession", runningX, Event::ratingResolved(QStringLiteral("X")), runningX},
-        Cell{"resolvedForTheRatedSession", ratingX, Event::ratingResolved(QStringLiteral("X")), hidden},
-        Cell{"resolvedForAnotherSession", ratingX, Event::ratingResolved(QStringLiteral("S")), ratingX},
-        Cell{"resolvedWhileHidden", hidden, Event::ratingResolved(QStringLiteral("X")), hidden},
-        Cell{"endedSilentlyWhileRunning", runningX, Event::sessionEndedSilently(), hidden},
-        Cell{"endedSilentlyWhileRating", ratingX, Event::sessionEndedSilently(), hidden},
-        Cell{"endedSilentlyWhileHidden", hidden, Event::sessionEndedSilently(), hidden}),
+    testing::Values(Cell{"startedWhileRunning", runningX, Event::sessionStarted(s), FocusPresentation::running(s)},
+                    Cell{"startedWhileRating", ratingX, Event::sessionStarted(s), FocusPresentation::running(s)},
+                    Cell{"startedWhileHidden", hidden, Event::sessionStarted(s), FocusPresentation::running(s)},
+                    Cell{"adoptedWhileRunning", runningX, Event::sessionAdopted(s), runningX},
+                    Cell{"adoptedWhileRating", ratingX, Event::sessionAdopted(s), ratingX},
+                    Cell{"adoptedWhileHidden", hidden, Event::sessionAdopted(s), hidden},
+                    Cell{"ratingRaisedWhileRunning", runningX, Event::ratingRaised(s), FocusPresentation::rating(s)},
+                    Cell{"ratingRaisedWhileRating", ratingX, Event::ratingRaised(s), FocusPresentation::rating(s)},
+                    Cell{"ratingRaisedWhileHidden", hidden, Event::ratingRaised(s), FocusPresentation::rating(s)},
+                    Cell{"resolvedWhileRunningTheSameSession", runningX, Event::ratingResolved(QStringLiteral("X")),
+                         runningX},
+                    Cell{"resolvedForTheRatedSession", ratingX, Event::ratingResolved(QStringLiteral("X")), hidden},
+                    Cell{"resolvedForAnotherSession", ratingX, Event::ratingResolved(QStringLiteral("S")), ratingX},
+                    Cell{"resolvedWhileHidden", hidden, Event::ratingResolved(QStringLiteral("X")), hidden},
+                    Cell{"endedSilentlyWhileRunning", runningX, Event::sessionEndedSilently(), hidden},
+                    Cell{"endedSilentlyWhileRating", ratingX, Event::sessionEndedSilently(), hidden},
+                    Cell{"endedSilentlyWhileHidden", hidden, Event::sessionEndedSilently(), hidden}),
     [](const testing::TestParamInfo<Cell>& info) { return std::string(info.param.name); });
 
 TEST(FocusPresentation, aRatingCarriesTheEndedSessionAsStored) {

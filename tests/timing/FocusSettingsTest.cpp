@@ -28,6 +28,10 @@ struct StoredTarget {
     qint64 expected;
 };
 
+void PrintTo(const StoredTarget& target, std::ostream* out) {
+    *out << target.name;
+}
+
 class FocusSettingsStoredTarget : public testing::TestWithParam<StoredTarget> {};
 
 TEST_P(FocusSettingsStoredTarget, readsWithinTheLimits) {
@@ -37,18 +41,17 @@ TEST_P(FocusSettingsStoredTarget, readsWithinTheLimits) {
     EXPECT_EQ(settings.targetSeconds(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FocusSettingsStoredTarget,
-    testing::Values(StoredTarget{"belowTheFloor", QVariant::fromValue<qint64>(30), 60},
-                    StoredTarget{"atTheFloor", QVariant::fromValue<qint64>(60), 60},
-                    StoredTarget{"negative", QVariant::fromValue<qint64>(-5), 60},
-                    StoredTarget{"inside", QVariant::fromValue<qint64>(450), 450},
-                    StoredTarget{"atTheCeiling", QVariant::fromValue<qint64>(14400), 14400},
-                    StoredTarget{"aboveTheCeiling", QVariant::fromValue<qint64>(20000), 14400},
-                    StoredTarget{"text", QVariant(QStringLiteral("900")), 1500},
-                    StoredTarget{"double", QVariant(900.0), 1500},
-                    StoredTarget{"bool", QVariant(true), 1500}),
-    [](const testing::TestParamInfo<StoredTarget>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FocusSettingsStoredTarget,
+                         testing::Values(StoredTarget{"belowTheFloor", QVariant::fromValue<qint64>(30), 60},
+                                         StoredTarget{"atTheFloor", QVariant::fromValue<qint64>(60), 60},
+                                         StoredTarget{"negative", QVariant::fromValue<qint64>(-5), 60},
+                                         StoredTarget{"inside", QVariant::fromValue<qint64>(450), 450},
+                                         StoredTarget{"atTheCeiling", QVariant::fromValue<qint64>(14400), 14400},
+                                         StoredTarget{"aboveTheCeiling", QVariant::fromValue<qint64>(20000), 14400},
+                                         StoredTarget{"text", QVariant(QStringLiteral("900")), 1500},
+                                         StoredTarget{"double", QVariant(900.0), 1500},
+                                         StoredTarget{"bool", QVariant(true), 1500}),
+                         [](const testing::TestParamInfo<StoredTarget>& info) { return std::string(info.param.name); });
 
 TEST(FocusSettings, aTextStoredForTheCardNameFlagReadsAsShown) {
     Defaults defaults = freshDefaults();
