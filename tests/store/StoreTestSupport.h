@@ -18,36 +18,7 @@
 #include <ostream>
 #include <type_traits>
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace tolvan::test {
-
-// Runs a task to completion on the event loop and returns its value or rethrows its exception. (QCoro's waitFor
-// never returns when the task throws.)
-template <typename T> T awaitOrThrow(QCoro::Task<T>&& task) {
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
-    auto wrapper = [](QCoro::Task<T> t, std::exception_ptr& e, auto& v) -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await std::move(t);
-                v.emplace(true);
-            } else {
-                v.emplace(co_await std::move(t));
-            }
-        } catch (...) {
-            e = std::current_exception();
-        }
-    };
-    QCoro::waitFor(wrapper(std::move(task), error, value));
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*value);
-}
 
 // A path for a database file that does not exist yet.
 inline QString freshDatabasePath(const QString& fileName = QStringLiteral("Tolvan.sqlite")) {
