@@ -1,9 +1,9 @@
 #include "folders/ui/FileDialogFolderChooser.h"
 #include "folders/FolderFixture.h"
+#include "folders/ui/OpenPanelLookup.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,19 +16,9 @@ namespace {
 
 class FileDialogFolderChooserTest : public test::FolderFixture {
 protected:
-    static QDialog* openDialog() {
-        QDialog* found = nullptr;
-        test::waitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String(FileDialogFolderChooser::dialogName) && widget->isVisible())
-                    found = qobject_cast<QDialog*>(widget);
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    static QDialog* openDialog() { return test::shownDialogNamed(FileDialogFolderChooser::dialogName); }
     static QFileDialog* panelOf(QDialog* dialog) {
-        return dialog->findChild<QFileDialog*>(QLatin1String(FileDialogFolderChooser::panelName));
+        return test::filePanelIn(dialog, FileDialogFolderChooser::panelName);
     }
     static QPushButton* buttonTitled(QWidget* within, const QString& title) {
         for (QPushButton* button : within->findChildren<QPushButton*>()) {

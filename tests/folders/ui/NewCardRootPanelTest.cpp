@@ -1,9 +1,9 @@
 #include "folders/ui/NewCardRootPanel.h"
 #include "folders/FolderFixture.h"
+#include "folders/ui/OpenPanelLookup.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -14,20 +14,8 @@ namespace {
 
 class NewCardRootPanelTest : public test::FolderFixture {
 protected:
-    static QDialog* openPanel() {
-        QDialog* found = nullptr;
-        test::waitUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (widget->objectName() == QLatin1String(NewCardRootPanel::dialogName) && widget->isVisible())
-                    found = qobject_cast<QDialog*>(widget);
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
-    static QFileDialog* foldersOf(QDialog* dialog) {
-        return dialog->findChild<QFileDialog*>(QLatin1String(NewCardRootPanel::panelName));
-    }
+    static QDialog* openPanel() { return test::shownDialogNamed(NewCardRootPanel::dialogName); }
+    static QFileDialog* foldersOf(QDialog* dialog) { return test::filePanelIn(dialog, NewCardRootPanel::panelName); }
 };
 
 TEST_F(NewCardRootPanelTest, ShowsItsTextsAndStartsInTheGivenFolder) {
