@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -65,6 +66,9 @@ struct RawText {
     bool equals(const char* literal) const {
         return data && static_cast<size_t>(size) == std::strlen(literal) && std::memcmp(data, literal, size) == 0;
     }
+    bool equals(const QByteArray& bytes) const {
+        return data && size == bytes.size() && std::memcmp(data, bytes.constData(), size) == 0;
+    }
     QString toString() const { return data ? QString::fromUtf8(data, size) : QString(); }
 };
 
@@ -85,13 +89,39 @@ std::optional<Mood> moodFromRaw(const RawText& raw) {
         return table;
     }();
     for (const auto& [text, mood] : stored) {
-        if (raw.equals(text.constData()))
+        if (raw.equals(text))
             return mood;
     }
     return std::nullopt;
 }
 
-TimeSession decodeSessionRow(sqlite3_stmt* handle) {
+// An INTEGER column, absent when NULL. A NULL reads as 0, so only a 0 needs its type looked at.
+std::optional<qint64> optionalInteger(sqlite3_stmt* handle, int column) {
+    const qint64 value = sqlite3_column_int64(handle, column);
+    if (value == 0 && sqlite3_column_type(handle, column) == SQLITE_NULL)
+        return std::nullopt;
+    return value;
+}
+
+// Card ids repeat across a card's sessions: the rows of one card share one text.
+class CardIDs {
+public:
+    QString get(const RawText& raw) {
+        if (!raw.data)
+            return QString();
+        const auto found = m_texts.constFind(QByteArray::fromRawData(raw.data, raw.size));
+        if (found != m_texts.cend())
+            return found.value();
+        QString text = raw.toString();
+        m_texts.insert(QByteArray(raw.data, raw.size), text);
+        return text;
+    }
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
+TimeSession decodeSessionRow(sqlite3_stmt* handle, CardIDs& cardIDs) {
     TimeSession session;
     session.id = rawText(handle, 0).toString();
     const RawText source = rawText(handle, 4);
@@ -104,15 +134,14 @@ TimeSession decodeSessionRow(sqlite3_stmt* handle) {
         throw RepositoryError::malformedRow(table, session.id,
                                             QStringLiteral("unknown source '") + found + QStringLiteral("'"));
     }
-    session.cardID = rawText(handle, 1).toString();
+    session.cardID = cardIDs.get(rawText(handle, 1));
     session.startedAt = dateFromStoredSeconds(sqlite3_column_int64(handle, 2));
-    if (sqlite3_column_type(handle, 3) != SQLITE_NULL)
-        session.endedAt = dateFromStoredSeconds(sqlite3_column_int64(handle, 3));
+    if (const auto ended = optionalInteger(handle, 3))
+        session.endedAt = dateFromStoredSeconds(*ended);
     session.confidence = sqlite3_column_double(handle, 5);
     if (const RawText note = rawText(handle, 6); note.data)
         session.note = note.toString();
-    if (sqlite3_column_type(handle, 7) != SQLITE_NULL)
-        session.targetSeconds = sqlite3_column_int64(handle, 7);
+    session.targetSeconds = optionalInteger(handle, 7);
     session.mood = moodFromRaw(rawText(handle, 8));
     return session;
 }
@@ -158,17 +187,27 @@ std::vector<SQLiteValue> TimeSessionRepository::sqlValues(const TimeSession& ses
     };
 }
 
-QList<TimeSession> TimeSessionRepository::decodeSessions(SQLiteStatement& statement) {
+QList<TimeSession> TimeSessionRepository::decodeSessions(SQLiteStatement& statement, qsizetype expectedRows) {
     QList<TimeSession> sessions;
+    if (expectedRows > 0)
+        sessions.reserve(expectedRows);
+    CardIDs cardIDs;
     while (statement.step())
-        sessions.push_back(decodeSessionRow(statement.handle()));
+        sessions.push_back(decodeSessionRow(statement.handle(), cardIDs));
     return sessions;
 }
 
 // Reads.
 
 QList<TimeSession> TimeSessionRepository::allSessions(SQLiteConnection& connection) {
-    return readSessions(connection, selectAllSQL());
+    // Every row comes back, so the list is sized once: the largest rowid is at least the number of rows, read without
+    // a scan. When deletions left it far above the rows read, the spare room is given back.
+    const qint64 rowBound = connection.scalarInt(QStringLiteral("SELECT max(rowid) FROM time_sessions")).value_or(0);
+    SQLiteStatement statement = connection.prepare(selectAllSQL());
+    QList<TimeSession> sessions = decodeSessions(statement, rowBound);
+    if (sessions.capacity() > 2 * sessions.size() + 64)
+        sessions.squeeze();
+    return sessions;
 }
 
 QList<TimeSession> TimeSessionRepository::sessions(SQLiteConnection& connection, const QString& cardID) {

@@ -37,8 +37,8 @@ public:
 
     // Steps a prepared session query (columns as columns()) to its end and reads every row. A source that is
     // neither "manual" nor "auto" stops the read with RepositoryError (malformedRow) for "time_sessions"; a mood
-    // that is none of the five stored values reads as no mood.
-    static QList<TimeSession> decodeSessions(SQLiteStatement& statement);
+    // that is none of the five stored values reads as no mood. expectedRows, when known, sizes the list at once.
+    static QList<TimeSession> decodeSessions(SQLiteStatement& statement, qsizetype expectedRows = 0);
 
     // Every session, oldest start first.
     static QList<TimeSession> allSessions(SQLiteConnection& connection);

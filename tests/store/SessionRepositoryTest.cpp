@@ -90,6 +90,18 @@ TEST_F(SessionRepositoryTest, ReadsInTheirOrders) {
     EXPECT_EQ(test::awaitOrThrow(database->openSession())->id, QStringLiteral("C"));
 }
 
+TEST_F(SessionRepositoryTest, AllSessionsAfterManyDeletions) {
+    for (int i = 0; i < 200; ++i)
+        insert(makeSession(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("C1"),
+                           at(1, 0).addSecs(i * 60), at(1, 0).addSecs(i * 60 + 30)));
+    execute(QStringLiteral("DELETE FROM time_sessions WHERE id <> 'S150' AND id <> 'S007'"));
+    const QList<TimeSession> all = test::awaitOrThrow(database->allSessions());
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.at(0).id, QStringLiteral("S007"));
+    EXPECT_EQ(all.at(1).id, QStringLiteral("S150"));
+    EXPECT_EQ(all.at(1).endedAt, at(1, 0).addSecs(150 * 60 + 30));
+}
+
 TEST_F(SessionRepositoryTest, NoOpenSessionReadsAsNone) {
     insert(makeSession(QStringLiteral("S"), QStringLiteral("C1"), at(9, 0), at(9, 10)));
     EXPECT_FALSE(test::awaitOrThrow(database->openSession()).has_value());
