@@ -16,7 +16,9 @@ namespace {
 
 const QString cardsTable = QStringLiteral("cards");
 
-SQLiteValue statusValue(CardStatus status) { return SQLiteValue::text(storedValue(status)); }
+SQLiteValue statusValue(CardStatus status) {
+    return SQLiteValue::text(storedValue(status));
+}
 
 // Runs a single write statement.
 void runWrite(SQLiteConnection& connection, const QString& sql, const std::vector<SQLiteValue>& values) {
@@ -32,6 +34,27 @@ void rerun(SQLiteStatement& statement, const std::vector<SQLiteValue>& values) {
     statement.step();
 }
 
+// The cards of a board repeat a few texts (the Finder tag of each status, the project ids): a read keeps one shared
+// copy of each instead of one per card.
+class SharedTexts {
+public:
+    void share(std::optional<QString>& text) {
+        if (!text)
+            return;
+        for (const QString& known : m_known) {
+            if (known == *text) {
+                *text = known;
+                return;
+            }
+        }
+        if (m_known.size() < 16)
+            m_known.push_back(*text);
+    }
+
+private:
+    std::vector<QString> m_known;
+};
+
 } // namespace
 
 bool CardRowUpdate::changes(const Card& card) const {
@@ -44,9 +67,17 @@ QList<Card> CardRepository::cards(SQLiteConnection& connection) {
         QStringLiteral("SELECT id, bookmark, display_path, display_name, status, priority, project_id,\n"
                        "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
                        "last_seen_file_count, finder_tag, title, goal, archived_at FROM cards ORDER BY sort_order"));
+    // Sized up front: the count comes from the small primary-key index, far cheaper than growing a list of cards.
     QList<Card> result;
-    while (statement.step())
-        result.push_back(decodeCard(statement));
+    result.reserve(qsizetype(connection.scalarInt(QStringLiteral("SELECT count(*) FROM cards")).value_or(0)));
+    SharedTexts finderTags;
+    SharedTexts projects;
+    while (statement.step()) {
+        Card card = decodeCard(statement);
+        finderTags.share(card.finderTag);
+        projects.share(card.projectID);
+        result.push_back(std::move(card));
+    }
     return result;
 }
 
@@ -62,12 +93,13 @@ std::optional<Card> CardRepository::card(SQLiteConnection& connection, const QSt
 }
 
 void CardRepository::insertCard(SQLiteConnection& connection, const Card& card) {
-    runWrite(connection,
-             QStringLiteral("INSERT INTO cards (id, bookmark, display_path, display_name, status, priority, project_id,\n"
-                            "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
-                            "last_seen_file_count, finder_tag, title, goal, archived_at)\n"
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             card.sqlValues());
+    runWrite(
+        connection,
+        QStringLiteral("INSERT INTO cards (id, bookmark, display_path, display_name, status, priority, project_id,\n"
+                       "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
+                       "last_seen_file_count, finder_tag, title, goal, archived_at)\n"
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        card.sqlValues());
 }
 
 double CardRepository::maxCardSortOrder(SQLiteConnection& connection, CardStatus status) {
@@ -93,8 +125,7 @@ qint64 CardRepository::cardPosition(SQLiteConnection& connection, CardStatus sta
         .value_or(0);
 }
 
-std::vector<double> CardRepository::neighbourKeys(SQLiteConnection& connection, CardStatus status,
-                                                  const QString& id) {
+std::vector<double> CardRepository::neighbourKeys(SQLiteConnection& connection, CardStatus status, const QString& id) {
     SQLiteStatement statement = connection.prepare(QStringLiteral("SELECT sort_order FROM cards\n"
                                                                   "WHERE status = ? AND id <> ?\n"
                                                                   "ORDER BY sort_order"),
@@ -118,8 +149,8 @@ double CardRepository::sortOrderForInsertion(SQLiteConnection& connection, CardS
 }
 
 void CardRepository::renumberColumn(SQLiteConnection& connection, CardStatus status) {
-    const QStringList ids = connection.texts(QStringLiteral("SELECT id FROM cards WHERE status = ? ORDER BY sort_order"),
-                                             {statusValue(status)});
+    const QStringList ids = connection.texts(
+        QStringLiteral("SELECT id FROM cards WHERE status = ? ORDER BY sort_order"), {statusValue(status)});
     const std::vector<double> keys = FractionalIndex::renumbered(ids.size());
     SQLiteStatement update(connection, QStringLiteral("UPDATE cards SET sort_order = ? WHERE id = ?"));
     for (qsizetype k = 0; k < ids.size(); ++k)
@@ -181,8 +212,8 @@ int CardRepository::applyResolutions(SQLiteConnection& connection, const QHash<Q
 
     inTransaction(connection, [&](SQLiteConnection& c) {
         SQLiteStatement update(c, QStringLiteral("UPDATE cards SET bookmark = ?, display_path = ?,\n"
-                                                          "                 display_name = ?, is_missing = ?\n"
-                                                          "WHERE id = ?"));
+                                                 "                 display_name = ?, is_missing = ?\n"
+                                                 "WHERE id = ?"));
         for (const auto& values : rows)
             rerun(update, values);
     });
@@ -225,8 +256,7 @@ void CardRepository::setLastSeenFileCount(SQLiteConnection& connection, const QS
              {SQLiteValue::integer(count), SQLiteValue::text(id)});
 }
 
-void CardRepository::setFinderTag(SQLiteConnection& connection, const QString& id,
-                                  const std::optional<QString>& tag) {
+void CardRepository::setFinderTag(SQLiteConnection& connection, const QString& id, const std::optional<QString>& tag) {
     runWrite(connection, QStringLiteral("UPDATE cards SET finder_tag = ? WHERE id = ?"),
              {SQLiteValue::optionalText(tag), SQLiteValue::text(id)});
 }
@@ -235,15 +265,14 @@ void CardRepository::deleteCard(SQLiteConnection& connection, const QString& id)
     runWrite(connection, QStringLiteral("DELETE FROM cards WHERE id = ?"), {SQLiteValue::text(id)});
 }
 
-QSet<QString> CardRepository::archiveCards(SQLiteConnection& connection, const QStringList& ids,
-                                           const QDateTime& at) {
+QSet<QString> CardRepository::archiveCards(SQLiteConnection& connection, const QStringList& ids, const QDateTime& at) {
     return inTransaction(connection, [&](SQLiteConnection& c) {
         QSet<QString> archived;
         SQLiteStatement update(c, QStringLiteral("UPDATE cards SET archived_at = ?\n"
-                                                          "WHERE id = ? AND status = 'complete' AND archived_at IS NULL\n"
-                                                          "  AND NOT EXISTS (\n"
-                                                          "    SELECT 1 FROM time_sessions\n"
-                                                          "    WHERE card_id = cards.id AND ended_at IS NULL)"));
+                                                 "WHERE id = ? AND status = 'complete' AND archived_at IS NULL\n"
+                                                 "  AND NOT EXISTS (\n"
+                                                 "    SELECT 1 FROM time_sessions\n"
+                                                 "    WHERE card_id = cards.id AND ended_at IS NULL)"));
         const qint64 seconds = storedSeconds(at);
         for (const QString& id : ids) {
             rerun(update, {SQLiteValue::integer(seconds), SQLiteValue::text(id)});

@@ -18,8 +18,9 @@ QCoro::Task<> Database::insertCard(Card card) {
 }
 
 QCoro::Task<Card> Database::appendCard(Card card) {
-    return write(
-        [card = std::move(card)](SQLiteConnection& c) mutable { return CardRepository::appendCard(c, std::move(card)); });
+    return write([card = std::move(card)](SQLiteConnection& c) mutable {
+        return CardRepository::appendCard(c, std::move(card));
+    });
 }
 
 QCoro::Task<double> Database::maxCardSortOrder(CardStatus status) {
@@ -33,8 +34,9 @@ QCoro::Task<> Database::moveCard(QString id, CardStatus status, qint64 index) {
 }
 
 QCoro::Task<> Database::relocateCard(QString id, QUrl folder, QByteArray bookmark) {
-    return write([id = std::move(id), folder = std::move(folder), bookmark = std::move(bookmark)](
-                       SQLiteConnection& c) { CardRepository::relocateCard(c, id, folder, bookmark); });
+    return write([id = std::move(id), folder = std::move(folder), bookmark = std::move(bookmark)](SQLiteConnection& c) {
+        CardRepository::relocateCard(c, id, folder, bookmark);
+    });
 }
 
 QCoro::Task<int> Database::applyResolutions(QHash<QString, CardRowUpdate> updates) {
@@ -70,14 +72,14 @@ QCoro::Task<> Database::setCardText(QString id, CardTextField field, std::option
 
 QCoro::Task<> Database::setLastSeenFileCount(QString id, qint64 count) {
     // Bookkeeping of what the card pane last showed: no notice.
-    return run([id = std::move(id), count](SQLiteConnection& c) { CardRepository::setLastSeenFileCount(c, id, count); });
+    return run(
+        [id = std::move(id), count](SQLiteConnection& c) { CardRepository::setLastSeenFileCount(c, id, count); });
 }
 
 QCoro::Task<> Database::setFinderTag(QString id, std::optional<QString> tag) {
     // Bookkeeping of the Finder tag mirror: no notice.
-    return run([id = std::move(id), tag = std::move(tag)](SQLiteConnection& c) {
-        CardRepository::setFinderTag(c, id, tag);
-    });
+    return run(
+        [id = std::move(id), tag = std::move(tag)](SQLiteConnection& c) { CardRepository::setFinderTag(c, id, tag); });
 }
 
 QCoro::Task<> Database::deleteCard(QString id) {

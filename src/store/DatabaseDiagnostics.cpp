@@ -48,6 +48,8 @@ QCoro::Task<DatabaseDiagnostics> Database::diagnostics() {
     return run([path = m_path](SQLiteConnection& c) { return DatabaseDiagnostics::gather(c, path); });
 }
 
-std::int64_t Database::onDiskBytes(const QString& path) { return DatabaseDiagnostics::onDiskBytesAt(path); }
+std::int64_t Database::onDiskBytes(const QString& path) {
+    return DatabaseDiagnostics::onDiskBytesAt(path);
+}
 
 } // namespace tolvan

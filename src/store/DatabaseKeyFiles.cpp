@@ -9,8 +9,9 @@ QCoro::Task<QHash<QString, ChecklistProgress>> Database::checklistProgress() {
 }
 
 QCoro::Task<double> Database::maxChecklistSortOrder(QString cardID) {
-    return run(
-        [cardID = std::move(cardID)](SQLiteConnection& c) { return KeyFileRepository::maxChecklistSortOrder(c, cardID); });
+    return run([cardID = std::move(cardID)](SQLiteConnection& c) {
+        return KeyFileRepository::maxChecklistSortOrder(c, cardID);
+    });
 }
 
 QCoro::Task<> Database::insertChecklistItem(ChecklistItem item) {

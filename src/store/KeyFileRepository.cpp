@@ -13,7 +13,9 @@ void runWrite(SQLiteConnection& connection, const QString& sql, const std::vecto
     statement.step();
 }
 
-SQLiteValue flag(bool value) { return SQLiteValue::integer(value ? 1 : 0); }
+SQLiteValue flag(bool value) {
+    return SQLiteValue::integer(value ? 1 : 0);
+}
 
 } // namespace
 

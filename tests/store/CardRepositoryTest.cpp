@@ -2,9 +2,9 @@
 #include "store/Database.h"
 #include "store/FractionalIndex.h"
 #include "store/RepositoryError.h"
-#include "store/Schema.h"
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
+#include "store/Schema.h"
 #include "store/StoreTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -33,8 +33,8 @@ const QDateTime createdTime = QDateTime::fromSecsSinceEpoch(1'690'000'000, Qt::U
 const QDateTime enteredTime = QDateTime::fromSecsSinceEpoch(1'695'000'000, Qt::UTC);
 
 Card makeCard(const QString& id, CardStatus status, double sortOrder) {
-    return Card(id, QByteArray("bookmark-") + id.toUtf8(), QStringLiteral("/work/") + id, id, status,
-                Priority::later, std::nullopt, std::nullopt, sortOrder, false, createdTime, enteredTime);
+    return Card(id, QByteArray("bookmark-") + id.toUtf8(), QStringLiteral("/work/") + id, id, status, Priority::later,
+                std::nullopt, std::nullopt, sortOrder, false, createdTime, enteredTime);
 }
 
 Card archivedCard(const QString& id, double sortOrder) {
@@ -164,17 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
                  CardStatus::waiting,
                  99,
                  {{u"w"_qs, 7.0}, {u"p0"_qs, 8.0}}},
-        MoveCase{"toTheTopOfAnotherColumn",
-                 fiveNotStarted,
-                 u"w"_qs,
-                 CardStatus::notStarted,
-                 0,
-                 {{u"w"_qs, -1.0},
-                  {u"p0"_qs, 0.0},
-                  {u"p1"_qs, 1.0},
-                  {u"p2"_qs, 2.0},
-                  {u"p3"_qs, 3.0},
-                  {u"p4"_qs, 4.0}}}),
+        MoveCase{
+            "toTheTopOfAnotherColumn",
+            fiveNotStarted,
+            u"w"_qs,
+            CardStatus::notStarted,
+            0,
+            {{u"w"_qs, -1.0}, {u"p0"_qs, 0.0}, {u"p1"_qs, 1.0}, {u"p2"_qs, 2.0}, {u"p3"_qs, 3.0}, {u"p4"_qs, 4.0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardRepositoryTest, aMoveToAnotherColumnStampsTheStatusTimeInWholeSeconds) {
@@ -244,7 +240,8 @@ TEST_F(CardRepositoryTest, aFailedMoveRollsBackItsRenumbering) {
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.code(), SQLITE_CONSTRAINT);
         EXPECT_EQ(error.message(), u"move refused"_qs);
-        EXPECT_TRUE(error.context().startsWith(u"stepping UPDATE cards SET status = ?"_qs)) << error.context().toStdString();
+        EXPECT_TRUE(error.context().startsWith(u"stepping UPDATE cards SET status = ?"_qs))
+            << error.context().toStdString();
     }
     EXPECT_EQ(column(CardStatus::notStarted), (Column{{u"A"_qs, 1.0}, {u"B"_qs, b}}));
     const Card c = stored(u"C"_qs);
@@ -292,8 +289,7 @@ TEST_F(CardRepositoryTest, twoAddsAtOnceGetDistinctKeysAtTheBottom) {
 
 TEST_F(CardRepositoryTest, aRefusedAppendPostsNothing) {
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0)});
-    EXPECT_THROW(test::awaitOrThrow(database->appendCard(makeCard(u"A"_qs, CardStatus::notStarted, 0.0))),
-                 SQLiteError);
+    EXPECT_THROW(test::awaitOrThrow(database->appendCard(makeCard(u"A"_qs, CardStatus::notStarted, 0.0))), SQLiteError);
     EXPECT_EQ(newNotices(), 0);
 }
 
@@ -374,12 +370,11 @@ TEST_P(CardTextTest, storesTheTrimmedTextOrNull) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CardTextTest,
-    testing::Values(TextCase{"spacesAndALineBreakClearTheTitle", CardTextField::title, u"  \n"_qs, std::nullopt},
-                    TextCase{"noTextClearsTheGoal", CardTextField::goal, std::nullopt, std::nullopt},
-                    TextCase{"titleIsTrimmedAtBothEnds", CardTextField::title, u"\t Budget 2024 \n"_qs,
-                             u"Budget 2024"_qs},
-                    TextCase{"innerLineBreaksOfTheGoalStay", CardTextField::goal, u"\nfirst\nsecond\n"_qs,
-                             u"first\nsecond"_qs}),
+    testing::Values(
+        TextCase{"spacesAndALineBreakClearTheTitle", CardTextField::title, u"  \n"_qs, std::nullopt},
+        TextCase{"noTextClearsTheGoal", CardTextField::goal, std::nullopt, std::nullopt},
+        TextCase{"titleIsTrimmedAtBothEnds", CardTextField::title, u"\t Budget 2024 \n"_qs, u"Budget 2024"_qs},
+        TextCase{"innerLineBreaksOfTheGoalStay", CardTextField::goal, u"\nfirst\nsecond\n"_qs, u"first\nsecond"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardRepositoryTest, relocatingStoresTheNewFolderAndClearsMissing) {
@@ -431,12 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"setPriority", [](Database& d) { return d.setPriority(u"X"_qs, Priority::now); }, 1},
         NoticeCase{"setProject", [](Database& d) { return d.setProject(u"X"_qs, std::nullopt); }, 1},
         NoticeCase{"setDeadline", [](Database& d) { return d.setDeadline(u"X"_qs, std::nullopt); }, 1},
-        NoticeCase{"setTitle",
-                   [](Database& d) { return d.setCardText(u"X"_qs, CardTextField::title, u"T"_qs); }, 1},
+        NoticeCase{"setTitle", [](Database& d) { return d.setCardText(u"X"_qs, CardTextField::title, u"T"_qs); }, 1},
         NoticeCase{"setGoal", [](Database& d) { return d.setCardText(u"X"_qs, CardTextField::goal, u"G"_qs); }, 1},
         NoticeCase{"relocateCard",
-                   [](Database& d) { return d.relocateCard(u"X"_qs, QUrl::fromLocalFile(u"/x"_qs), QByteArray()); },
-                   1},
+                   [](Database& d) { return d.relocateCard(u"X"_qs, QUrl::fromLocalFile(u"/x"_qs), QByteArray()); }, 1},
         NoticeCase{"deleteCard", [](Database& d) { return d.deleteCard(u"X"_qs); }, 1},
         NoticeCase{"setLastSeenFileCount", [](Database& d) { return d.setLastSeenFileCount(u"X"_qs, 3); }, 0},
         NoticeCase{"setFinderTagOfAKnownCardBackToItsValue",
@@ -526,8 +519,8 @@ protected:
 
 TEST_F(CardArchiveTest, archivesOnlyCompleteUnarchivedCardsWithoutARunningSession) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'900, Qt::UTC);
-    const auto archived = test::awaitOrThrow(
-        database->archiveCards({u"done"_qs, u"timed"_qs, u"gone"_qs, u"busy"_qs, u"nobody"_qs}, at));
+    const auto archived =
+        test::awaitOrThrow(database->archiveCards({u"done"_qs, u"timed"_qs, u"gone"_qs, u"busy"_qs, u"nobody"_qs}, at));
     EXPECT_EQ(archived, QSet<QString>{u"done"_qs});
     EXPECT_EQ(stored(u"done"_qs).archivedAt, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     EXPECT_FALSE(stored(u"timed"_qs).isArchived());

@@ -1,5 +1,5 @@
-#include "store/Database.h"
 #include "store/DatabaseDiagnostics.h"
+#include "store/Database.h"
 #include "store/SQLiteError.h"
 #include "store/Schema.h"
 #include "store/StoreTestSupport.h"
@@ -38,9 +38,8 @@ TEST(DatabaseDiagnosticsTest, aFreshDatabaseAtTheCurrentSchema) {
     EXPECT_TRUE(d.foreignKeysEnabled);
     EXPECT_EQ(d.schemaVersion, 11);
     EXPECT_EQ(d.expectedSchemaVersion, 11);
-    EXPECT_EQ(d.tables, (QStringList{u"card_links"_qs, u"card_tags"_qs, u"cards"_qs, u"checklist_items"_qs,
-                                     u"links"_qs, u"projects"_qs, u"tags"_qs, u"task_statuses"_qs,
-                                     u"time_sessions"_qs}));
+    EXPECT_EQ(d.tables, (QStringList{u"card_links"_qs, u"card_tags"_qs, u"cards"_qs, u"checklist_items"_qs, u"links"_qs,
+                                     u"projects"_qs, u"tags"_qs, u"task_statuses"_qs, u"time_sessions"_qs}));
     EXPECT_EQ(d.sqliteVersion, QString::fromLatin1(sqlite3_libversion()));
     EXPECT_FALSE(d.sqliteVersion.isEmpty());
     EXPECT_EQ(notices.count(), 0);

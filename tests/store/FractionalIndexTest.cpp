@@ -25,19 +25,16 @@ TEST_P(FractionalIndexKeyTest, PlacesTheKey) {
     EXPECT_EQ(FractionalIndex::key(c.keys, c.index), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FractionalIndexKeyTest,
-                         ::testing::Values(KeyCase{"EmptyColumnIndexZero", {}, 0, 0.0},
-                                           KeyCase{"EmptyColumnAnyIndex", {}, 7, 0.0},
-                                           KeyCase{"EmptyColumnNegativeIndex", {}, -2, 0.0},
-                                           KeyCase{"Top", {1.0, 2.0}, 0, 0.0},
-                                           KeyCase{"NegativeIndexCountsAsTop", {1.0, 2.0}, -3, 0.0},
-                                           KeyCase{"Bottom", {1.0, 2.0}, 2, 3.0},
-                                           KeyCase{"PastTheBottom", {1.0, 2.0}, 9, 3.0},
-                                           KeyCase{"Between", {1.0, 2.0}, 1, 1.5},
-                                           KeyCase{"BetweenNegativeKeys", {-3.0, -2.0, 5.0}, 1, -2.5},
-                                           // Only the neighbours around the index are looked at.
-                                           KeyCase{"IgnoresDisorderElsewhere", {9.0, 1.0, 2.0}, 2, 1.5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FractionalIndexKeyTest,
+    ::testing::Values(KeyCase{"EmptyColumnIndexZero", {}, 0, 0.0}, KeyCase{"EmptyColumnAnyIndex", {}, 7, 0.0},
+                      KeyCase{"EmptyColumnNegativeIndex", {}, -2, 0.0}, KeyCase{"Top", {1.0, 2.0}, 0, 0.0},
+                      KeyCase{"NegativeIndexCountsAsTop", {1.0, 2.0}, -3, 0.0}, KeyCase{"Bottom", {1.0, 2.0}, 2, 3.0},
+                      KeyCase{"PastTheBottom", {1.0, 2.0}, 9, 3.0}, KeyCase{"Between", {1.0, 2.0}, 1, 1.5},
+                      KeyCase{"BetweenNegativeKeys", {-3.0, -2.0, 5.0}, 1, -2.5},
+                      // Only the neighbours around the index are looked at.
+                      KeyCase{"IgnoresDisorderElsewhere", {9.0, 1.0, 2.0}, 2, 1.5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FractionalIndexTest, AdjacentDoublesAreExhausted) {
     const double next = std::nextafter(1.0, 2.0);
@@ -75,13 +72,12 @@ TEST_P(FractionalIndexOrderTest, RefusesNeighboursOutOfOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FractionalIndexOrderTest,
-                         ::testing::Values(OrderCase{"Equal", {5.0, 5.0}, "sort orders are not ascending: 5.0 then 5.0"},
-                                           OrderCase{"Descending", {2.0, 1.0},
-                                                     "sort orders are not ascending: 2.0 then 1.0"},
-                                           OrderCase{"Halves", {0.5, -0.5},
-                                                     "sort orders are not ascending: 0.5 then -0.5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FractionalIndexOrderTest,
+    ::testing::Values(OrderCase{"Equal", {5.0, 5.0}, "sort orders are not ascending: 5.0 then 5.0"},
+                      OrderCase{"Descending", {2.0, 1.0}, "sort orders are not ascending: 2.0 then 1.0"},
+                      OrderCase{"Halves", {0.5, -0.5}, "sort orders are not ascending: 0.5 then -0.5"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FractionalIndexTest, FormatsKeysShortestWithAFractionOrExponent) {
     EXPECT_EQ(FractionalIndex::formatKey(1.0), QStringLiteral("1.0"));

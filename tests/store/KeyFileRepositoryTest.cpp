@@ -1,5 +1,5 @@
-#include "store/Database.h"
 #include "store/KeyFileRepository.h"
+#include "store/Database.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteError.h"
 #include "store/Schema.h"
@@ -50,9 +50,7 @@ protected:
 
     int newNotices() { return notices->count() - baseline; }
 
-    QList<ChecklistItem> itemsOf(const QString& cardID) {
-        return test::awaitOrThrow(database->checklistItems(cardID));
-    }
+    QList<ChecklistItem> itemsOf(const QString& cardID) { return test::awaitOrThrow(database->checklistItems(cardID)); }
 
     DatabaseChangeNotifier notifier = test::uniqueNotifier();
     std::unique_ptr<test::NoticeCounter> notices;
@@ -135,10 +133,10 @@ TEST_P(KeyFileNoticeTest, postsAsTheRulesSayEvenForAnUnknownKeyFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFileNoticeTest,
-    testing::Values(
-        KeyFileNoticeCase{"done", [](Database& d) { return d.setChecklistItemDone(true, u"x"_qs); }, 1},
-        KeyFileNoticeCase{"delete", [](Database& d) { return d.deleteChecklistItem(u"x"_qs); }, 1},
-        KeyFileNoticeCase{"missing", [](Database& d) { return d.setChecklistItemMissing(true, u"x"_qs); }, 0}),
+    testing::Values(KeyFileNoticeCase{"done", [](Database& d) { return d.setChecklistItemDone(true, u"x"_qs); }, 1},
+                    KeyFileNoticeCase{"delete", [](Database& d) { return d.deleteChecklistItem(u"x"_qs); }, 1},
+                    KeyFileNoticeCase{"missing", [](Database& d) { return d.setChecklistItemMissing(true, u"x"_qs); },
+                                      0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyFileRepositoryTest, deletingAKeyFileOrItsCardRemovesIt) {
