@@ -138,22 +138,27 @@ void BM_DatabaseAllSessions(benchmark::State& state) {
 BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_DatabaseAllSessions)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-// The ratio of ours to the floor, from passes run in turn (floor, ours, floor, …) so that a change in the machine's
-// load falls on both alike: the median of the per-pair ratios.
-double interleavedRatio(int pairs) {
+// The ratio of ours to the floor from the fastest pass of each. The passes run in blocks, the floor's and ours in
+// turn, so both meet the same changes in the machine's load and each block after its first pass runs warm; the
+// fastest pass is the one least disturbed by other work on the machine.
+double fastestPassRatio(int rounds, int passesPerBlock) {
     using Clock = std::chrono::steady_clock;
-    std::vector<double> ratios;
-    for (int i = 0; i < pairs; ++i) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(bareRead(store()));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(databaseRead(store()));
-        const auto t2 = Clock::now();
-        ratios.push_back(std::chrono::duration<double>(t2 - t1).count() /
-                         std::chrono::duration<double>(t1 - t0).count());
+    double floorBest = 1e300;
+    double oursBest = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        for (int pass = 0; pass < passesPerBlock; ++pass) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(bareRead(store()));
+            floorBest = std::min(floorBest, std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        for (int pass = 0; pass < passesPerBlock; ++pass) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(databaseRead(store()));
+            oursBest = std::min(oursBest, std::chrono::duration<double>(Clock::now() - start).count());
+        }
     }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    std::printf("fastest pass: floor %.1f ms, Database::allSessions %.1f ms\n", floorBest * 1e3, oursBest * 1e3);
+    return oursBest / floorBest;
 }
 
 } // namespace
@@ -166,6 +171,6 @@ int main(int argc, char** argv) {
     store();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("ratio: sessions-read %.3f\n", interleavedRatio(21));
+    std::printf("ratio: sessions-read %.3f\n", fastestPassRatio(7, 3));
     return 0;
 }
