@@ -83,10 +83,10 @@ std::optional<Mood> moodFromRaw(const RawText& raw) {
     if (!raw.data)
         return std::nullopt;
     static const auto stored = [] {
-        std::array<std::pair<QByteArray, Mood>, 5> table;
-        for (size_t i = 0; i < table.size(); ++i)
-            table[i] = {storedValue(allMoods()[i]).toUtf8(), allMoods()[i]};
-        return table;
+        std::array<std::pair<QByteArray, Mood>, 5> entries;
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i] = {storedValue(allMoods()[i]).toUtf8(), allMoods()[i]};
+        return entries;
     }();
     for (const auto& [text, mood] : stored) {
         if (raw.equals(text))
