@@ -350,8 +350,10 @@ QCoro::Task<bool> X11SpaceProvider::moveWindow(WindowNumber window, QString spac
 void X11SpaceProvider::observeActiveSpace(ActiveSpaceHandler handler) {
     stopObservingActiveSpace();
     m_handler = std::move(handler);
-    m_lastReported = activeSpaceUUID();
+    // Select first: the property read that follows is a round trip, so once it answers the server sends us every
+    // later change, and a change made between the two can't slip by unnoticed.
     selectRootEvents(true);
+    m_lastReported = activeSpaceUUID();
 }
 
 void X11SpaceProvider::stopObservingActiveSpace() {
