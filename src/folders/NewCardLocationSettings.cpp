@@ -88,7 +88,8 @@ QCoro::Task<NewCardLocationSettings::RootChoice> NewCardLocationSettings::choose
     QPointer<NewCardLocationSettings> self(this);
     // The picker is kept in this frame: a coroutine picker's captures must outlive its run, whatever happens to us.
     const FolderPicker pick = m_pickFolder;
-    const std::optional<QUrl> picked = co_await pick(startIn);
+    auto picking = pick(startIn);
+    const std::optional<QUrl> picked = co_await std::move(picking);
     if (!picked || !self)
         co_return RootChoice::cancelled();
     if (std::optional<NewCardFolder::Failure> failure = self->adoptRoot(*picked))

@@ -67,7 +67,8 @@ QCoro::Task<> NewCardModel::validateRoot(CancelToken cancel) {
     QPointer<NewCardModel> self(this);
     QPointer<NewCardLocationSettings> location = m_location;
     const quint64 check = ++m_validation;
-    const std::optional<NewCardFolder::Failure> failure = co_await location->validateRoot();
+    auto validation = location->validateRoot();
+    const std::optional<NewCardFolder::Failure> failure = co_await std::move(validation);
     if (!self || !location || cancel.isCancelled() || self->m_validation != check)
         co_return;
     if (failure) {
@@ -86,7 +87,8 @@ QCoro::Task<> NewCardModel::chooseAnotherLocation() {
     if (!m_location)
         co_return;
     QPointer<NewCardModel> self(this);
-    const NewCardLocationSettings::RootChoice choice = co_await m_location->chooseRoot(std::nullopt);
+    auto choosing = m_location->chooseRoot(std::nullopt);
+    const NewCardLocationSettings::RootChoice choice = co_await std::move(choosing);
     if (!self)
         co_return;
     switch (choice.kind()) {
