@@ -237,7 +237,8 @@ QCoro::Task<bool> X11SpaceProvider::switchToSpace(QString spaceUUID, CancelToken
             co_return false;
         if (spaces::hasArrived(spaceUUID, self->activeSpaceUUID(), self->displays()))
             co_return true;
-        co_await clock.sleep(interval);
+        auto pause = clock.sleep(interval);
+        co_await std::move(pause);
         if (!self || cancel.isCancelled())
             co_return false;
     }
@@ -341,7 +342,8 @@ QCoro::Task<bool> X11SpaceProvider::moveWindow(WindowNumber window, QString spac
             co_return true;
         if (!facts.exists || !(clock.now() < deadline))
             co_return false;
-        co_await clock.sleep(interval);
+        auto pause = clock.sleep(interval);
+        co_await std::move(pause);
         if (!self || cancel.isCancelled())
             co_return false;
     }
