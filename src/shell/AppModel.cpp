@@ -54,7 +54,8 @@ QCoro::Task<> AppModel::start() {
     Completion<> done(this);
     m_starting = done;
     QPointer<AppModel> self(this);
-    co_await runStartup();
+    auto opening = runStartup();
+    co_await std::move(opening);
     done.finish();
     if (self)
         self->m_starting.reset();
@@ -65,7 +66,8 @@ QCoro::Task<> AppModel::retry() {
         m_services.reset();
         emit servicesChanged();
     }
-    co_await start();
+    auto starting = start();
+    co_await std::move(starting);
 }
 
 QCoro::Task<> AppModel::runStartup() {
@@ -77,10 +79,12 @@ QCoro::Task<> AppModel::runStartup() {
     std::optional<TolvanServices> services;
     try {
         OpenedStore store = openStore();
-        MigrationOutcome outcome = co_await store.database->run([](SQLiteConnection& c) {
+        // The awaited task is named first: a temporary built inside a co_await expression is not safe with GCC 12.
+        auto migration = store.database->run([](SQLiteConnection& c) {
             c.configure();
             return Schema::migrate(c);
         });
+        MigrationOutcome outcome = co_await std::move(migration);
         services = TolvanServices{std::move(store.container), std::move(store.database), std::move(store.notifier),
                                   std::move(outcome)};
     } catch (const DescribedError& e) {
