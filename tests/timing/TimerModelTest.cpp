@@ -463,6 +463,20 @@ TEST_F(TimerModelTest, aFocusSessionFromAnEarlierRunIsAdoptedAndEndsAtItsTarget)
     EXPECT_EQ(model->presentation().stage(), Stage::rating);
 }
 
+TEST_F(TimerModelTest, anAdoptedSessionWithoutATargetHasNothingRemainingAndEndsWhenStopped) {
+    const Card card = addCard(QStringLiteral("Open ended"));
+    insertRow(QStringLiteral("UNTIMED"), card.id, at(9, 0), std::nullopt, QStringLiteral("manual"));
+    EXPECT_EQ(refresh(), RefreshOutcome::applied);
+    EXPECT_EQ(model->elapsed(), 3600);
+    EXPECT_TRUE(model->isTicking());
+    EXPECT_EQ(model->remaining(), std::nullopt);
+
+    clock.advanceTo(at(10, 30));
+    const auto ended = stop();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->endedAt, at(10, 30));
+}
+
 TEST_F(TimerModelTest, automaticTimeFromAnEarlierRunIsClosedAndTheNextReadApplies) {
     const Card card = addCard(QStringLiteral("Desk"));
     insertRow(QStringLiteral("STRAY"), card.id, at(9, 0), std::nullopt, QStringLiteral("auto"));
