@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -37,6 +38,8 @@ TEST(SystemInputActivity, idleTimeDropsAfterPointerInput) {
         5000));
 
     // Two different places, so that at least one of them is a real movement.
+    QElapsedTimer sinceInput;
+    sinceInput.start();
     for (const char* x : {"31", "57"}) {
         QProcess process;
         process.start(xdotool, {QStringLiteral("mousemove"), QString::fromLatin1(x), QStringLiteral("44")});
@@ -45,8 +48,13 @@ TEST(SystemInputActivity, idleTimeDropsAfterPointerInput) {
     }
     const std::optional<double> after = input.secondsSinceLastInput();
     ASSERT_TRUE(after.has_value());
-    EXPECT_LT(*after, 0.5);
-    EXPECT_LT(*after, *idle);
+    // Counted from the synthetic input, however long the tools took to run on a busy machine (the server counts
+    // in whole milliseconds).
+    const double sinceFirstMove = static_cast<double>(sinceInput.elapsed()) / 1000.0;
+    EXPECT_LE(*after, sinceFirstMove + 0.01);
+    if (sinceFirstMove < *idle) {
+        EXPECT_LT(*after, *idle);
+    }
 }
 
 } // namespace
