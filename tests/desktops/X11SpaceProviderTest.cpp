@@ -313,14 +313,14 @@ TEST_F(OpenboxDesktops, aWindowOfOursIsMovedToDesktopThree) {
     EXPECT_TRUE(test::await(provider->moveWindow(window, X11SpaceProvider::desktopUUID(3))));
     // The window manager may take the window on after the move was confirmed; it then honours the desktop.
     ASSERT_TRUE(test::waitUntil([&] { return client->isManaged(window); }));
-    EXPECT_TRUE(test::waitUntil([&] { return client->cardinal(window, "_NET_WM_DESKTOP") == 3u; }, 1000));
-    EXPECT_TRUE(test::waitUntil([&] { return !client->isViewable(window); }, 1000)) << "desktop 3 is not shown";
+    EXPECT_TRUE(test::waitUntil([&] { return client->cardinal(window, "_NET_WM_DESKTOP") == 3u; }));
+    EXPECT_TRUE(test::waitUntil([&] { return !client->isViewable(window); })) << "desktop 3 is not shown";
 
     // Moving it on once it is managed goes through the window manager.
     EXPECT_TRUE(test::await(provider->moveWindow(window, X11SpaceProvider::desktopUUID(1))));
     EXPECT_EQ(client->cardinal(window, "_NET_WM_DESKTOP"), 1u);
     EXPECT_TRUE(test::await(provider->switchToSpace(X11SpaceProvider::desktopUUID(1))));
-    EXPECT_TRUE(test::waitUntil([&] { return client->isViewable(window); }, 1000));
+    EXPECT_TRUE(test::waitUntil([&] { return client->isViewable(window); }));
     client->destroy(window);
 }
 
