@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -99,6 +100,24 @@ TEST_F(AppModelTest, aNewerDatabaseFailsWithTheMigrationTextAndIsLeftAsItWas) {
     EXPECT_FALSE(app.services());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(AppModelTest, aFileThatIsNoDatabaseFailsWithSQLitesDescriptionAndIsLeftAsItWas) {
+    QDir().mkpath(containerPath());
+    const QByteArray notes = QByteArray("Notes, not a database.\n").repeated(300);
+    QFile file(databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(notes);
+    file.close();
+
+    AppModel app;
+    test::await(app.start());
+    EXPECT_EQ(app.startup(),
+              AppModel::Startup::failed(
+                  u"SQLite error 26 (file is not a database) while preparing PRAGMA journal_mode = WAL"_qs));
+    EXPECT_FALSE(app.services());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notes);
 }
 
 TEST_F(AppModelTest, retryRunsTheWholeSequenceAgain) {
