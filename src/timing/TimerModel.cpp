@@ -8,6 +8,7 @@
 #include "store/StoredTime.h"
 #include "store/TimeSessionRepository.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <chrono>
@@ -57,7 +58,11 @@ TimerModel::TimerModel(Database& database, FocusSettings& focus, Clock& clock, Q
     , m_database(database)
     , m_clock(clock)
     , m_focus(focus)
-    , m_gate(std::make_shared<AsyncGate>(this)) {}
+    // The gate posts each hand-over to the application object rather than to the model: a hand-over posted to a
+    // model that is then released would be dropped, and every caller still queued would wait for ever.
+    , m_gate(std::make_shared<AsyncGate>(QCoreApplication::instance()
+                                             ? static_cast<QObject*>(QCoreApplication::instance())
+                                             : static_cast<QObject*>(this))) {}
 
 TimerModel::~TimerModel() {
     cancelTicker();

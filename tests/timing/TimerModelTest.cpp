@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <chrono>
 
@@ -775,6 +776,18 @@ TEST_F(TimerModelTest, writesPassTheGateInArrivalOrder) {
     EXPECT_EQ(stored[0].cardID, a.id);
     EXPECT_TRUE(stored[0].endedAt);
     EXPECT_FALSE(model->isBusy());
+}
+
+// Callers still queued for the gate when the model is released finish instead of waiting for ever.
+TEST_F(TimerModelTest, writesQueuedWhenTheModelIsReleasedStillFinish) {
+    const Card a = addCard(QStringLiteral("A"));
+    const Card b = addCard(QStringLiteral("B"));
+    auto first = model->start(a);
+    auto second = model->start(b);
+    auto third = model->stop();
+    test::await(std::move(first)); // hands the gate to the second start
+    model.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isReady() && third.isReady(); }, 5000));
 }
 
 // MARK: - Archive and removal
