@@ -32,7 +32,9 @@ public:
         AsyncGate* m_gate = nullptr;
     };
 
-    // Resumptions are posted to the context's thread. The gate must outlive every pending acquire.
+    // Resumptions are posted through the context, so they run on its thread. Qt drops calls posted to an object
+    // that is destroyed, which would leave the waiters suspended for ever: pass a context that outlives every
+    // waiter (the application object), and keep the gate alive (e.g. shared) until the last lease is gone.
     explicit AsyncGate(QObject* context);
     AsyncGate(const AsyncGate&) = delete;
     AsyncGate& operator=(const AsyncGate&) = delete;

@@ -27,7 +27,7 @@ template <> struct CompletionState<void> {
 
 // A result that any number of coroutines may await (a QCoro task has only one awaiter). The first finish() or fail()
 // wins; the waiters are resumed on later turns of the context's event loop, in the order they began waiting.
-// Copies share one state.
+// Copies share one state. The context must outlive the waiters (Qt drops calls posted to a destroyed object).
 template <typename T = void> class Completion {
 public:
     explicit Completion(QObject* context) : m_context(context), m_state(std::make_shared<detail::CompletionState<T>>()) {}
