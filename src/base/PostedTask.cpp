@@ -13,7 +13,10 @@ void postTask(QObject* context, std::function<QCoro::Task<>()> body) {
     postCall(context, [body = std::move(body)]() {
         // The coroutine frame owns itself once started; the lambda's copy of body keeps captured state alive
         // only until the first suspension, so bodies capture what they need by value.
-        [](std::function<QCoro::Task<>()> b) -> QCoro::Task<> { co_await b(); }(body);
+        [](std::function<QCoro::Task<>()> b) -> QCoro::Task<> {
+            auto task = b();
+            co_await std::move(task);
+        }(body);
     });
 }
 
