@@ -32,6 +32,17 @@ QString describe(std::exception_ptr error) {
     }
 }
 
+// Whether the failure is the store's error of that kind.
+bool isRepositoryError(const std::exception_ptr& failure, RepositoryError::Kind kind) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RepositoryError& e) {
+        return e.kind() == kind;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool hasTarget(const TimeSession& session) {
     return session.targetSeconds && *session.targetSeconds >= 1;
 }
@@ -240,14 +251,8 @@ QCoro::Task<> TimerModel::start(Card card, std::optional<qint64> targetSeconds) 
         co_return;
 
     if (failure) {
-        bool archived = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const RepositoryError& e) {
-            archived = e.kind() == RepositoryError::Kind::cardArchived;
-        } catch (...) {
-        }
-        setErrorMessage(archived ? archivedCardMessage : describe(failure));
+        setErrorMessage(isRepositoryError(failure, RepositoryError::Kind::cardArchived) ? archivedCardMessage
+                                                                                           : describe(failure));
         lease.release();
         m_startsInFlight.remove(card.id);
         co_return;
@@ -355,14 +360,7 @@ QCoro::Task<> TimerModel::rate(Mood mood, QString sessionID) {
             setErrorMessage(std::nullopt);
             resolveRating(sessionID);
         } else {
-            bool deleted = false;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const RepositoryError& e) {
-                deleted = e.kind() == RepositoryError::Kind::notFound;
-            } catch (...) {
-            }
-            if (deleted) {
+            if (isRepositoryError(failure, RepositoryError::Kind::notFound)) {
                 setErrorMessage(deletedBeforeRatingMessage);
                 resolveRating(sessionID);
             } else {
