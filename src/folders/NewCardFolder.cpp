@@ -500,4 +500,8 @@ int NewCardFolder::openDirectory(const QString& path, bool noFollow) {
     return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
 }
 
+QString NewCardFolder::unusableNameText() {
+    return QStringLiteral("A folder cannot be named only dots, spaces, \u201C/\u201D or \u201C:\u201D.");
+}
+
 } // namespace tolvan

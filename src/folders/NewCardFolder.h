@@ -147,6 +147,8 @@ public:
     static std::optional<QString> trimmedName(const QString& text);
     // True when some character is neither white space, nor default-ignorable, nor a blank-looking filler.
     static bool isUsableName(const QString& text);
+    // The text for a name that isUsableName refuses.
+    static QString unusableNameText();
     // The folder name for the base and a number from 1 to 999 ("Report", "Report 2", …), shortened to fit 255
     // UTF-16 units in canonical decomposition; nothing when no usable name remains.
     static std::optional<QString> candidateName(const QString& base, int number);

@@ -1,6 +1,7 @@
 #include "folders/NewCardModel.h"
 
 #include "base/Text.h"
+#include "folders/PackageExtensions.h"
 
 namespace tolvan {
 
@@ -118,11 +119,9 @@ std::optional<QString> NewCardModel::nameProblemText(const FolderPlan& plan) {
     case FolderPlan::Kind::folder:
         return std::nullopt;
     case FolderPlan::Kind::packageExtension:
-        return QStringLiteral("A name ending in \u201C.") + plan.value() +
-               QStringLiteral("\u201D shows in Finder as a file, not a folder. Change or remove \u201C.") +
-               plan.value() + QStringLiteral("\u201D.");
+        return PackageExtensions::warning(plan.value());
     case FolderPlan::Kind::unusable:
-        return QStringLiteral("A folder cannot be named only dots, spaces, \u201C/\u201D or \u201C:\u201D.");
+        return NewCardFolder::unusableNameText();
     }
     return std::nullopt;
 }

@@ -206,7 +206,7 @@ NewTaskFolder::Failure NewTaskFolder::Failure::couldNotWriteBriefing(QUrl create
 QString NewTaskFolder::Failure::message() const {
     switch (m_kind) {
     case Kind::packageExtension:
-        return packageExtensionWarning(m_extension);
+        return PackageExtensions::warning(m_extension);
     case Kind::couldNotCreate:
         return QStringLiteral("The task's folder could not be created: ") + reasonSentence(m_reason);
     case Kind::couldNotWriteBriefing:
@@ -216,7 +216,7 @@ QString NewTaskFolder::Failure::message() const {
                QStringLiteral(" The folder is left as it is, with whatever was written. Adding again makes another "
                               "folder.");
     case Kind::nameUnusable:
-        return QStringLiteral("A folder cannot be named only dots, spaces, \u201C/\u201D or \u201C:\u201D.");
+        return NewCardFolder::unusableNameText();
     case Kind::nameTooLong:
         return QStringLiteral("That name is too long for a folder. Shorten it.");
     case Kind::folderUnavailable:
@@ -328,12 +328,6 @@ QString NewTaskFolder::preview(const std::optional<QString>& slug, const std::op
                QStringLiteral("\u201D, or the next free number, with a BRIEFING.md in it.");
     return QStringLiteral("Creates a numbered folder ending \u201C-") + *slug +
            QStringLiteral("\u201D, with a BRIEFING.md in it.");
-}
-
-QString NewTaskFolder::packageExtensionWarning(const QString& extension) {
-    return QStringLiteral("A name ending in \u201C.") + extension +
-           QStringLiteral("\u201D shows in Finder as a file, not a folder. Change or remove \u201C.") + extension +
-           QStringLiteral("\u201D.");
 }
 
 // Creating

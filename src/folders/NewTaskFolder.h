@@ -110,8 +110,6 @@ public:
 
     // The caption under the name field of the New Task sheet.
     static QString preview(const std::optional<QString>& slug, const std::optional<std::int64_t>& number);
-    // The warning for a name that ends in a package extension.
-    static QString packageExtensionWarning(const QString& extension);
 };
 
 } // namespace tolvan

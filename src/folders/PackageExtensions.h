@@ -25,6 +25,9 @@ public:
 
     // The extension of the name, as it is written there, when it names a package type; nothing otherwise.
     static std::optional<QString> packageExtension(const QString& name);
+
+    // The warning for a name that ends in the package extension (without the dot).
+    static QString warning(const QString& extension);
 };
 
 } // namespace tolvan

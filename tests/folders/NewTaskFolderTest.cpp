@@ -1,4 +1,5 @@
 #include "folders/NewTaskFolder.h"
+#include "folders/PackageExtensions.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/NewCardFolder.h"
 
@@ -399,7 +400,7 @@ TEST(NewTaskFolderTexts, Previews) {
     EXPECT_EQ(NewTaskFolder::preview(QStringLiteral("write-the-report"), std::nullopt),
               QStringLiteral("Creates a numbered folder ending \u201C-write-the-report\u201D, with a BRIEFING.md in "
                              "it."));
-    EXPECT_EQ(NewTaskFolder::packageExtensionWarning(QStringLiteral("bundle")),
+    EXPECT_EQ(PackageExtensions::warning(QStringLiteral("bundle")),
               QStringLiteral("A name ending in \u201C.bundle\u201D shows in Finder as a file, not a folder. Change or "
                              "remove \u201C.bundle\u201D."));
 }
