@@ -46,12 +46,6 @@ QStringList words(const QString& s) {
     return result;
 }
 
-QString lastComponent(QString path) {
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 // The reason sentence of the task texts.
 QString reasonSentence(const QString& reason) {
     const QString trimmed = text::trimmedWhitespaceAndNewlines(reason);
@@ -211,7 +205,7 @@ QString NewTaskFolder::Failure::message() const {
         return QStringLiteral("The task's folder could not be created: ") + reasonSentence(m_reason);
     case Kind::couldNotWriteBriefing:
         return QStringLiteral("Tolvan made the folder ") +
-               text::quotedName(lastComponent(m_createdFolder.toLocalFile())) +
+               text::quotedName(NewCardFolder::lastPathComponent(m_createdFolder)) +
                QStringLiteral(" but could not finish writing BRIEFING.md in it: ") + reasonSentence(m_reason) +
                QStringLiteral(" The folder is left as it is, with whatever was written. Adding again makes another "
                               "folder.");
