@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 
+#include "platform/XdgDirectories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace tolvan {
 
@@ -138,8 +139,9 @@ QJsonObject readValues(const QString& path) {
 Defaults::Defaults(QString filePath) : m_path(std::move(filePath)) {}
 
 QString Defaults::standardPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Tolvan/io.quorvast.Tolvan.json");
+    const QString configHome = XdgDirectories::configHome().value_or(
+        QDir(XdgDirectories::userDatabaseHome()).filePath(QStringLiteral(".config")));
+    return configHome + QStringLiteral("/Tolvan/io.quorvast.Tolvan.json");
 }
 
 Defaults Defaults::standard() { return Defaults(standardPath()); }
