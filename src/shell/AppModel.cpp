@@ -1,9 +1,9 @@
 #include "shell/AppModel.h"
 
 #include "base/Clock.h"
+#include "base/DescribedError.h"
 #include "platform/Defaults.h"
 #include "shell/OpenedStore.h"
-#include "store/DescribedError.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
 
