@@ -26,9 +26,7 @@ protected:
     // Leaves a database of this build's schema in the container, as an earlier run would have left it.
     void writeCurrentDatabase() const {
         QDir().mkpath(containerPath());
-        auto connection = SQLiteConnection::open(databasePath(), SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
+        openStoreFile(databasePath());
     }
 
     // Leaves a database written by a newer build in the container.
