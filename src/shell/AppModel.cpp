@@ -4,10 +4,13 @@
 #include "base/DescribedError.h"
 #include "platform/Defaults.h"
 #include "shell/OpenedStore.h"
+#include "shell/TolvanAppDelegate.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
 
 #include <QPointer>
+
+#include <future>
 
 namespace tolvan {
 
@@ -19,7 +22,77 @@ AppModel::AppModel(Clock& clock, QObject* parent)
 AppModel::AppModel(QObject* parent)
     : AppModel(SystemClock::shared(), parent) {}
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+    if (m_delegate)
+        m_delegate->resetHooks();
+}
+
+namespace {
+
+// The hooks' work, as free coroutines with their targets by value (weakly), so no hook's closure has to outlive
+// the call.
+QCoro::Task<> shutDownTimer(QPointer<TimerModel> timer, QDateTime at) {
+    if (!timer)
+        co_return;
+    auto ending = timer->shutDown(at);
+    co_await std::move(ending);
+}
+
+QCoro::Task<> drainQueue(std::weak_ptr<Database> weak) {
+    const std::shared_ptr<Database> database = weak.lock();
+    if (!database)
+        co_return;
+    // Jobs run in the order given: this one runs after every job queued before it.
+    auto marker = database->run([](SQLiteConnection&) {});
+    co_await std::move(marker);
+}
+
+} // namespace
+
+void AppModel::setDelegate(TolvanAppDelegate* delegate) {
+    m_delegate = delegate;
+    if (m_graph)
+        installDelegateHooks();
+}
+
+void AppModel::installDelegateHooks() {
+    if (!m_delegate || !m_graph)
+        return;
+    QPointer<TimerModel> timer(&m_graph->timer());
+    std::weak_ptr<Database> database = m_graph->services().database;
+    m_delegate->hasRunningTimer = [timer] { return timer && timer->hasRunningTimer(); };
+    m_delegate->stopRunningTimer = [timer](QDateTime at) { return shutDownTimer(timer, std::move(at)); };
+    // systemDidResume and displaysDidSleep reach the work coordinator, and tearDownDesktopLabels the desktop
+    // labels, once those are part of the graph.
+    m_delegate->drainDatabase = [database] { return drainQueue(database); };
+}
+
+void AppModel::releaseGraph() {
+    if (!m_graph)
+        return;
+    if (m_delegate)
+        m_delegate->resetHooks();
+    m_graph.reset();
+    emit servicesChanged();
+}
+
+void AppModel::showBoardWindow() {
+    m_windows.show(WindowRegistry::board());
+}
+
+bool AppModel::leave(std::chrono::milliseconds bound) {
+    if (!m_graph)
+        return true;
+    auto ran = std::make_shared<std::promise<void>>();
+    std::future<void> ranFuture = ran->get_future();
+    auto marker = m_graph->database().run([ran](SQLiteConnection&) { ran->set_value(); });
+    if (ranFuture.wait_for(bound) != std::future_status::ready)
+        return false;
+    // The marker's resumption is already posted; let it finish so nothing waits on the released database.
+    QCoro::waitFor(std::move(marker));
+    releaseGraph();
+    return true;
+}
 
 void AppModel::setStartup(Startup startup) {
     if (m_startup == startup)
@@ -47,10 +120,7 @@ QCoro::Task<> AppModel::start() {
 }
 
 QCoro::Task<> AppModel::retry() {
-    if (m_graph) {
-        m_graph.reset();
-        emit servicesChanged();
-    }
+    releaseGraph();
     auto starting = start();
     co_await std::move(starting);
 }
@@ -84,8 +154,31 @@ QCoro::Task<> AppModel::runStartup() {
         co_return;
     }
     m_graph = std::make_unique<ModelGraph>(std::move(*services), m_focus, m_clock);
+    // The timing settings' place in the graph: the obsolete switch of automatic timing goes on every start-up.
+    {
+        Defaults standard = Defaults::standard();
+        if (standard.contains(obsoleteAutomaticTimingKey()))
+            standard.remove(obsoleteAutomaticTimingKey());
+    }
+    installDelegateHooks();
     emit servicesChanged();
     setStartup(Startup::ready());
+    auto loads = runFirstLoads();
+    co_await std::move(loads);
+}
+
+QCoro::Task<> AppModel::runFirstLoads() {
+    QPointer<AppModel> self(this);
+    // The board's reload, the pruning of desktop bindings with the work coordinator's first resume and the desktop
+    // labels' reconcile come first, once those models are part of the graph.
+    // The timer's first read, repeated until it has loaded (a read overlapped by a write is dropped).
+    while (self && self->m_graph && !self->m_graph->timer().hasLoaded()) {
+        QPointer<TimerModel> timer(&self->m_graph->timer());
+        auto reading = timer->refresh();
+        const RefreshOutcome outcome = co_await std::move(reading);
+        if (outcome == RefreshOutcome::failed)
+            break;
+    }
 }
 
 } // namespace tolvan

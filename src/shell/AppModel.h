@@ -2,17 +2,22 @@
 
 #include "base/Completion.h"
 #include "shell/ModelGraph.h"
+#include "shell/WindowRegistry.h"
 #include "store/TolvanServices.h"
 #include "timing/FocusSettings.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace tolvan {
+
+class TolvanAppDelegate;
 
 // The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
 // graph (ModelGraph) over it; once it is built the app is ready, and until then the windows show the start-up state.
@@ -51,8 +56,22 @@ public:
     // failure view's "Try again").
     QCoro::Task<> retry();
 
+    // The application delegate whose hooks start-up fills (none: no hooks). Held weakly; set before start().
+    void setDelegate(TolvanAppDelegate* delegate);
+    // The app's windows; the board window registers itself here.
+    WindowRegistry& windows() { return m_windows; }
+    // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
+    void showBoardWindow();
+
+    // When the app leaves: waits at most bound for the database jobs already queued, then releases the graph.
+    // Returns false, leaving the graph in place, when the database thread is still busy: the process must then
+    // end without joining it.
+    bool leave(std::chrono::milliseconds bound);
+
     // The file name of the database inside the container.
     static QString databaseFileName() { return QStringLiteral("Tolvan.sqlite"); }
+    // The switch of automatic timing of earlier versions; nothing reads it any more.
+    static QString obsoleteAutomaticTimingKey() { return QStringLiteral("workspaceAutomaticTimingEnabled"); }
 
 signals:
     void startupChanged();
@@ -61,6 +80,9 @@ signals:
 
 private:
     QCoro::Task<> runStartup();
+    QCoro::Task<> runFirstLoads();
+    void installDelegateHooks();
+    void releaseGraph();
     void setStartup(Startup startup);
 
     Startup m_startup;
@@ -69,6 +91,8 @@ private:
     // Declared after what the graph's models hold references to, so it is released first.
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;
+    QPointer<TolvanAppDelegate> m_delegate;
+    WindowRegistry m_windows;
 };
 
 } // namespace tolvan

@@ -39,12 +39,14 @@ private:
     // The models still to come take their places below, in this order (each after what it is built from):
     // 3. the desktop provider, the workspace bindings and the workspace model;
     // 4. the board view settings and the board model (over the timer and the workspace model);
-    // 5. the workspace timing settings and the work coordinator, with the application delegate's four hooks;
+    // 5. the workspace timing settings and the work coordinator, with the application delegate's four hooks (until
+    //    then AppModel gives the delegate the timer's two and the database's drain);
     // 6. the workspace shortcuts and the desktop switcher;
     // 7. the desktop-label settings, the Mission Control watcher and the desktop-label controller;
     // 8. the diagnostics model;
     // 9. the analytics model;
-    // 10. the focus panel, the focus-length prompt and its panel.
+    // 10. the focus panel, FocusBudgetPrompt and its panel (the focus-length prompt and the panel that shows it).
+    // After the graph: the start-up is marked ready and the first loads run (AppModel::runFirstLoads).
 };
 
 } // namespace tolvan

@@ -13,6 +13,20 @@ void QuitPath::requestQuit() {
         return;
     m_quitting = true;
     emit quitRequested();
+    if (m_holdBack && m_holdBack())
+        return;
+    exitLater();
+}
+
+void QuitPath::proceed() {
+    if (m_quitting)
+        exitLater();
+}
+
+void QuitPath::exitLater() {
+    if (m_exiting)
+        return;
+    m_exiting = true;
     postCall(this, [this] {
         if (m_exit)
             m_exit();

@@ -1,9 +1,9 @@
 #include "timing/TimerModel.h"
 
+#include "base/DescribedError.h"
 #include "base/Observable.h"
 #include "base/Text.h"
 #include "store/Database.h"
-#include "base/DescribedError.h"
 #include "store/RepositoryError.h"
 #include "store/StoredTime.h"
 #include "store/TimeSessionRepository.h"
@@ -537,11 +537,11 @@ QCoro::Task<bool> TimerModel::endAutomatic(QDateTime at, QString sessionID) {
     co_return !failed;
 }
 
-QCoro::Task<> TimerModel::shutDown() {
+QCoro::Task<> TimerModel::shutDown(std::optional<QDateTime> at) {
     m_isShutDown = true;
     ++m_shutdownsBegun;
     ++m_shutdownsRunning;
-    const QDateTime t = m_clock.now();
+    const QDateTime t = at.value_or(m_clock.now());
     QPointer<TimerModel> self(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();

@@ -124,8 +124,9 @@ public:
     // Ends the automatic session with this id at the given end (lowered by the end-time rule); false when the
     // database failed, in which case the end is remembered for the shutdown.
     QCoro::Task<bool> endAutomatic(QDateTime at, QString sessionID);
-    // Ends whatever session is open before sleep or quit, and refuses automatic starts from now on.
-    QCoro::Task<> shutDown();
+    // Ends whatever session is open before sleep or quit, and refuses automatic starts from now on. The end is the
+    // given time (the moment the sleep notice arrived), else the clock's time when the call is made.
+    QCoro::Task<> shutDown(std::optional<QDateTime> at = std::nullopt);
     // Ends the open session, silently, when it belongs to one of the cards (before they are archived or removed).
     QCoro::Task<> stopIfRunning(QSet<QString> cardIDs);
     // Forgets a card whose row was deleted (its sessions went with it); writes nothing.

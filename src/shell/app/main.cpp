@@ -1,12 +1,29 @@
-// The process entry of the app: the application, the quit path, the model graph's owner, the board window and the
-// start-up.
+// The process entry of the app: the single-instance claim, the application, the quit path with its signals and
+// delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
+#include "platform/Defaults.h"
 #include "shell/AppModel.h"
+#include "shell/AppearanceSetting.h"
+#include "shell/LaunchCadence.h"
 #include "shell/QuitPath.h"
+#include "shell/SingleInstance.h"
+#include "shell/SleepNotices.h"
+#include "shell/TerminationSignals.h"
+#include "shell/TolvanAppDelegate.h"
+#include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// How long leaving may wait for a database job that is still running after the quit's own bound.
+constexpr std::chrono::milliseconds leavingBound{500};
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -16,18 +33,78 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("io.quorvast.Tolvan"));
     // Closing the board window leaves the app running; it quits only through the quit path.
     QApplication::setQuitOnLastWindowClosed(false);
-    tolvan::QuitPath quitPath([] { QCoreApplication::quit(); });
 
+    // One app per user, claimed before anything opens the database: a later launch hands its request over.
+    tolvan::SingleInstance instance;
+    switch (instance.claim(tolvan::SingleInstance::showBoardRequest())) {
+    case tolvan::SingleInstance::Claim::first:
+        break;
+    case tolvan::SingleInstance::Claim::handedOver:
+        return 0;
+    case tolvan::SingleInstance::Claim::failed:
+        std::fprintf(stderr, "%s\n", instance.failure().toLocal8Bit().constData());
+        return 1;
+    }
+
+    tolvan::QuitPath quitPath([] { QCoreApplication::quit(); });
+    tolvan::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &tolvan::TerminationSignals::received, &quitPath,
+                     &tolvan::QuitPath::requestQuit);
+
+    tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
     tolvan::AppModel app;
+    tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
+    app.setDelegate(&delegate);
+    quitPath.setHoldBack([&delegate] {
+        return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
+    });
+    QObject::connect(&delegate, &tolvan::TolvanAppDelegate::terminationReplied, &quitPath, &tolvan::QuitPath::proceed);
+    QObject::connect(&instance, &tolvan::SingleInstance::requestReceived, &app, [&app](const QByteArray& request) {
+        if (request == tolvan::SingleInstance::showBoardRequest())
+            app.showBoardWindow();
+    });
+
     tolvan::BoardWindow window(&app);
+    auto* quitAction = new QAction(QStringLiteral("Quit Tolvan"), &window);
+    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(quitAction, &QAction::triggered, &quitPath, &tolvan::QuitPath::requestQuit);
+    window.addAction(quitAction);
     window.show();
 
-    // Start-up begins once the window is on screen; the event loop keeps running while the store opens.
+    // After the window is on screen: the appearance, then the start-up (the event loop keeps running while the store
+    // opens), then the sleep notices, whose bus is not on the way to the first window.
     QPointer<tolvan::AppModel> model(&app);
-    tolvan::postTask(&app, [model]() -> QCoro::Task<> {
-        if (model)
-            co_await model->start();
+    QPointer<tolvan::AppearanceSetting> look(&appearance);
+    std::unique_ptr<tolvan::SleepNotices> sleep;
+    delegate.setUpAfterLaunch(
+        [model, look]() -> QCoro::Task<> {
+            tolvan::installAppearanceApplier();
+            if (look)
+                look->apply();
+            if (model)
+                co_await model->start();
+        },
+        tolvan::TolvanAppDelegate::detectUnderTest());
+    tolvan::postCall(&app, [&sleep, &delegate] {
+        sleep = std::make_unique<tolvan::SleepNotices>();
+        QPointer<tolvan::SleepNotices> notices(sleep.get());
+        QObject::connect(sleep.get(), &tolvan::SleepNotices::willSleep, &delegate, [notices, &delegate] {
+            delegate.systemWillSleep([notices] {
+                if (notices)
+                    notices->releaseInhibitor();
+            });
+        });
+        QObject::connect(sleep.get(), &tolvan::SleepNotices::didWake, &delegate,
+                         &tolvan::TolvanAppDelegate::systemDidWake);
     });
+
     application.exec();
+    sleep.reset();
+    // The quit's bound has passed or its work is done; a database thread still busy is not waited for.
+    if (!app.leave(leavingBound)) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

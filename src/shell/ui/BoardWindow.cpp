@@ -22,6 +22,16 @@ BoardWindow::BoardWindow(AppModel* app, QWidget* parent)
         },
         this);
     setCentralWidget(m_root);
+    // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
+    // was closed, restored when minimised, raised and activated.
+    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)] {
+        if (!window)
+            return;
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 } // namespace tolvan

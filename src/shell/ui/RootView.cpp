@@ -24,21 +24,9 @@ RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, QWidget* 
     setObjectName(QStringLiteral("rootView"));
     m_startingPage = makeProgressPage(QStringLiteral("Opening the shared database\u2026"));
     m_startingPage->setObjectName(QStringLiteral("startupStarting"));
-    m_waitingPage = makeProgressPage(QString());
-    m_waitingPage->setObjectName(QStringLiteral("startupWaitingForBoard"));
-    m_failurePage = new StartupFailureView([model = QPointer<AppModel>(app)] {
-        // "Try again" runs on a later turn, tied to the model rather than to this view.
-        if (!model)
-            return;
-        postTask(model.data(), [model]() -> QCoro::Task<> {
-            if (model)
-                co_await model->retry();
-        });
-    });
-    m_failurePage->setMinimumSize(startupFrame);
     m_stack->addWidget(m_startingPage);
-    m_stack->addWidget(m_waitingPage);
-    m_stack->addWidget(m_failurePage);
+    // The waiting and failure pages are built the first time they are shown: a start that succeeds pays for
+    // neither on its way to the first window.
     connect(app, &AppModel::startupChanged, this, &RootView::showStartupState);
     showStartupState();
 }
@@ -65,6 +53,22 @@ QWidget* RootView::makeProgressPage(const QString& label) {
     return page;
 }
 
+void RootView::ensureFailurePage() {
+    if (m_failurePage)
+        return;
+    m_failurePage = new StartupFailureView([model = m_app] {
+        // "Try again" runs on a later turn, tied to the model rather than to this view.
+        if (!model)
+            return;
+        postTask(model.data(), [model]() -> QCoro::Task<> {
+            if (model)
+                co_await model->retry();
+        });
+    });
+    m_failurePage->setMinimumSize(startupFrame);
+    m_stack->addWidget(m_failurePage);
+}
+
 void RootView::showStartupState() {
     if (!m_app)
         return;
@@ -76,6 +80,7 @@ void RootView::showStartupState() {
         break;
     case AppModel::Startup::Phase::failed:
         m_shown = Shown::failure;
+        ensureFailurePage();
         m_failurePage->setMessage(startup.message);
         m_stack->setCurrentWidget(m_failurePage);
         break;
@@ -90,6 +95,11 @@ void RootView::showStartupState() {
             m_stack->setCurrentWidget(m_board);
         } else {
             m_shown = Shown::waitingForBoard;
+            if (!m_waitingPage) {
+                m_waitingPage = makeProgressPage(QString());
+                m_waitingPage->setObjectName(QStringLiteral("startupWaitingForBoard"));
+                m_stack->addWidget(m_waitingPage);
+            }
             m_stack->setCurrentWidget(m_waitingPage);
         }
         break;

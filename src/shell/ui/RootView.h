@@ -24,17 +24,20 @@ public:
 
     enum class Shown { starting, waitingForBoard, board, failure };
     Shown shown() const { return m_shown; }
+    // Whether the failure page has been built (only once a start-up failed).
+    bool hasFailurePage() const { return m_failurePage != nullptr; }
 
 private:
     void showStartupState();
     QWidget* makeProgressPage(const QString& label);
+    void ensureFailurePage();
 
     QPointer<AppModel> m_app;
     std::function<QWidget*()> m_makeBoard;
     QStackedLayout* m_stack;
     QWidget* m_startingPage;
-    QWidget* m_waitingPage;
-    StartupFailureView* m_failurePage;
+    QWidget* m_waitingPage = nullptr;
+    StartupFailureView* m_failurePage = nullptr;
     QWidget* m_board = nullptr;
     Shown m_shown = Shown::starting;
 };

@@ -1,0 +1,134 @@
+#include "shell/SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvan {
+
+namespace {
+
+constexpr qint64 longestRequest = 64 * 1024;
+
+QString lockPath(const QString& directory) {
+    return directory + QStringLiteral("/instance.lock");
+}
+QString socketPath(const QString& directory) {
+    return directory + QStringLiteral("/instance.socket");
+}
+
+// A folder of this user's, private to them (it is made so when missing); a link or someone else's folder is
+// refused.
+bool isPrivateFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent)
+    : QObject(parent) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_server)
+        m_server->close();
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
+
+QString SingleInstance::runtimeDirectory() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
+                               ? QDir(runtime).filePath(QStringLiteral("tolvan"))
+                               : QStringLiteral("/tmp/tolvan-%1").arg(::getuid());
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
+SingleInstance::Claim SingleInstance::claim(const QByteArray& request, int timeoutMs) {
+    m_failure.clear();
+    const QString directory = runtimeDirectory();
+    if (directory.isEmpty()) {
+        m_failure = QStringLiteral("The runtime folder for Tolvan is not private to this user.");
+        return Claim::failed;
+    }
+    const QByteArray lock = QFile::encodeName(lockPath(directory));
+    const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        m_failure = QStringLiteral("The instance lock could not be opened.");
+        return Claim::failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFd = fd;
+        if (!listen(directory)) {
+            m_failure = QStringLiteral("The instance socket could not be opened.");
+            return Claim::failed;
+        }
+        return Claim::first;
+    }
+    ::close(fd);
+
+    // The first process listens right after taking the lock; give it a moment when it has only just started.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath(directory));
+        if (socket.waitForConnected(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
+            socket.write(request + '\n');
+            socket.flush();
+            while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
+                socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+            if (socket.canReadLine() && socket.readLine().trimmed() == "ok")
+                return Claim::handedOver;
+            break;
+        }
+        QThread::msleep(50);
+    }
+    m_failure = QStringLiteral("Tolvan is already running but did not answer.");
+    return Claim::failed;
+}
+
+bool SingleInstance::listen(const QString& directory) {
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Holding the lock means no other process listens there: a socket file left by a crash is stale.
+    QLocalServer::removeServer(socketPath(directory));
+    if (!m_server->listen(socketPath(directory)))
+        return false;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    return true;
+}
+
+void SingleInstance::acceptConnections() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine().trimmed();
+                socket->write("ok\n");
+                socket->flush();
+                emit requestReceived(line);
+            }
+            // A sender that never ends its line is not allowed to grow the buffer without bound.
+            if (socket->bytesAvailable() > longestRequest)
+                socket->abort();
+        });
+    }
+}
+
+} // namespace tolvan

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace tolvan {
+
+// One app per user. The first process takes a lock in the user's private runtime folder (0700) before it opens the
+// database and listens on a local socket next to it; a later launch finds the lock taken, hands its request to the
+// first process over the socket and exits. Two processes would each own a timer and end each other's sessions.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        first,      // this process holds the lock and listens
+        handedOver, // another process holds it and took the request
+        failed,     // another process holds it but did not answer, or the folder is not private
+    };
+
+    // The request that shows the board window.
+    static QByteArray showBoardRequest() { return QByteArrayLiteral("show-board"); }
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // "$XDG_RUNTIME_DIR/tolvan" when the runtime folder is set and absolute, else "/tmp/tolvan-<uid>". Made 0700
+    // when missing; refused (empty) when it is not a folder owned by this user and private to them.
+    static QString runtimeDirectory();
+
+    // Takes the lock, or hands the request over; waits at most timeoutMs for the first process's answer.
+    Claim claim(const QByteArray& request, int timeoutMs = 3000);
+    // Why the last claim failed.
+    const QString& failure() const { return m_failure; }
+
+signals:
+    // A later launch asked for something (a request line, without its end).
+    void requestReceived(const QByteArray& request);
+
+private:
+    bool listen(const QString& directory);
+    void acceptConnections();
+
+    int m_lockFd = -1;
+    QLocalServer* m_server = nullptr;
+    QString m_failure;
+};
+
+} // namespace tolvan

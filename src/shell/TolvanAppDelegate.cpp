@@ -1,0 +1,139 @@
+#include "shell/TolvanAppDelegate.h"
+
+#include "base/PostedTask.h"
+
+#include <QPointer>
+
+namespace tolvan {
+
+TolvanAppDelegate::TolvanAppDelegate(LaunchCadence cadence, Clock& clock, QObject* parent,
+                                     std::chrono::milliseconds watchdog)
+    : QObject(parent)
+    , m_cadence(std::move(cadence))
+    , m_clock(clock) {
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setTimerType(Qt::PreciseTimer);
+    m_watchdog.setInterval(watchdog);
+    connect(&m_watchdog, &QTimer::timeout, this, &TolvanAppDelegate::replyOnce);
+}
+
+void TolvanAppDelegate::resetHooks() {
+    hasRunningTimer = nullptr;
+    stopRunningTimer = nullptr;
+    systemDidResume = nullptr;
+    displaysDidSleep = nullptr;
+    tearDownDesktopLabels = nullptr;
+    drainDatabase = nullptr;
+}
+
+bool TolvanAppDelegate::detectUnderTest() {
+    return qEnvironmentVariableIsSet("TOLVAN_UI_TESTING");
+}
+
+void TolvanAppDelegate::setUpAfterLaunch(std::function<QCoro::Task<>()> launchHook, bool underTest) {
+    if (launchHook)
+        postTask(this, std::move(launchHook));
+    m_underTest = underTest;
+    if (!m_underTest)
+        m_cadence.recordLaunch(m_clock.now());
+    // The update checks at launch, at wake and hourly belong to the update checker, which this build does not have.
+}
+
+void TolvanAppDelegate::systemWillSleep(std::function<void()> whenEnded) {
+    const QDateTime at = m_clock.now();
+    QPointer<TolvanAppDelegate> self(this);
+    postTask(this, [self, at, whenEnded = std::move(whenEnded)]() -> QCoro::Task<> {
+        if (!self) {
+            if (whenEnded)
+                whenEnded();
+            co_return;
+        }
+        auto ending = self->endSessionBeforeSleep(at, whenEnded);
+        co_await std::move(ending);
+    });
+}
+
+QCoro::Task<> TolvanAppDelegate::endSessionBeforeSleep(QDateTime at, std::function<void()> whenEnded) {
+    if (stopRunningTimer) {
+        // A copy: the hook may be replaced while the stop is under way.
+        const auto stop = stopRunningTimer;
+        auto stopping = stop(at);
+        co_await std::move(stopping);
+    }
+    if (whenEnded)
+        whenEnded();
+}
+
+void TolvanAppDelegate::systemDidWake() {
+    QPointer<TolvanAppDelegate> self(this);
+    postTask(this, [self]() -> QCoro::Task<> {
+        if (!self || !self->systemDidResume)
+            co_return;
+        const auto resume = self->systemDidResume;
+        auto resuming = resume();
+        co_await std::move(resuming);
+    });
+}
+
+void TolvanAppDelegate::screensDidSleep() {
+    if (displaysDidSleep)
+        displaysDidSleep();
+}
+
+void TolvanAppDelegate::screensDidWake() {
+    systemDidWake();
+}
+
+TolvanAppDelegate::TerminateReply TolvanAppDelegate::applicationShouldTerminate() {
+    if (m_holding)
+        return TerminateReply::later; // the quit already held finishes what it started
+    const QDateTime at = m_clock.now();
+    m_cadence.recordQuit(at);
+    if (tearDownDesktopLabels)
+        tearDownDesktopLabels();
+    const bool endSession = hasRunningTimer && hasRunningTimer();
+    if (!endSession && !drainDatabase)
+        return TerminateReply::now;
+    m_holding = true;
+    m_didReplyToTermination = false;
+    m_watchdog.start();
+    QPointer<TolvanAppDelegate> self(this);
+    postTask(this, [self, at, endSession]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        auto stopping = self->stopBeforeQuit(at, endSession);
+        co_await std::move(stopping);
+    });
+    return TerminateReply::later;
+}
+
+QCoro::Task<> TolvanAppDelegate::stopBeforeQuit(QDateTime at, bool endSession) {
+    QPointer<TolvanAppDelegate> self(this);
+    if (endSession && stopRunningTimer) {
+        const auto stop = stopRunningTimer;
+        auto stopping = stop(at);
+        co_await std::move(stopping);
+        if (!self)
+            co_return;
+    }
+    // A mood or board write still queued finishes before the app goes.
+    if (drainDatabase) {
+        const auto drain = drainDatabase;
+        auto draining = drain();
+        co_await std::move(draining);
+        if (!self)
+            co_return;
+    }
+    m_watchdog.stop();
+    replyOnce();
+}
+
+void TolvanAppDelegate::replyOnce() {
+    if (m_didReplyToTermination)
+        return;
+    m_didReplyToTermination = true;
+    m_watchdog.stop();
+    emit terminationReplied();
+}
+
+} // namespace tolvan

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "shell/LaunchCadence.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+namespace tolvan {
+
+// What the platform tells the app about its life: the launch, sleep and wake of the system and of the displays,
+// and the request to quit. It knows no model: AppModel fills its hooks during start-up, and until then (or once
+// their target is gone) they do nothing or answer false.
+//
+// A quit is held back while the app has something to finish: the open time session (ended through
+// stopRunningTimer) and the database jobs already queued (a mood or a board write, awaited through drainDatabase).
+// The held quit goes on (terminationReplied) when both are done or when the watchdog answers after the bound,
+// whichever comes first, exactly once.
+class TolvanAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Hooks, in the order start-up fills them.
+    std::function<bool()> hasRunningTimer;
+    // Ends the open session at the given time.
+    std::function<QCoro::Task<>(QDateTime)> stopRunningTimer;
+    std::function<QCoro::Task<>()> systemDidResume;
+    std::function<void()> displaysDidSleep;
+    std::function<void()> tearDownDesktopLabels;
+    // Resolves once every database job queued before the call has run.
+    std::function<QCoro::Task<>()> drainDatabase;
+
+    static constexpr std::chrono::milliseconds quitBound{3000};
+
+    // The clock stamps quits, launches and sleep notices; it must outlive the delegate.
+    TolvanAppDelegate(LaunchCadence cadence, Clock& clock, QObject* parent = nullptr,
+                      std::chrono::milliseconds watchdog = quitBound);
+
+    // Puts every hook back to doing nothing (the graph they reached was released).
+    void resetHooks();
+
+    // True when "TOLVAN_UI_TESTING" is present in the environment, whatever its value.
+    static bool detectUnderTest();
+    bool underTest() const { return m_underTest; }
+    const LaunchCadence& cadence() const { return m_cadence; }
+
+    // Once the application has finished launching: starts the launch hook on a later turn, decides underTest and,
+    // outside tests, records the launch.
+    void setUpAfterLaunch(std::function<QCoro::Task<>()> launchHook, bool underTest);
+
+    // The system is about to sleep. The end of the open session is the time of this call (the notice's arrival),
+    // not the time the stop gets to run, which after a freeze is the wake. whenEnded runs once the end is written
+    // (or could not be); the sleep inhibitor is released there.
+    void systemWillSleep(std::function<void()> whenEnded = {});
+    void systemDidWake();
+    void screensDidSleep();
+    void screensDidWake();
+
+    enum class TerminateReply { now, later };
+    // The quit path: records the quit, removes the desktop labels, and either lets the app go at once (nothing to
+    // finish) or holds it (later) until terminationReplied. A request while one is held is ignored (later).
+    TerminateReply applicationShouldTerminate();
+    bool isHoldingTermination() const { return m_holding; }
+
+signals:
+    // The held quit may go on.
+    void terminationReplied();
+
+private:
+    QCoro::Task<> stopBeforeQuit(QDateTime at, bool endSession);
+    QCoro::Task<> endSessionBeforeSleep(QDateTime at, std::function<void()> whenEnded);
+    void replyOnce();
+
+    LaunchCadence m_cadence;
+    Clock& m_clock;
+    bool m_underTest = false;
+    bool m_holding = false;
+    bool m_didReplyToTermination = false;
+    QTimer m_watchdog;
+};
+
+} // namespace tolvan
