@@ -242,8 +242,7 @@ TEST_F(AppModelGraphTest, aSuccessfulStartBuildsTheTimerOverTheOpenedStore) {
     EXPECT_EQ(&graph->database(), graph->services().database.get());
     EXPECT_EQ(&graph->timer().clock(), &clock);
     EXPECT_EQ(&graph->timer().focus(), &app->focus());
-    EXPECT_FALSE(graph->timer().hasLoaded()); // the first loads are not run yet
-    EXPECT_EQ(test::await(graph->timer().refresh()), RefreshOutcome::applied);
+    EXPECT_TRUE(graph->timer().hasLoaded()); // the start ran the timer's first read
 }
 
 TEST_F(AppModelGraphTest, tryAgainAfterAFailedStartBuildsModelsThatWorkOnTheNewStore) {
