@@ -1,15 +1,28 @@
 // The real app, started as a user would start it, on the run's X display (scripts/with-x11, openbox).
+#include "base/Text.h"
 #include "platform/BundleInfo.h"
+#include "store/CardRepository.h"
+#include "store/TimeSessionRepository.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvan {
 namespace {
@@ -86,6 +99,57 @@ protected:
     }
 
     static QString identifier() { return BundleInfo::main().appGroupIdentifier(); }
+    QString container() const { return home + u"/.local/share/"_qs + identifier(); }
+    QString databasePath() const { return container() + u"/Tolvan.sqlite"_qs; }
+
+    // Leaves a database with one card and a focus session on it that an earlier run left open, started at the
+    // given time.
+    QString leaveOpenSession(const QDateTime& startedAt) {
+        QDir().mkpath(container());
+        ::chmod(QFile::encodeName(container()).constData(), 0700);
+        auto connection = test::openStoreFile(databasePath());
+        const QDateTime made = startedAt.addDays(-1);
+        const Card card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/Write"_qs, u"Write"_qs,
+                        CardStatus::inProgress, Priority::today, std::nullopt, std::nullopt, 1.0, false, made, made);
+        CardRepository::insertCard(*connection, card);
+        const QString id = text::newIdentifier();
+        TimeSessionRepository::insertSession(
+            *connection, TimeSession(id, card.id, startedAt, std::nullopt, TimeSession::Source::manual));
+        return id;
+    }
+    std::optional<TimeSession> storedSession(const QString& id) {
+        auto connection = test::openStoreFile(databasePath());
+        for (const TimeSession& s : TimeSessionRepository::allSessions(*connection)) {
+            if (s.id == id)
+                return s;
+        }
+        return std::nullopt;
+    }
+
+    // The window manager's id of the board window ("0x…"), empty when it is not listed.
+    QString boardWindowId() {
+        QProcess list;
+        list.start(m_wmctrl, {u"-l"_qs});
+        list.waitForFinished(5000);
+        for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+            if (line.endsWith(" Tolvan"))
+                return QString::fromLatin1(line.split(' ').front());
+        }
+        return {};
+    }
+    static QString run(const QString& program, const QStringList& arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(5000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+    // The active window as a number (xdotool prints it in decimal, wmctrl in hex).
+    static qulonglong activeWindow() { return run(u"xdotool"_qs, {u"getactivewindow"_qs}).toULongLong(); }
+    void screenshot(const QString& name) {
+        const QString dir = test::screenshotDirectory();
+        QDir().mkpath(dir);
+        run(u"import"_qs, {u"-window"_qs, u"root"_qs, dir + u"/"_qs + name + u".png"_qs});
+    }
 
     QString home;
     QProcessEnvironment environment;
@@ -123,5 +187,147 @@ TEST_F(AppProcessTest, closingTheBoardWindowLeavesTheAppRunning) {
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+TEST_F(AppProcessTest, sigtermWithASessionOpenExitsWithinThreeSecondsWithTheSessionsEndWritten) {
+    const QString session = leaveOpenSession(QDateTime::currentDateTimeUtc().addSecs(-600));
+    launch();
+    waitUntilReady(container());
+    QThread::msleep(800); // the timer's first read adopts the open session
+    const QDateTime killedAt = QDateTime::currentDateTimeUtc();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.waitForFinished(3000)) << "still running 3 s after SIGTERM";
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    const auto stored = storedSession(session);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->endedAt) << "the session was left open";
+    EXPECT_LE(std::abs(stored->endedAt->secsTo(killedAt)), 2);
+}
+
+TEST_F(AppProcessTest, aSecondLaunchExitsZeroAndTheFirstRaisesItsBoardWindow) {
+    launch();
+    waitUntilReady(container());
+    const QString board = boardWindowId();
+    ASSERT_FALSE(board.isEmpty());
+    const qulonglong boardNumber = board.toULongLong(nullptr, 16);
+    run(u"xdotool"_qs, {u"windowminimize"_qs, QString::number(boardNumber)});
+    ASSERT_TRUE(test::waitUntil([&] { return activeWindow() != boardNumber; }, 5000)) << "the window stayed active";
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TOLVAN_APP), {});
+    ASSERT_TRUE(second.waitForFinished(5000)) << "the second launch kept running";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return activeWindow() == boardNumber; }, 5000))
+        << "the board window was not raised and activated";
+    QThread::msleep(700); // the window manager's restore animation
+    screenshot(u"app-raised-by-second-launch"_qs);
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// logind as the app sees it on the system bus: it hands out delay inhibitors (the write end of a pipe whose read end
+// it keeps, so it sees the app let go) and announces sleep.
+class FakeLogind : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    explicit FakeLogind(QDBusConnection bus)
+        : m_bus(std::move(bus)) {}
+    ~FakeLogind() override {
+        if (m_inhibitorEnd >= 0)
+            ::close(m_inhibitorEnd);
+    }
+    bool holdsInhibitor() const { return m_inhibitorEnd >= 0; }
+    // Whether the app has closed the inhibitor it was given.
+    bool inhibitorReleased() const {
+        if (m_inhibitorEnd < 0)
+            return false;
+        pollfd p{m_inhibitorEnd, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLIN)) != 0;
+    }
+    void announceSleep(bool sleeping) {
+        QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/login1"_qs,
+                                                         u"org.freedesktop.login1.Manager"_qs, u"PrepareForSleep"_qs);
+        signal << sleeping;
+        m_bus.send(signal);
+    }
+    int inhibits = 0;
+    QString what;
+    QString mode;
+
+public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString& what_, const QString&, const QString&, const QString& mode_) {
+        ++inhibits;
+        what = what_;
+        mode = mode_;
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return {};
+        if (m_inhibitorEnd >= 0)
+            ::close(m_inhibitorEnd);
+        m_inhibitorEnd = ends[0];
+        QDBusUnixFileDescriptor handed(ends[1]); // a copy of the write end
+        ::close(ends[1]);
+        return handed;
+    }
+
+private:
+    QDBusConnection m_bus;
+    int m_inhibitorEnd = -1;
+};
+
+TEST_F(AppProcessTest, aSleepSignalFromLogindEndsTheSessionAtTheTimeOfTheSignalThenLetsTheSystemSleep) {
+    const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_qs);
+    if (daemon.isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
+    QProcess bus;
+    bus.start(daemon, {u"--session"_qs, u"--nofork"_qs, u"--print-address=1"_qs});
+    ASSERT_TRUE(bus.waitForStarted(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 5000)) << "the private bus gave no address";
+    const QString address = QString::fromLatin1(bus.readLine().trimmed());
+    {
+        QDBusConnection connection = QDBusConnection::connectToBus(address, u"fake-logind"_qs);
+        ASSERT_TRUE(connection.isConnected());
+        FakeLogind logind(connection);
+        ASSERT_TRUE(connection.registerObject(u"/org/freedesktop/login1"_qs, &logind, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(connection.registerService(u"org.freedesktop.login1"_qs));
+
+        const QString session = leaveOpenSession(QDateTime::currentDateTimeUtc().addSecs(-600));
+        environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, address);
+        launch();
+        waitUntilReady(container());
+        ASSERT_TRUE(test::waitUntil([&] { return logind.holdsInhibitor(); }, 5000)) << "no inhibitor was taken";
+        EXPECT_EQ(logind.what, u"sleep"_qs);
+        EXPECT_EQ(logind.mode, u"delay"_qs);
+        QThread::msleep(800); // the timer's first read adopts the open session
+        EXPECT_FALSE(logind.inhibitorReleased());
+
+        const QDateTime signalAt = QDateTime::currentDateTimeUtc();
+        logind.announceSleep(true);
+        ASSERT_TRUE(test::waitUntil([&] { return logind.inhibitorReleased(); }, 5000))
+            << "the inhibitor was kept after the sleep notice";
+        const auto stored = storedSession(session);
+        ASSERT_TRUE(stored);
+        ASSERT_TRUE(stored->endedAt) << "the inhibitor was released before the end was written";
+        EXPECT_LE(std::abs(stored->endedAt->secsTo(signalAt)), 1);
+
+        // After the wake the app takes a new inhibitor for the next sleep.
+        logind.announceSleep(false);
+        EXPECT_TRUE(test::waitUntil([&] { return logind.inhibits == 2; }, 5000));
+        EXPECT_EQ(app.state(), QProcess::Running);
+        app.terminate();
+        app.waitForFinished(5000);
+    }
+    QDBusConnection::disconnectFromBus(u"fake-logind"_qs);
+    bus.terminate();
+    bus.waitForFinished(3000);
+}
+
 } // namespace
 } // namespace tolvan
+
+#include "AppProcessTest.moc"
