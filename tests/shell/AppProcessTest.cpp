@@ -229,6 +229,21 @@ TEST_F(AppProcessTest, aSecondLaunchExitsZeroAndTheFirstRaisesItsBoardWindow) {
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
+TEST_F(AppProcessTest, ctrlQInTheBoardWindowQuitsTheAppAndRecordsTheQuit) {
+    launch();
+    waitUntilReady(container());
+    const qulonglong board = boardWindowId().toULongLong(nullptr, 16);
+    ASSERT_NE(board, 0u);
+    run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
+    run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), u"ctrl+q"_qs});
+    ASSERT_TRUE(app.waitForFinished(3000)) << "Ctrl+Q did not quit";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    QFile defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(defaults.readAll().contains("tolvan.launchCadence.terminations"));
+}
+
 // logind as the app sees it on the system bus: it hands out delay inhibitors (the write end of a pipe whose read end
 // it keeps, so it sees the app let go) and announces sleep.
 class FakeLogind : public QObject {

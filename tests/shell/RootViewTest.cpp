@@ -67,6 +67,7 @@ TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
     auto* path = page->findChild<QLabel*>(u"databasePath"_qs);
     ASSERT_TRUE(path);
     EXPECT_EQ(path->text(), databasePath());
+    EXPECT_FALSE(window.rootView()->hasFailurePage()); // a start that succeeds never builds the failure page
     screenshot(window, u"ready"_qs);
 }
 

@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
     QPointer<tolvan::AppModel> model(&app);
     QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
+    // The displays' sleep and wake; the X screen saver's source comes with the app's shared X connection.
+    tolvan::DisplaySleepNotices displays;
+    QObject::connect(&displays, &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
+                     &tolvan::TolvanAppDelegate::screensDidSleep);
+    QObject::connect(&displays, &tolvan::DisplaySleepNotices::displaysWoke, &delegate,
+                     &tolvan::TolvanAppDelegate::screensDidWake);
     delegate.setUpAfterLaunch(
         [model, look]() -> QCoro::Task<> {
             tolvan::installAppearanceApplier();
