@@ -3,7 +3,7 @@
 //                                       test holds it exclusively until every helper is ready, so that all go at
 //                                       once), then opens, configures and migrates the database at path as start-up
 //                                       does; prints "migrated <version>" and exits 0, or prints the error, exits 1
-#include "store/DescribedError.h"
+#include "base/DescribedError.h"
 #include "store/MigrationOutcome.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
