@@ -1,12 +1,12 @@
 #include "shell/AppModel.h"
 
+#include "base/RequestGuard.h"
+#include "base/Settled.h"
 #include "store/AppGroupContainer.h"
-#include "base/DescribedError.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
 
 #include <QDir>
-#include <QPointer>
 
 namespace tolvan {
 
@@ -28,6 +28,19 @@ OpenedStore openStore() {
     auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
     auto database = std::make_shared<Database>(std::move(connection), path, notifier);
     return {std::move(container), std::move(database), std::move(notifier)};
+}
+
+// The store steps, then the schema work on the executor; throws what the first failing step threw.
+QCoro::Task<TolvanServices> openServices() {
+    OpenedStore store = openStore();
+    // The awaited task is named first: a temporary built inside a co_await expression is not safe with GCC 12.
+    auto migration = store.database->run([](SQLiteConnection& c) {
+        c.configure();
+        return Schema::migrate(c);
+    });
+    MigrationOutcome outcome = co_await std::move(migration);
+    co_return TolvanServices{std::move(store.container), std::move(store.database), std::move(store.notifier),
+                             std::move(outcome)};
 }
 } // namespace
 
@@ -53,12 +66,12 @@ QCoro::Task<> AppModel::start() {
         co_return;
     Completion<> done(this);
     m_starting = done;
-    QPointer<AppModel> self(this);
+    const RequestGuard guard(this);
     auto opening = runStartup();
     co_await std::move(opening);
     done.finish();
-    if (self)
-        self->m_starting.reset();
+    if (guard)
+        m_starting.reset();
 }
 
 QCoro::Task<> AppModel::retry() {
@@ -74,31 +87,16 @@ QCoro::Task<> AppModel::runStartup() {
     if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
         co_return;
     setStartup(Startup::starting());
-    QPointer<AppModel> self(this);
-    std::optional<QString> failure;
-    std::optional<TolvanServices> services;
-    try {
-        OpenedStore store = openStore();
-        // The awaited task is named first: a temporary built inside a co_await expression is not safe with GCC 12.
-        auto migration = store.database->run([](SQLiteConnection& c) {
-            c.configure();
-            return Schema::migrate(c);
-        });
-        MigrationOutcome outcome = co_await std::move(migration);
-        services = TolvanServices{std::move(store.container), std::move(store.database), std::move(store.notifier),
-                                  std::move(outcome)};
-    } catch (const DescribedError& e) {
-        failure = e.description();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
+    const RequestGuard guard(this);
+    auto opening = settle(openServices());
+    Settled<TolvanServices> opened = co_await std::move(opening);
+    if (!guard)
         co_return;
-    if (failure) {
-        setStartup(Startup::failed(*failure));
+    if (!opened) {
+        setStartup(Startup::failed(opened.errorText()));
         co_return;
     }
-    m_services = std::move(services);
+    m_services = std::move(*opened);
     emit servicesChanged();
     setStartup(Startup::ready());
 }
