@@ -1,8 +1,7 @@
 #include "folders/FileSystemError.h"
 
 #include "base/Text.h"
-
-#include <QFileInfo>
+#include "folders/Paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,10 +19,7 @@ bool FileSystemError::isPermissionDenied() const {
 }
 
 QString FileSystemError::describe(int code, const QString& path, Subject subject) {
-    QString name = QFileInfo(path).fileName();
-    if (name.isEmpty())
-        name = path;
-    const QString quoted = text::quotedName(name);
+    const QString quoted = text::quotedName(paths::lastComponent(path));
     const bool folder = subject == Subject::folder;
     const QString noun = folder ? QStringLiteral("folder") : QStringLiteral("file");
     switch (code) {
