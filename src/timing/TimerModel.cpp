@@ -38,16 +38,6 @@ bool isPlainAutomatic(const TimeSession& session) {
 
 } // namespace
 
-struct TimerModel::EndRequest {
-    QDateTime at;
-    std::optional<QString> startedHereID;
-    std::optional<QDateTime> vouchedAt;
-    std::optional<TimeSession::PendingEnd> pendingEnd;
-    std::optional<QSet<QString>> cardIDs;
-    std::optional<TimeSession::Source> source;
-    std::optional<QString> expectedSessionID;
-};
-
 TimerModel::TimerModel(Database& database, FocusSettings& focus, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_database(database)
@@ -173,10 +163,7 @@ QCoro::Task<> TimerModel::tick(QPointer<TimerModel> model, CancelToken token, Cl
 // MARK: - Store calls
 
 QCoro::Task<std::optional<TimeSession>> TimerModel::endOpenSession(EndRequest request) {
-    return m_database.endOpenSession(std::move(request.at), std::move(request.startedHereID),
-                                     std::move(request.vouchedAt), std::move(request.pendingEnd),
-                                     std::move(request.cardIDs), std::move(request.source),
-                                     std::move(request.expectedSessionID));
+    return m_database.writeIfChanged(&TimeSessionRepository::endOpenSession, std::move(request));
 }
 
 // MARK: - Focus sessions
@@ -319,7 +306,7 @@ QCoro::Task<> TimerModel::rate(Mood mood, QString sessionID) {
     m_ratingInFlight = sessionID;
 
     const RequestGuard guard(this);
-    auto storing = settle(m_database.setMood(mood, sessionID));
+    auto storing = settle(m_database.write(&TimeSessionRepository::setMood, mood, sessionID));
     const Settled<void> stored = co_await std::move(storing);
     if (!guard)
         co_return;
@@ -355,7 +342,7 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
         co_return RefreshOutcome::failed;
     const qint64 writesAtRead = m_writes;
 
-    auto reading = settle(m_database.openSession());
+    auto reading = settle(m_database.run(&TimeSessionRepository::openSession));
     const Settled<std::optional<TimeSession>> read = co_await std::move(reading);
     if (!guard)
         co_return RefreshOutcome::failed;
@@ -386,7 +373,7 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
     if (session && !isPlainAutomatic(*session)) {
         // The card's name is read before anything is applied, so a failed read leaves the model (and hasLoaded)
         // as it was.
-        auto naming = settle(m_database.card(session->cardID));
+        auto naming = settle(m_database.run(&CardRepository::card, session->cardID));
         const Settled<std::optional<Card>> card = co_await std::move(naming);
         if (!guard)
             co_return RefreshOutcome::failed;
