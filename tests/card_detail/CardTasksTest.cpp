@@ -92,6 +92,26 @@ TEST(CardTasksSteps, LinesEndAtEveryLineBreakAndLeadingByteOrderMarksAreDropped)
     }
 }
 
+TEST(CardTasksSteps, LineBreaksAreFoundAtEveryPositionOfLongLines) {
+    // Long lines are scanned several units at a time: put each kind of break at every offset of a few blocks, after
+    // plain text, tabs and letters from beyond Latin-1 that must not be taken for breaks.
+    const QList<QChar> breaks = {u'\n', u'\v', u'\f', u'\r', QChar(0x85), QChar(0x2028), QChar(0x2029)};
+    const QList<QString> fillers = {QStringLiteral("x"),      QStringLiteral("\t"),     QStringLiteral("\u00E9"),
+                                    QStringLiteral("\u0100"), QStringLiteral("\u2027"), QStringLiteral("\u202A")};
+    for (const QChar lineBreak : breaks) {
+        for (const QString& filler : fillers) {
+            for (int offset = 0; offset < 40; ++offset) {
+                const QString text = QStringLiteral("- [x] ") + filler.repeated(offset) + lineBreak +
+                                     QStringLiteral("- [ ] ") + filler.repeated(40 - offset) + lineBreak +
+                                     QStringLiteral("- [x]");
+                ASSERT_EQ(CardTasks::countSteps(text), (Count{2, 3}))
+                    << "break " << int(lineBreak.unicode()) << " filler " << int(filler.at(0).unicode()) << " offset "
+                    << offset;
+            }
+        }
+    }
+}
+
 // Fences
 
 TEST(CardTasksFences, ParsesTheOpeningOfAFence) {
