@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -142,15 +144,41 @@ bool forced(const Place& place, const QByteArray& relative) {
     return false;
 }
 
+QByteArray child(const QByteArray& folder, const char* name) {
+    QByteArray path = folder;
+    if (!path.endsWith('/'))
+        path.append('/');
+    path.append(name);
+    return path;
+}
+
 // The status of an item, a final symbolic link not followed, never mounting a volume.
-std::optional<FileVersion> statusOf(const Place& place, const QByteArray& relative) {
-    if (relative.isEmpty() || forced(place, relative))
+std::optional<FileVersion> statusOf(const Place& place, const char* relative) {
+    if (!*relative || (FileSystemFaults::isActive() && forced(place, QByteArray(relative))))
         return std::nullopt;
     struct statx sx {};
-    if (::statx(place.directory, relative.constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+    if (::statx(place.directory, relative, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &sx) != 0)
         return std::nullopt;
     return FileVersion::of(sx);
+}
+
+std::optional<FileVersion> statusOf(const Place& place, const QByteArray& relative) {
+    return statusOf(place, relative.constData());
+}
+
+// The status of a file inside a folder, its relative path made without allocating.
+std::optional<FileVersion> statusOf(const Place& place, const QByteArray& folder, const char* name) {
+    char path[PATH_MAX];
+    const size_t nameLength = std::strlen(name);
+    if (folder.isEmpty() || static_cast<size_t>(folder.size()) + 1 + nameLength >= sizeof path)
+        return statusOf(place, child(folder, name));
+    std::memcpy(path, folder.constData(), static_cast<size_t>(folder.size()));
+    size_t length = static_cast<size_t>(folder.size());
+    if (path[length - 1] != '/')
+        path[length++] = '/';
+    std::memcpy(path + length, name, nameLength + 1);
+    return statusOf(place, path);
 }
 
 // This platform has no dataless items (contents kept elsewhere until opened): that test always passes.
@@ -161,14 +189,6 @@ bool isReadableWorkingFile(const FileVersion& version) {
 // The package test of a native name (a name without a "." has no extension).
 bool isPackage(const QByteArray& name) {
     return name.contains('.') && PackageExtensions::packageExtension(QFile::decodeName(name)).has_value();
-}
-
-QByteArray child(const QByteArray& folder, const char* name) {
-    QByteArray path = folder;
-    if (!path.endsWith('/'))
-        path.append('/');
-    path.append(name);
-    return path;
 }
 
 // A working file that passed its status check, read through its folder: the folder is opened without following a
@@ -250,6 +270,7 @@ struct Examined {
     Place place;
     QByteArray name; // relative to the place
     FileVersion folder;
+    StepCountMemory::Moment moment{}; // taken before the folder's status was read
 };
 
 // The cheap checks of a task folder, in order: a directory as listed, a leading number, a real folder and no package.
@@ -265,6 +286,7 @@ std::optional<Examined> examine(const FolderEntry& entry, Parent& parent) {
     if (!place)
         return std::nullopt;
     examined.place = *place;
+    examined.moment = StepCountMemory::now();
     const std::optional<FileVersion> folder = statusOf(examined.place, examined.name);
     if (!folder || !folder->isDirectory() || isPackage(examined.name))
         return std::nullopt;
@@ -273,18 +295,18 @@ std::optional<Examined> examine(const FolderEntry& entry, Parent& parent) {
 }
 
 bool holdsBriefing(const Examined& task) {
-    const std::optional<FileVersion> briefing = statusOf(task.place, child(task.name, CardTasks::briefingFileName));
+    const std::optional<FileVersion> briefing = statusOf(task.place, task.name, CardTasks::briefingFileName);
     return briefing && briefing->isRegularFile();
 }
 
 // A task folder's steps, and whether it is a task at all (its BRIEFING.md, unless the unchanged folder is known to
 // hold one). The steps of an unchanged working file come from memory.
-std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Examined& task, StepCountMemory::Moment moment) {
+std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Examined& task) {
     const std::optional<StepCountMemory::Kept> kept = StepCountMemory::recall(task.folder);
     if (!kept && !holdsBriefing(task))
         return std::nullopt;
 
-    const std::optional<FileVersion> listed = statusOf(task.place, child(task.name, CardTasks::workingFileName));
+    const std::optional<FileVersion> listed = statusOf(task.place, task.name, CardTasks::workingFileName);
     if (!listed || !isReadableWorkingFile(*listed))
         return std::optional<CardTask::Steps>();
     if (kept && kept->workingFile == *listed)
@@ -296,7 +318,7 @@ std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Examined& tas
     const std::optional<CardTask::Steps> steps = stepsOf(read->text);
     // Kept only when the folder read is the folder examined, whose BRIEFING.md was checked after its status was read.
     if (read->folder == task.folder)
-        StepCountMemory::remember(task.folder, read->workingFile, steps, moment);
+        StepCountMemory::remember(task.folder, read->workingFile, steps, task.moment);
     return steps;
 }
 
@@ -326,11 +348,10 @@ QList<CardTask> CardTasks::readTasks(const QList<FolderEntry>& entries) {
     QList<CardTask> tasks;
     Parent parent;
     for (const FolderEntry& entry : entries) {
-        const StepCountMemory::Moment moment = StepCountMemory::now();
         const std::optional<Examined> examined = examine(entry, parent);
         if (!examined)
             continue;
-        const std::optional<std::optional<CardTask::Steps>> steps = readTaskFolder(*examined, moment);
+        const std::optional<std::optional<CardTask::Steps>> steps = readTaskFolder(*examined);
         if (!steps)
             continue;
         tasks.append(CardTask{entry.url, entry.name, examined->number, *steps, CardStatus::notStarted});
