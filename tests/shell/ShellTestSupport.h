@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/BundleInfo.h"
-#include "store/SQLiteConnection.h"
-#include "store/Schema.h"
-#include "support/TestEnvironment.h"
+#include "support/DatabaseFixture.h"
 
 #include <QDir>
 #include <QUuid>
@@ -25,13 +23,16 @@ protected:
     QString containerPath() const { return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(identifier); }
     QString databasePath() const { return QDir(containerPath()).filePath(QStringLiteral("Tolvan.sqlite")); }
 
+    // Leaves a database of this build's schema in the container, as an earlier run would have left it.
+    void writeCurrentDatabase() const {
+        QDir().mkpath(containerPath());
+        openStoreFile(databasePath());
+    }
+
     // Leaves a database written by a newer build in the container.
     void writeNewerDatabase() const {
         QDir().mkpath(containerPath());
-        auto connection = SQLiteConnection::open(databasePath(), SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        connection->execute(QStringLiteral("PRAGMA user_version = 12"));
+        openStoreFile(databasePath())->execute(QStringLiteral("PRAGMA user_version = 12"));
     }
 
     QString identifier;
