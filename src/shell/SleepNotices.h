@@ -37,8 +37,7 @@ private:
     bool m_connected = false;
 };
 
-// The displays going to sleep and waking (the X screen saver's notifications); the X11 source comes with the app's
-// shared X connection.
+// The displays going to sleep and waking (ScreenSaverDisplaySleep reads them from the X screen saver).
 class DisplaySleepNotices : public QObject {
     Q_OBJECT
 public:

@@ -54,6 +54,8 @@ protected:
         environment.remove(u"TOLVAN_APP_GROUP"_qs);
         environment.insert(u"HOME"_qs, home);
         environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        // Never the machine's own logind: a system bus that is not there, unless a test gives one.
+        environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + home + u"/no-system-bus"_qs);
     }
     void TearDown() override {
         if (app.state() != QProcess::NotRunning) {
@@ -229,21 +231,6 @@ TEST_F(AppProcessTest, aSecondLaunchExitsZeroAndTheFirstRaisesItsBoardWindow) {
     EXPECT_EQ(app.state(), QProcess::Running);
 }
 
-TEST_F(AppProcessTest, ctrlQInTheBoardWindowQuitsTheAppAndRecordsTheQuit) {
-    launch();
-    waitUntilReady(container());
-    const qulonglong board = boardWindowId().toULongLong(nullptr, 16);
-    ASSERT_NE(board, 0u);
-    run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
-    run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), u"ctrl+q"_qs});
-    ASSERT_TRUE(app.waitForFinished(3000)) << "Ctrl+Q did not quit";
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
-    QFile defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
-    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(defaults.readAll().contains("tolvan.launchCadence.terminations"));
-}
-
 // logind as the app sees it on the system bus: it hands out delay inhibitors (the write end of a pipe whose read end
 // it keeps, so it sees the app let go) and announces sleep.
 class FakeLogind : public QObject {
@@ -300,7 +287,8 @@ TEST_F(AppProcessTest, aSleepSignalFromLogindEndsTheSessionAtTheTimeOfTheSignalT
     if (daemon.isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
     QProcess bus;
-    bus.start(daemon, {u"--session"_qs, u"--nofork"_qs, u"--print-address=1"_qs});
+    bus.start(daemon, {u"--config-file="_qs + QStringLiteral(TOLVAN_PRIVATE_BUS_CONFIG), u"--nofork"_qs,
+                       u"--print-address=1"_qs});
     ASSERT_TRUE(bus.waitForStarted(5000));
     ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 5000)) << "the private bus gave no address";
     const QString address = QString::fromLatin1(bus.readLine().trimmed());
@@ -319,7 +307,8 @@ TEST_F(AppProcessTest, aSleepSignalFromLogindEndsTheSessionAtTheTimeOfTheSignalT
         EXPECT_EQ(logind.what, u"sleep"_qs);
         EXPECT_EQ(logind.mode, u"delay"_qs);
         QThread::msleep(800); // the timer's first read adopts the open session
-        EXPECT_FALSE(logind.inhibitorReleased());
+        EXPECT_FALSE(logind.inhibitorReleased())
+            << "app state " << app.state() << " exit " << app.exitCode() << " status " << app.exitStatus();
 
         const QDateTime signalAt = QDateTime::currentDateTimeUtc();
         logind.announceSleep(true);
@@ -340,6 +329,22 @@ TEST_F(AppProcessTest, aSleepSignalFromLogindEndsTheSessionAtTheTimeOfTheSignalT
     QDBusConnection::disconnectFromBus(u"fake-logind"_qs);
     bus.terminate();
     bus.waitForFinished(3000);
+}
+
+// Last: the keys it types go to the display, not to one process.
+TEST_F(AppProcessTest, ctrlQInTheBoardWindowQuitsTheAppAndRecordsTheQuit) {
+    launch();
+    waitUntilReady(container());
+    const qulonglong board = boardWindowId().toULongLong(nullptr, 16);
+    ASSERT_NE(board, 0u);
+    run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
+    run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), u"ctrl+q"_qs});
+    ASSERT_TRUE(app.waitForFinished(3000)) << "Ctrl+Q did not quit";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    QFile defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(defaults.readAll().contains("tolvan.launchCadence.terminations"));
 }
 
 } // namespace

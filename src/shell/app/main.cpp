@@ -2,10 +2,12 @@
 // delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
 #include "platform/Defaults.h"
+#include "platform/X11Connection.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
 #include "shell/LaunchCadence.h"
 #include "shell/QuitPath.h"
+#include "shell/ScreenSaverDisplaySleep.h"
 #include "shell/SingleInstance.h"
 #include "shell/SleepNotices.h"
 #include "shell/TerminationSignals.h"
@@ -77,12 +79,8 @@ int main(int argc, char** argv) {
     QPointer<tolvan::AppModel> model(&app);
     QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
-    // The displays' sleep and wake; the X screen saver's source comes with the app's shared X connection.
-    tolvan::DisplaySleepNotices displays;
-    QObject::connect(&displays, &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
-                     &tolvan::TolvanAppDelegate::screensDidSleep);
-    QObject::connect(&displays, &tolvan::DisplaySleepNotices::displaysWoke, &delegate,
-                     &tolvan::TolvanAppDelegate::screensDidWake);
+    std::unique_ptr<tolvan::X11Connection> x11;
+    std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     delegate.setUpAfterLaunch(
         [model, look]() -> QCoro::Task<> {
             tolvan::installAppearanceApplier();
@@ -92,7 +90,15 @@ int main(int argc, char** argv) {
                 co_await model->start();
         },
         tolvan::TolvanAppDelegate::detectUnderTest());
-    tolvan::postCall(&app, [&sleep, &delegate] {
+    tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
+        // The displays' sleep and wake from the X screen saver, on the app's shared X connection.
+        x11 = tolvan::X11Connection::forApplication();
+        displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(*x11);
+        QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
+                         &tolvan::TolvanAppDelegate::screensDidSleep);
+        QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysWoke, &delegate,
+                         &tolvan::TolvanAppDelegate::screensDidWake);
+
         sleep = std::make_unique<tolvan::SleepNotices>();
         QPointer<tolvan::SleepNotices> notices(sleep.get());
         QObject::connect(sleep.get(), &tolvan::SleepNotices::willSleep, &delegate, [notices, &delegate] {
@@ -107,6 +113,8 @@ int main(int argc, char** argv) {
 
     application.exec();
     sleep.reset();
+    displays.reset();
+    x11.reset();
     // The quit's bound has passed or its work is done; a database thread still busy is not waited for.
     if (!app.leave(leavingBound)) {
         std::fflush(nullptr);
