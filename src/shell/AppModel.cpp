@@ -162,6 +162,10 @@ QCoro::Task<> AppModel::runStartup() {
             standard.remove(obsoleteAutomaticTimingKey());
     }
     installDelegateHooks();
+    connect(&m_graph->timer(), &TimerModel::openSessionChanged, this, [this] {
+        if (m_graph && m_graph->timer().openSession())
+            m_hadOpenSession = true;
+    });
     emit servicesChanged();
     setStartup(Startup::ready());
     auto loads = runFirstLoads();

@@ -67,6 +67,9 @@ public:
     // Returns false, leaving the graph in place, when the database thread is still busy: the process must then
     // end without joining it.
     bool leave(std::chrono::milliseconds bound);
+    // Whether a time session was open at some point of this run (its once-a-second ticker may still be winding
+    // down for up to a second after the session ended).
+    bool hadOpenSession() const { return m_hadOpenSession; }
 
     // The file name of the database inside the container.
     static QString databaseFileName() { return QStringLiteral("Tolvan.sqlite"); }
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;
     QPointer<TolvanAppDelegate> m_delegate;
+    bool m_hadOpenSession = false;
     WindowRegistry m_windows;
 };
 

@@ -95,6 +95,7 @@ TolvanAppDelegate::TerminateReply TolvanAppDelegate::applicationShouldTerminate(
     if (!endSession && !drainDatabase)
         return TerminateReply::now;
     m_holding = true;
+    m_endedSessionOnQuit = endSession;
     m_didReplyToTermination = false;
     m_watchdog.start();
     QPointer<TolvanAppDelegate> self(this);

@@ -65,6 +65,8 @@ public:
     // finish) or holds it (later) until terminationReplied. A request while one is held is ignored (later).
     TerminateReply applicationShouldTerminate();
     bool isHoldingTermination() const { return m_holding; }
+    // Whether the held quit had a session to end (its once-a-second ticker winds down within a second).
+    bool endedSessionOnQuit() const { return m_endedSessionOnQuit; }
 
 signals:
     // The held quit may go on.
@@ -80,6 +82,7 @@ private:
     bool m_underTest = false;
     bool m_holding = false;
     bool m_didReplyToTermination = false;
+    bool m_endedSessionOnQuit = false;
     QTimer m_watchdog;
 };
 

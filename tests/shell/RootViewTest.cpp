@@ -109,6 +109,8 @@ TEST_F(RootViewTest, aFailedStartShowsTheErrorAndTryAgainRunsStartUpAgain) {
     retry->click();
     EXPECT_TRUE(seen.empty()); // the retry starts on a later turn
     ASSERT_TRUE(test::waitUntil([&] { return app.startup().phase == AppModel::Startup::Phase::ready; }));
+    // The start goes on with the first loads; the case ends once they are done.
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph() && app.graph()->timer().hasLoaded(); }));
     EXPECT_EQ(seen, (std::vector<RootView::Shown>{RootView::Shown::starting, RootView::Shown::board}));
     EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
 }

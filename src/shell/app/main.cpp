@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -115,10 +117,19 @@ int main(int argc, char** argv) {
     sleep.reset();
     displays.reset();
     x11.reset();
-    // The quit's bound has passed or its work is done; a database thread still busy is not waited for.
-    if (!app.leave(leavingBound)) {
+    // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled
+    // back by the next open), and nothing of the app's has been written yet; it is not waited for.
+    // The quit's bound has passed or its work is done; a database thread still busy is not waited for either.
+    if (app.isStarting() || !app.leave(leavingBound)) {
         std::fflush(nullptr);
         std::_Exit(0);
+    }
+    if (delegate.endedSessionOnQuit() || app.hadOpenSession()) {
+        // The ended session's once-a-second ticker wakes one last time and finishes (the window is already gone).
+        window.hide();
+        QEventLoop winding;
+        QTimer::singleShot(1100, &winding, &QEventLoop::quit);
+        winding.exec();
     }
     return 0;
 }
