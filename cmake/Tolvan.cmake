@@ -2,6 +2,13 @@
 
 set(TOLVAN_WARNINGS -Wall -Wextra -Wpedantic)
 
+# The sanitizer run stops at the first finding of either sanitizer, with a stack; suppressions name only faults in
+# libraries that are not ours (see the files for why each is there).
+set(TOLVAN_SANITIZER_ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0")
+
 # tolvan_add_library(<name> SOURCES ... [LINKS ...])
 # Defines the static library tolvan_<name>; headers are included as "<folder>/<File>.h" relative to src/.
 function(tolvan_add_library name)
@@ -12,12 +19,14 @@ function(tolvan_add_library name)
   target_link_libraries(tolvan_${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# tolvan_add_test_suite(<name> SOURCES ... [LINKS ...] [LABELS ...] [WIDGETS] [X11])
+# tolvan_add_test_suite(<name> SOURCES ... [LINKS ...] [LABELS ...] [WIDGETS] [X11] [SESSION_BUS])
 # One GoogleTest executable, tolvan_<name>_tests, registered as the CTest test <name>. WIDGETS makes the test
 # application a QApplication (offscreen). X11 suites run under scripts/with-x11 (Xvfb with openbox and four
-# desktops); they skip with a stated reason when no display can be started.
+# desktops); they skip with a stated reason when no display can be started. SESSION_BUS suites run on a private
+# D-Bus session bus of their own (dbus-run-session with tests/support/private-session-bus.conf, which activates no
+# services) and find TOLVAN_PRIVATE_SESSION_BUS=1 in their environment.
 function(tolvan_add_test_suite name)
-  cmake_parse_arguments(ARG "X11;WIDGETS" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;WIDGETS;SESSION_BUS" "" "SOURCES;LINKS;LABELS" ${ARGN})
   set(target tolvan_${name}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${TOLVAN_WARNINGS})
@@ -28,14 +37,23 @@ function(tolvan_add_test_suite name)
   endif()
   target_link_libraries(${target} PRIVATE tolvan_test_support ${ARG_LINKS})
   set(labels ${name} ${ARG_LABELS})
+  set(command $<TARGET_FILE:${target}>)
+  set(environment "LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;TOLVAN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
   if(ARG_X11)
-    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-x11 $<TARGET_FILE:${target}>)
+    list(PREPEND command ${CMAKE_SOURCE_DIR}/scripts/with-x11)
     list(APPEND labels x11)
-    set(platform xcb)
+    list(APPEND environment "QT_QPA_PLATFORM=xcb")
   else()
-    add_test(NAME ${name} COMMAND ${target})
-    set(platform offscreen)
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;TOLVAN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+  if(TOLVAN_SANITIZE)
+    list(APPEND environment ${TOLVAN_SANITIZER_ENVIRONMENT})
+  endif()
+  if(ARG_SESSION_BUS)
+    list(PREPEND command dbus-run-session --config-file=${CMAKE_SOURCE_DIR}/tests/support/private-session-bus.conf --)
+    list(APPEND labels dbus)
+    list(APPEND environment "TOLVAN_PRIVATE_SESSION_BUS=1")
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900 ENVIRONMENT "${environment}")
 endfunction()

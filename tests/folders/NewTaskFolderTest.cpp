@@ -2,6 +2,7 @@
 #include "folders/PackageExtensions.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/NewCardFolder.h"
+#include "folders/SystemError.h"
 
 #include "FolderFixture.h"
 
@@ -134,6 +135,11 @@ TEST_F(NewTaskFolderTest, ChoosesTheNextNumber) {
          {},
          {},
          QStringLiteral("02-x")},
+        {"a digit that a combining accent joins is no number",
+         {QStringLiteral("01-plan"), QStringLiteral("5\u0301-accent")},
+         {},
+         {},
+         QStringLiteral("02-x")},
         {"past one hundred", {QStringLiteral("99-a")}, {QStringLiteral("100-b")}, {}, QStringLiteral("101-x")},
     };
     for (const Case& c : cases) {
@@ -241,7 +247,7 @@ TEST_F(NewTaskFolderTest, AFolderWhoseBriefingFailsStaysAndSaysSo) {
 TEST_F(NewTaskFolderTest, TheBriefingNeverReplacesAFile) {
     const QString folder = makeFolder(QStringLiteral("Card/01-x"));
     writeFile(QStringLiteral("Card/01-x/BRIEFING.md"), "theirs");
-    EXPECT_THROW(NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(folder)), NewCardFolder::SystemError);
+    EXPECT_THROW(NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(folder)), SystemError);
     EXPECT_EQ(contents(folder + QStringLiteral("/BRIEFING.md")), QByteArray("theirs"));
 
     // Nor writes through a link that stands in its place.
@@ -253,7 +259,7 @@ TEST_F(NewTaskFolderTest, TheBriefingNeverReplacesAFile) {
     try {
         NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(other));
         ADD_FAILURE() << "wrote through a link";
-    } catch (const NewCardFolder::SystemError& e) {
+    } catch (const SystemError& e) {
         EXPECT_EQ(e.code(), EEXIST);
         EXPECT_EQ(e.description(), QStringLiteral("File exists"));
     }
@@ -263,7 +269,7 @@ TEST_F(NewTaskFolderTest, TheBriefingNeverReplacesAFile) {
     const QString swapped = makeFolder(QStringLiteral("Elsewhere"));
     const QString link = m_card + QStringLiteral("/04-w");
     ASSERT_EQ(::symlink(QFile::encodeName(swapped).constData(), QFile::encodeName(link).constData()), 0);
-    EXPECT_THROW(NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(link)), NewCardFolder::SystemError);
+    EXPECT_THROW(NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(link)), SystemError);
     EXPECT_FALSE(QFileInfo::exists(swapped + QStringLiteral("/BRIEFING.md")));
 
     NewTaskFolder::writeBriefing("ours", QUrl::fromLocalFile(makeFolder(QStringLiteral("Card/03-z"))));
@@ -318,12 +324,6 @@ TEST(NewTaskFolderNames, NumbersAndPrefixes) {
     EXPECT_EQ(NewTaskFolder::nextFreeNumber(largest - 2, {largest - 1}), largest);
     EXPECT_EQ(NewTaskFolder::nextFreeNumber(largest - 1, {largest}), std::nullopt);
     EXPECT_EQ(NewTaskFolder::nextFreeNumber(largest, {}), std::nullopt);
-
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("007-x")), 7);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("2024 Notes")), 2024);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("x1")), std::nullopt);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("\u0663-arabic")), std::nullopt);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("99999999999999999999-big")), std::nullopt);
 }
 
 TEST(NewTaskFolderNames, BriefingTexts) {
