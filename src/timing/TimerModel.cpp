@@ -3,7 +3,7 @@
 #include "base/Observable.h"
 #include "base/Text.h"
 #include "store/Database.h"
-#include "store/DescribedError.h"
+#include "base/DescribedError.h"
 #include "store/RepositoryError.h"
 #include "store/StoredTime.h"
 #include "store/TimeSessionRepository.h"
