@@ -1,38 +1,23 @@
 #include "shell/AppModel.h"
 
-#include "store/AppGroupContainer.h"
+#include "base/Clock.h"
 #include "base/DescribedError.h"
+#include "platform/Defaults.h"
+#include "shell/OpenedStore.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
 
-#include <QDir>
 #include <QPointer>
 
 namespace tolvan {
 
-namespace {
-// What the store steps of start-up produce before the model graph is built.
-struct OpenedStore {
-    AppGroupContainer container;
-    std::shared_ptr<Database> database;
-    DatabaseChangeNotifier notifier;
-};
-
-// Container, its directory, the notice name, the file, the read-write connection and the executor. Quick work
-// that stays on the main thread; the schema work goes to the executor.
-OpenedStore openStore() {
-    AppGroupContainer container = AppGroupContainer::resolve();
-    container.ensureDirectory();
-    DatabaseChangeNotifier notifier = DatabaseChangeNotifier::forAppGroup(container.identifier);
-    const QString path = QDir(container.path()).filePath(AppModel::databaseFileName());
-    auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-    auto database = std::make_shared<Database>(std::move(connection), path, notifier);
-    return {std::move(container), std::move(database), std::move(notifier)};
-}
-} // namespace
+AppModel::AppModel(Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_focus(Defaults::standard()) {}
 
 AppModel::AppModel(QObject* parent)
-    : QObject(parent) {}
+    : AppModel(SystemClock::shared(), parent) {}
 
 AppModel::~AppModel() = default;
 
@@ -49,7 +34,7 @@ QCoro::Task<> AppModel::start() {
         co_await running;
         co_return;
     }
-    if (m_services)
+    if (m_graph)
         co_return;
     Completion<> done(this);
     m_starting = done;
@@ -62,8 +47,8 @@ QCoro::Task<> AppModel::start() {
 }
 
 QCoro::Task<> AppModel::retry() {
-    if (m_services) {
-        m_services.reset();
+    if (m_graph) {
+        m_graph.reset();
         emit servicesChanged();
     }
     auto starting = start();
@@ -78,7 +63,7 @@ QCoro::Task<> AppModel::runStartup() {
     std::optional<QString> failure;
     std::optional<TolvanServices> services;
     try {
-        OpenedStore store = openStore();
+        OpenedStore store = OpenedStore::open(databaseFileName());
         // The awaited task is named first: a temporary built inside a co_await expression is not safe with GCC 12.
         auto migration = store.database->run([](SQLiteConnection& c) {
             c.configure();
@@ -98,7 +83,7 @@ QCoro::Task<> AppModel::runStartup() {
         setStartup(Startup::failed(*failure));
         co_return;
     }
-    m_services = std::move(services);
+    m_graph = std::make_unique<ModelGraph>(std::move(*services), m_focus, m_clock);
     emit servicesChanged();
     setStartup(Startup::ready());
 }
