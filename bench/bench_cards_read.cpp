@@ -113,7 +113,7 @@ bool bareRead() {
 
 // One read of ours, including handing the list back to this thread and letting it go, as a reload does.
 bool databaseRead() {
-    const QList<tolvan::Card> cards = QCoro::waitFor(store().database->cards());
+    const QList<tolvan::Card> cards = QCoro::waitFor(store().database->run(&tolvan::CardRepository::cards));
     benchmark::DoNotOptimize(cards.constData());
     return cards.size() == kCards;
 }

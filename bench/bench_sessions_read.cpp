@@ -114,7 +114,8 @@ std::int64_t bareRead(Store& s) {
 
 // One pass of ours: every session read and decoded through Database, and the list released.
 qsizetype databaseRead(Store& s) {
-    const QList<tolvan::TimeSession> sessions = QCoro::waitFor(s.database->allSessions());
+    const QList<tolvan::TimeSession> sessions =
+        QCoro::waitFor(s.database->run(&tolvan::TimeSessionRepository::allSessions));
     benchmark::DoNotOptimize(sessions.constData());
     return sessions.size();
 }

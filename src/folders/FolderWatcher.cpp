@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <latch>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
@@ -64,6 +65,9 @@ struct FolderWatcher::State {
     int rootWatch = -1;
     std::unordered_map<int, QByteArray> childByWatch;
     std::unordered_map<std::string, int> watchByChild;
+    // Opened once the creating thread has stored the thread's handle: a callback that releases the watcher reads
+    // that handle on the watcher thread.
+    std::latch handleStored{1};
 
     ~State() {
         if (inotifyFd >= 0)
@@ -256,8 +260,10 @@ FolderWatcher::FolderWatcher(std::shared_ptr<State> state)
     : m_state(std::move(state)) {
     m_thread = std::thread([state = m_state] {
         ::pthread_setname_np(::pthread_self(), "folder-watcher");
+        state->handleStored.wait();
         state->run();
     });
+    m_state->handleStored.count_down();
 }
 
 FolderWatcher::~FolderWatcher() {

@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,17 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvan {
 
@@ -125,12 +136,106 @@ QVariant decode(const QJsonValue& stored) {
     return {};
 }
 
+// A suite's file is read whole, so only a regular file up to this size is read at all: a FIFO, a device or a huge
+// file in its place must neither hang nor balloon the reader.
+constexpr qint64 maximumSuiteBytes = 16 * 1024 * 1024;
+
+struct SuiteFile {
+    enum class State {
+        absent, // no file: an empty suite
+        readable,
+        unreadable, // something is there but it is no suite: kept aside before it is written over
+        failed,     // it could not be looked at just now (out of descriptors or memory)
+    };
+    State state = State::absent;
+    QJsonObject values;
+};
+
+bool isPassingFailure(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == EINTR || error == EAGAIN;
+}
+
+// The bytes of a regular file of at most maximumSuiteBytes, opened without waiting (a FIFO opens at once) and
+// checked through the opened descriptor.
+SuiteFile::State readBytes(const QString& path, QByteArray& bytes) {
+    using State = SuiteFile::State;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? State::absent : isPassingFailure(errno) ? State::failed : State::unreadable;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return State::failed;
+    if (!S_ISREG(st.st_mode) || st.st_size > maximumSuiteBytes)
+        return State::unreadable;
+    // Read to the end, but never past the bound: the file may grow meanwhile.
+    bytes.resize(static_cast<qsizetype>(st.st_size) + 1);
+    qsizetype length = 0;
+    while (true) {
+        if (length == bytes.size()) {
+            if (bytes.size() > maximumSuiteBytes)
+                return State::unreadable;
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, maximumSuiteBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + length, static_cast<std::size_t>(bytes.size() - length));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return State::failed;
+        }
+        if (n == 0)
+            break;
+        length += n;
+    }
+    bytes.truncate(length);
+    return State::readable;
+}
+
+// A suite is a JSON object whose "values" is an object.
+SuiteFile readSuite(const QString& path) {
+    QByteArray bytes;
+    SuiteFile suite;
+    suite.state = readBytes(path, bytes);
+    if (suite.state != SuiteFile::State::readable)
+        return suite;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const QJsonValue values = doc.object().value(u"values");
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !values.isObject()) {
+        suite.state = SuiteFile::State::unreadable;
+        return suite;
+    }
+    suite.values = values.toObject();
+    return suite;
+}
+
 QJsonObject readValues(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    return doc.object().value(u"values").toObject();
+    return readSuite(path).values;
+}
+
+// Moves what is at path aside to "<name>.unreadable-<UTC time>" in the same folder, never replacing an earlier
+// copy. A link to a regular file keeps its target aside (the file it points at is the suite's, and the link stays
+// to be written through); anything else is moved itself.
+bool keepAside(const QString& path) {
+    QByteArray entry = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(entry.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (char* real = ::realpath(entry.constData(), nullptr)) {
+            entry = real;
+            std::free(real);
+        }
+    }
+    const QByteArray stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    const QByteArray kept = entry + ".unreadable-" + stamp;
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        const QByteArray name = attempt == 1 ? kept : kept + '-' + QByteArray::number(attempt);
+        if (::renameat2(AT_FDCWD, entry.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -212,7 +317,12 @@ bool Defaults::set(const QString& key, const QVariant& value) {
     lock.setStaleLockTime(10'000);
     if (!lock.tryLock(10'000))
         return false;
-    QJsonObject values = readValues(m_path);
+    SuiteFile suite = readSuite(m_path);
+    if (suite.state == SuiteFile::State::failed)
+        return false;
+    if (suite.state == SuiteFile::State::unreadable && !keepAside(m_path))
+        return false;
+    QJsonObject& values = suite.values;
     if (encoded)
         values[key] = *encoded;
     else if (values.contains(key))

@@ -15,6 +15,11 @@ namespace tolvan {
 // typed values again). A key holding another type than the one asked for reads as absent. Every read re-reads the
 // file, and every write is a read-modify-write under a file lock followed by an atomic replace, so two processes
 // writing different keys lose neither.
+//
+// Only a regular file (also through a link) of at most 16 MiB is read; anything else in its place (a FIFO, a
+// device, a folder, a bigger file) or a file that holds no suite (truncated, garbage) is an unreadable suite, which
+// reads as empty at once. A write never goes over an unreadable suite: it is first kept beside it as
+// "<name>.unreadable-<UTC time>" (an earlier kept copy is never replaced), and the new file starts empty.
 class Defaults {
 public:
     explicit Defaults(QString filePath);

@@ -134,19 +134,30 @@ struct NoticeTransport::Registration::State {
     bool active = true;
     bool delivering = false;
 
-    // Reads every waiting datagram and calls the handler once for each, stopping when the registration goes.
+    // The most datagrams one turn of the event loop reads. A notice says only that something changed, so the
+    // datagrams read in one turn make one notice; whatever is still waiting wakes the notifier again on a later
+    // turn, so that a flood from another process can neither hold the loop nor make the handler run once per
+    // datagram.
+    static constexpr int batchLimit = 64;
+
+    // Reads a bounded batch of waiting datagrams and calls the handler once when there was any, unless the
+    // registration went meanwhile.
     static void deliver(const std::shared_ptr<State>& state) {
         state->delivering = true;
+        bool received = false;
         char byte = 0;
-        while (state->active) {
+        for (int read = 0; read < batchLimit;) {
             const ssize_t n = ::recv(state->socket.get(), &byte, sizeof byte, MSG_DONTWAIT);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 break;
             }
-            state->handler();
+            received = true;
+            ++read;
         }
+        if (received && state->active)
+            state->handler();
         state->delivering = false;
         if (!state->active) {
             // Released from inside the handler: the socket closes now that delivery has returned.

@@ -14,7 +14,9 @@ namespace tolvan {
 // a symbolic link): "$XDG_RUNTIME_DIR/tolvan-notices", or "/tmp/tolvan-notices-<uid>" when there is no usable
 // runtime directory. A name maps to a sub-directory named by its hash, so any text is a safe name. Posting sends
 // one datagram to every socket of the name; a receiver whose queue is full already has notices waiting, so notices
-// may coalesce but an observer is always told after a post. Delivery runs on the observer's context thread.
+// may coalesce but an observer is always told after a post. Delivery runs on the observer's context thread: each
+// turn of its event loop reads a bounded batch of waiting datagrams and makes them one notice, so a flood of
+// datagrams from another process keeps the loop responsive.
 class NoticeTransport {
 public:
     // One registration; releasing it stops delivery and removes its socket.
@@ -34,9 +36,9 @@ public:
     // Sends the notice to every current observer of the name. Safe from any thread; failures are ignored.
     static void post(const QString& name);
 
-    // Calls handler on the context's thread for each notice of the name until the registration is released or the
-    // context is destroyed. Must be called on the context's thread. Nothing (no registration) when no private
-    // directory or socket could be made.
+    // Calls handler on the context's thread for the notices of the name (once for those read in one turn) until the
+    // registration is released or the context is destroyed. Must be called on the context's thread. Nothing (no
+    // registration) when no private directory or socket could be made.
     static std::unique_ptr<Registration> observe(const QString& name, QObject* context, std::function<void()> handler);
 
     // The private directory that holds the notice sockets (created when absent), or nothing when it is not safe.

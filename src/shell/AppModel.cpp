@@ -1,7 +1,7 @@
 #include "shell/AppModel.h"
 
 #include "store/AppGroupContainer.h"
-#include "store/DescribedError.h"
+#include "base/DescribedError.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/AppGroupContainer.h"
-#include "store/DescribedError.h"
+#include "base/DescribedError.h"
 
 #include <optional>
 

@@ -63,10 +63,9 @@ bool CardRowUpdate::changes(const Card& card) const {
 }
 
 QList<Card> CardRepository::cards(SQLiteConnection& connection) {
-    SQLiteStatement statement = connection.prepare(
-        QStringLiteral("SELECT id, bookmark, display_path, display_name, status, priority, project_id,\n"
-                       "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
-                       "last_seen_file_count, finder_tag, title, goal, archived_at FROM cards ORDER BY sort_order"));
+    static const QString sql =
+        QStringLiteral("SELECT ") + cardColumns() + QStringLiteral(" FROM cards ORDER BY sort_order");
+    SQLiteStatement statement = connection.prepare(sql);
     // Sized up front: the count comes from the small primary-key index, far cheaper than growing a list of cards.
     QList<Card> result;
     result.reserve(qsizetype(connection.scalarInt(QStringLiteral("SELECT count(*) FROM cards")).value_or(0)));
@@ -82,24 +81,17 @@ QList<Card> CardRepository::cards(SQLiteConnection& connection) {
 }
 
 std::optional<Card> CardRepository::card(SQLiteConnection& connection, const QString& id) {
-    SQLiteStatement statement = connection.prepare(
-        QStringLiteral("SELECT id, bookmark, display_path, display_name, status, priority, project_id,\n"
-                       "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
-                       "last_seen_file_count, finder_tag, title, goal, archived_at FROM cards WHERE id = ?"),
-        {SQLiteValue::text(id)});
+    static const QString sql = QStringLiteral("SELECT ") + cardColumns() + QStringLiteral(" FROM cards WHERE id = ?");
+    SQLiteStatement statement = connection.prepare(sql, {SQLiteValue::text(id)});
     if (!statement.step())
         return std::nullopt;
     return decodeCard(statement);
 }
 
 void CardRepository::insertCard(SQLiteConnection& connection, const Card& card) {
-    runWrite(
-        connection,
-        QStringLiteral("INSERT INTO cards (id, bookmark, display_path, display_name, status, priority, project_id,\n"
-                       "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
-                       "last_seen_file_count, finder_tag, title, goal, archived_at)\n"
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        card.sqlValues());
+    static const QString sql = QStringLiteral("INSERT INTO cards (") + cardColumns() + QStringLiteral(")\nVALUES (") +
+                               cardPlaceholders() + QStringLiteral(")");
+    runWrite(connection, sql, card.sqlValues());
 }
 
 double CardRepository::maxCardSortOrder(SQLiteConnection& connection, CardStatus status) {
@@ -159,11 +151,12 @@ void CardRepository::renumberColumn(SQLiteConnection& connection, CardStatus sta
 
 void CardRepository::moveCard(SQLiteConnection& connection, const QString& id, CardStatus status, qint64 index,
                               const QDateTime& now) {
-    const std::optional<Card> card = CardRepository::card(connection, id);
-    if (!card)
-        throw RepositoryError::notFound(cardsTable, id);
-
     inTransaction(connection, [&](SQLiteConnection& c) {
+        // Read under the write lock: a change another process commits before our BEGIN is seen, never overwritten
+        // with what the card was before it.
+        const std::optional<Card> card = CardRepository::card(c, id);
+        if (!card)
+            throw RepositoryError::notFound(cardsTable, id);
         const bool statusChanges = card->status != status;
         qint64 target = index;
         if (!statusChanges && cardPosition(c, status, card->sortOrder) < index)

@@ -38,11 +38,15 @@ struct CardRowUpdate {
 // The two free-text columns of a card.
 enum class CardTextField { title, goal };
 
-// The statements on `cards`, run synchronously on a connection. Database runs them on its executor and posts the
-// change notice; code that already runs inside its own job or transaction on the executor may call them directly.
-// Operations that say so open their own transaction; the others run as one statement (or a read) and must not be
-// mixed into a caller's transaction unless noted. None of them posts anything. Failures throw SQLiteError or
-// RepositoryError.
+// The statements on `cards`, run synchronously on a connection; code that already runs inside its own job or
+// transaction on the executor may call them directly. Operations that say so open their own transaction; the others
+// run as one statement (or a read) and must not be mixed into a caller's transaction unless noted. None of them
+// posts anything. Failures throw SQLiteError or RepositoryError.
+//
+// Through Database: the reads, maxCardSortOrder and the bookkeeping of the last seen file count and of the Finder
+// tag go through run() (no notice); applyResolutions, unarchiveCards and unarchiveCard through writeIfChanged()
+// (notice only when they changed a row); every other write through write() (notice also when no row matched, and
+// after archiveCards also when no card qualified).
 class CardRepository {
 public:
     // Every card, archived ones included, in ascending sort order; the first row that cannot be read fails the read.
@@ -57,8 +61,9 @@ public:
     static Card appendCard(SQLiteConnection& connection, Card card);
 
     // In one transaction: places the card at `index` (0 = top) of the status column, renumbering the column once
-    // when no key fits. Keeps the status time when the status stays, else sets it to `now`. An archive date survives
-    // only a move within Complete. Throws RepositoryError::notFound for an unknown id.
+    // when no key fits. The card is read inside the transaction. Keeps the status time when the status stays, else
+    // sets it to `now` (the caller's clock). An archive date survives only a move within Complete. Throws
+    // RepositoryError::notFound for an unknown id.
     static void moveCard(SQLiteConnection& connection, const QString& id, CardStatus status, qint64 index,
                          const QDateTime& now);
 

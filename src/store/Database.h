@@ -41,14 +41,13 @@ template <typename R> struct DatabaseOutcome {
     std::optional<R> value;
     std::exception_ptr error;
 };
-template <> struct DatabaseOutcome<void> {
-    std::exception_ptr error;
-};
+template <> struct DatabaseOutcome<void> { std::exception_ptr error; };
 
 template <typename R, typename F> class DatabaseJobOf final : public DatabaseJob {
 public:
     DatabaseJobOf(std::shared_ptr<DatabaseOutcome<R>> outcome, F job)
-        : m_outcome(std::move(outcome)), m_job(std::move(job)) {}
+        : m_outcome(std::move(outcome))
+        , m_job(std::move(job)) {}
     void run(SQLiteConnection& connection) override {
         try {
             if constexpr (std::is_void_v<R>)
@@ -71,7 +70,11 @@ private:
 // Database (the main thread) with the job's result, or with the job's own exception rethrown (its type and text
 // survive). A job is a plain synchronous function of the connection; a whole transaction is one job.
 //
-//   auto cards = co_await database.run([](SQLiteConnection& c) { ...; return cards; });
+// The statements live in the repositories (CardRepository, KeyFileRepository, LinkRepository, TaxonomyRepository,
+// TaskStatusRepository, TimeSessionRepository), each a set of synchronous functions of a connection. Every store
+// operation is one of them run through run() (reads and bookkeeping: no notice), write() (notice after success) or
+// writeIfChanged() (notice only when it changed something); each repository function says which of the three it
+// belongs to. Code already inside a job calls the repository functions directly.
 //
 // Jobs must not capture main-thread objects they touch; they take their inputs by value.
 class Database {
@@ -91,17 +94,30 @@ public:
     // Posts the change notice when there is a notifier. Safe from any thread, so jobs call it after their COMMIT.
     void postChange() const;
 
-    template <typename F> using ResultOf = std::invoke_result_t<F&, SQLiteConnection&>;
+    // What operation(connection, args...) returns.
+    template <typename F, typename... Args>
+    using ResultOf = std::invoke_result_t<F&, SQLiteConnection&, std::decay_t<Args>&&...>;
 
-    // Runs job(connection) on the database thread.
-    template <typename F> QCoro::Task<ResultOf<F>> run(F job) {
-        using R = ResultOf<F>;
+    // Runs operation(connection, args...) on the database thread and posts nothing: a read, or bookkeeping that
+    // other processes have no use for. The operation is a repository function or any callable taking the connection
+    // first; the arguments are taken by value into the job and handed on to it once, so the caller's objects are
+    // never touched on the database thread.
+    //
+    //   auto cards = co_await database.run(&CardRepository::cards);
+    //   auto card = co_await database.run(&CardRepository::card, id);
+    //   co_await database.run([](SQLiteConnection& c) { ...; });
+    template <typename F, typename... Args> QCoro::Task<ResultOf<F, Args...>> run(F operation, Args... args) {
+        using R = ResultOf<F, Args...>;
         static_assert(!std::is_reference_v<R>, "a database job returns a value");
         auto outcome = std::make_shared<detail::DatabaseOutcome<R>>();
+        auto job = [operation = std::move(operation),
+                    ... args = std::move(args)](SQLiteConnection& connection) mutable -> R {
+            return std::invoke(operation, connection, std::move(args)...);
+        };
         // The job stays owned by this frame until the queue takes it; the awaiter only points at it (QCoro may copy
         // or move awaiters, so they must not own anything).
         std::unique_ptr<detail::DatabaseJob> owned =
-            std::make_unique<detail::DatabaseJobOf<R, F>>(outcome, std::move(job));
+            std::make_unique<detail::DatabaseJobOf<R, decltype(job)>>(outcome, std::move(job));
         co_await Submission{this, &owned};
         if (outcome->error)
             std::rethrow_exception(outcome->error);
@@ -109,129 +125,70 @@ public:
             co_return std::move(*outcome->value);
     }
 
-    // A single-statement write (or any job that changes data outside a transaction): runs the job and posts the
-    // change notice when it succeeded.
-    template <typename F> QCoro::Task<ResultOf<F>> write(F job) {
-        return run([this, job = std::move(job)](SQLiteConnection& c) mutable -> ResultOf<F> {
-            if constexpr (std::is_void_v<ResultOf<F>>) {
-                job(c);
-                postChange();
-            } else {
-                auto result = job(c);
-                postChange();
+    // A write: runs the operation as run() does and posts the change notice when it succeeded, also when it matched
+    // no row.
+    //
+    //   co_await database.write(&CardRepository::setPriority, id, Priority::today);
+    template <typename F, typename... Args> QCoro::Task<ResultOf<F, Args...>> write(F operation, Args... args) {
+        using R = ResultOf<F, Args...>;
+        return run(
+            [this, operation = std::move(operation)](SQLiteConnection& c, std::decay_t<Args>&&... values) mutable -> R {
+                if constexpr (std::is_void_v<R>) {
+                    std::invoke(operation, c, std::move(values)...);
+                    postChange();
+                } else {
+                    R result = std::invoke(operation, c, std::move(values)...);
+                    postChange();
+                    return result;
+                }
+            },
+            std::move(args)...);
+    }
+
+    // A write that may find nothing to do: posts the change notice only when its result says it changed something
+    // (changedSomething(): true, a count above zero, a value present, or a result whose changed() is true).
+    //
+    //   const qint64 changed = co_await database.writeIfChanged(&CardRepository::unarchiveCards, ids);
+    template <typename F, typename... Args>
+    QCoro::Task<ResultOf<F, Args...>> writeIfChanged(F operation, Args... args) {
+        using R = ResultOf<F, Args...>;
+        static_assert(!std::is_void_v<R>, "a conditional write tells what it changed");
+        return run(
+            [this, operation = std::move(operation)](SQLiteConnection& c, std::decay_t<Args>&&... values) mutable -> R {
+                R result = std::invoke(operation, c, std::move(values)...);
+                if (changedSomething(result))
+                    postChange();
                 return result;
-            }
-        });
+            },
+            std::move(args)...);
     }
 
-    // A write of several statements: runs the body inside inTransaction() and posts the change notice after the
-    // COMMIT. Operations that post only when something changed use run() with inTransaction() and postChange().
-    template <typename F> QCoro::Task<ResultOf<F>> transaction(F body) {
-        return write([body = std::move(body)](SQLiteConnection& c) mutable -> ResultOf<F> {
-            return inTransaction(c, body);
-        });
+    // A write of several statements: runs body(connection, args...) inside inTransaction() and posts the change
+    // notice after the COMMIT. Transactions that post only when something changed use writeIfChanged() with a body
+    // that calls inTransaction().
+    template <typename F, typename... Args> QCoro::Task<ResultOf<F, Args...>> transaction(F body, Args... args) {
+        using R = ResultOf<F, Args...>;
+        return write(
+            [body = std::move(body)](SQLiteConnection& c, std::decay_t<Args>&&... values) mutable -> R {
+                return inTransaction(
+                    c, [&](SQLiteConnection& inside) -> R { return std::invoke(body, inside, std::move(values)...); });
+            },
+            std::move(args)...);
     }
 
-    // ---- Card operations (DatabaseCards.cpp; the statements are in CardRepository). Each is one job: one statement
-    // or one transaction. Single-statement writes post the change notice also when no row matched, except the
-    // bookkeeping of the last seen file count and of the Finder tag, which post nothing.
-    QCoro::Task<QList<Card>> cards();
-    QCoro::Task<std::optional<Card>> card(QString id);
-    QCoro::Task<> insertCard(Card card);
-    // The key for a card added at the bottom of the column: its largest + 1.0, or 0.0 when empty. No notice.
-    QCoro::Task<double> maxCardSortOrder(CardStatus status);
-    // Gives the card the bottom key of its status column and inserts it in the same transaction, so two adds at
-    // once never share a key; returns the card as stored. Notice.
-    QCoro::Task<Card> appendCard(Card card);
-    // Places the card at index (0 = top) of the column in one transaction, renumbering the column once when no key
-    // fits; RepositoryError::notFound for an unknown id. Notice.
-    QCoro::Task<> moveCard(QString id, CardStatus status, qint64 index);
-    QCoro::Task<> relocateCard(QString id, QUrl folder, QByteArray bookmark);
-    // Rewrites the rows the resolutions change, in one transaction; returns how many. Notice only when it wrote.
-    QCoro::Task<int> applyResolutions(QHash<QString, CardRowUpdate> updates);
-    QCoro::Task<> setPriority(QString id, Priority priority);
-    QCoro::Task<> setProject(QString id, std::optional<QString> projectID);
-    QCoro::Task<> setDeadline(QString id, std::optional<QDateTime> deadline);
-    QCoro::Task<> setCardText(QString id, CardTextField field, std::optional<QString> text);
-    QCoro::Task<> setLastSeenFileCount(QString id, qint64 count);
-    QCoro::Task<> setFinderTag(QString id, std::optional<QString> tag);
-    QCoro::Task<> deleteCard(QString id);
-    // Archives the complete, unarchived cards without a running session; returns their ids. Notice always.
-    QCoro::Task<QSet<QString>> archiveCards(QStringList ids, QDateTime at);
-    // Returns the number of rows changed. Notice only when at least one.
-    QCoro::Task<qint64> unarchiveCards(QStringList ids);
-    // Returns an archived card to the top of Complete; false when it was not archived; notFound for an unknown id.
-    // Notice only when it changed the card.
-    QCoro::Task<bool> unarchiveCard(QString id);
+    // Whether a conditional write changed something, by what it returned.
+    template <typename R> static bool changedSomething(const R& result) {
+        if constexpr (std::is_same_v<R, bool>)
+            return result;
+        else if constexpr (std::is_arithmetic_v<R>)
+            return result > 0;
+        else if constexpr (requires { result.has_value(); })
+            return result.has_value();
+        else
+            return result.changed();
+    }
 
-    // ---- Key-file operations (DatabaseKeyFiles.cpp; the statements are in KeyFileRepository). One statement each;
-    // every write but the missing flag posts the change notice.
-    QCoro::Task<QHash<QString, ChecklistProgress>> checklistProgress();
-    QCoro::Task<double> maxChecklistSortOrder(QString cardID);
-    QCoro::Task<> insertChecklistItem(ChecklistItem item);
-    QCoro::Task<QList<ChecklistItem>> checklistItems(QString cardID);
-    QCoro::Task<> setChecklistItemDone(bool done, QString itemID);
-    QCoro::Task<> setChecklistItemMissing(bool missing, QString itemID);
-    QCoro::Task<> deleteChecklistItem(QString itemID);
-
-    // ---- Link operations (DatabaseLinks.cpp; the statements and the checks are in LinkRepository). Each write is
-    // one statement followed by the change notice; adding a link whose address is stored writes and posts nothing.
-    // The stored link with this address unchanged, or a new one.
-    QCoro::Task<Link> addLink(QString label, QString address, std::optional<QString> notes = std::nullopt);
-    // LinkStoreError::urlAlreadyUsed when another link has the address.
-    QCoro::Task<> updateLink(Link link);
-    QCoro::Task<> deleteLink(QString linkID);
-    QCoro::Task<> attachLink(QString linkID, QString cardID);
-    QCoro::Task<> detachLink(QString linkID, QString cardID);
-    QCoro::Task<qint64> linkUsageCount(QString linkID);
-    // A card's links, and every link, by label (ignoring ASCII case), then id.
-    QCoro::Task<QList<Link>> cardLinks(QString cardID);
-    QCoro::Task<QList<Link>> allLinks();
-
-    // ---- Project and tag operations (DatabaseTaxonomy.cpp; the statements are in TaxonomyRepository). Each write
-    // is one statement followed by the change notice; finding a tag that exists writes and posts nothing.
-    QCoro::Task<QList<Project>> projects();
-    QCoro::Task<> insertProject(Project project);
-    QCoro::Task<> updateProject(Project project);
-    QCoro::Task<> deleteProject(QString projectID);
-    QCoro::Task<QList<Tag>> tags();
-    // Card id to the ids of its tags.
-    QCoro::Task<QHash<QString, QSet<QString>>> cardTagIDs();
-    // The tag of that name (trimmed; ASCII case ignored), made with the next palette colour when there is none.
-    QCoro::Task<Tag> findOrCreateTag(QString name);
-    QCoro::Task<> attachTag(QString tagID, QString cardID);
-    QCoro::Task<> detachTag(QString tagID, QString cardID);
-    QCoro::Task<> setTagColor(QString color, QString tagID);
-    QCoro::Task<> deleteTag(QString tagID);
-
-    // ---- Task statuses (DatabaseTaskStatuses.cpp). Saving one runs inside the caller's own transaction:
-    // TaskStatusRepository::saveTaskStatus.
-    QCoro::Task<QList<TaskStatusRecord>> taskStatuses(QString cardID);
-
-    // ---- Time-session operations (DatabaseSessions.cpp; the statements and the end rules are in
-    // TimeSessionRepository, which the focus timer's and the automatic start's own transactions call directly).
-    // Writes post the change notice, except that updateSession and setMood throw RepositoryError::notFound instead
-    // when the session is gone, and endOpenSession posts only when it ended a session.
-    QCoro::Task<QList<TimeSession>> allSessions(); // oldest start first
-    QCoro::Task<QList<TimeSession>> sessions(QString cardID); // newest start first
-    QCoro::Task<QList<TimeSession>> openSessions();
-    // The newest open session.
-    QCoro::Task<std::optional<TimeSession>> openSession();
-    QCoro::Task<> insertSession(TimeSession session);
-    QCoro::Task<> updateSession(TimeSession session, bool writeMood);
-    QCoro::Task<> deleteSession(QString sessionID);
-    QCoro::Task<> setMood(std::optional<Mood> mood, QString sessionID);
-    // In its own transaction: ends the newest open session when it passes the filters given, capped by the end
-    // rules (TimeSessionRepository::endOpenSession). Returns the ended session.
-    QCoro::Task<std::optional<TimeSession>>
-    endOpenSession(QDateTime at, std::optional<QString> startedHereID = std::nullopt,
-                   std::optional<QDateTime> vouchedAt = std::nullopt,
-                   std::optional<TimeSession::PendingEnd> pendingEnd = std::nullopt,
-                   std::optional<QSet<QString>> allowedCardIDs = std::nullopt,
-                   std::optional<TimeSession::Source> source = std::nullopt,
-                   std::optional<QString> expectedSessionID = std::nullopt);
-
-    // ---- Diagnostics (DatabaseDiagnostics.cpp). Writes nothing, posts nothing.
+    // The state of the store for the diagnostics window. Writes nothing, posts nothing.
     QCoro::Task<DatabaseDiagnostics> diagnostics();
     // The bytes on disk of the file at path and its "-wal" and "-shm" files; never fails.
     static std::int64_t onDiskBytes(const QString& path);

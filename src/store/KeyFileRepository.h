@@ -11,9 +11,11 @@ namespace tolvan {
 
 class SQLiteConnection;
 
-// The statements on `checklist_items` (a card's key files), run synchronously on a connection. Database runs them
-// on its executor and posts the change notice; none of them posts anything itself. Each write is one statement.
-// Failures throw SQLiteError or RepositoryError.
+// The statements on `checklist_items` (a card's key files), run synchronously on a connection; none of them posts
+// anything itself. Each write is one statement. Failures throw SQLiteError or RepositoryError.
+//
+// Through Database: the reads, maxChecklistSortOrder and setChecklistItemMissing (bookkeeping after resolving the
+// key file's bookmark, of no use to other processes) go through run(); every other write through write().
 class KeyFileRepository {
 public:
     // Done and total key files per card id; cards without key files have no entry.

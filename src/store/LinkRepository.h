@@ -11,9 +11,11 @@ namespace tolvan {
 
 class SQLiteConnection;
 
-// The statements on `links` and `card_links`, run synchronously on a connection. Database runs them on its executor
-// and posts the change notice. None of them posts anything. Failures throw SQLiteError, RepositoryError,
-// LinkURLError or LinkStoreError.
+// The statements on `links` and `card_links`, run synchronously on a connection. None of them posts anything.
+// Failures throw SQLiteError, RepositoryError, LinkURLError or LinkStoreError.
+//
+// Through Database: the reads and linkUsageCount go through run(); addLink through writeIfChanged() (adding an
+// address already stored writes and posts nothing); every other write through write().
 class LinkRepository {
 public:
     // The values a link is stored with.
@@ -33,6 +35,8 @@ public:
         Link link;
         // False when a link with that address was already stored; it comes back unchanged and nothing was written.
         bool inserted = false;
+        // Database::writeIfChanged posts the change notice only then.
+        bool changed() const { return inserted; }
     };
     // Validates, then returns the stored link with this address, or stores a new one with a fresh id.
     static Added addLink(SQLiteConnection& connection, const QString& label, const QString& address,

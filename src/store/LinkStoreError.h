@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/DescribedError.h"
+#include "base/DescribedError.h"
 
 #include <QString>
 

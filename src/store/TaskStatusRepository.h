@@ -14,7 +14,8 @@ namespace tolvan {
 class SQLiteConnection;
 
 // The statements on `task_statuses`, run synchronously on a connection. Failures throw SQLiteError or
-// RepositoryError; nothing here posts the change notice.
+// RepositoryError; nothing here posts the change notice. Through Database: taskStatuses goes through run(); a save
+// runs inside the card detail's own Database::transaction(), which posts after its COMMIT.
 class TaskStatusRepository {
 public:
     // The card's records in ascending id order. A row whose status is none of the four stored values is left out;

@@ -12,8 +12,11 @@ namespace tolvan {
 
 class SQLiteConnection;
 
-// The statements on `projects`, `tags` and `card_tags`, run synchronously on a connection. Database runs them on its
-// executor and posts the change notice. None of them posts anything. Failures throw SQLiteError or RepositoryError.
+// The statements on `projects`, `tags` and `card_tags`, run synchronously on a connection. None of them posts
+// anything. Failures throw SQLiteError or RepositoryError.
+//
+// Through Database: the reads go through run(); findOrCreateTag through writeIfChanged() (finding a tag that exists
+// writes and posts nothing); every other write through write().
 class TaxonomyRepository {
 public:
     // Stands for a colour column that reads as NULL (a neutral grey).
@@ -36,6 +39,8 @@ public:
         Tag tag;
         // True when the tag was made now.
         bool inserted = false;
+        // Database::writeIfChanged posts the change notice only then.
+        bool changed() const { return inserted; }
     };
     // The tag whose name matches the trimmed name ignoring ASCII case, or a new one with the palette colour at
     // position (number of tags) of the suggestion order. A blank name throws RepositoryError::malformedRow for

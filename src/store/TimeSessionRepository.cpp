@@ -318,22 +318,21 @@ std::optional<TimeSession> TimeSessionRepository::startSession(SQLiteConnection&
     return session;
 }
 
-std::optional<TimeSession> TimeSessionRepository::endOpenSession(
-    SQLiteConnection& connection, const QDateTime& at, const std::optional<QString>& startedHereID,
-    const std::optional<QDateTime>& vouchedAt, const std::optional<TimeSession::PendingEnd>& pendingEnd,
-    const std::optional<QSet<QString>>& allowedCardIDs, const std::optional<TimeSession::Source>& source,
-    const std::optional<QString>& expectedSessionID) {
+std::optional<TimeSession> TimeSessionRepository::endOpenSession(SQLiteConnection& connection,
+                                                                 const EndRequest& request) {
     return inTransaction(connection, [&](SQLiteConnection& c) -> std::optional<TimeSession> {
         std::optional<TimeSession> open = openSession(c);
         if (!open)
             return std::nullopt;
-        if ((allowedCardIDs && !allowedCardIDs->contains(open->cardID)) || (source && open->source != *source) ||
-            (expectedSessionID && open->id != *expectedSessionID))
+        if ((request.allowedCardIDs && !request.allowedCardIDs->contains(open->cardID)) ||
+            (request.source && open->source != *request.source) ||
+            (request.expectedSessionID && open->id != *request.expectedSessionID))
             return std::nullopt;
-        QDateTime requested = at;
+        QDateTime requested = request.at;
+        const auto& pendingEnd = request.pendingEnd;
         if (pendingEnd && pendingEnd->sessionID == open->id && pendingEnd->end < requested)
             requested = pendingEnd->end;
-        const QDateTime end = cappedEnd(*open, requested, startedHereID, vouchedAt);
+        const QDateTime end = cappedEnd(*open, requested, request.startedHereID, request.vouchedAt);
         static const QString sql =
             QStringLiteral("UPDATE time_sessions SET ended_at = ?\nWHERE id = ? AND ended_at IS NULL");
         if (!endSession(c, sql, *open, end))

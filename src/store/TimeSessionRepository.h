@@ -17,10 +17,13 @@ namespace tolvan {
 class SQLiteConnection;
 class SQLiteStatement;
 
-// The statements on `time_sessions`, run synchronously on a connection. Database runs them on its executor and posts
-// the change notice; code that already runs inside its own job or transaction on the executor (the focus timer's
-// start, the automatic start) calls them directly and posts after its COMMIT. None of them posts anything. Failures
-// throw SQLiteError or RepositoryError.
+// The statements on `time_sessions`, run synchronously on a connection; code that already runs inside its own job or
+// transaction on the executor (the focus timer's start, the automatic start) calls them directly and posts after its
+// COMMIT. None of them posts anything. Failures throw SQLiteError or RepositoryError.
+//
+// Through Database: the reads go through run(); endOpenSession through writeIfChanged() (notice only when it ended a
+// session); every other write through write() (updateSession and setMood throw notFound instead when the session is
+// gone, so they post nothing then).
 //
 // startedHereID is the session this run of the app opened itself; vouchedAt the latest moment the desktop timing
 // confirmed that the user was at the machine.
@@ -81,16 +84,24 @@ public:
                                                    const QDateTime& at, const std::optional<QString>& startedHereID,
                                                    const std::optional<QDateTime>& vouchedAt);
 
+    // What ending the open session asks for: the time, this run's own session and the vouched presence (for
+    // cappedEnd), a pending end, and the filters the session must pass (absent: no filter).
+    struct EndRequest {
+        QDateTime at;
+        std::optional<QString> startedHereID;
+        std::optional<QDateTime> vouchedAt;
+        std::optional<TimeSession::PendingEnd> pendingEnd;
+        std::optional<QSet<QString>> allowedCardIDs;
+        std::optional<TimeSession::Source> source;
+        std::optional<QString> expectedSessionID;
+    };
+
     // In its own transaction ("BEGIN IMMEDIATE" … "COMMIT", "ROLLBACK" and rethrow on failure): ends the newest open
     // session when it passes each filter given (its card in allowedCardIDs, its source, its id), at `at` or at the
     // pending end of that same session when that is earlier, capped by cappedEnd. Returns the ended session, or none
     // when there was none, a filter refused it or it was closed meanwhile. The caller posts the change notice only
     // when a session came back.
-    static std::optional<TimeSession>
-    endOpenSession(SQLiteConnection& connection, const QDateTime& at, const std::optional<QString>& startedHereID,
-                   const std::optional<QDateTime>& vouchedAt, const std::optional<TimeSession::PendingEnd>& pendingEnd,
-                   const std::optional<QSet<QString>>& allowedCardIDs, const std::optional<TimeSession::Source>& source,
-                   const std::optional<QString>& expectedSessionID);
+    static std::optional<TimeSession> endOpenSession(SQLiteConnection& connection, const EndRequest& request);
 };
 
 } // namespace tolvan

@@ -3,7 +3,7 @@
 #include "base/Observable.h"
 #include "base/Text.h"
 #include "store/Database.h"
-#include "store/DescribedError.h"
+#include "base/DescribedError.h"
 #include "store/RepositoryError.h"
 #include "store/StoredTime.h"
 #include "store/TimeSessionRepository.h"
@@ -53,16 +53,6 @@ bool isPlainAutomatic(const TimeSession& session) {
 }
 
 } // namespace
-
-struct TimerModel::EndRequest {
-    QDateTime at;
-    std::optional<QString> startedHereID;
-    std::optional<QDateTime> vouchedAt;
-    std::optional<TimeSession::PendingEnd> pendingEnd;
-    std::optional<QSet<QString>> cardIDs;
-    std::optional<TimeSession::Source> source;
-    std::optional<QString> expectedSessionID;
-};
 
 TimerModel::TimerModel(Database& database, FocusSettings& focus, Clock& clock, QObject* parent)
     : QObject(parent)
@@ -189,10 +179,7 @@ QCoro::Task<> TimerModel::tick(QPointer<TimerModel> model, CancelToken token, Cl
 // MARK: - Store calls
 
 QCoro::Task<std::optional<TimeSession>> TimerModel::endOpenSession(EndRequest request) {
-    return m_database.endOpenSession(std::move(request.at), std::move(request.startedHereID),
-                                     std::move(request.vouchedAt), std::move(request.pendingEnd),
-                                     std::move(request.cardIDs), std::move(request.source),
-                                     std::move(request.expectedSessionID));
+    return m_database.writeIfChanged(&TimeSessionRepository::endOpenSession, std::move(request));
 }
 
 // MARK: - Focus sessions
@@ -252,7 +239,7 @@ QCoro::Task<> TimerModel::start(Card card, std::optional<qint64> targetSeconds) 
 
     if (failure) {
         setErrorMessage(isRepositoryError(failure, RepositoryError::Kind::cardArchived) ? archivedCardMessage
-                                                                                           : describe(failure));
+                                                                                        : describe(failure));
         lease.release();
         m_startsInFlight.remove(card.id);
         co_return;
@@ -346,7 +333,7 @@ QCoro::Task<> TimerModel::rate(Mood mood, QString sessionID) {
     QPointer<TimerModel> self(this);
     std::exception_ptr failure;
     try {
-        auto task = m_database.setMood(mood, sessionID);
+        auto task = m_database.write(&TimeSessionRepository::setMood, mood, sessionID);
         co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
@@ -390,7 +377,7 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
     std::optional<TimeSession> session;
     std::exception_ptr failure;
     try {
-        auto task = m_database.openSession();
+        auto task = m_database.run(&TimeSessionRepository::openSession);
         session = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
@@ -429,7 +416,7 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
         std::optional<Card> card;
         const QString cardID = session->cardID;
         try {
-            auto task = m_database.card(cardID);
+            auto task = m_database.run(&CardRepository::card, cardID);
             card = co_await std::move(task);
         } catch (...) {
             failure = std::current_exception();

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "store/Card.h"
 #include "store/TimeSession.h"
+#include "store/TimeSessionRepository.h"
 #include "timing/FocusPresentation.h"
 #include "timing/FocusSettings.h"
 
@@ -140,7 +141,7 @@ signals:
     void nameOfRatedSessionChanged();
 
 private:
-    struct EndRequest;
+    using EndRequest = TimeSessionRepository::EndRequest;
 
     QCoro::Task<std::optional<TimeSession>> finishSession(bool raiseRating, QDateTime at,
                                                           std::optional<QSet<QString>> cardIDs,

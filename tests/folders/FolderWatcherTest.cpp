@@ -1,4 +1,5 @@
 #include "folders/FolderWatcher.h"
+#include "ThreadStartHold.h"
 #include "folders/FolderFixture.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,38 @@ TEST_F(FolderWatcherTest, canBeReleasedFromItsOwnCallback) {
         kLatency);
     ASSERT_TRUE(watcher);
     writeFile(QStringLiteral("card/new.md"));
+    EXPECT_TRUE(test::waitUntil([&] { return released.load(); }, 3000));
+}
+
+// The watcher's thread is held up just after it started, with a change already waiting and no latency: the callback
+// must not run before the watcher has its thread's handle, since a callback that releases the watcher reads it.
+TEST_F(FolderWatcherTest, isReleasedFromItsOwnCallbackOnlyOnceItHoldsItsThread) {
+    std::atomic<bool> assigned{false};
+    std::atomic<bool> ranWhileStarting{false};
+    std::atomic<bool> released{false};
+    test::ThreadStartHold hold([&] { writeFile(QStringLiteral("card/new.md")); }, 500ms);
+    std::unique_ptr<FolderWatcher> watcher;
+    watcher = FolderWatcher::create(
+        url(QStringLiteral("card")),
+        [&] {
+            if (hold.holding()) {
+                // The creator has not got the handle back: releasing now would race with its store.
+                ranWhileStarting = true;
+                hold.release();
+                return;
+            }
+            const auto latest = std::chrono::steady_clock::now() + 3s;
+            while (!assigned.load() && std::chrono::steady_clock::now() < latest)
+                std::this_thread::yield();
+            watcher.reset();
+            released = true;
+        },
+        0ms);
+    const bool made = watcher != nullptr;
+    assigned = true;
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(test::waitUntil([&] { return released.load() || ranWhileStarting.load(); }, 3000));
+    ASSERT_FALSE(ranWhileStarting.load());
     EXPECT_TRUE(test::waitUntil([&] { return released.load(); }, 3000));
 }
 

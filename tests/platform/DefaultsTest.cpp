@@ -4,7 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvan {
 namespace {
@@ -97,6 +109,207 @@ TEST(Defaults, twoProcessesWritingAtOnceLoseNoKey) {
     }
     const QVariantMap all = Defaults(path).dictionaryRepresentation();
     EXPECT_EQ(all.size(), 80);
+}
+
+// ---- What is in place of a suite's file ---------------------------------------------------------------------------
+
+// The memory this process holds (resident set).
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+QStringList keptCopies(const QString& path) {
+    const QFileInfo info(path);
+    return QDir(info.absolutePath())
+        .entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::AllEntries | QDir::System | QDir::Hidden,
+                   QDir::Name);
+}
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeContents(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Child mode: reads the suite named by the environment under a watch. Exits 3 when its memory grows by 64 MB, 4
+// when the reads take two seconds; a hanging or ballooning read must not take the test run with it.
+TEST(DefaultsChild, readSuite) {
+    const QString path = qEnvironmentVariable("TOLVAN_DEFAULTS_CHILD_READ");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the reader of the test of files in place of a suite";
+    const qint64 start = residentBytes();
+    std::jthread watch([start](std::stop_token stop) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!stop.stop_requested()) {
+            if (residentBytes() - start > (64 << 20))
+                ::_exit(3);
+            if (clock.elapsed() > 2000)
+                ::_exit(4);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const Defaults d(path);
+    EXPECT_FALSE(d.object(QStringLiteral("k")).isValid());
+    EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+    EXPECT_FALSE(d.boolValue(QStringLiteral("k")));
+}
+
+struct InPlaceCase {
+    const char* name;
+    void (*make)(const QString& path);
+    // What the kept copy still is ("fifo", "link", "folder", "file").
+    const char* kind;
+};
+
+QString kindOf(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("absent");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    return S_ISREG(st.st_mode) ? QStringLiteral("file") : QStringLiteral("other");
+}
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class DefaultsInPlace : public testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(DefaultsInPlace, readsAtOnceAsUnreadableAndIsKeptAsideByTheNextWrite) {
+    const QString path = test::makeTempDirectory(QStringLiteral("in-place")) + QStringLiteral("/suite.json");
+    GetParam().make(path);
+
+    QProcess reader;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TOLVAN_DEFAULTS_CHILD_READ"), path);
+    reader.setProcessEnvironment(env);
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DefaultsChild.readSuite")});
+    const bool finished = reader.waitForFinished(30'000);
+    if (!finished) {
+        reader.kill();
+        reader.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the read hung";
+    ASSERT_EQ(reader.exitStatus(), QProcess::NormalExit);
+    const QByteArray output = reader.readAll();
+    ASSERT_EQ(reader.exitCode(), 0) << "3: memory grew, 4: the read took seconds\n" << output.toStdString();
+    ASSERT_TRUE(output.contains("[       OK ] DefaultsChild.readSuite")) << output.toStdString();
+
+    Defaults d(path);
+    EXPECT_TRUE(d.setBool(QStringLiteral("b"), true));
+    EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{QStringLiteral("b"), true}}));
+    EXPECT_EQ(kindOf(path), u"file");
+    const QStringList kept = keptCopies(path);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kindOf(QFileInfo(path).absolutePath() + QLatin1Char('/') + kept.first()),
+              QString::fromLatin1(GetParam().kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultsInPlace,
+    testing::Values(
+        InPlaceCase{"aFifo",
+                    [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+                    "fifo"},
+        InPlaceCase{"aLinkToDevZero",
+                    [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }, "link"},
+        InPlaceCase{"aFolder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, "folder"},
+        // A suite that would read well but for its 100 MB of blanks.
+        InPlaceCase{"a100MBFile",
+                    [](const QString& path) {
+                        QFile file(path);
+                        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                        file.write(R"({"version": 1, "values": {"k": {"type": "bool", "value": true}})");
+                        const QByteArray blanks(1 << 20, ' ');
+                        for (int i = 0; i < 100; ++i)
+                            ASSERT_EQ(file.write(blanks), blanks.size());
+                        file.write("}");
+                    },
+                    "file"}),
+    [](const testing::TestParamInfo<InPlaceCase>& info) { return std::string(info.param.name); });
+
+TEST(Defaults, aRegularFileThroughALinkIsReadAndWrittenThroughIt) {
+    const QString folder = test::makeTempDirectory(QStringLiteral("linked"));
+    Defaults versioned(folder + QStringLiteral("/versioned/suite.json"));
+    ASSERT_TRUE(versioned.setInteger(QStringLiteral("a"), 1));
+    ASSERT_TRUE(QFile::link(versioned.path(), folder + QStringLiteral("/suite.json")));
+    Defaults d(folder + QStringLiteral("/suite.json"));
+    EXPECT_EQ(d.integerValue(QStringLiteral("a")), 1);
+    EXPECT_TRUE(d.setInteger(QStringLiteral("b"), 2));
+    EXPECT_EQ(kindOf(d.path()), u"link");
+    EXPECT_EQ(versioned.integerValue(QStringLiteral("b")), 2);
+}
+
+// ---- An unreadable suite is kept aside before it is written over ---------------------------------------------
+
+TEST(Defaults, aTruncatedSuiteIsKeptAsideAndTheNewFileHoldsOnlyTheNewKey) {
+    Defaults d = freshSuite();
+    ASSERT_TRUE(d.setString(QStringLiteral("a"), QStringLiteral("first")));
+    ASSERT_TRUE(d.setString(QStringLiteral("b"), QStringLiteral("second")));
+    const QByteArray whole = contents(d.path());
+    const QByteArray truncated = whole.left(whole.size() / 2);
+    writeContents(d.path(), truncated);
+    EXPECT_TRUE(d.dictionaryRepresentation().isEmpty());
+    EXPECT_TRUE(keptCopies(d.path()).isEmpty()) << "reading keeps nothing aside";
+
+    EXPECT_TRUE(d.setBool(QStringLiteral("c"), true));
+    EXPECT_EQ(d.dictionaryRepresentation(), (QVariantMap{{QStringLiteral("c"), true}}));
+    const QStringList kept = keptCopies(d.path());
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.first().contains(QRegularExpression(QStringLiteral("^suite\\.json\\.unreadable-\\d{8}T\\d{6}Z$"))))
+        << kept.first().toStdString();
+    EXPECT_EQ(contents(QFileInfo(d.path()).absolutePath() + QLatin1Char('/') + kept.first()), truncated);
+
+    // A readable suite is written over as before.
+    EXPECT_TRUE(d.setBool(QStringLiteral("d"), true));
+    EXPECT_EQ(keptCopies(d.path()).size(), 1);
+}
+
+TEST(Defaults, anEarlierKeptCopyIsNeverReplaced) {
+    Defaults d = freshSuite();
+    const QList<QByteArray> damaged{"garbage", "[1, 2]", R"({"values": 3})", ""};
+    for (const QByteArray& bytes : damaged) {
+        writeContents(d.path(), bytes);
+        EXPECT_TRUE(d.remove(QStringLiteral("absent"))); // a write of nothing keeps it aside too
+        EXPECT_TRUE(d.setBool(QStringLiteral("c"), true));
+    }
+    const QString folder = QFileInfo(d.path()).absolutePath();
+    QList<QByteArray> kept;
+    for (const QString& name : keptCopies(d.path()))
+        kept.append(contents(folder + QLatin1Char('/') + name));
+    std::sort(kept.begin(), kept.end());
+    QList<QByteArray> expected = damaged;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+}
+
+TEST(Defaults, anUnreadableFileThroughALinkIsKeptAsideBesideItAndTheLinkStays) {
+    const QString folder = test::makeTempDirectory(QStringLiteral("linked"));
+    const QString target = folder + QStringLiteral("/versioned/suite.json");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).absolutePath()));
+    writeContents(target, "{\"values\": {\"a\": ");
+    Defaults d(folder + QStringLiteral("/suite.json"));
+    ASSERT_TRUE(QFile::link(target, d.path()));
+    EXPECT_TRUE(d.setBool(QStringLiteral("c"), true));
+    EXPECT_EQ(kindOf(d.path()), u"link");
+    EXPECT_EQ(Defaults(target).boolValue(QStringLiteral("c")), true);
+    const QStringList kept = keptCopies(target);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(contents(QFileInfo(target).absolutePath() + QLatin1Char('/') + kept.first()), "{\"values\": {\"a\": ");
 }
 
 } // namespace

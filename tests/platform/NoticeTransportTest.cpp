@@ -4,7 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -32,6 +40,14 @@ protected:
     QStringList socketsOf(const QString& name) const {
         return QDir(nameDirectory(name)).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     }
+    // The memory this process holds (resident set).
+    static qint64 residentBytes() {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        return fields.size() > 1 ? fields.at(1).toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+    }
     // Lets posted datagrams arrive and be delivered.
     static void settle() { QTest::qWait(50); }
 
@@ -53,6 +69,7 @@ TEST_F(NoticeTransportTest, everyObserverOfTheNameIsToldAndOthersAreNot) {
     EXPECT_EQ(second, 1);
     EXPECT_EQ(other, 0);
     NoticeTransport::post(u"group.x.databaseDidChange"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return first == 2 && second == 2; }));
     NoticeTransport::post(u"group.x.databaseDidChange"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return first == 3 && second == 3; }));
 }
@@ -102,6 +119,64 @@ TEST_F(NoticeTransportTest, aBurstIsDeliveredWithoutBlockingThePoster) {
     ASSERT_TRUE(test::waitUntil([&] { return calls >= 1; }));
     settle();
     EXPECT_LE(calls, 200);
+    const int before = calls;
+    NoticeTransport::post(u"n"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return calls == before + 1; }));
+}
+
+// Three other processes send datagrams as fast as the observer takes them for five seconds. A 10 ms timer on the
+// observer's side measures how long its event loop is held at a time; a real notice after the flood still comes.
+TEST_F(NoticeTransportTest, aFloodFromOtherProcessesKeepsTheLoopResponsiveAndLaterNoticesCome) {
+    constexpr int floodMs = 5000;
+    int calls = 0;
+    auto registration = NoticeTransport::observe(u"n"_qs, &m_context, [&] { ++calls; });
+    ASSERT_TRUE(registration);
+
+    std::vector<std::unique_ptr<QProcess>> flooders;
+    for (int i = 0; i < 3; ++i) {
+        auto flooder = std::make_unique<QProcess>();
+        flooder->start(QStringLiteral(TOLVAN_NOTICE_FLOODER), {u"n"_qs, QString::number(floodMs)});
+        flooders.push_back(std::move(flooder));
+    }
+    for (const auto& flooder : flooders) {
+        ASSERT_TRUE(flooder->waitForReadyRead(10000)) << flooder->readAllStandardError().toStdString();
+        ASSERT_EQ(flooder->readLine().trimmed(), "flooding");
+    }
+
+    const qint64 residentBefore = residentBytes();
+    QEventLoop loop;
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &loop,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    int finished = 0;
+    for (const auto& flooder : flooders) {
+        QObject::connect(flooder.get(), &QProcess::finished, &loop, [&] {
+            if (++finished == 3)
+                loop.quit();
+        });
+    }
+    QTimer::singleShot(floodMs + 20000, &loop, &QEventLoop::quit);
+    sinceTick.start();
+    tick.start();
+    loop.exec();
+    tick.stop();
+
+    ASSERT_EQ(finished, 3);
+    qint64 sent = 0;
+    for (const auto& flooder : flooders) {
+        EXPECT_EQ(flooder->exitCode(), 0);
+        sent += flooder->readAll().trimmed().toLongLong();
+    }
+    EXPECT_GT(sent, 1000) << "the flood was no flood";
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, sent);
+    EXPECT_LT(longestStall, 100) << "the event loop was held for " << longestStall << " ms by " << sent << " datagrams";
+    EXPECT_LT(residentBytes() - residentBefore, 16 << 20);
+
+    settle();
     const int before = calls;
     NoticeTransport::post(u"n"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return calls == before + 1; }));

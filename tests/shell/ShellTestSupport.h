@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/BundleInfo.h"
-#include "store/SQLiteConnection.h"
-#include "store/Schema.h"
-#include "support/TestEnvironment.h"
+#include "support/DatabaseFixture.h"
 
 #include <QDir>
 #include <QUuid>
@@ -28,10 +26,7 @@ protected:
     // Leaves a database written by a newer build in the container.
     void writeNewerDatabase() const {
         QDir().mkpath(containerPath());
-        auto connection = SQLiteConnection::open(databasePath(), SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        connection->execute(QStringLiteral("PRAGMA user_version = 12"));
+        openStoreFile(databasePath())->execute(QStringLiteral("PRAGMA user_version = 12"));
     }
 
     QString identifier;

@@ -1,8 +1,8 @@
 #include "store/AppGroupContainer.h"
 #include "platform/BundleInfo.h"
 #include "store/AppGroupError.h"
-#include "store/StoreTestSupport.h"
 #include "store/TolvanSettings.h"
+#include "support/DatabaseFixture.h"
 
 #include <gtest/gtest.h>
 

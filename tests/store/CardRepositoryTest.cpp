@@ -1,11 +1,11 @@
 #include "store/CardRepository.h"
+#include "base/VirtualClock.h"
 #include "store/Database.h"
 #include "store/FractionalIndex.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
-#include "store/Schema.h"
-#include "store/StoreTestSupport.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +17,11 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace tolvan {
 namespace {
-
-// A Database over a fresh file at the current schema.
-std::unique_ptr<Database> makeMigratedDatabase(const DatabaseChangeNotifier& notifier) {
-    auto database = test::makeBareDatabase(notifier);
-    test::awaitOrThrow(database->run([](SQLiteConnection& c) { Schema::migrate(c); }));
-    return database;
-}
 
 const QDateTime createdTime = QDateTime::fromSecsSinceEpoch(1'690'000'000, Qt::UTC);
 const QDateTime enteredTime = QDateTime::fromSecsSinceEpoch(1'695'000'000, Qt::UTC);
@@ -46,7 +40,7 @@ Card archivedCard(const QString& id, double sortOrder) {
 class CardRepositoryTest : public testing::Test {
 protected:
     void SetUp() override {
-        database = makeMigratedDatabase(notifier);
+        database = test::makeMigratedDatabase(notifier);
         notices = std::make_unique<test::NoticeCounter>(notifier);
         ASSERT_TRUE(notices->isObserving());
     }
@@ -68,7 +62,7 @@ protected:
     int newNotices() { return notices->count() - baseline; }
 
     Card stored(const QString& id) {
-        const auto card = test::awaitOrThrow(database->card(id));
+        const auto card = test::awaitOrThrow(database->run(&CardRepository::card, id));
         EXPECT_TRUE(card.has_value()) << id.toStdString();
         return card.value_or(Card());
     }
@@ -76,7 +70,7 @@ protected:
     // The ids of a column in sort order, with their keys.
     std::vector<std::pair<QString, double>> column(CardStatus status) {
         std::vector<std::pair<QString, double>> rows;
-        for (const Card& card : test::awaitOrThrow(database->cards()))
+        for (const Card& card : test::awaitOrThrow(database->run(&CardRepository::cards)))
             if (card.status == status)
                 rows.emplace_back(card.id, card.sortOrder);
         return rows;
@@ -93,6 +87,8 @@ protected:
     std::unique_ptr<test::NoticeCounter> notices;
     std::unique_ptr<Database> database;
     int baseline = 0;
+    // The time a move stamps; its milliseconds show the stamp is floored.
+    VirtualClock clock{QDateTime::fromSecsSinceEpoch(1'698'000'000, Qt::UTC).addMSecs(750)};
 };
 
 using Column = std::vector<std::pair<QString, double>>;
@@ -105,7 +101,7 @@ TEST_F(CardRepositoryTest, aMoveIntoAGapWithoutRoomRenumbersTheColumnOnceInOneNo
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 1.0), makeCard(u"B"_qs, CardStatus::notStarted, b),
           makeCard(u"C"_qs, CardStatus::notStarted, 2.0)});
 
-    test::awaitOrThrow(database->moveCard(u"C"_qs, CardStatus::notStarted, 1));
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, u"C"_qs, CardStatus::notStarted, 1, clock.now()));
 
     EXPECT_EQ(column(CardStatus::notStarted), (Column{{u"A"_qs, 0.0}, {u"C"_qs, 0.5}, {u"B"_qs, 1.0}}));
     EXPECT_EQ(stored(u"C"_qs).statusChangedAt, enteredTime);
@@ -126,7 +122,7 @@ class CardMoveTest : public CardRepositoryTest, public testing::WithParamInterfa
 TEST_P(CardMoveTest, placesTheCardBetweenItsNewNeighbours) {
     const MoveCase& c = GetParam();
     seed(c.cards);
-    test::awaitOrThrow(database->moveCard(c.moved, c.status, c.index));
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, c.moved, c.status, c.index, clock.now()));
     EXPECT_EQ(column(c.status), c.expected);
     EXPECT_EQ(newNotices(), 1);
 }
@@ -173,27 +169,49 @@ INSTANTIATE_TEST_SUITE_P(
             {{u"w"_qs, -1.0}, {u"p0"_qs, 0.0}, {u"p1"_qs, 1.0}, {u"p2"_qs, 2.0}, {u"p3"_qs, 3.0}, {u"p4"_qs, 4.0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CardRepositoryTest, aMoveToAnotherColumnStampsTheStatusTimeInWholeSeconds) {
-    seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0)});
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
-    test::awaitOrThrow(database->moveCard(u"A"_qs, CardStatus::waiting, 0));
-    const qint64 after = QDateTime::currentSecsSinceEpoch();
+TEST_F(CardRepositoryTest, aMoveToAnotherColumnStampsTheClocksTimeInWholeSecondsAndAMoveWithinKeepsIt) {
+    seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0), makeCard(u"B"_qs, CardStatus::waiting, 0.0)});
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, u"A"_qs, CardStatus::waiting, 0, clock.now()));
 
     const Card card = stored(u"A"_qs);
     EXPECT_EQ(card.status, CardStatus::waiting);
-    EXPECT_EQ(card.statusChangedAt.time().msec(), 0);
-    EXPECT_GE(card.statusChangedAt.toSecsSinceEpoch(), before);
-    EXPECT_LE(card.statusChangedAt.toSecsSinceEpoch(), after);
+    EXPECT_EQ(card.statusChangedAt, QDateTime::fromSecsSinceEpoch(1'698'000'000, Qt::UTC));
+
+    clock.advance(std::chrono::hours(5));
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, u"A"_qs, CardStatus::waiting, 2, clock.now()));
+    EXPECT_EQ(stored(u"A"_qs).statusChangedAt, QDateTime::fromSecsSinceEpoch(1'698'000'000, Qt::UTC));
+    EXPECT_EQ(idsIn(CardStatus::waiting), (QStringList{u"B"_qs, u"A"_qs}));
+}
+
+TEST_F(CardRepositoryTest, aMoveReadsTheCardUnderTheWriteLockSoAnotherProcessesChangeJustBeforeIsKept) {
+    seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0), makeCard(u"B"_qs, CardStatus::inProgress, 0.0)});
+    // Another process holds the write lock with A already moved to In Progress, and commits a moment later, while
+    // our move waits for the lock.
+    auto other = test::openStoreFile(database->path(), test::StoreSchema::bare);
+    other->execute(u"BEGIN IMMEDIATE; UPDATE cards SET status = 'in_progress', sort_order = 1.0, "
+                   "status_changed_at = 1600000000 WHERE id = 'A'"_qs);
+    std::thread committer([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->execute(u"COMMIT"_qs);
+    });
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, u"A"_qs, CardStatus::inProgress, 0, clock.now()));
+    committer.join();
+
+    // A move within In Progress: the other process's status time stays, and A lands at the top, above B.
+    const Card card = stored(u"A"_qs);
+    EXPECT_EQ(card.status, CardStatus::inProgress);
+    EXPECT_EQ(card.statusChangedAt, QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC));
+    EXPECT_EQ(idsIn(CardStatus::inProgress), (QStringList{u"A"_qs, u"B"_qs}));
 }
 
 TEST_F(CardRepositoryTest, anArchiveSurvivesOnlyAMoveWithinComplete) {
     seed({archivedCard(u"old"_qs, 0.0), makeCard(u"done"_qs, CardStatus::complete, 1.0)});
 
-    test::awaitOrThrow(database->moveCard(u"old"_qs, CardStatus::complete, 2));
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, u"old"_qs, CardStatus::complete, 2, clock.now()));
     EXPECT_TRUE(stored(u"old"_qs).isArchived());
     EXPECT_EQ(idsIn(CardStatus::complete), (QStringList{u"done"_qs, u"old"_qs}));
 
-    test::awaitOrThrow(database->moveCard(u"old"_qs, CardStatus::inProgress, 0));
+    test::awaitOrThrow(database->write(&CardRepository::moveCard, u"old"_qs, CardStatus::inProgress, 0, clock.now()));
     const Card moved = stored(u"old"_qs);
     EXPECT_FALSE(moved.isArchived());
     EXPECT_EQ(moved.status, CardStatus::inProgress);
@@ -203,7 +221,8 @@ TEST_F(CardRepositoryTest, anArchiveSurvivesOnlyAMoveWithinComplete) {
 TEST_F(CardRepositoryTest, movingAnUnknownCardFailsWithoutANotice) {
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0)});
     try {
-        test::awaitOrThrow(database->moveCard(u"nobody"_qs, CardStatus::waiting, 0));
+        test::awaitOrThrow(
+            database->write(&CardRepository::moveCard, u"nobody"_qs, CardStatus::waiting, 0, clock.now()));
         FAIL() << "expected notFound";
     } catch (const RepositoryError& error) {
         EXPECT_EQ(error.kind(), RepositoryError::Kind::notFound);
@@ -216,7 +235,7 @@ TEST_F(CardRepositoryTest, neighboursOutOfOrderFailTheMoveWithoutRenumbering) {
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 5.0), makeCard(u"B"_qs, CardStatus::notStarted, 5.0),
           makeCard(u"C"_qs, CardStatus::waiting, 0.0)});
     try {
-        test::awaitOrThrow(database->moveCard(u"C"_qs, CardStatus::notStarted, 1));
+        test::awaitOrThrow(database->write(&CardRepository::moveCard, u"C"_qs, CardStatus::notStarted, 1, clock.now()));
         FAIL() << "expected a fractional-index failure";
     } catch (const FractionalIndex::Failure& failure) {
         EXPECT_EQ(failure.kind(), FractionalIndex::Failure::Kind::neighboursOutOfOrder);
@@ -235,7 +254,7 @@ TEST_F(CardRepositoryTest, aFailedMoveRollsBackItsRenumbering) {
     exec(u"CREATE TRIGGER refuse_move BEFORE UPDATE OF status ON cards "
          "BEGIN SELECT RAISE(ABORT, 'move refused'); END"_qs);
     try {
-        test::awaitOrThrow(database->moveCard(u"C"_qs, CardStatus::notStarted, 1));
+        test::awaitOrThrow(database->write(&CardRepository::moveCard, u"C"_qs, CardStatus::notStarted, 1, clock.now()));
         FAIL() << "expected the update to fail";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.code(), SQLITE_CONSTRAINT);
@@ -253,10 +272,10 @@ TEST_F(CardRepositoryTest, aFailedMoveRollsBackItsRenumbering) {
 // --- adding ---
 
 TEST_F(CardRepositoryTest, maxSortOrderIsTheNextKeyAtTheBottomCountingArchivedCards) {
-    EXPECT_EQ(test::awaitOrThrow(database->maxCardSortOrder(CardStatus::complete)), 0.0);
+    EXPECT_EQ(test::awaitOrThrow(database->run(&CardRepository::maxCardSortOrder, CardStatus::complete)), 0.0);
     seed({makeCard(u"A"_qs, CardStatus::complete, 1.0), archivedCard(u"B"_qs, 4.5),
           makeCard(u"C"_qs, CardStatus::notStarted, 9.0)});
-    EXPECT_EQ(test::awaitOrThrow(database->maxCardSortOrder(CardStatus::complete)), 5.5);
+    EXPECT_EQ(test::awaitOrThrow(database->run(&CardRepository::maxCardSortOrder, CardStatus::complete)), 5.5);
     EXPECT_EQ(newNotices(), 0);
 }
 
@@ -269,15 +288,15 @@ TEST_F(CardRepositoryTest, anInsertedCardReadsBackFieldForField) {
     card.finderTag = u"Tolvan: In Progress"_qs;
     card.title = u"  Budget"_qs;
     card.goal = u"Ship it"_qs;
-    test::awaitOrThrow(database->insertCard(card));
+    test::awaitOrThrow(database->write(&CardRepository::insertCard, card));
     EXPECT_EQ(newNotices(), 1);
     EXPECT_EQ(stored(u"A"_qs), card);
 }
 
 TEST_F(CardRepositoryTest, twoAddsAtOnceGetDistinctKeysAtTheBottom) {
     seed({makeCard(u"old"_qs, CardStatus::notStarted, 4.5)});
-    auto first = database->appendCard(makeCard(u"A"_qs, CardStatus::notStarted, 0.0));
-    auto second = database->appendCard(makeCard(u"B"_qs, CardStatus::notStarted, 0.0));
+    auto first = database->write(&CardRepository::appendCard, makeCard(u"A"_qs, CardStatus::notStarted, 0.0));
+    auto second = database->write(&CardRepository::appendCard, makeCard(u"B"_qs, CardStatus::notStarted, 0.0));
     const Card a = test::awaitOrThrow(std::move(first));
     const Card b = test::awaitOrThrow(std::move(second));
 
@@ -289,7 +308,9 @@ TEST_F(CardRepositoryTest, twoAddsAtOnceGetDistinctKeysAtTheBottom) {
 
 TEST_F(CardRepositoryTest, aRefusedAppendPostsNothing) {
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0)});
-    EXPECT_THROW(test::awaitOrThrow(database->appendCard(makeCard(u"A"_qs, CardStatus::notStarted, 0.0))), SQLiteError);
+    EXPECT_THROW(test::awaitOrThrow(
+                     database->write(&CardRepository::appendCard, makeCard(u"A"_qs, CardStatus::notStarted, 0.0))),
+                 SQLiteError);
     EXPECT_EQ(newNotices(), 0);
 }
 
@@ -299,10 +320,10 @@ TEST_F(CardRepositoryTest, cardsComeInSortOrderWithArchivedOnes) {
     seed({makeCard(u"A"_qs, CardStatus::waiting, 2.0), archivedCard(u"B"_qs, -1.0),
           makeCard(u"C"_qs, CardStatus::notStarted, 0.5)});
     QStringList ids;
-    for (const Card& card : test::awaitOrThrow(database->cards()))
+    for (const Card& card : test::awaitOrThrow(database->run(&CardRepository::cards)))
         ids << card.id;
     EXPECT_EQ(ids, (QStringList{u"B"_qs, u"C"_qs, u"A"_qs}));
-    EXPECT_FALSE(test::awaitOrThrow(database->card(u"nobody"_qs)).has_value());
+    EXPECT_FALSE(test::awaitOrThrow(database->run(&CardRepository::card, u"nobody"_qs)).has_value());
 }
 
 TEST_F(CardRepositoryTest, oneUnreadableRowFailsTheWholeRead) {
@@ -311,7 +332,7 @@ TEST_F(CardRepositoryTest, oneUnreadableRowFailsTheWholeRead) {
     exec(u"PRAGMA ignore_check_constraints = ON; UPDATE cards SET status = 'Waiting' WHERE id = 'B'; "
          "PRAGMA ignore_check_constraints = OFF"_qs);
     try {
-        test::awaitOrThrow(database->cards());
+        test::awaitOrThrow(database->run(&CardRepository::cards));
         FAIL() << "expected malformedRow";
     } catch (const RepositoryError& error) {
         EXPECT_EQ(error.description(), u"Row B in cards could not be read: unknown status 'Waiting'"_qs);
@@ -323,11 +344,12 @@ TEST_F(CardRepositoryTest, oneUnreadableRowFailsTheWholeRead) {
 TEST_F(CardRepositoryTest, fieldWritesStoreTheirValues) {
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0)});
     exec(u"INSERT INTO projects (id, name, color) VALUES ('P', 'Home', '#112233')"_qs);
-    test::awaitOrThrow(database->setPriority(u"A"_qs, Priority::now));
-    test::awaitOrThrow(database->setProject(u"A"_qs, u"P"_qs));
-    test::awaitOrThrow(database->setDeadline(u"A"_qs, QDateTime::fromMSecsSinceEpoch(1'700'000'012'700, Qt::UTC)));
-    test::awaitOrThrow(database->setLastSeenFileCount(u"A"_qs, 7));
-    test::awaitOrThrow(database->setFinderTag(u"A"_qs, u"Tolvan: Not Started"_qs));
+    test::awaitOrThrow(database->write(&CardRepository::setPriority, u"A"_qs, Priority::now));
+    test::awaitOrThrow(database->write(&CardRepository::setProject, u"A"_qs, u"P"_qs));
+    test::awaitOrThrow(database->write(&CardRepository::setDeadline, u"A"_qs,
+                                       QDateTime::fromMSecsSinceEpoch(1'700'000'012'700, Qt::UTC)));
+    test::awaitOrThrow(database->run(&CardRepository::setLastSeenFileCount, u"A"_qs, 7));
+    test::awaitOrThrow(database->run(&CardRepository::setFinderTag, u"A"_qs, u"Tolvan: Not Started"_qs));
 
     Card card = stored(u"A"_qs);
     EXPECT_EQ(card.priority, Priority::now);
@@ -336,9 +358,9 @@ TEST_F(CardRepositoryTest, fieldWritesStoreTheirValues) {
     EXPECT_EQ(card.lastSeenFileCount, 7);
     EXPECT_EQ(card.finderTag, u"Tolvan: Not Started"_qs);
 
-    test::awaitOrThrow(database->setProject(u"A"_qs, std::nullopt));
-    test::awaitOrThrow(database->setDeadline(u"A"_qs, std::nullopt));
-    test::awaitOrThrow(database->setFinderTag(u"A"_qs, std::nullopt));
+    test::awaitOrThrow(database->write(&CardRepository::setProject, u"A"_qs, std::nullopt));
+    test::awaitOrThrow(database->write(&CardRepository::setDeadline, u"A"_qs, std::nullopt));
+    test::awaitOrThrow(database->run(&CardRepository::setFinderTag, u"A"_qs, std::nullopt));
     card = stored(u"A"_qs);
     EXPECT_EQ(card.projectID, std::nullopt);
     EXPECT_EQ(card.deadline, std::nullopt);
@@ -360,7 +382,7 @@ TEST_P(CardTextTest, storesTheTrimmedTextOrNull) {
     card.title = u"old title"_qs;
     card.goal = u"old goal"_qs;
     seed({card});
-    test::awaitOrThrow(database->setCardText(u"A"_qs, c.field, c.given));
+    test::awaitOrThrow(database->write(&CardRepository::setCardText, u"A"_qs, c.field, c.given));
     const Card after = stored(u"A"_qs);
     EXPECT_EQ(c.field == CardTextField::title ? after.title : after.goal, c.expected);
     // The other column is left alone.
@@ -381,8 +403,8 @@ TEST_F(CardRepositoryTest, relocatingStoresTheNewFolderAndClearsMissing) {
     Card card = makeCard(u"A"_qs, CardStatus::notStarted, 0.0);
     card.isMissing = true;
     seed({card});
-    test::awaitOrThrow(
-        database->relocateCard(u"A"_qs, QUrl::fromLocalFile(u"/home/me/Work/Budget 2024"_qs), QByteArray("new")));
+    test::awaitOrThrow(database->write(&CardRepository::relocateCard, u"A"_qs,
+                                       QUrl::fromLocalFile(u"/home/me/Work/Budget 2024"_qs), QByteArray("new")));
     const Card after = stored(u"A"_qs);
     EXPECT_EQ(after.bookmark, QByteArray("new"));
     EXPECT_EQ(after.displayPath, u"/home/me/Work/Budget 2024"_qs);
@@ -394,7 +416,7 @@ TEST_F(CardRepositoryTest, relocatingStoresTheNewFolderAndClearsMissing) {
 TEST_F(CardRepositoryTest, deletingACardTakesItsChildRowsWithIt) {
     seed({makeCard(u"A"_qs, CardStatus::notStarted, 0.0), makeCard(u"B"_qs, CardStatus::notStarted, 1.0)});
     exec(u"INSERT INTO time_sessions (id, card_id, started_at, ended_at, source) VALUES ('S', 'A', 1, 2, 'manual')"_qs);
-    test::awaitOrThrow(database->deleteCard(u"A"_qs));
+    test::awaitOrThrow(database->write(&CardRepository::deleteCard, u"A"_qs));
     EXPECT_EQ(idsIn(CardStatus::notStarted), QStringList{u"B"_qs});
     const auto sessions = test::awaitOrThrow(
         database->run([](SQLiteConnection& c) { return *c.scalarInt(u"SELECT count(*) FROM time_sessions"_qs); }));
@@ -423,22 +445,38 @@ TEST_P(CardNoticeTest, postsAsTheRulesSayEvenForAnUnknownCard) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CardNoticeTest,
     testing::Values(
-        NoticeCase{"setPriority", [](Database& d) { return d.setPriority(u"X"_qs, Priority::now); }, 1},
-        NoticeCase{"setProject", [](Database& d) { return d.setProject(u"X"_qs, std::nullopt); }, 1},
-        NoticeCase{"setDeadline", [](Database& d) { return d.setDeadline(u"X"_qs, std::nullopt); }, 1},
-        NoticeCase{"setTitle", [](Database& d) { return d.setCardText(u"X"_qs, CardTextField::title, u"T"_qs); }, 1},
-        NoticeCase{"setGoal", [](Database& d) { return d.setCardText(u"X"_qs, CardTextField::goal, u"G"_qs); }, 1},
+        NoticeCase{"setPriority",
+                   [](Database& d) { return d.write(&CardRepository::setPriority, u"X"_qs, Priority::now); }, 1},
+        NoticeCase{"setProject",
+                   [](Database& d) { return d.write(&CardRepository::setProject, u"X"_qs, std::nullopt); }, 1},
+        NoticeCase{"setDeadline",
+                   [](Database& d) { return d.write(&CardRepository::setDeadline, u"X"_qs, std::nullopt); }, 1},
+        NoticeCase{
+            "setTitle",
+            [](Database& d) { return d.write(&CardRepository::setCardText, u"X"_qs, CardTextField::title, u"T"_qs); },
+            1},
+        NoticeCase{
+            "setGoal",
+            [](Database& d) { return d.write(&CardRepository::setCardText, u"X"_qs, CardTextField::goal, u"G"_qs); },
+            1},
         NoticeCase{"relocateCard",
-                   [](Database& d) { return d.relocateCard(u"X"_qs, QUrl::fromLocalFile(u"/x"_qs), QByteArray()); }, 1},
-        NoticeCase{"deleteCard", [](Database& d) { return d.deleteCard(u"X"_qs); }, 1},
-        NoticeCase{"setLastSeenFileCount", [](Database& d) { return d.setLastSeenFileCount(u"X"_qs, 3); }, 0},
+                   [](Database& d) {
+                       return d.write(&CardRepository::relocateCard, u"X"_qs, QUrl::fromLocalFile(u"/x"_qs),
+                                      QByteArray());
+                   },
+                   1},
+        NoticeCase{"deleteCard", [](Database& d) { return d.write(&CardRepository::deleteCard, u"X"_qs); }, 1},
+        NoticeCase{"setLastSeenFileCount",
+                   [](Database& d) { return d.run(&CardRepository::setLastSeenFileCount, u"X"_qs, 3); }, 0},
         NoticeCase{"setFinderTagOfAKnownCardBackToItsValue",
                    [](Database& d) -> QCoro::Task<> {
-                       co_await d.setFinderTag(u"A"_qs, u"Tolvan: Waiting on Others"_qs);
-                       co_await d.setFinderTag(u"A"_qs, std::nullopt);
+                       co_await d.run(&CardRepository::setFinderTag, u"A"_qs, u"Tolvan: Waiting on Others"_qs);
+                       co_await d.run(&CardRepository::setFinderTag, u"A"_qs, std::nullopt);
                    },
                    0},
-        NoticeCase{"setFinderTag", [](Database& d) { return d.setFinderTag(u"X"_qs, u"Tolvan: Complete"_qs); }, 0}),
+        NoticeCase{"setFinderTag",
+                   [](Database& d) { return d.run(&CardRepository::setFinderTag, u"X"_qs, u"Tolvan: Complete"_qs); },
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- folder resolutions ---
@@ -455,8 +493,10 @@ TEST_F(CardRepositoryTest, resolutionsThatRepeatTheRowsWriteNothingAndPostNothin
     exec(u"CREATE TRIGGER no_update BEFORE UPDATE ON cards BEGIN SELECT RAISE(ABORT, 'written'); END"_qs);
     QHash<QString, CardRowUpdate> updates{{a.id, sameAs(a)}, {b.id, sameAs(b)}};
     updates.insert(u"nobody"_qs, CardRowUpdate{u"nobody"_qs, true, u"x"_qs, u"/x"_qs, QByteArray("b")});
-    EXPECT_EQ(test::awaitOrThrow(database->applyResolutions(updates)), 0);
-    EXPECT_EQ(test::awaitOrThrow(database->applyResolutions({})), 0);
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&CardRepository::applyResolutions, updates)), 0);
+    EXPECT_EQ(test::awaitOrThrow(
+                  database->writeIfChanged(&CardRepository::applyResolutions, QHash<QString, CardRowUpdate>{})),
+              0);
     EXPECT_EQ(newNotices(), 0);
 }
 
@@ -478,7 +518,7 @@ TEST_F(CardRepositoryTest, resolutionsRewriteTheRowsThatDifferInOneNotice) {
     QHash<QString, CardRowUpdate> updates{
         {missing.id, found}, {moved.id, renamed}, {stale.id, refreshed}, {same.id, sameAs(same)}};
 
-    EXPECT_EQ(test::awaitOrThrow(database->applyResolutions(updates)), 3);
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&CardRepository::applyResolutions, updates)), 3);
     EXPECT_EQ(newNotices(), 1);
     EXPECT_FALSE(stored(u"M"_qs).isMissing);
     EXPECT_EQ(stored(u"M"_qs).bookmark, missing.bookmark);
@@ -498,7 +538,9 @@ TEST_F(CardRepositoryTest, aFailedResolutionRowRollsBackTheOthers) {
     goneA.isMissing = true;
     CardRowUpdate goneB = sameAs(b);
     goneB.isMissing = true;
-    EXPECT_THROW(test::awaitOrThrow(database->applyResolutions({{a.id, goneA}, {b.id, goneB}})), SQLiteError);
+    EXPECT_THROW(test::awaitOrThrow(database->writeIfChanged(
+                     &CardRepository::applyResolutions, QHash<QString, CardRowUpdate>{{a.id, goneA}, {b.id, goneB}})),
+                 SQLiteError);
     EXPECT_FALSE(stored(u"A"_qs).isMissing);
     EXPECT_EQ(newNotices(), 0);
 }
@@ -519,8 +561,8 @@ protected:
 
 TEST_F(CardArchiveTest, archivesOnlyCompleteUnarchivedCardsWithoutARunningSession) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'900, Qt::UTC);
-    const auto archived =
-        test::awaitOrThrow(database->archiveCards({u"done"_qs, u"timed"_qs, u"gone"_qs, u"busy"_qs, u"nobody"_qs}, at));
+    const auto archived = test::awaitOrThrow(database->write(
+        &CardRepository::archiveCards, QStringList{u"done"_qs, u"timed"_qs, u"gone"_qs, u"busy"_qs, u"nobody"_qs}, at));
     EXPECT_EQ(archived, QSet<QString>{u"done"_qs});
     EXPECT_EQ(stored(u"done"_qs).archivedAt, QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
     EXPECT_FALSE(stored(u"timed"_qs).isArchived());
@@ -530,7 +572,8 @@ TEST_F(CardArchiveTest, archivesOnlyCompleteUnarchivedCardsWithoutARunningSessio
 }
 
 TEST_F(CardArchiveTest, anArchiveOfNothingStillPostsTheNotice) {
-    EXPECT_TRUE(test::awaitOrThrow(database->archiveCards({u"busy"_qs}, enteredTime)).isEmpty());
+    EXPECT_TRUE(test::awaitOrThrow(database->write(&CardRepository::archiveCards, QStringList{u"busy"_qs}, enteredTime))
+                    .isEmpty());
     EXPECT_EQ(newNotices(), 1);
 }
 
@@ -540,7 +583,8 @@ TEST_F(CardArchiveTest, aFailedSecondArchiveRollsBackTheFirst) {
          "BEGIN SELECT RAISE(ABORT, 'late refused'); END"_qs);
     baseline = notices->count();
     try {
-        test::awaitOrThrow(database->archiveCards({u"done"_qs, u"late"_qs}, enteredTime));
+        test::awaitOrThrow(
+            database->write(&CardRepository::archiveCards, QStringList{u"done"_qs, u"late"_qs}, enteredTime));
         FAIL() << "expected the second update to fail";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.message(), u"late refused"_qs);
@@ -550,19 +594,23 @@ TEST_F(CardArchiveTest, aFailedSecondArchiveRollsBackTheFirst) {
 }
 
 TEST_F(CardArchiveTest, unarchivingKeepsThePlaceAndPostsOnlyWhenSomethingChanged) {
-    EXPECT_EQ(test::awaitOrThrow(database->unarchiveCards({u"done"_qs, u"busy"_qs, u"nobody"_qs})), 0);
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&CardRepository::unarchiveCards,
+                                                          QStringList{u"done"_qs, u"busy"_qs, u"nobody"_qs})),
+              0);
     EXPECT_EQ(newNotices(), 0);
 
-    test::awaitOrThrow(database->archiveCards({u"done"_qs}, enteredTime));
+    test::awaitOrThrow(database->write(&CardRepository::archiveCards, QStringList{u"done"_qs}, enteredTime));
     baseline = notices->count();
-    EXPECT_EQ(test::awaitOrThrow(database->unarchiveCards({u"done"_qs, u"gone"_qs, u"busy"_qs})), 2);
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&CardRepository::unarchiveCards,
+                                                          QStringList{u"done"_qs, u"gone"_qs, u"busy"_qs})),
+              2);
     EXPECT_EQ(newNotices(), 1);
     EXPECT_EQ(column(CardStatus::complete), (Column{{u"done"_qs, 0.0}, {u"timed"_qs, 1.0}, {u"gone"_qs, 2.0}}));
     EXPECT_FALSE(stored(u"gone"_qs).isArchived());
 }
 
 TEST_F(CardArchiveTest, unarchivingOneCardPutsItAtTheTopOfComplete) {
-    EXPECT_TRUE(test::awaitOrThrow(database->unarchiveCard(u"gone"_qs)));
+    EXPECT_TRUE(test::awaitOrThrow(database->writeIfChanged(&CardRepository::unarchiveCard, u"gone"_qs)));
     EXPECT_EQ(newNotices(), 1);
     EXPECT_EQ(column(CardStatus::complete), (Column{{u"gone"_qs, -1.0}, {u"done"_qs, 0.0}, {u"timed"_qs, 1.0}}));
     EXPECT_FALSE(stored(u"gone"_qs).isArchived());
@@ -570,19 +618,19 @@ TEST_F(CardArchiveTest, unarchivingOneCardPutsItAtTheTopOfComplete) {
 
 TEST_F(CardArchiveTest, unarchivingOneCardAboveArchivedOnes) {
     exec(u"UPDATE cards SET archived_at = 5 WHERE id = 'done'"_qs);
-    EXPECT_TRUE(test::awaitOrThrow(database->unarchiveCard(u"gone"_qs)));
+    EXPECT_TRUE(test::awaitOrThrow(database->writeIfChanged(&CardRepository::unarchiveCard, u"gone"_qs)));
     EXPECT_EQ(idsIn(CardStatus::complete), (QStringList{u"gone"_qs, u"done"_qs, u"timed"_qs}));
 }
 
 TEST_F(CardArchiveTest, unarchivingACardThatIsNotArchivedWritesNothing) {
-    EXPECT_FALSE(test::awaitOrThrow(database->unarchiveCard(u"done"_qs)));
+    EXPECT_FALSE(test::awaitOrThrow(database->writeIfChanged(&CardRepository::unarchiveCard, u"done"_qs)));
     EXPECT_EQ(column(CardStatus::complete), (Column{{u"done"_qs, 0.0}, {u"timed"_qs, 1.0}, {u"gone"_qs, 2.0}}));
     EXPECT_EQ(newNotices(), 0);
 }
 
 TEST_F(CardArchiveTest, unarchivingAnUnknownCardFails) {
     try {
-        test::awaitOrThrow(database->unarchiveCard(u"nobody"_qs));
+        test::awaitOrThrow(database->writeIfChanged(&CardRepository::unarchiveCard, u"nobody"_qs));
         FAIL() << "expected notFound";
     } catch (const RepositoryError& error) {
         EXPECT_EQ(error.description(), u"No row nobody in cards."_qs);

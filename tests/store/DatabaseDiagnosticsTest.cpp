@@ -2,7 +2,7 @@
 #include "store/Database.h"
 #include "store/SQLiteError.h"
 #include "store/Schema.h"
-#include "store/StoreTestSupport.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,7 @@ void writeBytes(const QString& path, qsizetype count) {
 
 TEST(DatabaseDiagnosticsTest, aFreshDatabaseAtTheCurrentSchema) {
     const DatabaseChangeNotifier notifier = test::uniqueNotifier();
-    auto database = test::makeBareDatabase(notifier);
-    test::awaitOrThrow(database->run([](SQLiteConnection& c) { Schema::migrate(c); }));
+    auto database = test::makeMigratedDatabase(notifier);
     test::NoticeCounter notices(notifier);
 
     const DatabaseDiagnostics d = test::awaitOrThrow(database->diagnostics());
@@ -58,8 +57,7 @@ TEST(DatabaseDiagnosticsTest, anUnconfiguredDatabaseShowsItsModeAndVersionAsThey
 }
 
 TEST(DatabaseDiagnosticsTest, aMissingFileIsReportedWhileThePragmasAnswerForTheConnection) {
-    auto database = test::makeBareDatabase();
-    test::awaitOrThrow(database->run([](SQLiteConnection& c) { Schema::migrate(c); }));
+    auto database = test::makeMigratedDatabase();
     // Take the files away from under the open connection.
     const QString path = database->path();
     for (const QString& suffix : {QString(), u"-wal"_qs, u"-shm"_qs})

@@ -2,7 +2,7 @@
 #include "store/RepositoryError.h"
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
-#include "store/StoreTestSupport.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

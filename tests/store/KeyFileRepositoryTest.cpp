@@ -3,7 +3,7 @@
 #include "store/RepositoryError.h"
 #include "store/SQLiteError.h"
 #include "store/Schema.h"
-#include "store/StoreTestSupport.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,6 @@
 namespace tolvan {
 namespace {
 
-std::unique_ptr<Database> makeMigratedDatabase(const DatabaseChangeNotifier& notifier) {
-    auto database = test::makeBareDatabase(notifier);
-    test::awaitOrThrow(database->run([](SQLiteConnection& c) { Schema::migrate(c); }));
-    return database;
-}
-
 ChecklistItem makeItem(const QString& id, const QString& cardID, double sortOrder, bool done = false) {
     return ChecklistItem{id, cardID, QByteArray("bookmark-") + id.toUtf8(), id + u".md"_qs, done, false, sortOrder};
 }
@@ -26,7 +20,7 @@ ChecklistItem makeItem(const QString& id, const QString& cardID, double sortOrde
 class KeyFileRepositoryTest : public testing::Test {
 protected:
     void SetUp() override {
-        database = makeMigratedDatabase(notifier);
+        database = test::makeMigratedDatabase(notifier);
         notices = std::make_unique<test::NoticeCounter>(notifier);
         ASSERT_TRUE(notices->isObserving());
         exec(u"INSERT INTO cards (id, bookmark, display_path, display_name, status, priority, sort_order, "
@@ -50,7 +44,9 @@ protected:
 
     int newNotices() { return notices->count() - baseline; }
 
-    QList<ChecklistItem> itemsOf(const QString& cardID) { return test::awaitOrThrow(database->checklistItems(cardID)); }
+    QList<ChecklistItem> itemsOf(const QString& cardID) {
+        return test::awaitOrThrow(database->run(&KeyFileRepository::checklistItems, cardID));
+    }
 
     DatabaseChangeNotifier notifier = test::uniqueNotifier();
     std::unique_ptr<test::NoticeCounter> notices;
@@ -59,10 +55,10 @@ protected:
 };
 
 TEST_F(KeyFileRepositoryTest, theNextSortOrderFollowsTheLastKeyFileOfTheCard) {
-    EXPECT_EQ(test::awaitOrThrow(database->maxChecklistSortOrder(u"A"_qs)), 0.0);
+    EXPECT_EQ(test::awaitOrThrow(database->run(&KeyFileRepository::maxChecklistSortOrder, u"A"_qs)), 0.0);
     seed({makeItem(u"a0"_qs, u"A"_qs, 0.0), makeItem(u"a1"_qs, u"A"_qs, 1.0), makeItem(u"b9"_qs, u"B"_qs, 9.0)});
-    EXPECT_EQ(test::awaitOrThrow(database->maxChecklistSortOrder(u"A"_qs)), 2.0);
-    EXPECT_EQ(test::awaitOrThrow(database->maxChecklistSortOrder(u"nobody"_qs)), 0.0);
+    EXPECT_EQ(test::awaitOrThrow(database->run(&KeyFileRepository::maxChecklistSortOrder, u"A"_qs)), 2.0);
+    EXPECT_EQ(test::awaitOrThrow(database->run(&KeyFileRepository::maxChecklistSortOrder, u"nobody"_qs)), 0.0);
     EXPECT_EQ(newNotices(), 0);
 }
 
@@ -70,9 +66,9 @@ TEST_F(KeyFileRepositoryTest, insertedKeyFilesComeBackInSortOrder) {
     ChecklistItem empty = makeItem(u"a2"_qs, u"A"_qs, 2.0, true);
     empty.bookmark = QByteArray(); // a zero-length bookmark stays empty bytes
     empty.isMissing = true;
-    test::awaitOrThrow(database->insertChecklistItem(empty));
-    test::awaitOrThrow(database->insertChecklistItem(makeItem(u"a1"_qs, u"A"_qs, -1.0)));
-    test::awaitOrThrow(database->insertChecklistItem(makeItem(u"b1"_qs, u"B"_qs, 0.0)));
+    test::awaitOrThrow(database->write(&KeyFileRepository::insertChecklistItem, empty));
+    test::awaitOrThrow(database->write(&KeyFileRepository::insertChecklistItem, makeItem(u"a1"_qs, u"A"_qs, -1.0)));
+    test::awaitOrThrow(database->write(&KeyFileRepository::insertChecklistItem, makeItem(u"b1"_qs, u"B"_qs, 0.0)));
     EXPECT_EQ(notices->count(), 3);
     EXPECT_EQ(itemsOf(u"A"_qs), (QList<ChecklistItem>{makeItem(u"a1"_qs, u"A"_qs, -1.0), empty}));
     EXPECT_TRUE(itemsOf(u"nobody"_qs).isEmpty());
@@ -80,7 +76,8 @@ TEST_F(KeyFileRepositoryTest, insertedKeyFilesComeBackInSortOrder) {
 
 TEST_F(KeyFileRepositoryTest, aKeyFileOfAnUnknownCardIsRefusedByTheForeignKey) {
     try {
-        test::awaitOrThrow(database->insertChecklistItem(makeItem(u"x"_qs, u"nobody"_qs, 0.0)));
+        test::awaitOrThrow(
+            database->write(&KeyFileRepository::insertChecklistItem, makeItem(u"x"_qs, u"nobody"_qs, 0.0)));
         FAIL() << "expected a foreign-key failure";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.code(), 19);
@@ -91,7 +88,7 @@ TEST_F(KeyFileRepositoryTest, aKeyFileOfAnUnknownCardIsRefusedByTheForeignKey) {
 
 TEST_F(KeyFileRepositoryTest, progressCountsDoneAndTotalPerCard) {
     seed({makeItem(u"a0"_qs, u"A"_qs, 0.0, true), makeItem(u"a1"_qs, u"A"_qs, 1.0), makeItem(u"a2"_qs, u"A"_qs, 2.0)});
-    const auto progress = test::awaitOrThrow(database->checklistProgress());
+    const auto progress = test::awaitOrThrow(database->run(&KeyFileRepository::checklistProgress));
     EXPECT_EQ(progress.size(), 1);
     EXPECT_EQ(progress.value(u"A"_qs), (ChecklistProgress{1, 3}));
     EXPECT_FALSE(progress.contains(u"B"_qs));
@@ -99,16 +96,16 @@ TEST_F(KeyFileRepositoryTest, progressCountsDoneAndTotalPerCard) {
 
 TEST_F(KeyFileRepositoryTest, flagsAreWrittenAndOnlyDoneIsAnnounced) {
     seed({makeItem(u"a0"_qs, u"A"_qs, 0.0)});
-    test::awaitOrThrow(database->setChecklistItemMissing(true, u"a0"_qs));
+    test::awaitOrThrow(database->run(&KeyFileRepository::setChecklistItemMissing, true, u"a0"_qs));
     EXPECT_EQ(newNotices(), 0);
     EXPECT_TRUE(itemsOf(u"A"_qs).value(0).isMissing);
 
-    test::awaitOrThrow(database->setChecklistItemDone(true, u"a0"_qs));
+    test::awaitOrThrow(database->write(&KeyFileRepository::setChecklistItemDone, true, u"a0"_qs));
     EXPECT_EQ(newNotices(), 1);
     EXPECT_TRUE(itemsOf(u"A"_qs).value(0).isDone);
 
-    test::awaitOrThrow(database->setChecklistItemDone(false, u"a0"_qs));
-    test::awaitOrThrow(database->setChecklistItemMissing(false, u"a0"_qs));
+    test::awaitOrThrow(database->write(&KeyFileRepository::setChecklistItemDone, false, u"a0"_qs));
+    test::awaitOrThrow(database->run(&KeyFileRepository::setChecklistItemMissing, false, u"a0"_qs));
     const ChecklistItem item = itemsOf(u"A"_qs).value(0);
     EXPECT_FALSE(item.isDone);
     EXPECT_FALSE(item.isMissing);
@@ -133,22 +130,26 @@ TEST_P(KeyFileNoticeTest, postsAsTheRulesSayEvenForAnUnknownKeyFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFileNoticeTest,
-    testing::Values(KeyFileNoticeCase{"done", [](Database& d) { return d.setChecklistItemDone(true, u"x"_qs); }, 1},
-                    KeyFileNoticeCase{"delete", [](Database& d) { return d.deleteChecklistItem(u"x"_qs); }, 1},
-                    KeyFileNoticeCase{"missing", [](Database& d) { return d.setChecklistItemMissing(true, u"x"_qs); },
-                                      0}),
+    testing::Values(
+        KeyFileNoticeCase{
+            "done", [](Database& d) { return d.write(&KeyFileRepository::setChecklistItemDone, true, u"x"_qs); }, 1},
+        KeyFileNoticeCase{"delete",
+                          [](Database& d) { return d.write(&KeyFileRepository::deleteChecklistItem, u"x"_qs); }, 1},
+        KeyFileNoticeCase{"missing",
+                          [](Database& d) { return d.run(&KeyFileRepository::setChecklistItemMissing, true, u"x"_qs); },
+                          0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyFileRepositoryTest, deletingAKeyFileOrItsCardRemovesIt) {
     seed({makeItem(u"a0"_qs, u"A"_qs, 0.0), makeItem(u"a1"_qs, u"A"_qs, 1.0), makeItem(u"b0"_qs, u"B"_qs, 0.0)});
-    test::awaitOrThrow(database->deleteChecklistItem(u"a0"_qs));
+    test::awaitOrThrow(database->write(&KeyFileRepository::deleteChecklistItem, u"a0"_qs));
     EXPECT_EQ(itemsOf(u"A"_qs), QList<ChecklistItem>{makeItem(u"a1"_qs, u"A"_qs, 1.0)});
     EXPECT_EQ(newNotices(), 1);
 
-    test::awaitOrThrow(database->deleteCard(u"A"_qs));
+    test::awaitOrThrow(database->write(&CardRepository::deleteCard, u"A"_qs));
     EXPECT_TRUE(itemsOf(u"A"_qs).isEmpty());
     EXPECT_EQ(itemsOf(u"B"_qs).size(), 1);
-    const auto progress = test::awaitOrThrow(database->checklistProgress());
+    const auto progress = test::awaitOrThrow(database->run(&KeyFileRepository::checklistProgress));
     EXPECT_EQ(progress.keys(), QList<QString>{u"B"_qs});
 }
 

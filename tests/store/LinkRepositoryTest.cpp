@@ -22,7 +22,7 @@ protected:
     }
 
     Link add(const QString& label, const QString& address, std::optional<QString> notes = std::nullopt) {
-        return awaitOrThrow(database->addLink(label, address, std::move(notes)));
+        return awaitOrThrow(database->writeIfChanged(&LinkRepository::addLink, label, address, std::move(notes))).link;
     }
 
     QStringList labels(const QList<Link>& links) {
@@ -43,7 +43,7 @@ TEST_F(LinkRepositoryTest, AddStoresTheTrimmedValuesAndPostsOnce) {
     EXPECT_EQ(link.id.size(), 36);
     EXPECT_EQ(link.id, link.id.toUpper());
     EXPECT_EQ(notices(), before + 1);
-    EXPECT_EQ(awaitOrThrow(database->allLinks()), QList<Link>{link});
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::allLinks)), QList<Link>{link});
 }
 
 TEST_F(LinkRepositoryTest, AddingAStoredAddressReturnsTheStoredLinkAndWritesNothing) {
@@ -94,42 +94,44 @@ TEST_F(LinkRepositoryTest, UpdateRefusesAnAddressAnotherLinkHasNamingItsLabel) {
 
     b.url = QStringLiteral(" https://example.com/roadmap ");
     try {
-        awaitOrThrow(database->updateLink(b));
+        awaitOrThrow(database->write(&LinkRepository::updateLink, b));
         FAIL() << "two links share an address";
     } catch (const LinkStoreError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("That address is already saved as \u201CRoadmap\u201D."));
     }
     EXPECT_EQ(notices(), before);
-    EXPECT_EQ(awaitOrThrow(database->allLinks()).at(0).url, QStringLiteral("https://example.com/board"));
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::allLinks)).at(0).url,
+              QStringLiteral("https://example.com/board"));
 
     // Its own, unchanged address is no clash.
     Link renamed = a;
     renamed.label = QStringLiteral("  Road map ");
     renamed.notes = QStringLiteral("q3");
-    awaitOrThrow(database->updateLink(renamed));
+    awaitOrThrow(database->write(&LinkRepository::updateLink, renamed));
     EXPECT_EQ(notices(), before + 1);
-    const QList<Link> all = awaitOrThrow(database->allLinks());
+    const QList<Link> all = awaitOrThrow(database->run(&LinkRepository::allLinks));
     EXPECT_EQ(labels(all), (QStringList{"Board", "Road map"}));
     EXPECT_EQ(all.at(1).notes, QStringLiteral("q3"));
 }
 
 TEST_F(LinkRepositoryTest, AttachDetachCountAndDelete) {
     const Link link = add(QStringLiteral("Tracker"), QStringLiteral("https://example.com/t"));
-    awaitOrThrow(database->attachLink(link.id, QStringLiteral("C1")));
-    awaitOrThrow(database->attachLink(link.id, QStringLiteral("C1")));
-    awaitOrThrow(database->attachLink(link.id, QStringLiteral("C2")));
-    EXPECT_EQ(awaitOrThrow(database->linkUsageCount(link.id)), 2);
-    EXPECT_EQ(awaitOrThrow(database->cardLinks(QStringLiteral("C1"))), QList<Link>{link});
+    awaitOrThrow(database->write(&LinkRepository::attachLink, link.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&LinkRepository::attachLink, link.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&LinkRepository::attachLink, link.id, QStringLiteral("C2")));
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::linkUsageCount, link.id)), 2);
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::cardLinks, QStringLiteral("C1"))), QList<Link>{link});
 
-    awaitOrThrow(database->detachLink(link.id, QStringLiteral("C1")));
-    EXPECT_TRUE(awaitOrThrow(database->cardLinks(QStringLiteral("C1"))).isEmpty());
-    EXPECT_EQ(awaitOrThrow(database->allLinks()), QList<Link>{link}) << "a detached link stays in the library";
+    awaitOrThrow(database->write(&LinkRepository::detachLink, link.id, QStringLiteral("C1")));
+    EXPECT_TRUE(awaitOrThrow(database->run(&LinkRepository::cardLinks, QStringLiteral("C1"))).isEmpty());
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::allLinks)), QList<Link>{link})
+        << "a detached link stays in the library";
 
     const int before = notices();
-    awaitOrThrow(database->deleteLink(link.id));
+    awaitOrThrow(database->write(&LinkRepository::deleteLink, link.id));
     EXPECT_EQ(notices(), before + 1);
-    EXPECT_TRUE(awaitOrThrow(database->cardLinks(QStringLiteral("C2"))).isEmpty());
-    EXPECT_EQ(awaitOrThrow(database->linkUsageCount(link.id)), 0);
+    EXPECT_TRUE(awaitOrThrow(database->run(&LinkRepository::cardLinks, QStringLiteral("C2"))).isEmpty());
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::linkUsageCount, link.id)), 0);
 }
 
 TEST_F(LinkRepositoryTest, LinksComeByLabelIgnoringCaseThenId) {
@@ -137,13 +139,13 @@ TEST_F(LinkRepositoryTest, LinksComeByLabelIgnoringCaseThenId) {
     const Link alphaUpper = add(QStringLiteral("Alpha"), QStringLiteral("https://example.com/2"));
     const Link alphaLower = add(QStringLiteral("alpha"), QStringLiteral("https://example.com/3"));
     for (const Link& link : {beta, alphaUpper, alphaLower})
-        awaitOrThrow(database->attachLink(link.id, QStringLiteral("C1")));
+        awaitOrThrow(database->write(&LinkRepository::attachLink, link.id, QStringLiteral("C1")));
 
-    const QList<Link> ofCard = awaitOrThrow(database->cardLinks(QStringLiteral("C1")));
+    const QList<Link> ofCard = awaitOrThrow(database->run(&LinkRepository::cardLinks, QStringLiteral("C1")));
     ASSERT_EQ(ofCard.size(), 3);
     EXPECT_EQ(ofCard.at(2), beta);
     EXPECT_LT(ofCard.at(0).id, ofCard.at(1).id) << "equal labels come by id";
-    EXPECT_EQ(awaitOrThrow(database->allLinks()), ofCard);
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::allLinks)), ofCard);
 }
 
 TEST_F(LinkRepositoryTest, TheTableRefusesTooLongNotesAndUnknownCards) {
@@ -155,7 +157,7 @@ TEST_F(LinkRepositoryTest, TheTableRefusesTooLongNotesAndUnknownCards) {
     }
     const Link link = add(QStringLiteral("Fits"), QStringLiteral("https://example.com/fits"), QString(2000, u'n'));
     try {
-        awaitOrThrow(database->attachLink(link.id, QStringLiteral("NO-SUCH-CARD")));
+        awaitOrThrow(database->write(&LinkRepository::attachLink, link.id, QStringLiteral("NO-SUCH-CARD")));
         FAIL() << "attached to a card that has no row";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.code() & 0xff, 19);
@@ -164,10 +166,10 @@ TEST_F(LinkRepositoryTest, TheTableRefusesTooLongNotesAndUnknownCards) {
 
 TEST_F(LinkRepositoryTest, DeletingACardDetachesItsLinks) {
     const Link link = add(QStringLiteral("Tracker"), QStringLiteral("https://example.com/t"));
-    awaitOrThrow(database->attachLink(link.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&LinkRepository::attachLink, link.id, QStringLiteral("C1")));
     execute(QStringLiteral("DELETE FROM cards WHERE id = 'C1'"));
-    EXPECT_EQ(awaitOrThrow(database->linkUsageCount(link.id)), 0);
-    EXPECT_EQ(awaitOrThrow(database->allLinks()).size(), 1);
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::linkUsageCount, link.id)), 0);
+    EXPECT_EQ(awaitOrThrow(database->run(&LinkRepository::allLinks)).size(), 1);
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "store/RepositoryError.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
-#include "store/StoreTestSupport.h"
 #include "store/StoredTime.h"
 #include "store/Tag.h"
 #include "store/TimeSession.h"
+#include "support/DatabaseFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
-#include "store/StoreTestSupport.h"
+#include "support/DatabaseFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -33,10 +33,12 @@ protected:
         addCard(QStringLiteral("ARCHIVED"), true);
     }
 
-    void insert(const TimeSession& session) { test::awaitOrThrow(database->insertSession(session)); }
+    void insert(const TimeSession& session) {
+        test::awaitOrThrow(database->write(&TimeSessionRepository::insertSession, session));
+    }
 
     std::optional<TimeSession> stored(const QString& id) {
-        for (const TimeSession& s : test::awaitOrThrow(database->allSessions())) {
+        for (const TimeSession& s : test::awaitOrThrow(database->run(&TimeSessionRepository::allSessions))) {
             if (s.id == id)
                 return s;
         }
@@ -82,12 +84,14 @@ TEST_F(SessionRepositoryTest, ReadsInTheirOrders) {
             list << s.id;
         return list;
     };
-    EXPECT_EQ(ids(test::awaitOrThrow(database->allSessions())), (QStringList{"D", "A", "B", "C"}));
-    EXPECT_EQ(ids(test::awaitOrThrow(database->sessions(QStringLiteral("C1")))), (QStringList{"C", "B", "D"}));
-    QStringList open = ids(test::awaitOrThrow(database->openSessions()));
+    EXPECT_EQ(ids(test::awaitOrThrow(database->run(&TimeSessionRepository::allSessions))),
+              (QStringList{"D", "A", "B", "C"}));
+    EXPECT_EQ(ids(test::awaitOrThrow(database->run(&TimeSessionRepository::sessions, QStringLiteral("C1")))),
+              (QStringList{"C", "B", "D"}));
+    QStringList open = ids(test::awaitOrThrow(database->run(&TimeSessionRepository::openSessions)));
     open.sort();
     EXPECT_EQ(open, (QStringList{"A", "C"}));
-    EXPECT_EQ(test::awaitOrThrow(database->openSession())->id, QStringLiteral("C"));
+    EXPECT_EQ(test::awaitOrThrow(database->run(&TimeSessionRepository::openSession))->id, QStringLiteral("C"));
 }
 
 TEST_F(SessionRepositoryTest, AllSessionsAfterManyDeletions) {
@@ -95,7 +99,7 @@ TEST_F(SessionRepositoryTest, AllSessionsAfterManyDeletions) {
         insert(makeSession(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("C1"),
                            at(1, 0).addSecs(i * 60), at(1, 0).addSecs(i * 60 + 30)));
     execute(QStringLiteral("DELETE FROM time_sessions WHERE id <> 'S150' AND id <> 'S007'"));
-    const QList<TimeSession> all = test::awaitOrThrow(database->allSessions());
+    const QList<TimeSession> all = test::awaitOrThrow(database->run(&TimeSessionRepository::allSessions));
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all.at(0).id, QStringLiteral("S007"));
     EXPECT_EQ(all.at(1).id, QStringLiteral("S150"));
@@ -104,7 +108,7 @@ TEST_F(SessionRepositoryTest, AllSessionsAfterManyDeletions) {
 
 TEST_F(SessionRepositoryTest, NoOpenSessionReadsAsNone) {
     insert(makeSession(QStringLiteral("S"), QStringLiteral("C1"), at(9, 0), at(9, 10)));
-    EXPECT_FALSE(test::awaitOrThrow(database->openSession()).has_value());
+    EXPECT_FALSE(test::awaitOrThrow(database->run(&TimeSessionRepository::openSession)).has_value());
 }
 
 TEST_F(SessionRepositoryTest, UnknownSourceStopsTheReadAndUnknownMoodReadsAsNone) {
@@ -119,7 +123,7 @@ TEST_F(SessionRepositoryTest, UnknownSourceStopsTheReadAndUnknownMoodReadsAsNone
     execute(QStringLiteral("INSERT INTO time_sessions (id, card_id, started_at, source) "
                            "VALUES ('BAD', 'C1', 100, 'Auto'); PRAGMA ignore_check_constraints = OFF;"));
     try {
-        test::awaitOrThrow(database->allSessions());
+        test::awaitOrThrow(database->run(&TimeSessionRepository::allSessions));
         FAIL() << "read a row with an unknown source";
     } catch (const RepositoryError& error) {
         EXPECT_EQ(error.description(),
@@ -250,7 +254,8 @@ TEST_F(SessionRepositoryTest, EndOpenSessionEndsTheNewestOpenSessionAndPostsOnce
     insert(makeSession(QStringLiteral("NEW"), QStringLiteral("C2"), at(10, 0), std::nullopt, Source::manual, 1500));
     const int before = notices();
 
-    const auto ended = test::awaitOrThrow(database->endOpenSession(at(10, 20), QStringLiteral("NEW")));
+    const auto ended = test::awaitOrThrow(database->writeIfChanged(
+        &TimeSessionRepository::endOpenSession, TimeSessionRepository::EndRequest{at(10, 20), QStringLiteral("NEW")}));
 
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->id, QStringLiteral("NEW"));
@@ -265,8 +270,10 @@ TEST_F(SessionRepositoryTest, EndOpenSessionForTheWrongSourceWritesNothingAndPos
     insert(makeSession(QStringLiteral("FOCUS"), QStringLiteral("C1"), at(10, 0), std::nullopt, Source::manual, 1500));
     const int before = notices();
 
-    EXPECT_FALSE(test::awaitOrThrow(database->endOpenSession(at(10, 10), std::nullopt, std::nullopt, std::nullopt,
-                                                             std::nullopt, Source::automatic))
+    EXPECT_FALSE(test::awaitOrThrow(database->writeIfChanged(&TimeSessionRepository::endOpenSession,
+                                                             TimeSessionRepository::EndRequest{
+                                                                 at(10, 10), std::nullopt, std::nullopt, std::nullopt,
+                                                                 std::nullopt, Source::automatic}))
                      .has_value());
 
     EXPECT_TRUE(stored(QStringLiteral("FOCUS"))->isOpen());
@@ -278,43 +285,56 @@ TEST_F(SessionRepositoryTest, EndOpenSessionFilters) {
     insert(makeSession(QStringLiteral("S"), QStringLiteral("C1"), at(10, 0)));
     const int before = notices();
 
-    EXPECT_FALSE(test::awaitOrThrow(database->endOpenSession(at(10, 10), std::nullopt, std::nullopt, std::nullopt,
-                                                             QSet<QString>{QStringLiteral("C2")}))
+    EXPECT_FALSE(test::awaitOrThrow(database->writeIfChanged(&TimeSessionRepository::endOpenSession,
+                                                             TimeSessionRepository::EndRequest{
+                                                                 at(10, 10), std::nullopt, std::nullopt, std::nullopt,
+                                                                 QSet<QString>{QStringLiteral("C2")}}))
                      .has_value());
-    EXPECT_FALSE(test::awaitOrThrow(database->endOpenSession(at(10, 10), std::nullopt, std::nullopt, std::nullopt,
-                                                             std::nullopt, std::nullopt, QStringLiteral("OTHER")))
+    EXPECT_FALSE(test::awaitOrThrow(database->writeIfChanged(&TimeSessionRepository::endOpenSession,
+                                                             TimeSessionRepository::EndRequest{
+                                                                 at(10, 10), std::nullopt, std::nullopt, std::nullopt,
+                                                                 std::nullopt, std::nullopt, QStringLiteral("OTHER")}))
                      .has_value());
     EXPECT_TRUE(stored(QStringLiteral("S"))->isOpen());
     EXPECT_EQ(notices(), before);
 
-    const auto ended = test::awaitOrThrow(database->endOpenSession(at(10, 10), std::nullopt, std::nullopt, std::nullopt,
-                                                                   QSet<QString>{QStringLiteral("C1")}, Source::manual,
-                                                                   QStringLiteral("S")));
+    const auto ended = test::awaitOrThrow(database->writeIfChanged(
+        &TimeSessionRepository::endOpenSession,
+        TimeSessionRepository::EndRequest{at(10, 10), std::nullopt, std::nullopt, std::nullopt,
+                                          QSet<QString>{QStringLiteral("C1")}, Source::manual, QStringLiteral("S")}));
     ASSERT_TRUE(ended.has_value());
     EXPECT_EQ(ended->endedAt, at(10, 10));
 }
 
 TEST_F(SessionRepositoryTest, EndOpenSessionWithNothingOpenReturnsNoneAndPostsNothing) {
     const int before = notices();
-    EXPECT_FALSE(test::awaitOrThrow(database->endOpenSession(at(10, 0))).has_value());
+    EXPECT_FALSE(test::awaitOrThrow(database->writeIfChanged(&TimeSessionRepository::endOpenSession,
+                                                             TimeSessionRepository::EndRequest{at(10, 0)}))
+                     .has_value());
     EXPECT_EQ(notices(), before);
 }
 
 TEST_F(SessionRepositoryTest, EndOpenSessionTakesAnEarlierPendingEndOfThatSessionOnly) {
     insert(makeSession(QStringLiteral("S"), QStringLiteral("C1"), at(10, 0)));
-    const auto ignored = test::awaitOrThrow(database->endOpenSession(
-        at(11, 0), QStringLiteral("S"), std::nullopt, TimeSession::PendingEnd{QStringLiteral("OTHER"), at(10, 15)},
-        std::nullopt, std::nullopt, QStringLiteral("S")));
+    const auto ignored = test::awaitOrThrow(database->writeIfChanged(
+        &TimeSessionRepository::endOpenSession,
+        TimeSessionRepository::EndRequest{at(11, 0), QStringLiteral("S"), std::nullopt,
+                                          TimeSession::PendingEnd{QStringLiteral("OTHER"), at(10, 15)}, std::nullopt,
+                                          std::nullopt, QStringLiteral("S")}));
     EXPECT_EQ(ignored->endedAt, at(11, 0));
 
     insert(makeSession(QStringLiteral("T"), QStringLiteral("C1"), at(12, 0)));
-    const auto pending = test::awaitOrThrow(database->endOpenSession(
-        at(13, 0), QStringLiteral("T"), std::nullopt, TimeSession::PendingEnd{QStringLiteral("T"), at(12, 40)}));
+    const auto pending = test::awaitOrThrow(database->writeIfChanged(
+        &TimeSessionRepository::endOpenSession,
+        TimeSessionRepository::EndRequest{at(13, 0), QStringLiteral("T"), std::nullopt,
+                                          TimeSession::PendingEnd{QStringLiteral("T"), at(12, 40)}}));
     EXPECT_EQ(pending->endedAt, at(12, 40));
 
     insert(makeSession(QStringLiteral("U"), QStringLiteral("C1"), at(14, 0)));
-    const auto later = test::awaitOrThrow(database->endOpenSession(
-        at(14, 10), QStringLiteral("U"), std::nullopt, TimeSession::PendingEnd{QStringLiteral("U"), at(14, 30)}));
+    const auto later = test::awaitOrThrow(database->writeIfChanged(
+        &TimeSessionRepository::endOpenSession,
+        TimeSessionRepository::EndRequest{at(14, 10), QStringLiteral("U"), std::nullopt,
+                                          TimeSession::PendingEnd{QStringLiteral("U"), at(14, 30)}}));
     EXPECT_EQ(later->endedAt, at(14, 10)) << "a pending end later than the given time is not used";
 }
 
@@ -324,7 +344,8 @@ TEST_F(SessionRepositoryTest, EndOpenSessionRollsBackAndRethrowsWhenTheWriteFail
                            "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const int before = notices();
     try {
-        test::awaitOrThrow(database->endOpenSession(at(10, 30)));
+        test::awaitOrThrow(database->writeIfChanged(&TimeSessionRepository::endOpenSession,
+                                                    TimeSessionRepository::EndRequest{at(10, 30)}));
         FAIL() << "the refused update went through";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("refused"));
@@ -333,7 +354,9 @@ TEST_F(SessionRepositoryTest, EndOpenSessionRollsBackAndRethrowsWhenTheWriteFail
 
     // The transaction was rolled back, so the next one can begin.
     execute(QStringLiteral("DROP TRIGGER refuse"));
-    EXPECT_TRUE(test::awaitOrThrow(database->endOpenSession(at(10, 30))).has_value());
+    EXPECT_TRUE(test::awaitOrThrow(database->writeIfChanged(&TimeSessionRepository::endOpenSession,
+                                                            TimeSessionRepository::EndRequest{at(10, 30)}))
+                    .has_value());
 }
 
 // The automatic start.
@@ -396,14 +419,14 @@ TEST_F(SessionRepositoryTest, UpdateSessionWritesTimesNoteAndOptionallyTheMood) 
     session.setEndedAt(at(10, 40, 0, 900));
     session.note = QStringLiteral("edited");
     session.mood = Mood::scattered;
-    test::awaitOrThrow(database->updateSession(session, false));
+    test::awaitOrThrow(database->write(&TimeSessionRepository::updateSession, session, false));
     auto read = stored(QStringLiteral("S"));
     EXPECT_EQ(read->startedAt, at(9, 50));
     EXPECT_EQ(read->endedAt, at(10, 40));
     EXPECT_EQ(read->note, QStringLiteral("edited"));
     EXPECT_EQ(read->mood, Mood::deep) << "the mood is written only when asked";
 
-    test::awaitOrThrow(database->updateSession(session, true));
+    test::awaitOrThrow(database->write(&TimeSessionRepository::updateSession, session, true));
     EXPECT_EQ(stored(QStringLiteral("S"))->mood, Mood::scattered);
     EXPECT_EQ(notices(), before + 2);
 }
@@ -412,13 +435,13 @@ TEST_F(SessionRepositoryTest, EditingOrRatingAGoneSessionIsNotFoundAndPostsNothi
     const TimeSession gone = makeSession(QStringLiteral("GONE"), QStringLiteral("C1"), at(10, 0), at(10, 5));
     const int before = notices();
     try {
-        test::awaitOrThrow(database->updateSession(gone, true));
+        test::awaitOrThrow(database->write(&TimeSessionRepository::updateSession, gone, true));
         FAIL();
     } catch (const RepositoryError& error) {
         EXPECT_EQ(error.description(), QStringLiteral("No row GONE in time_sessions."));
     }
     try {
-        test::awaitOrThrow(database->setMood(Mood::ok, QStringLiteral("GONE")));
+        test::awaitOrThrow(database->write(&TimeSessionRepository::setMood, Mood::ok, QStringLiteral("GONE")));
         FAIL();
     } catch (const RepositoryError& error) {
         EXPECT_EQ(error, RepositoryError::notFound(QStringLiteral("time_sessions"), QStringLiteral("GONE")));
@@ -428,14 +451,14 @@ TEST_F(SessionRepositoryTest, EditingOrRatingAGoneSessionIsNotFoundAndPostsNothi
 
 TEST_F(SessionRepositoryTest, SetMoodAndDelete) {
     insert(makeSession(QStringLiteral("S"), QStringLiteral("C1"), at(10, 0), at(10, 5)));
-    test::awaitOrThrow(database->setMood(Mood::interrupted, QStringLiteral("S")));
+    test::awaitOrThrow(database->write(&TimeSessionRepository::setMood, Mood::interrupted, QStringLiteral("S")));
     EXPECT_EQ(stored(QStringLiteral("S"))->mood, Mood::interrupted);
-    test::awaitOrThrow(database->setMood(std::nullopt, QStringLiteral("S")));
+    test::awaitOrThrow(database->write(&TimeSessionRepository::setMood, std::nullopt, QStringLiteral("S")));
     EXPECT_FALSE(stored(QStringLiteral("S"))->mood.has_value());
 
     const int before = notices();
-    test::awaitOrThrow(database->deleteSession(QStringLiteral("S")));
-    test::awaitOrThrow(database->deleteSession(QStringLiteral("S")));
+    test::awaitOrThrow(database->write(&TimeSessionRepository::deleteSession, QStringLiteral("S")));
+    test::awaitOrThrow(database->write(&TimeSessionRepository::deleteSession, QStringLiteral("S")));
     EXPECT_FALSE(stored(QStringLiteral("S")).has_value());
     EXPECT_EQ(notices(), before + 2) << "a delete posts also when no row matched";
 }

@@ -31,7 +31,9 @@ protected:
         });
     }
 
-    QList<TaskStatusRecord> records(const QString& cardID) { return awaitOrThrow(database->taskStatuses(cardID)); }
+    QList<TaskStatusRecord> records(const QString& cardID) {
+        return awaitOrThrow(database->run(&TaskStatusRepository::taskStatuses, cardID));
+    }
 
     // The description of what a save throws, or "" when it succeeds.
     QString refusal(const QString& cardID, const std::optional<QByteArray>& bookmark,

@@ -71,11 +71,13 @@ protected:
         addCard(QStringLiteral("C2"));
     }
 
-    Tag tag(const QString& name) { return awaitOrThrow(database->findOrCreateTag(name)); }
+    Tag tag(const QString& name) {
+        return awaitOrThrow(database->writeIfChanged(&TaxonomyRepository::findOrCreateTag, name)).tag;
+    }
 
     QStringList tagColors() {
         QStringList colors;
-        for (const Tag& t : awaitOrThrow(database->tags()))
+        for (const Tag& t : awaitOrThrow(database->run(&TaxonomyRepository::tags)))
             colors << t.color;
         return colors;
     }
@@ -123,9 +125,9 @@ TEST_F(TaxonomyTest, TagColoursFollowTheNumberOfTagsThatExist) {
     EXPECT_EQ(tag(QStringLiteral("ninth")).color, QStringLiteral("#2A78D6"));
 
     // With two deleted, nine become seven and the next colour repeats an earlier one.
-    const QList<Tag> all = awaitOrThrow(database->tags());
-    awaitOrThrow(database->deleteTag(all.at(0).id));
-    awaitOrThrow(database->deleteTag(all.at(1).id));
+    const QList<Tag> all = awaitOrThrow(database->run(&TaxonomyRepository::tags));
+    awaitOrThrow(database->write(&TaxonomyRepository::deleteTag, all.at(0).id));
+    awaitOrThrow(database->write(&TaxonomyRepository::deleteTag, all.at(1).id));
     EXPECT_EQ(tag(QStringLiteral("later")).color, QStringLiteral("#E34948"));
 }
 
@@ -136,24 +138,24 @@ TEST_F(TaxonomyTest, TagLookupIgnoresOnlyAsciiCase) {
 }
 
 TEST_F(TaxonomyTest, MembershipsAttachDetachAndGoWithTheTag) {
-    EXPECT_TRUE(awaitOrThrow(database->cardTagIDs()).isEmpty());
+    EXPECT_TRUE(awaitOrThrow(database->run(&TaxonomyRepository::cardTagIDs)).isEmpty());
     const Tag a = tag(QStringLiteral("a"));
     const Tag b = tag(QStringLiteral("b"));
-    awaitOrThrow(database->attachTag(a.id, QStringLiteral("C1")));
-    awaitOrThrow(database->attachTag(a.id, QStringLiteral("C1")));
-    awaitOrThrow(database->attachTag(b.id, QStringLiteral("C1")));
-    awaitOrThrow(database->attachTag(a.id, QStringLiteral("C2")));
+    awaitOrThrow(database->write(&TaxonomyRepository::attachTag, a.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&TaxonomyRepository::attachTag, a.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&TaxonomyRepository::attachTag, b.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&TaxonomyRepository::attachTag, a.id, QStringLiteral("C2")));
     QHash<QString, QSet<QString>> expected{{QStringLiteral("C1"), {a.id, b.id}}, {QStringLiteral("C2"), {a.id}}};
-    EXPECT_EQ(awaitOrThrow(database->cardTagIDs()), expected);
+    EXPECT_EQ(awaitOrThrow(database->run(&TaxonomyRepository::cardTagIDs)), expected);
 
-    awaitOrThrow(database->detachTag(b.id, QStringLiteral("C1")));
+    awaitOrThrow(database->write(&TaxonomyRepository::detachTag, b.id, QStringLiteral("C1")));
     const int before = notices();
-    awaitOrThrow(database->deleteTag(a.id));
+    awaitOrThrow(database->write(&TaxonomyRepository::deleteTag, a.id));
     EXPECT_EQ(notices(), before + 1);
-    EXPECT_TRUE(awaitOrThrow(database->cardTagIDs()).isEmpty());
+    EXPECT_TRUE(awaitOrThrow(database->run(&TaxonomyRepository::cardTagIDs)).isEmpty());
 
     try {
-        awaitOrThrow(database->attachTag(b.id, QStringLiteral("NO-SUCH-CARD")));
+        awaitOrThrow(database->write(&TaxonomyRepository::attachTag, b.id, QStringLiteral("NO-SUCH-CARD")));
         FAIL() << "attached a tag to a card that has no row";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.code() & 0xff, 19);
@@ -162,36 +164,37 @@ TEST_F(TaxonomyTest, MembershipsAttachDetachAndGoWithTheTag) {
 
 TEST_F(TaxonomyTest, SetTagColorStoresTheTextAsGiven) {
     const Tag t = tag(QStringLiteral("x"));
-    awaitOrThrow(database->setTagColor(QStringLiteral("not a colour"), t.id));
+    awaitOrThrow(database->write(&TaxonomyRepository::setTagColor, QStringLiteral("not a colour"), t.id));
     EXPECT_EQ(tagColors(), QStringList{"not a colour"});
 }
 
 TEST_F(TaxonomyTest, ProjectsInsertUpdateListAndDelete) {
     const int before = notices();
-    awaitOrThrow(
-        database->insertProject(Project{QStringLiteral("P1"), QStringLiteral("zeta"), QStringLiteral("#2A78D6")}));
-    awaitOrThrow(
-        database->insertProject(Project{QStringLiteral("P2"), QStringLiteral("Alpha"), QStringLiteral("#4A3AA7")}));
-    awaitOrThrow(
-        database->updateProject(Project{QStringLiteral("P1"), QStringLiteral("Beta"), QStringLiteral("#E34948")}));
-    awaitOrThrow(
-        database->updateProject(Project{QStringLiteral("NONE"), QStringLiteral("x"), QStringLiteral("#000000")}));
+    awaitOrThrow(database->write(&TaxonomyRepository::insertProject,
+                                 Project{QStringLiteral("P1"), QStringLiteral("zeta"), QStringLiteral("#2A78D6")}));
+    awaitOrThrow(database->write(&TaxonomyRepository::insertProject,
+                                 Project{QStringLiteral("P2"), QStringLiteral("Alpha"), QStringLiteral("#4A3AA7")}));
+    awaitOrThrow(database->write(&TaxonomyRepository::updateProject,
+                                 Project{QStringLiteral("P1"), QStringLiteral("Beta"), QStringLiteral("#E34948")}));
+    awaitOrThrow(database->write(&TaxonomyRepository::updateProject,
+                                 Project{QStringLiteral("NONE"), QStringLiteral("x"), QStringLiteral("#000000")}));
     EXPECT_EQ(notices(), before + 4) << "an update that matches no row still posts";
-    EXPECT_EQ(awaitOrThrow(database->projects()),
+    EXPECT_EQ(awaitOrThrow(database->run(&TaxonomyRepository::projects)),
               (QList<Project>{{QStringLiteral("P2"), QStringLiteral("Alpha"), QStringLiteral("#4A3AA7")},
                               {QStringLiteral("P1"), QStringLiteral("Beta"), QStringLiteral("#E34948")}}));
 
     try {
-        awaitOrThrow(database->insertProject(Project{QStringLiteral("P3"), QStringLiteral("Beta"), QString()}));
+        awaitOrThrow(database->write(&TaxonomyRepository::insertProject,
+                                     Project{QStringLiteral("P3"), QStringLiteral("Beta"), QString()}));
         FAIL() << "two projects share a name";
     } catch (const SQLiteError& error) {
         EXPECT_EQ(error.code() & 0xff, 19);
     }
 
     execute(QStringLiteral("UPDATE cards SET project_id = 'P1' WHERE id = 'C1'"));
-    awaitOrThrow(database->deleteProject(QStringLiteral("P1")));
+    awaitOrThrow(database->write(&TaxonomyRepository::deleteProject, QStringLiteral("P1")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM cards WHERE id = 'C1' AND project_id IS NULL")), 1);
-    EXPECT_EQ(awaitOrThrow(database->projects()).size(), 1);
+    EXPECT_EQ(awaitOrThrow(database->run(&TaxonomyRepository::projects)).size(), 1);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "store/Database.h"
 #include "store/SQLiteStatement.h"
 #include "store/Schema.h"
-#include "store/StoreTestSupport.h"
 #include "store/StoredTime.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -42,13 +42,7 @@ struct Row {
 class TimerModelTest : public testing::Test {
 protected:
     void SetUp() override {
-        const QString path = test::freshDatabasePath();
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        database = std::make_unique<Database>(std::move(connection), path, notifier);
-        test::awaitOrThrow(database->run([](SQLiteConnection& c) {
-            c.configure();
-            Schema::migrate(c);
-        }));
+        database = test::makeMigratedDatabase(notifier);
         focus = std::make_unique<FocusSettings>(
             Defaults(test::makeTempDirectory(QStringLiteral("timer-defaults")) + QStringLiteral("/standard.json")));
         clock.set(at(10, 0));
