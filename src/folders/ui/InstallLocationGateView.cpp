@@ -14,7 +14,8 @@ namespace tolvan {
 
 namespace {
 QCoro::Task<> revealBundle(Workspace* workspace, QList<QUrl> bundle) {
-    co_await workspace->reveal(std::move(bundle));
+    auto revealing = workspace->reveal(std::move(bundle));
+    co_await std::move(revealing);
 }
 } // namespace
 
