@@ -1,7 +1,8 @@
 BUILD_DIR ?= build
+SANITIZE_DIR ?= $(BUILD_DIR)-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build configure-sanitize build-sanitize test-sanitize run test bench clean
 
 all: build
 
@@ -14,11 +15,22 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The same sources with AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of their own.
+configure-sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVAN_SANITIZE=ON >/dev/null
+
+build-sanitize: configure-sanitize
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+test-sanitize: build-sanitize
+	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
 run: build
 	$(BUILD_DIR)/src/shell/tolvan
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize BUILD_DIR=$(BUILD_DIR) SANITIZE_DIR=$(SANITIZE_DIR) JOBS=$(JOBS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do \
@@ -26,4 +38,4 @@ bench: build
 	done
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -2,6 +2,13 @@
 
 set(TOLVAN_WARNINGS -Wall -Wextra -Wpedantic)
 
+# The sanitizer run stops at the first finding of either sanitizer, with a stack; suppressions name only faults in
+# libraries that are not ours (see the files for why each is there).
+set(TOLVAN_SANITIZER_ENVIRONMENT
+  "ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1"
+  "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0")
+
 # tolvan_add_library(<name> SOURCES ... [LINKS ...])
 # Defines the static library tolvan_<name>; headers are included as "<folder>/<File>.h" relative to src/.
 function(tolvan_add_library name)
@@ -43,6 +50,9 @@ function(tolvan_add_test_suite name)
     list(PREPEND command dbus-run-session --config-file=${CMAKE_SOURCE_DIR}/tests/support/private-session-bus.conf --)
     list(APPEND labels dbus)
     list(APPEND environment "TOLVAN_PRIVATE_SESSION_BUS=1")
+  endif()
+  if(TOLVAN_SANITIZE)
+    list(APPEND environment ${TOLVAN_SANITIZER_ENVIRONMENT})
   endif()
   add_test(NAME ${name} COMMAND ${command})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 900 ENVIRONMENT "${environment}")

@@ -3,11 +3,10 @@
 namespace tolvan {
 
 BookmarkError::BookmarkError(Kind kind, QString path, QString underlying)
-    : m_kind(kind)
+    : DescribedError(describe(kind, path, underlying))
+    , m_kind(kind)
     , m_path(std::move(path))
-    , m_underlying(std::move(underlying)) {
-    m_what = description().toUtf8();
-}
+    , m_underlying(std::move(underlying)) {}
 
 BookmarkError BookmarkError::couldNotCreate(QString path, QString underlyingDescription) {
     return BookmarkError(Kind::couldNotCreate, std::move(path), std::move(underlyingDescription));
@@ -17,10 +16,10 @@ BookmarkError BookmarkError::couldNotResolve(QString underlyingDescription) {
     return BookmarkError(Kind::couldNotResolve, QString(), std::move(underlyingDescription));
 }
 
-QString BookmarkError::description() const {
-    if (m_kind == Kind::couldNotCreate)
-        return QStringLiteral("Could not bookmark ") + m_path + QStringLiteral(": ") + m_underlying;
-    return QStringLiteral("Could not resolve a bookmark: ") + m_underlying;
+QString BookmarkError::describe(Kind kind, const QString& path, const QString& underlying) {
+    if (kind == Kind::couldNotCreate)
+        return QStringLiteral("Could not bookmark ") + path + QStringLiteral(": ") + underlying;
+    return QStringLiteral("Could not resolve a bookmark: ") + underlying;
 }
 
 } // namespace tolvan

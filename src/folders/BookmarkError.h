@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "base/DescribedError.h"
 
-#include <exception>
+#include <QString>
 
 namespace tolvan {
 
 // The failure of making or resolving a bookmark. The underlying error is the platform's sentence for what went
 // wrong (a file-system error, a malformed bookmark, a volume that is not mounted).
-class BookmarkError : public std::exception {
+class BookmarkError : public DescribedError {
 public:
     enum class Kind { couldNotCreate, couldNotResolve };
 
@@ -20,17 +20,15 @@ public:
     const QString& path() const { return m_path; }
     const QString& underlyingDescription() const { return m_underlying; }
 
-    // "Could not bookmark <path>: <underlying>" or "Could not resolve a bookmark: <underlying>".
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    // description(): "Could not bookmark <path>: <underlying>" or "Could not resolve a bookmark: <underlying>".
 
 private:
     BookmarkError(Kind kind, QString path, QString underlying);
+    static QString describe(Kind kind, const QString& path, const QString& underlying);
 
     Kind m_kind;
     QString m_path;
     QString m_underlying;
-    QByteArray m_what;
 };
 
 } // namespace tolvan

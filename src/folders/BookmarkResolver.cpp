@@ -5,6 +5,7 @@
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
+#include "folders/Paths.h"
 #include "folders/TrashLocations.h"
 
 #include <QFile>
@@ -38,19 +39,6 @@ QString replacedDescription() {
 
 bool isPermissionError(int code) {
     return code == EACCES || code == EPERM;
-}
-
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray childOf(const QByteArray& folder, const char* name) {
-    QByteArray child = folder;
-    if (!child.endsWith('/'))
-        child.append('/');
-    child.append(name);
-    return child;
 }
 
 // The identity a bookmark was made of.
@@ -105,16 +93,16 @@ public:
                 FileStatus status;
                 if (FileStatus::readAt(::dirfd(dir), folder, name, FileStatus::Links::noFollow, status) == 0) {
                     if (m_identity.matches(status)) {
-                        found = childOf(folder, name);
+                        found = paths::child(folder, QByteArray(name));
                         break;
                     }
                     if (subfolders && unknownType && status.isDirectory() && status.device == m_identity.device)
-                        subfolders->append(childOf(folder, name));
+                        subfolders->append(paths::child(folder, QByteArray(name)));
                 }
                 continue;
             }
             if (subfolders && entry->d_type == DT_DIR)
-                subfolders->append(childOf(folder, name));
+                subfolders->append(paths::child(folder, QByteArray(name)));
         }
         ::closedir(dir);
         return found;
@@ -137,7 +125,7 @@ private:
 // in the folders beside its old parent (which finds it when that parent was renamed), and in the folders beside it.
 std::optional<QByteArray> searchNeighbourhood(const BookmarkData& data, const Identity& identity) {
     Neighbourhood search(identity);
-    const QByteArray parent = parentOf(data.path);
+    const QByteArray parent = paths::parent(data.path);
     QList<QByteArray> besideItem;
     if (auto found = search.searchChildren(parent, &besideItem))
         return found;
@@ -148,7 +136,7 @@ std::optional<QByteArray> searchNeighbourhood(const BookmarkData& data, const Id
     if (parent == "/")
         return std::nullopt;
     QList<QByteArray> besideParent;
-    if (auto found = search.searchChildren(parentOf(parent), &besideParent))
+    if (auto found = search.searchChildren(paths::parent(parent), &besideParent))
         return found;
     for (const QByteArray& folder : std::as_const(besideParent)) {
         if (folder == parent)
@@ -174,7 +162,7 @@ std::optional<bool> isVolumeMounted(const QByteArray& root, FileStatus& status) 
     if (status.isMountRoot)
         return *status.isMountRoot;
     FileStatus parent;
-    if (FileStatus::read(parentOf(root), FileStatus::Links::noFollow, parent) != 0)
+    if (FileStatus::read(paths::parent(root), FileStatus::Links::noFollow, parent) != 0)
         return std::nullopt;
     return parent.device != status.device || parent.inode == status.inode;
 }
@@ -194,7 +182,10 @@ QByteArray volumeRootOf(const QByteArray& path, std::uint64_t device) {
         root = current;
         if (status.isMountRoot.value_or(false) || current == "/")
             break;
-        current = parentOf(current);
+        const QByteArray up = paths::parent(current);
+        if (up == current)
+            break;
+        current = up;
     }
     return root;
 }

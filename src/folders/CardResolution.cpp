@@ -1,12 +1,11 @@
 #include "folders/CardResolution.h"
 
+#include "base/InBackground.h"
 #include "folders/BookmarkError.h"
 #include "folders/BookmarkResolver.h"
+#include "folders/Paths.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "folders/TrashLocations.h"
-
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace tolvan {
 
@@ -20,12 +19,6 @@ CardResolution missingWithStoredNames(const Card& card, QString failure) {
     result.displayPath = card.displayPath;
     result.failure = std::move(failure);
     return result;
-}
-
-QString lastComponent(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const QString name = slash < 0 ? path : path.mid(slash + 1);
-    return name.isEmpty() ? path : name;
 }
 
 CardResolution resolveWith(const Card& card, const TrashLocations& trash,
@@ -52,7 +45,7 @@ CardResolution resolveWith(const Card& card, const TrashLocations& trash,
 
     CardResolution result;
     result.cardID = card.id;
-    result.displayName = lastComponent(path);
+    result.displayName = paths::lastComponent(path);
     result.displayPath = path;
     result.refreshedBookmark = std::move(resolved.bookmark.refreshedData);
     if (!problem) {
@@ -93,8 +86,8 @@ CardResolution::Map CardResolution::resolveAll(std::span<const Card> cards) {
     return resolutions;
 }
 
-QFuture<CardResolution::Map> CardResolution::resolveAllInBackground(std::vector<Card> cards) {
-    return QtConcurrent::run(QThreadPool::globalInstance(), [cards = std::move(cards)] { return resolveAll(cards); });
+QCoro::Task<CardResolution::Map> CardResolution::resolveAllInBackground(std::vector<Card> cards) {
+    return inBackground([](const std::vector<Card>& given) { return resolveAll(given); }, std::move(cards));
 }
 
 bool CardResolution::needsRowUpdate(const Card& card, const CardResolution& resolution) {

@@ -3,7 +3,7 @@
 #include "store/Card.h"
 
 #include <QByteArray>
-#include <QFuture>
+#include <QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QUrl>
@@ -42,8 +42,9 @@ struct CardResolution {
     static CardResolution resolve(const Card& card);
     // One resolution per card in list order; of two cards with the same id the later one's result stays.
     static Map resolveAll(std::span<const Card> cards);
-    // resolveAll on the shared thread pool, with the cards taken by value; await the future on the main thread.
-    static QFuture<Map> resolveAllInBackground(std::vector<Card> cards);
+    // resolveAll on the shared thread pool (inBackground), with the cards taken by value; await it on the main
+    // thread.
+    static QCoro::Task<Map> resolveAllInBackground(std::vector<Card> cards);
 
     // Whether the card's row must be rewritten after this resolution: its missing flag (an unreachable folder
     // counts as not missing), name or path differ, or there is a refreshed bookmark to store.

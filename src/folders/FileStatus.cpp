@@ -1,6 +1,7 @@
 #include "folders/FileStatus.h"
 
 #include "folders/FileSystemFaults.h"
+#include "folders/Paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -59,11 +60,7 @@ int FileStatus::read(const char* path, Links links, FileStatus& out) {
 int FileStatus::readAt(int directoryFd, const QByteArray& directoryPath, const char* name, Links links,
                        FileStatus& out) {
     if (FileSystemFaults::isActive()) {
-        QByteArray full = directoryPath;
-        if (!full.endsWith('/'))
-            full.append('/');
-        full.append(name);
-        if (const int forced = FileSystemFaults::forcedErrno(full))
+        if (const int forced = FileSystemFaults::forcedErrno(paths::child(directoryPath, QByteArray(name))))
             return forced;
     }
     return statxInto(directoryFd, name, links, out);

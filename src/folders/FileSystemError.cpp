@@ -1,8 +1,7 @@
 #include "folders/FileSystemError.h"
 
 #include "base/Text.h"
-
-#include <QFileInfo>
+#include "folders/Paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,24 +9,20 @@
 namespace tolvan {
 
 FileSystemError::FileSystemError(int code, QString path, Subject subject)
-    : m_code(code)
+    : DescribedError(describe(code, path, subject))
+    , m_code(code)
     , m_path(std::move(path))
-    , m_subject(subject) {
-    m_what = description().toUtf8();
-}
+    , m_subject(subject) {}
 
 bool FileSystemError::isPermissionDenied() const {
     return m_code == EACCES || m_code == EPERM;
 }
 
-QString FileSystemError::description() const {
-    QString name = QFileInfo(m_path).fileName();
-    if (name.isEmpty())
-        name = m_path;
-    const QString quoted = text::quotedName(name);
-    const bool folder = m_subject == Subject::folder;
+QString FileSystemError::describe(int code, const QString& path, Subject subject) {
+    const QString quoted = text::quotedName(paths::lastComponent(path));
+    const bool folder = subject == Subject::folder;
     const QString noun = folder ? QStringLiteral("folder") : QStringLiteral("file");
-    switch (m_code) {
+    switch (code) {
     case ENOENT:
         return folder ? QStringLiteral("The folder %1 doesn’t exist.").arg(quoted)
                       : QStringLiteral("The file %1 couldn’t be opened because there is no such file.").arg(quoted);
@@ -39,7 +34,7 @@ QString FileSystemError::description() const {
         return QStringLiteral("The item %1 couldn’t be opened because it isn’t a folder.").arg(quoted);
     default:
         return QStringLiteral("The %1 %2 couldn’t be opened. (%3)")
-            .arg(noun, quoted, QString::fromLocal8Bit(std::strerror(m_code)));
+            .arg(noun, quoted, QString::fromLocal8Bit(std::strerror(code)));
     }
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QString>
+#include "base/DescribedError.h"
 
-#include <exception>
+#include <QString>
 
 namespace tolvan {
 
 // A failed file-system call of the folder layer: the errno and the path it was about, with a sentence for the user
 // in the file manager's wording ("The folder “Plans” doesn’t exist.").
-class FileSystemError : public std::exception {
+class FileSystemError : public DescribedError {
 public:
     enum class Subject { item, folder };
 
@@ -17,15 +17,14 @@ public:
     int code() const { return m_code; }
     const QString& path() const { return m_path; }
     bool isPermissionDenied() const;
-
-    QString description() const;
-    const char* what() const noexcept override { return m_what.constData(); }
+    // description(): the sentence for the user.
 
 private:
+    static QString describe(int code, const QString& path, Subject subject);
+
     int m_code;
     QString m_path;
     Subject m_subject;
-    QByteArray m_what;
 };
 
 } // namespace tolvan

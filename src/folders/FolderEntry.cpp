@@ -4,6 +4,7 @@
 #include "folders/FileStatus.h"
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
+#include "folders/Paths.h"
 
 #include <QFile>
 
@@ -49,7 +50,6 @@ QList<FolderEntry> FolderEntry::list(const QUrl& folder) {
         throw fail(code);
     }
 
-    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
     std::vector<Listed> listed;
     while (true) {
         errno = 0;
@@ -69,7 +69,8 @@ QList<FolderEntry> FolderEntry::list(const QUrl& folder) {
                           status.isDirectory();
         }
         const QString name = QFile::decodeName(child->d_name);
-        listed.push_back({FolderEntry{QUrl::fromLocalFile(prefix + name), name, isDirectory}, NaturalOrder::key(name)});
+        listed.push_back(
+            {FolderEntry{QUrl::fromLocalFile(paths::child(path, name)), name, isDirectory}, NaturalOrder::key(name)});
     }
 
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {

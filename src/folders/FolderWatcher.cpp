@@ -1,6 +1,7 @@
 #include "folders/FolderWatcher.h"
 
 #include "folders/FileStatus.h"
+#include "folders/Paths.h"
 
 #include <QFile>
 
@@ -31,20 +32,6 @@ constexpr std::size_t kMaximumChildWatches = 4096;
 
 bool isHidden(const QByteArray& name) {
     return name.startsWith('.');
-}
-
-QByteArray lastComponent(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
-QByteArray parentOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray childOf(const QByteArray& folder, const QByteArray& name) {
-    return folder == "/" ? '/' + name : folder + '/' + name;
 }
 
 bool hasIdentity(const QByteArray& path, const FolderWatcher::FileIdentity& identity) {
@@ -79,7 +66,7 @@ struct FolderWatcher::State {
     void addChildWatch(const QByteArray& name) {
         if (isHidden(name) || childByWatch.size() >= kMaximumChildWatches)
             return;
-        const int watch = ::inotify_add_watch(inotifyFd, childOf(root, name).constData(), kChildMask);
+        const int watch = ::inotify_add_watch(inotifyFd, paths::child(root, name).constData(), kChildMask);
         if (watch < 0)
             return;
         if (auto old = childByWatch.find(watch); old != childByWatch.end())
@@ -129,7 +116,7 @@ struct FolderWatcher::State {
                 if (event.mask & (IN_CREATE | IN_MOVED_TO))
                     addChildWatch(name);
             }
-            batch.append(childOf(root, name));
+            batch.append(paths::child(root, name));
             return;
         }
         const auto child = childByWatch.find(event.wd);
@@ -139,8 +126,8 @@ struct FolderWatcher::State {
             forgetWatch(event.wd);
             return;
         }
-        const QByteArray childPath = childOf(root, child->second);
-        batch.append(name.isEmpty() ? childPath : childOf(childPath, name));
+        const QByteArray childPath = paths::child(root, child->second);
+        batch.append(name.isEmpty() ? childPath : paths::child(childPath, name));
     }
 
     void deliver(const QList<QByteArray>& batch) {
@@ -190,19 +177,19 @@ struct FolderWatcher::State {
     }
 };
 
-bool FolderWatcher::batchPasses(const QList<QByteArray>& paths, const FileIdentity& root) {
-    for (const QByteArray& path : paths) {
+bool FolderWatcher::batchPasses(const QList<QByteArray>& changed, const FileIdentity& root) {
+    for (const QByteArray& path : changed) {
         // The watched folder itself.
         if (hasIdentity(path, root))
             return true;
-        if (isHidden(lastComponent(path)))
+        if (isHidden(paths::lastComponent(path)))
             continue;
         // A direct child (also one that was just removed).
-        const QByteArray parent = parentOf(path);
+        const QByteArray parent = paths::parent(path);
         if (hasIdentity(parent, root))
             return true;
         // An entry directly inside a direct, non-hidden child, such as a file in a task folder.
-        if (parent != "/" && !isHidden(lastComponent(parent)) && hasIdentity(parentOf(parent), root))
+        if (parent != "/" && !isHidden(paths::lastComponent(parent)) && hasIdentity(paths::parent(parent), root))
             return true;
     }
     return false;
@@ -241,8 +228,9 @@ std::unique_ptr<FolderWatcher> FolderWatcher::create(const QUrl& folder, std::fu
             bool isDirectory = entry->d_type == DT_DIR;
             if (entry->d_type == DT_UNKNOWN) {
                 FileStatus child;
-                isDirectory = FileStatus::read(childOf(state->root, name), FileStatus::Links::noFollow, child) == 0 &&
-                              child.isDirectory();
+                isDirectory =
+                    FileStatus::read(paths::child(state->root, name), FileStatus::Links::noFollow, child) == 0 &&
+                    child.isDirectory();
             }
             if (isDirectory)
                 state->addChildWatch(name);

@@ -42,7 +42,7 @@ public:
 
     // The filter applied to one batch of changed paths (native bytes): true as soon as one path is the watched
     // folder itself, a direct non-hidden child of it, or a non-hidden entry directly inside a non-hidden child.
-    static bool batchPasses(const QList<QByteArray>& paths, const FileIdentity& root);
+    static bool batchPasses(const QList<QByteArray>& changed, const FileIdentity& root);
 
     struct State;
 

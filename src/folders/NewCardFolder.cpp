@@ -2,9 +2,12 @@
 
 #include "base/Text.h"
 #include "folders/BookmarkError.h"
+#include "folders/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/PackageExtensions.h"
+#include "folders/Paths.h"
 #include "folders/SecurityScopedBookmark.h"
+#include "folders/SystemError.h"
 #include "folders/TrashLocations.h"
 
 #include <QDir>
@@ -15,11 +18,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tolvan {
 
@@ -49,53 +50,6 @@ QString fromScalars(const QList<uint>& scalars, qsizetype begin, qsizetype end) 
 qsizetype decomposedLength(const QString& s) {
     return s.normalized(QString::NormalizationForm_D).size();
 }
-
-QString withoutTrailingSlashes(QString path) {
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-QString lastComponent(const QString& path) {
-    const QString trimmed = withoutTrailingSlashes(path);
-    if (trimmed == u"/")
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1);
-}
-
-QString parentPath(const QString& path) {
-    const QString trimmed = withoutTrailingSlashes(path);
-    const qsizetype slash = trimmed.lastIndexOf(u'/');
-    if (slash < 0)
-        return QStringLiteral(".");
-    if (slash == 0)
-        return QStringLiteral("/");
-    return trimmed.left(slash);
-}
-
-// Owns a file descriptor and closes it.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void reset(int fd) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
 
 // Security-scoped access held for the length of one operation.
 class PairedAccess {
@@ -128,17 +82,18 @@ NewCardFolder::Root resolveRootBookmark(const QByteArray& bookmark) {
 
 // Failure
 
+NewCardFolder::Failure::Failure(Kind kind, QString reason, QUrl createdFolder)
+    : DescribedError(compose(kind, reason, createdFolder, std::nullopt, std::nullopt, false))
+    , m_kind(kind)
+    , m_reason(std::move(reason))
+    , m_createdFolder(std::move(createdFolder)) {}
+
 NewCardFolder::Failure NewCardFolder::Failure::couldNotCreate(QString reason) {
-    Failure f(Kind::couldNotCreate);
-    f.m_reason = std::move(reason);
-    return f;
+    return Failure(Kind::couldNotCreate, std::move(reason));
 }
 
 NewCardFolder::Failure NewCardFolder::Failure::couldNotBookmark(QUrl createdFolder, QString reason) {
-    Failure f(Kind::couldNotBookmark);
-    f.m_createdFolder = std::move(createdFolder);
-    f.m_reason = std::move(reason);
-    return f;
+    return Failure(Kind::couldNotBookmark, std::move(reason), std::move(createdFolder));
 }
 
 bool NewCardFolder::Failure::isNameProblem() const {
@@ -147,19 +102,25 @@ bool NewCardFolder::Failure::isNameProblem() const {
 
 QString NewCardFolder::Failure::message(const std::optional<QString>& typedName, const std::optional<QString>& rootName,
                                         bool settingsPointer) const {
+    return compose(m_kind, m_reason, m_createdFolder, typedName, rootName, settingsPointer);
+}
+
+QString NewCardFolder::Failure::compose(Kind kind, const QString& reason, const QUrl& createdFolder,
+                                        const std::optional<QString>& typedName, const std::optional<QString>& rootName,
+                                        bool settingsPointer) {
     const QString root = rootName ? text::quotedName(*rootName) : QStringLiteral("that folder");
     const QString openingRoot = rootName ? text::quotedName(*rootName) : QStringLiteral("That folder");
     const QString inSettings = settingsPointer ? QStringLiteral(" in Settings") : QString();
     const QString unusable = QStringLiteral("That name cannot be used for a folder. Try another name.");
 
-    switch (m_kind) {
+    switch (kind) {
     case Kind::couldNotCreate:
         if (!typedName)
             return unusable;
         return QStringLiteral("Could not create ") + text::quotedName(*typedName) + QStringLiteral(" in ") + root +
-               QStringLiteral(". ") + text::asSentence(m_reason) + QStringLiteral(" Try another name.");
+               QStringLiteral(". ") + text::asSentence(reason) + QStringLiteral(" Try another name.");
     case Kind::couldNotBookmark:
-        return registrationFailureMessage(m_createdFolder, m_reason, true);
+        return registrationFailureMessage(createdFolder, reason, true);
     case Kind::rootInTrash:
         return openingRoot + QStringLiteral(" is in the Trash. Put it back, or choose another location") + inSettings +
                QStringLiteral(".");
@@ -186,38 +147,19 @@ QString NewCardFolder::Failure::message(const std::optional<QString>& typedName,
     return unusable;
 }
 
-const char* NewCardFolder::Failure::what() const noexcept {
-    if (m_what.isEmpty())
-        m_what = description().toUtf8();
-    return m_what.constData();
-}
-
 // Created
 
 std::optional<QString> NewCardFolder::Created::renameNotice() const {
     if (number < 2)
         return std::nullopt;
     const QString requested = text::quotedName(requestedName);
-    const QString root = text::quotedName(lastComponent(rootURL.toLocalFile()));
-    const QString made = text::quotedName(lastComponent(url.toLocalFile()));
+    const QString root = text::quotedName(paths::lastComponent(rootURL));
+    const QString made = text::quotedName(paths::lastComponent(url));
     if (bareNameHeldByACard)
         return QStringLiteral("A card on the board already uses ") + requested + QStringLiteral(" in ") + root +
                QStringLiteral(", so the new folder is called ") + made + QStringLiteral(".");
     return QStringLiteral("There is already a ") + requested + QStringLiteral(" in ") + root +
            QStringLiteral(", so the new folder is called ") + made + QStringLiteral(".");
-}
-
-// SystemError
-
-NewCardFolder::SystemError::SystemError(int code)
-    : m_code(code) {
-    m_what = description().toUtf8();
-}
-
-QString NewCardFolder::SystemError::description() const {
-    if (const char* text = ::strerrordesc_np(m_code))
-        return QString::fromUtf8(text);
-    return QStringLiteral("Unknown error %1").arg(m_code);
 }
 
 // Name rules
@@ -300,11 +242,11 @@ std::optional<QString> NewCardFolder::packageExtension(const QString& name) {
 std::optional<QUrl> NewCardFolder::childURL(const QUrl& parent, const QString& name) {
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0)) || name.contains(u'/'))
         return std::nullopt;
-    const QString base = withoutTrailingSlashes(parent.toLocalFile());
+    const QString base = paths::withoutTrailingSlashes(parent.toLocalFile());
     if (base.isEmpty())
         return std::nullopt;
-    const QString child = base.endsWith(u'/') ? base + name : base + u'/' + name;
-    if (withoutTrailingSlashes(parentPath(child)) != base)
+    const QString child = paths::child(base, name);
+    if (paths::parent(child) != base)
         return std::nullopt;
     return QUrl::fromLocalFile(child);
 }
@@ -321,7 +263,7 @@ NewCardFolder::Step NewCardFolder::classify(int code) {
     case EEXIST:
         return Step::nameTaken();
     default:
-        return Step::failed(Failure::couldNotCreate(SystemError(code).description()));
+        return Step::failed(Failure::couldNotCreate(SystemError::describe(code)));
     }
 }
 
@@ -330,10 +272,7 @@ std::optional<NewCardFolder::Step> NewCardFolder::tryCreateFolderAt(int parentDe
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0)) || name.contains(u'/'))
         return Step::failed(Failure::nameUnusable());
     const QByteArray encoded = QFile::encodeName(name);
-    QByteArray native = QFile::encodeName(parentPath);
-    if (!native.endsWith('/'))
-        native.append('/');
-    native.append(encoded);
+    const QByteArray native = paths::child(QFile::encodeName(parentPath), encoded);
     if (const int forced = FileSystemFaults::forcedErrno(native))
         return classify(forced);
     if (::mkdirat(parentDescriptor, encoded.constData(), 0777) == 0)
@@ -343,41 +282,23 @@ std::optional<NewCardFolder::Step> NewCardFolder::tryCreateFolderAt(int parentDe
 
 std::optional<NewCardFolder::Step> NewCardFolder::tryCreateFolder(const QUrl& child) {
     const QString path = child.toLocalFile();
-    const QString parent = parentPath(path);
-    Descriptor directory(openDirectory(parent, false));
+    const QString parent = paths::parent(path);
+    const FileDescriptor directory(openDirectory(parent, false));
     if (!directory.isOpen())
         return classify(errno);
-    return tryCreateFolderAt(directory.get(), parent, lastComponent(path));
+    return tryCreateFolderAt(directory.get(), parent, paths::lastComponent(path));
 }
 
 QString NewCardFolder::pathKey(const QString& path) {
-    return withoutTrailingSlashes(path).normalized(QString::NormalizationForm_D).toLower();
+    return paths::withoutTrailingSlashes(path).normalized(QString::NormalizationForm_D).toLower();
 }
 
 QString NewCardFolder::failureReason(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const BookmarkError& e) {
-        if (e.kind() == BookmarkError::Kind::couldNotCreate)
-            return e.underlyingDescription();
-        return e.description();
-    } catch (const SystemError& e) {
-        return e.description();
-    } catch (const Failure& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
-QString NewCardFolder::lastPathComponent(const QUrl& location) {
-    return lastComponent(location.toLocalFile());
-}
-
-QString NewCardFolder::lastPathComponent(const QString& path) {
-    return lastComponent(path);
+    // A bookmark that could not be made names the folder already; its reason is the underlying one.
+    if (const auto bookmark = exceptionAs<BookmarkError>(error);
+        bookmark && bookmark->kind() == BookmarkError::Kind::couldNotCreate)
+        return bookmark->underlyingDescription();
+    return describeError(error);
 }
 
 bool NewCardFolder::isInTrash(const QString& path) {
@@ -397,8 +318,8 @@ QString NewCardFolder::resolvingSymlinks(const QString& path) {
 QString NewCardFolder::registrationFailureMessage(const QUrl& createdFolder, const QString& reason,
                                                   bool suggestSettings) {
     const QString path = createdFolder.toLocalFile();
-    QString message = text::quotedName(lastComponent(path)) + QStringLiteral(" was created in ") +
-                      text::quotedName(lastComponent(parentPath(path))) +
+    QString message = text::quotedName(paths::lastComponent(path)) + QStringLiteral(" was created in ") +
+                      text::quotedName(paths::lastComponent(paths::parent(path))) +
                       QStringLiteral(" but could not be added to the board: ") + text::asSentence(reason) +
                       QStringLiteral(" The folder is still there \u2014 Add Folder\u2026 adds it.");
     if (suggestSettings)
@@ -443,7 +364,7 @@ NewCardFolder::Created NewCardFolder::create(const QString& typedName, const QBy
 
     // The root is opened once, at the first attempt, and every folder is made relative to it: a root that is
     // swapped for a symbolic link after it was resolved is refused instead of followed.
-    Descriptor rootDirectory;
+    FileDescriptor rootDirectory;
     bool bareNameHeldByACard = false;
     std::optional<QUrl> made;
     int number = 1;
@@ -466,7 +387,7 @@ NewCardFolder::Created NewCardFolder::create(const QString& typedName, const QBy
                 const Step step = classify(code);
                 if (step.failure())
                     throw *step.failure();
-                throw Failure::couldNotCreate(SystemError(code).description());
+                throw Failure::couldNotCreate(SystemError::describe(code));
             }
         }
         const std::optional<Step> step = tryCreateFolderAt(rootDirectory.get(), resolvedRoot, *candidate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/DescribedError.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -24,7 +26,7 @@ public:
     NewCardFolder() = delete;
 
     // Why a new card's folder could not be made.
-    class Failure : public std::exception {
+    class Failure : public DescribedError {
     public:
         enum class Kind {
             couldNotCreate,   // reason: the system's text for the error
@@ -59,22 +61,21 @@ public:
         // the new-card root; settingsPointer adds the pointer to the Settings window where it applies.
         QString message(const std::optional<QString>& typedName, const std::optional<QString>& rootName,
                         bool settingsPointer) const;
-        // The text without a name, a root or the Settings pointer.
-        QString description() const { return message(std::nullopt, std::nullopt, false); }
-        const char* what() const noexcept override;
+        // description(): the text without a name, a root or the Settings pointer.
 
         bool operator==(const Failure& other) const {
             return m_kind == other.m_kind && m_reason == other.m_reason && m_createdFolder == other.m_createdFolder;
         }
 
     private:
-        explicit Failure(Kind kind)
-            : m_kind(kind) {}
+        explicit Failure(Kind kind, QString reason = QString(), QUrl createdFolder = QUrl());
+        static QString compose(Kind kind, const QString& reason, const QUrl& createdFolder,
+                               const std::optional<QString>& typedName, const std::optional<QString>& rootName,
+                               bool settingsPointer);
 
         Kind m_kind;
         QString m_reason;
         QUrl m_createdFolder;
-        mutable QByteArray m_what;
     };
 
     // A successful creation.
@@ -114,19 +115,6 @@ public:
         explicit Step(std::optional<Failure> failure)
             : m_failure(std::move(failure)) {}
         std::optional<Failure> m_failure;
-    };
-
-    // An error of a system call: the errno value and the system's text for it.
-    class SystemError : public std::exception {
-    public:
-        explicit SystemError(int code);
-        int code() const { return m_code; }
-        QString description() const;
-        const char* what() const noexcept override { return m_what.constData(); }
-
-    private:
-        int m_code;
-        QByteArray m_what;
     };
 
     // Makes a bookmark of a location; throws when it cannot (the app passes SecurityScopedBookmark::create).
@@ -179,9 +167,6 @@ public:
     // True when the path lies in a trash: a component is exactly ".Trash" or ".Trashes", or it is inside this
     // user's freedesktop trash.
     static bool isInTrash(const QString& path);
-    // The last component of a location's path ("/" for the root folder), as user texts name folders.
-    static QString lastPathComponent(const QUrl& location);
-    static QString lastPathComponent(const QString& path);
     // The path with symbolic links resolved; the cleaned path itself when it cannot be resolved.
     static QString resolvingSymlinks(const QString& path);
 

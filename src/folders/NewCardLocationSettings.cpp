@@ -1,26 +1,14 @@
 #include "folders/NewCardLocationSettings.h"
 
+#include "base/InBackground.h"
+#include "base/RequestGuard.h"
+#include "base/Settled.h"
+#include "folders/Paths.h"
 #include "folders/SecurityScopedBookmark.h"
 
-#include <QCoroFuture>
-#include <QFileInfo>
 #include <QHash>
-#include <QPointer>
-#include <QtConcurrent>
-
-#include <variant>
 
 namespace tolvan {
-
-namespace {
-
-QString withoutTrailingSlashes(QString path) {
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    return path;
-}
-
-} // namespace
 
 NewCardLocationSettings::PanelRequest NewCardLocationSettings::panelRequest(const std::optional<QUrl>& startIn) {
     PanelRequest request;
@@ -56,7 +44,7 @@ void NewCardLocationSettings::setRootDisplayPath(std::optional<QString> path) {
 std::optional<QString> NewCardLocationSettings::rootName() const {
     if (!m_rootDisplayPath)
         return std::nullopt;
-    return NewCardFolder::lastPathComponent(*m_rootDisplayPath);
+    return paths::lastComponent(*m_rootDisplayPath);
 }
 
 std::optional<QUrl> NewCardLocationSettings::suggestedRoot(const QStringList& displayPaths) {
@@ -66,8 +54,7 @@ std::optional<QUrl> NewCardLocationSettings::suggestedRoot(const QStringList& di
             continue;
         if (NewCardFolder::isInTrash(path))
             continue;
-        const QString parent = withoutTrailingSlashes(QFileInfo(withoutTrailingSlashes(path)).absolutePath());
-        counts[parent] += 1;
+        counts[paths::parent(path)] += 1;
     }
     std::optional<QString> best;
     int bestCount = 0;
@@ -85,15 +72,15 @@ std::optional<QUrl> NewCardLocationSettings::suggestedRoot(const QStringList& di
 QCoro::Task<NewCardLocationSettings::RootChoice> NewCardLocationSettings::chooseRoot(std::optional<QUrl> startIn) {
     if (!m_pickFolder)
         co_return RootChoice::cancelled();
-    QPointer<NewCardLocationSettings> self(this);
+    const RequestGuard guard(this);
     // The picker is kept in this frame: a coroutine picker's captures must outlive its run, whatever happens to us.
     const FolderPicker pick = m_pickFolder;
     auto picking = pick(startIn);
     const std::optional<QUrl> picked = co_await std::move(picking);
-    if (!picked || !self)
+    if (!picked || !guard)
         co_return RootChoice::cancelled();
-    if (std::optional<NewCardFolder::Failure> failure = self->adoptRoot(*picked))
-        co_return RootChoice::failed(std::move(*failure), NewCardFolder::lastPathComponent(*picked));
+    if (std::optional<NewCardFolder::Failure> failure = guard->adoptRoot(*picked))
+        co_return RootChoice::failed(std::move(*failure), paths::lastComponent(*picked));
     co_return RootChoice::chosen();
 }
 
@@ -126,40 +113,19 @@ void NewCardLocationSettings::replaceRoot(const std::optional<QByteArray>& newBo
     m_defaults.setString(rootDisplayPathKey, displayPath);
 }
 
-namespace {
-
-using RootOutcome = std::variant<NewCardFolder::Root, NewCardFolder::Failure>;
-
-// The resolution of the root, off the main thread, as a plain result.
-QFuture<RootOutcome> resolveInBackground(QByteArray bookmark) {
-    return QtConcurrent::run([bookmark]() -> RootOutcome {
-        try {
-            return NewCardFolder::resolveRoot(bookmark);
-        } catch (const NewCardFolder::Failure& failure) {
-            return failure;
-        } catch (...) {
-            return NewCardFolder::Failure::rootUnavailable();
-        }
-    });
-}
-
-} // namespace
-
 QCoro::Task<std::optional<NewCardFolder::Failure>> NewCardLocationSettings::validateRoot() {
     if (!m_rootBookmark)
         co_return std::nullopt;
     // Kept out of the awaited expression: temporaries there are not safe with every compiler's coroutines.
     const QByteArray expected = *m_rootBookmark;
-    QPointer<NewCardLocationSettings> self(this);
-    QFuture<RootOutcome> resolution = resolveInBackground(expected);
-    const RootOutcome outcome = co_await resolution;
+    const RequestGuard guard(this);
+    auto resolution = settle(inBackground(&NewCardFolder::resolveRoot, expected));
+    const Settled<NewCardFolder::Root> root = co_await std::move(resolution);
 
-    if (std::holds_alternative<NewCardFolder::Failure>(outcome))
-        co_return std::get<NewCardFolder::Failure>(outcome);
-    if (self) {
-        const NewCardFolder::Root& root = std::get<NewCardFolder::Root>(outcome);
-        self->replaceRoot(root.refreshedBookmark, root.url.toLocalFile(), expected);
-    }
+    if (!root)
+        co_return root.errorAs<NewCardFolder::Failure>().value_or(NewCardFolder::Failure::rootUnavailable());
+    if (guard)
+        guard->replaceRoot(root->refreshedBookmark, root->url.toLocalFile(), expected);
     co_return std::nullopt;
 }
 

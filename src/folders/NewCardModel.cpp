@@ -65,43 +65,42 @@ QString NewCardModel::problemText(const NewCardFolder::Failure& failure) const {
 QCoro::Task<> NewCardModel::validateRoot(CancelToken cancel) {
     if (!m_location)
         co_return;
-    QPointer<NewCardModel> self(this);
-    QPointer<NewCardLocationSettings> location = m_location;
-    const quint64 check = ++m_validation;
-    auto validation = location->validateRoot();
+    const RequestGuard guard(this, m_validations);
+    const RequestGuard location(m_location.data());
+    auto validation = m_location->validateRoot();
     const std::optional<NewCardFolder::Failure> failure = co_await std::move(validation);
-    if (!self || !location || cancel.isCancelled() || self->m_validation != check)
+    if (!guard || !location || cancel.isCancelled())
         co_return;
     if (failure) {
-        self->setProblem(failure);
-        self->setPickedRootName(std::nullopt);
+        setProblem(failure);
+        setPickedRootName(std::nullopt);
         co_return;
     }
-    self->setRootName(location->rootName());
-    if (self->m_problem && self->m_problem->isRootProblem()) {
-        self->setProblem(std::nullopt);
-        self->setPickedRootName(std::nullopt);
+    setRootName(location->rootName());
+    if (m_problem && m_problem->isRootProblem()) {
+        setProblem(std::nullopt);
+        setPickedRootName(std::nullopt);
     }
 }
 
 QCoro::Task<> NewCardModel::chooseAnotherLocation() {
     if (!m_location)
         co_return;
-    QPointer<NewCardModel> self(this);
+    const RequestGuard guard(this);
     auto choosing = m_location->chooseRoot(std::nullopt);
     const NewCardLocationSettings::RootChoice choice = co_await std::move(choosing);
-    if (!self)
+    if (!guard)
         co_return;
     switch (choice.kind()) {
     case NewCardLocationSettings::RootChoice::Kind::failed:
-        self->setProblem(choice.failure());
-        self->setPickedRootName(choice.pickedName());
+        setProblem(choice.failure());
+        setPickedRootName(choice.pickedName());
         break;
     case NewCardLocationSettings::RootChoice::Kind::cancelled:
         break;
     case NewCardLocationSettings::RootChoice::Kind::chosen:
-        self->setProblem(std::nullopt);
-        self->setPickedRootName(std::nullopt);
+        setProblem(std::nullopt);
+        setPickedRootName(std::nullopt);
         break;
     }
 }

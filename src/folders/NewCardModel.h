@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CancelToken.h"
+#include "base/RequestGuard.h"
 #include "folders/NewCardFolder.h"
 #include "folders/NewCardLocationSettings.h"
 
@@ -99,7 +100,7 @@ private:
     std::optional<NewCardFolder::Failure> m_problem;
     std::optional<QString> m_rootName;
     std::optional<QString> m_pickedRootName;
-    quint64 m_validation = 0;
+    RequestGeneration m_validations;
 };
 
 } // namespace tolvan

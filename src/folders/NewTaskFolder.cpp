@@ -1,9 +1,12 @@
 #include "folders/NewTaskFolder.h"
 
 #include "base/Text.h"
+#include "folders/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/NewCardFolder.h"
 #include "folders/PackageExtensions.h"
+#include "folders/Paths.h"
+#include "folders/SystemError.h"
 #include "folders/TaskFolderNumber.h"
 
 #include <QFile>
@@ -57,22 +60,6 @@ QString reasonSentence(const QString& reason) {
     return trimmed + u'.';
 }
 
-QString describe(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const NewCardFolder::SystemError& e) {
-        return e.description();
-    } catch (const NewTaskFolder::Failure& e) {
-        return e.description();
-    } catch (const CardFailure& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 // A creation or listing failure of the shared attempt, in the words of task folders.
 NewTaskFolder::Failure taskFailure(const CardFailure& failure) {
     switch (failure.kind()) {
@@ -94,31 +81,8 @@ NewTaskFolder::Failure listingFailure(int code) {
         if (kind == CardFailure::Kind::rootMissing || kind == CardFailure::Kind::rootNotWritable)
             return taskFailure(*step.failure());
     }
-    return NewTaskFolder::Failure::couldNotCreate(NewCardFolder::SystemError(code).description());
+    return NewTaskFolder::Failure::couldNotCreate(SystemError::describe(code));
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    // Hands the descriptor over (to fdopendir or to a checked close).
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 struct Numbers {
     QSet<std::int64_t> taken;
@@ -179,35 +143,35 @@ int readNumbers(int directory, Numbers& out) {
 
 // Failure
 
+NewTaskFolder::Failure::Failure(Kind kind, QString extension, QString reason, QUrl createdFolder)
+    : DescribedError(compose(kind, extension, reason, createdFolder))
+    , m_kind(kind)
+    , m_extension(std::move(extension))
+    , m_reason(std::move(reason))
+    , m_createdFolder(std::move(createdFolder)) {}
+
 NewTaskFolder::Failure NewTaskFolder::Failure::packageExtension(QString extension) {
-    Failure f(Kind::packageExtension);
-    f.m_extension = std::move(extension);
-    return f;
+    return Failure(Kind::packageExtension, std::move(extension));
 }
 
 NewTaskFolder::Failure NewTaskFolder::Failure::couldNotCreate(QString reason) {
-    Failure f(Kind::couldNotCreate);
-    f.m_reason = std::move(reason);
-    return f;
+    return Failure(Kind::couldNotCreate, QString(), std::move(reason));
 }
 
 NewTaskFolder::Failure NewTaskFolder::Failure::couldNotWriteBriefing(QUrl createdFolder, QString reason) {
-    Failure f(Kind::couldNotWriteBriefing);
-    f.m_createdFolder = std::move(createdFolder);
-    f.m_reason = std::move(reason);
-    return f;
+    return Failure(Kind::couldNotWriteBriefing, QString(), std::move(reason), std::move(createdFolder));
 }
 
-QString NewTaskFolder::Failure::message() const {
-    switch (m_kind) {
+QString NewTaskFolder::Failure::compose(Kind kind, const QString& extension, const QString& reason,
+                                        const QUrl& createdFolder) {
+    switch (kind) {
     case Kind::packageExtension:
-        return PackageExtensions::warning(m_extension);
+        return PackageExtensions::warning(extension);
     case Kind::couldNotCreate:
-        return QStringLiteral("The task's folder could not be created: ") + reasonSentence(m_reason);
+        return QStringLiteral("The task's folder could not be created: ") + reasonSentence(reason);
     case Kind::couldNotWriteBriefing:
-        return QStringLiteral("Tolvan made the folder ") +
-               text::quotedName(NewCardFolder::lastPathComponent(m_createdFolder)) +
-               QStringLiteral(" but could not finish writing BRIEFING.md in it: ") + reasonSentence(m_reason) +
+        return QStringLiteral("Tolvan made the folder ") + text::quotedName(paths::lastComponent(createdFolder)) +
+               QStringLiteral(" but could not finish writing BRIEFING.md in it: ") + reasonSentence(reason) +
                QStringLiteral(" The folder is left as it is, with whatever was written. Adding again makes another "
                               "folder.");
     case Kind::nameUnusable:
@@ -228,12 +192,6 @@ QString NewTaskFolder::Failure::message() const {
         return QStringLiteral("Tolvan could not find a free number for this task. Add its folder by hand.");
     }
     return {};
-}
-
-const char* NewTaskFolder::Failure::what() const noexcept {
-    if (m_what.isEmpty())
-        m_what = message().toUtf8();
-    return m_what.constData();
 }
 
 // Names and numbers
@@ -322,7 +280,7 @@ NewTaskFolder::Created NewTaskFolder::create(const QUrl& cardFolder, const QStri
 
     // The folder is listed and written through one descriptor, so the numbers read are those of the folder in
     // which the task folder is made.
-    Descriptor directory(NewCardFolder::openDirectory(resolved, true));
+    const FileDescriptor directory(NewCardFolder::openDirectory(resolved, true));
     if (!directory.isOpen())
         throw listingFailure(errno);
     Numbers numbers;
@@ -356,28 +314,25 @@ NewTaskFolder::Created NewTaskFolder::create(const QUrl& cardFolder, const QStri
         writer(bytes, created->url);
     } catch (...) {
         // The folder stays as it is; the failure text says so.
-        throw Failure::couldNotWriteBriefing(created->url, describe(std::current_exception()));
+        throw Failure::couldNotWriteBriefing(created->url, describeError(std::current_exception()));
     }
     return *created;
 }
 
 void NewTaskFolder::writeBriefing(const QByteArray& bytes, const QUrl& folderURL) {
     const QString folder = folderURL.toLocalFile();
-    Descriptor directory(NewCardFolder::openDirectory(folder, true));
+    const FileDescriptor directory(NewCardFolder::openDirectory(folder, true));
     if (!directory.isOpen())
-        throw NewCardFolder::SystemError(errno);
+        throw SystemError(errno);
 
-    QByteArray target = QFile::encodeName(folder);
-    if (!target.endsWith('/'))
-        target.append('/');
-    target.append("BRIEFING.md");
+    const QByteArray target = paths::child(QFile::encodeName(folder), QByteArrayLiteral("BRIEFING.md"));
     if (const int forced = FileSystemFaults::forcedErrno(target))
-        throw NewCardFolder::SystemError(forced);
+        throw SystemError(forced);
 
-    Descriptor file(
+    FileDescriptor file(
         ::openat(directory.get(), "BRIEFING.md", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!file.isOpen())
-        throw NewCardFolder::SystemError(errno);
+        throw SystemError(errno);
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -385,13 +340,13 @@ void NewTaskFolder::writeBriefing(const QByteArray& bytes, const QUrl& folderURL
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw NewCardFolder::SystemError(errno);
+            throw SystemError(errno);
         }
         data += written;
         left -= written;
     }
     if (::close(file.release()) != 0)
-        throw NewCardFolder::SystemError(errno);
+        throw SystemError(errno);
 }
 
 } // namespace tolvan

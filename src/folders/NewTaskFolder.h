@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/DescribedError.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -28,7 +30,7 @@ public:
         bool operator==(const Created&) const = default;
     };
 
-    class Failure : public std::exception {
+    class Failure : public DescribedError {
     public:
         enum class Kind {
             packageExtension,      // extension
@@ -59,10 +61,8 @@ public:
         const QString& reason() const { return m_reason; }
         const QUrl& createdFolder() const { return m_createdFolder; }
 
-        // The user's text.
-        QString message() const;
-        QString description() const { return message(); }
-        const char* what() const noexcept override;
+        // The user's text (also description()).
+        QString message() const { return description(); }
 
         bool operator==(const Failure& other) const {
             return m_kind == other.m_kind && m_extension == other.m_extension && m_reason == other.m_reason &&
@@ -70,14 +70,14 @@ public:
         }
 
     private:
-        explicit Failure(Kind kind)
-            : m_kind(kind) {}
+        explicit Failure(Kind kind, QString extension = QString(), QString reason = QString(),
+                         QUrl createdFolder = QUrl());
+        static QString compose(Kind kind, const QString& extension, const QString& reason, const QUrl& createdFolder);
 
         Kind m_kind;
         QString m_extension;
         QString m_reason;
         QUrl m_createdFolder;
-        mutable QByteArray m_what;
     };
 
     // Puts the bytes into the folder's "BRIEFING.md"; throws when it cannot.
@@ -96,7 +96,7 @@ public:
                           const BriefingWriter& writer);
 
     // The writer the card detail model passes: creates "BRIEFING.md" in the folder, never replacing a file that
-    // is there; throws NewCardFolder::SystemError. Not atomic: a failed write leaves what was written.
+    // is there; throws SystemError. Not atomic: a failed write leaves what was written.
     static void writeBriefing(const QByteArray& bytes, const QUrl& folder);
 
     // The smallest number above after that is not taken; nothing past the largest 64-bit integer.

@@ -1,5 +1,7 @@
 #include "platform/Defaults.h"
 
+#include "platform/XdgDirectories.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -243,8 +244,9 @@ bool keepAside(const QString& path) {
 Defaults::Defaults(QString filePath) : m_path(std::move(filePath)) {}
 
 QString Defaults::standardPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Tolvan/io.quorvast.Tolvan.json");
+    const QString configHome = XdgDirectories::configHome().value_or(
+        QDir(XdgDirectories::userDatabaseHome()).filePath(QStringLiteral(".config")));
+    return configHome + QStringLiteral("/Tolvan/io.quorvast.Tolvan.json");
 }
 
 Defaults Defaults::standard() { return Defaults(standardPath()); }

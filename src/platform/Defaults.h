@@ -24,7 +24,8 @@ class Defaults {
 public:
     explicit Defaults(QString filePath);
 
-    // The app's own settings (in the XDG config directory).
+    // The app's own settings: "Tolvan/io.quorvast.Tolvan.json" in the XDG config home ($XDG_CONFIG_HOME, else
+    // $HOME/.config; the user database's home directory's ".config" when neither gives an absolute path).
     static Defaults standard();
     static QString standardPath();
 

@@ -1,38 +1,37 @@
 #include "shell/AppModel.h"
 
-#include "store/AppGroupContainer.h"
-#include "base/DescribedError.h"
+#include "base/Clock.h"
+#include "base/RequestGuard.h"
+#include "base/Settled.h"
+#include "platform/Defaults.h"
+#include "shell/OpenedStore.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
-
-#include <QDir>
-#include <QPointer>
 
 namespace tolvan {
 
 namespace {
-// What the store steps of start-up produce before the model graph is built.
-struct OpenedStore {
-    AppGroupContainer container;
-    std::shared_ptr<Database> database;
-    DatabaseChangeNotifier notifier;
-};
-
-// Container, its directory, the notice name, the file, the read-write connection and the executor. Quick work
-// that stays on the main thread; the schema work goes to the executor.
-OpenedStore openStore() {
-    AppGroupContainer container = AppGroupContainer::resolve();
-    container.ensureDirectory();
-    DatabaseChangeNotifier notifier = DatabaseChangeNotifier::forAppGroup(container.identifier);
-    const QString path = QDir(container.path()).filePath(AppModel::databaseFileName());
-    auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-    auto database = std::make_shared<Database>(std::move(connection), path, notifier);
-    return {std::move(container), std::move(database), std::move(notifier)};
+// The store steps, then the schema work on the executor; throws what the first failing step threw.
+QCoro::Task<TolvanServices> openServices(QString databaseFileName) {
+    OpenedStore store = OpenedStore::open(databaseFileName);
+    // The awaited task is named first: a temporary built inside a co_await expression is not safe with GCC 12.
+    auto migration = store.database->run([](SQLiteConnection& c) {
+        c.configure();
+        return Schema::migrate(c);
+    });
+    MigrationOutcome outcome = co_await std::move(migration);
+    co_return TolvanServices{std::move(store.container), std::move(store.database), std::move(store.notifier),
+                             std::move(outcome)};
 }
 } // namespace
 
+AppModel::AppModel(Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_focus(Defaults::standard()) {}
+
 AppModel::AppModel(QObject* parent)
-    : QObject(parent) {}
+    : AppModel(SystemClock::shared(), parent) {}
 
 AppModel::~AppModel() = default;
 
@@ -49,21 +48,21 @@ QCoro::Task<> AppModel::start() {
         co_await running;
         co_return;
     }
-    if (m_services)
+    if (m_graph)
         co_return;
     Completion<> done(this);
     m_starting = done;
-    QPointer<AppModel> self(this);
+    const RequestGuard guard(this);
     auto opening = runStartup();
     co_await std::move(opening);
     done.finish();
-    if (self)
-        self->m_starting.reset();
+    if (guard)
+        m_starting.reset();
 }
 
 QCoro::Task<> AppModel::retry() {
-    if (m_services) {
-        m_services.reset();
+    if (m_graph) {
+        m_graph.reset();
         emit servicesChanged();
     }
     auto starting = start();
@@ -74,31 +73,16 @@ QCoro::Task<> AppModel::runStartup() {
     if (qEnvironmentVariableIsSet("XCTestConfigurationFilePath"))
         co_return;
     setStartup(Startup::starting());
-    QPointer<AppModel> self(this);
-    std::optional<QString> failure;
-    std::optional<TolvanServices> services;
-    try {
-        OpenedStore store = openStore();
-        // The awaited task is named first: a temporary built inside a co_await expression is not safe with GCC 12.
-        auto migration = store.database->run([](SQLiteConnection& c) {
-            c.configure();
-            return Schema::migrate(c);
-        });
-        MigrationOutcome outcome = co_await std::move(migration);
-        services = TolvanServices{std::move(store.container), std::move(store.database), std::move(store.notifier),
-                                  std::move(outcome)};
-    } catch (const DescribedError& e) {
-        failure = e.description();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
+    const RequestGuard guard(this);
+    auto opening = settle(openServices(databaseFileName()));
+    Settled<TolvanServices> opened = co_await std::move(opening);
+    if (!guard)
         co_return;
-    if (failure) {
-        setStartup(Startup::failed(*failure));
+    if (!opened) {
+        setStartup(Startup::failed(opened.errorText()));
         co_return;
     }
-    m_services = std::move(services);
+    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_clock);
     emit servicesChanged();
     setStartup(Startup::ready());
 }

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "base/Completion.h"
+#include "shell/ModelGraph.h"
 #include "store/TolvanServices.h"
+#include "timing/FocusSettings.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tolvan {
 
-// The owner of the app's model graph. start() opens the shared store in the App Group container and, once it is
-// open, the app is ready; until then the windows show the start-up state.
+// The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
+// graph (ModelGraph) over it; once it is built the app is ready, and until then the windows show the start-up state.
+// The settings made at launch (focus) and the clock outlive every graph.
 class AppModel : public QObject {
     Q_OBJECT
 public:
@@ -28,18 +32,23 @@ public:
         bool operator==(const Startup&) const = default;
     };
 
+    // The clock stamps the timer's sessions; it must outlive the model. Opens nothing.
+    explicit AppModel(Clock& clock, QObject* parent = nullptr);
     explicit AppModel(QObject* parent = nullptr);
     ~AppModel() override;
 
     const Startup& startup() const { return m_startup; }
-    // Present after a successful start-up.
-    const std::optional<TolvanServices>& services() const { return m_services; }
+    // The store and the models, present after a successful start-up.
+    ModelGraph* graph() const { return m_graph.get(); }
+    const TolvanServices* services() const { return m_graph ? &m_graph->services() : nullptr; }
+    FocusSettings& focus() { return m_focus; }
     bool isStarting() const { return m_starting.has_value(); }
 
     // Runs the start-up once at a time: a call while one runs waits for it; after a success it returns at once;
     // after a failure it runs the whole sequence again. Never throws.
     QCoro::Task<> start();
-    // Releases what an earlier start left behind, then starts again (the failure view's "Try again").
+    // Releases the whole graph an earlier start left behind (models first, then the store), then starts again (the
+    // failure view's "Try again").
     QCoro::Task<> retry();
 
     // The file name of the database inside the container.
@@ -47,6 +56,7 @@ public:
 
 signals:
     void startupChanged();
+    // The graph (and with it the services) was built or released.
     void servicesChanged();
 
 private:
@@ -54,7 +64,10 @@ private:
     void setStartup(Startup startup);
 
     Startup m_startup;
-    std::optional<TolvanServices> m_services;
+    Clock& m_clock;
+    FocusSettings m_focus;
+    // Declared after what the graph's models hold references to, so it is released first.
+    std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;
 };
 

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "platform/BundleInfo.h"
+#include "platform/XdgDirectories.h"
 #include "store/AppGroupError.h"
 
 #include <QDir>
@@ -10,11 +11,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvan {
+
+namespace {
+constexpr mode_t privateDirectoryMode = 0700;
+} // namespace
 
 bool AppGroupContainer::isUsableIdentifier(const QString& candidate) {
     return !candidate.isEmpty() && !candidate.contains(u"$(") && !candidate.contains(u"REPLACE_WITH") &&
@@ -39,16 +43,11 @@ QString AppGroupContainer::configuredIdentifier() {
 }
 
 std::optional<QString> AppGroupContainer::platformDataDirectory() {
-    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        return std::nullopt;
-    return QDir::cleanPath(data);
+    return XdgDirectories::dataHome();
 }
 
 QString AppGroupContainer::userHomeDirectory() {
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] != '\0')
-        return QFile::decodeName(entry->pw_dir);
-    return QDir::homePath();
+    return XdgDirectories::userDatabaseHome();
 }
 
 AppGroupContainer AppGroupContainer::resolve(const QString& identifier, const std::optional<QString>& dataDirectory,
@@ -75,8 +74,13 @@ void AppGroupContainer::ensureDirectory(const std::function<int(const char*, mod
     for (const QString& part : parts) {
         prefix += u'/' + part;
         const QByteArray encoded = QFile::encodeName(prefix);
-        if (makeDirectory(encoded.constData(), 0777) == 0)
+        // Private to the user, as the XDG convention asks of the folders it makes; the umask cannot narrow the
+        // container below what the owner needs. An existing folder keeps its mode.
+        if (makeDirectory(encoded.constData(), privateDirectoryMode) == 0) {
+            if (prefix == target)
+                ::chmod(encoded.constData(), privateDirectoryMode);
             continue;
+        }
         int error = errno;
         if (error == EEXIST) {
             struct stat st {};

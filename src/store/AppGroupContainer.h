@@ -13,8 +13,9 @@ namespace tolvan {
 class BundleInfo;
 
 // The directory the app and its Finder extension share (database, shared defaults), named by the App Group
-// identifier. On Linux the platform's container for an identifier is "$XDG_DATA_HOME/<identifier>" (route
-// entitlement); without a data directory the path is built by hand inside the home directory as
+// identifier. On Linux the platform's container for an identifier is "<XDG data home>/<identifier>" (route
+// entitlement), the XDG data home being $XDG_DATA_HOME when it is set and absolute, else $HOME/.local/share. Only
+// when no data home can be found at all is the path built by hand inside the user's home directory as
 // "~/Library/Group Containers/<identifier>" (route homeDirectoryFallback).
 struct AppGroupContainer {
     enum class Route { entitlement, homeDirectoryFallback };
@@ -43,12 +44,14 @@ struct AppGroupContainer {
     static AppGroupContainer resolve(const QString& identifier, const std::optional<QString>& dataDirectory,
                                      const QString& homeDirectory);
 
-    // The platform's data directory for containers: $XDG_DATA_HOME when it is an absolute path.
+    // The platform's data directory for containers: the XDG data home ($XDG_DATA_HOME when it is an absolute path,
+    // else $HOME/.local/share when $HOME is absolute); none when neither is.
     static std::optional<QString> platformDataDirectory();
     // The current user's home directory from the user database, else the process's home directory.
     static QString userHomeDirectory();
 
-    // Creates the directory with its parents (an existing directory is fine); throws AppGroupError
+    // Creates the directory with its parents (an existing directory is fine); every folder it makes is 0700 (the
+    // container exactly, whatever the umask) and an existing folder keeps its mode. Throws AppGroupError
     // (containerUnreachable) when it cannot. The second form takes the mkdir to use (tests inject failures).
     void ensureDirectory() const;
     void ensureDirectory(const std::function<int(const char* path, mode_t mode)>& makeDirectory) const;

@@ -187,30 +187,31 @@ void CardRepository::relocateCard(SQLiteConnection& connection, const QString& i
 int CardRepository::applyResolutions(SQLiteConnection& connection, const QHash<QString, CardRowUpdate>& updates) {
     if (updates.isEmpty())
         return 0;
-    QHash<QString, Card> stored;
-    for (Card& card : cards(connection))
-        stored.insert(card.id, std::move(card));
-
     std::vector<std::vector<SQLiteValue>> rows;
     for (auto it = updates.cbegin(); it != updates.cend(); ++it) {
-        const auto card = stored.constFind(it.key());
-        if (card == stored.cend() || !it->changes(*card))
+        const std::optional<Card> stored = card(connection, it.key());
+        if (!stored || stored->bookmark != it->resolvedBookmark || !it->changes(*stored))
             continue;
-        rows.push_back({SQLiteValue::blob(it->refreshedBookmark.value_or(card->bookmark)),
+        rows.push_back({SQLiteValue::blob(it->refreshedBookmark.value_or(stored->bookmark)),
                         SQLiteValue::text(it->displayPath), SQLiteValue::text(it->displayName),
-                        SQLiteValue::integer(it->isMissing ? 1 : 0), SQLiteValue::text(it.key())});
+                        SQLiteValue::integer(it->isMissing ? 1 : 0), SQLiteValue::text(it.key()),
+                        SQLiteValue::blob(it->resolvedBookmark)});
     }
     if (rows.empty())
         return 0;
 
-    inTransaction(connection, [&](SQLiteConnection& c) {
+    return inTransaction(connection, [&](SQLiteConnection& c) {
+        // Compare and set: a row whose bookmark changed since it was resolved keeps its own.
         SQLiteStatement update(c, QStringLiteral("UPDATE cards SET bookmark = ?, display_path = ?,\n"
                                                  "                 display_name = ?, is_missing = ?\n"
-                                                 "WHERE id = ?"));
-        for (const auto& values : rows)
+                                                 "WHERE id = ? AND bookmark = ?"));
+        int written = 0;
+        for (const auto& values : rows) {
             rerun(update, values);
+            written += int(c.changes());
+        }
+        return written;
     });
-    return int(rows.size());
 }
 
 void CardRepository::setPriority(SQLiteConnection& connection, const QString& id, Priority priority) {

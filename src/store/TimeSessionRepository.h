@@ -88,12 +88,12 @@ public:
     // cappedEnd), a pending end, and the filters the session must pass (absent: no filter).
     struct EndRequest {
         QDateTime at;
-        std::optional<QString> startedHereID;
-        std::optional<QDateTime> vouchedAt;
-        std::optional<TimeSession::PendingEnd> pendingEnd;
-        std::optional<QSet<QString>> allowedCardIDs;
-        std::optional<TimeSession::Source> source;
-        std::optional<QString> expectedSessionID;
+        std::optional<QString> startedHereID = std::nullopt;
+        std::optional<QDateTime> vouchedAt = std::nullopt;
+        std::optional<TimeSession::PendingEnd> pendingEnd = std::nullopt;
+        std::optional<QSet<QString>> allowedCardIDs = std::nullopt;
+        std::optional<TimeSession::Source> source = std::nullopt;
+        std::optional<QString> expectedSessionID = std::nullopt;
     };
 
     // In its own transaction ("BEGIN IMMEDIATE" … "COMMIT", "ROLLBACK" and rethrow on failure): ends the newest open

@@ -1,9 +1,10 @@
 #include "timing/TimerModel.h"
 
 #include "base/Observable.h"
+#include "base/RequestGuard.h"
+#include "base/Settled.h"
 #include "base/Text.h"
 #include "store/Database.h"
-#include "base/DescribedError.h"
 #include "store/RepositoryError.h"
 #include "store/StoredTime.h"
 #include "store/TimeSessionRepository.h"
@@ -20,27 +21,10 @@ namespace {
 const QString archivedCardMessage = QStringLiteral("Unarchive this card to track time on it.");
 const QString deletedBeforeRatingMessage = QStringLiteral("That session was deleted before it could be rated.");
 
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const DescribedError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
-
 // Whether the failure is the store's error of that kind.
 bool isRepositoryError(const std::exception_ptr& failure, RepositoryError::Kind kind) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RepositoryError& e) {
-        return e.kind() == kind;
-    } catch (...) {
-        return false;
-    }
+    const auto error = exceptionAs<RepositoryError>(failure);
+    return error && error->kind() == kind;
 }
 
 bool hasTarget(const TimeSession& session) {
@@ -203,10 +187,10 @@ QCoro::Task<> TimerModel::start(Card card, std::optional<qint64> targetSeconds) 
     const qint64 shutdownsAtRequest = m_shutdownsBegun;
     const bool shutdownRunningAtRequest = m_shutdownsRunning > 0;
 
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return;
     if (shutdownRunningAtRequest || m_shutdownsBegun != shutdownsAtRequest) {
         lease.release();
@@ -220,26 +204,21 @@ QCoro::Task<> TimerModel::start(Card card, std::optional<qint64> targetSeconds) 
     const auto startedHere = m_startedHereID;
     const auto vouched = m_vouchedAt;
 
-    std::exception_ptr failure;
-    try {
-        auto body = [session, t, startedHere, vouched](SQLiteConnection& connection) {
-            if (connection.scalarInt(QStringLiteral("SELECT 1 FROM cards WHERE id = ? AND archived_at IS NOT NULL"),
-                                     {SQLiteValue::text(session.cardID)}))
-                throw RepositoryError::cardArchived(session.cardID);
-            TimeSessionRepository::closeOpenSessions(connection, t, startedHere, vouched);
-            TimeSessionRepository::insertSession(connection, session);
-        };
-        auto task = m_database.transaction(std::move(body));
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto body = [session, t, startedHere, vouched](SQLiteConnection& connection) {
+        if (connection.scalarInt(QStringLiteral("SELECT 1 FROM cards WHERE id = ? AND archived_at IS NOT NULL"),
+                                 {SQLiteValue::text(session.cardID)}))
+            throw RepositoryError::cardArchived(session.cardID);
+        TimeSessionRepository::closeOpenSessions(connection, t, startedHere, vouched);
+        TimeSessionRepository::insertSession(connection, session);
+    };
+    auto writing = settle(m_database.transaction(std::move(body)));
+    const Settled<void> written = co_await std::move(writing);
+    if (!guard)
         co_return;
 
-    if (failure) {
-        setErrorMessage(isRepositoryError(failure, RepositoryError::Kind::cardArchived) ? archivedCardMessage
-                                                                                        : describe(failure));
+    if (!written) {
+        setErrorMessage(isRepositoryError(written.error(), RepositoryError::Kind::cardArchived) ? archivedCardMessage
+                                                                                                : written.errorText());
         lease.release();
         m_startsInFlight.remove(card.id);
         co_return;
@@ -262,22 +241,18 @@ QCoro::Task<> TimerModel::start(Card card, std::optional<qint64> targetSeconds) 
 QCoro::Task<std::optional<TimeSession>> TimerModel::finishSession(bool raiseRating, QDateTime at,
                                                                   std::optional<QSet<QString>> cardIDs,
                                                                   std::optional<TimeSession::Source> source) {
-    QPointer<TimerModel> self(this);
-    std::optional<TimeSession> ended;
-    std::exception_ptr failure;
-    try {
-        auto task = endOpenSession(
-            EndRequest{at, m_startedHereID, m_vouchedAt, std::nullopt, std::move(cardIDs), source, std::nullopt});
-        ended = co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const RequestGuard guard(this);
+    auto task = endOpenSession(
+        EndRequest{at, m_startedHereID, m_vouchedAt, std::nullopt, std::move(cardIDs), source, std::nullopt});
+    auto ending = settle(std::move(task));
+    const Settled<std::optional<TimeSession>> settled = co_await std::move(ending);
+    if (!guard)
         co_return std::nullopt;
-    if (failure) {
-        setErrorMessage(describe(failure));
+    if (!settled) {
+        setErrorMessage(settled.errorText());
         co_return std::nullopt;
     }
+    const std::optional<TimeSession>& ended = *settled;
 
     ++m_writes;
     if (ended && m_pendingEnd && m_pendingEnd->sessionID == ended->id)
@@ -307,15 +282,15 @@ QCoro::Task<std::optional<TimeSession>> TimerModel::finishSession(bool raiseRati
 
 QCoro::Task<std::optional<TimeSession>> TimerModel::stop() {
     const QDateTime t = m_clock.now();
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return std::nullopt;
 
     auto finishing = finishSession(true, t, std::nullopt, TimeSession::Source::manual);
     auto ended = co_await std::move(finishing);
-    if (!self)
+    if (!guard)
         co_return std::nullopt;
     lease.release();
     if (ended && m_onFocusEnded)
@@ -330,29 +305,22 @@ QCoro::Task<> TimerModel::rate(Mood mood, QString sessionID) {
         co_return;
     m_ratingInFlight = sessionID;
 
-    QPointer<TimerModel> self(this);
-    std::exception_ptr failure;
-    try {
-        auto task = m_database.write(&TimeSessionRepository::setMood, mood, sessionID);
-        co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const RequestGuard guard(this);
+    auto storing = settle(m_database.write(&TimeSessionRepository::setMood, mood, sessionID));
+    const Settled<void> stored = co_await std::move(storing);
+    if (!guard)
         co_return;
 
     // A rating that became irrelevant meanwhile neither clears the message nor closes another rating.
     if (m_justStopped && m_justStopped->id == sessionID) {
-        if (!failure) {
+        if (stored) {
             setErrorMessage(std::nullopt);
             resolveRating(sessionID);
+        } else if (isRepositoryError(stored.error(), RepositoryError::Kind::notFound)) {
+            setErrorMessage(deletedBeforeRatingMessage);
+            resolveRating(sessionID);
         } else {
-            if (isRepositoryError(failure, RepositoryError::Kind::notFound)) {
-                setErrorMessage(deletedBeforeRatingMessage);
-                resolveRating(sessionID);
-            } else {
-                setErrorMessage(describe(failure));
-            }
+            setErrorMessage(stored.errorText());
         }
     }
     m_ratingInFlight.reset();
@@ -367,44 +335,36 @@ void TimerModel::resolveRating(const QString& sessionID) {
 // MARK: - Loading the open session
 
 QCoro::Task<RefreshOutcome> TimerModel::refresh() {
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return RefreshOutcome::failed;
     const qint64 writesAtRead = m_writes;
 
-    std::optional<TimeSession> session;
-    std::exception_ptr failure;
-    try {
-        auto task = m_database.run(&TimeSessionRepository::openSession);
-        session = co_await std::move(task);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    auto reading = settle(m_database.run(&TimeSessionRepository::openSession));
+    const Settled<std::optional<TimeSession>> read = co_await std::move(reading);
+    if (!guard)
         co_return RefreshOutcome::failed;
-    if (failure) {
-        setErrorMessage(describe(failure));
+    if (!read) {
+        setErrorMessage(read.errorText());
         co_return RefreshOutcome::failed;
     }
+    const std::optional<TimeSession>& session = *read;
     if (m_writes != writesAtRead)
         co_return RefreshOutcome::retry;
 
     const bool openedHere = session && m_startedHereID == session->id;
     if (session && session->source == TimeSession::Source::automatic && !openedHere) {
         // Automatic time left by another run: close it at most 300 seconds after its start.
-        try {
-            auto task = endOpenSession(EndRequest{m_clock.now(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                  TimeSession::Source::automatic, session->id});
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
+        auto task = endOpenSession(EndRequest{m_clock.now(), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                              TimeSession::Source::automatic, session->id});
+        auto closing = settle(std::move(task));
+        const Settled<std::optional<TimeSession>> closed = co_await std::move(closing);
+        if (!guard)
             co_return RefreshOutcome::failed;
-        if (failure) {
-            setErrorMessage(describe(failure));
+        if (!closed) {
+            setErrorMessage(closed.errorText());
             co_return RefreshOutcome::failed;
         }
         co_return RefreshOutcome::retry;
@@ -413,18 +373,12 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
     if (session && !isPlainAutomatic(*session)) {
         // The card's name is read before anything is applied, so a failed read leaves the model (and hasLoaded)
         // as it was.
-        std::optional<Card> card;
-        const QString cardID = session->cardID;
-        try {
-            auto task = m_database.run(&CardRepository::card, cardID);
-            card = co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
+        auto naming = settle(m_database.run(&CardRepository::card, session->cardID));
+        const Settled<std::optional<Card>> card = co_await std::move(naming);
+        if (!guard)
             co_return RefreshOutcome::failed;
-        if (failure) {
-            setErrorMessage(describe(failure));
+        if (!card) {
+            setErrorMessage(card.errorText());
             co_return RefreshOutcome::failed;
         }
         if (m_writes != writesAtRead)
@@ -436,7 +390,7 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
             present(FocusPresentation::Event::sessionAdopted(*session));
         updateElapsed();
         startTicker();
-        setFocusCardName(card ? std::optional<QString>(card->name()) : std::nullopt);
+        setFocusCardName(*card ? std::optional<QString>((*card)->name()) : std::nullopt);
         co_return RefreshOutcome::applied;
     }
 
@@ -455,10 +409,10 @@ QCoro::Task<bool> TimerModel::startAutomatic(Card card, QDateTime openAt) {
     if (m_isShutDown)
         co_return true;
     ++m_automaticStartsInFlight;
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return false;
     if (m_isShutDown) {
         lease.release();
@@ -469,36 +423,30 @@ QCoro::Task<bool> TimerModel::startAutomatic(Card card, QDateTime openAt) {
     const auto startedHere = m_startedHereID;
     const auto vouched = m_vouchedAt;
     const QString cardID = card.id;
-    std::optional<TimeSession> opened;
-    bool failed = false;
-    try {
-        Database* database = &m_database;
-        auto job = [database, cardID, openAt, startedHere, vouched](SQLiteConnection& connection) {
-            auto session = inTransaction(connection, [&](SQLiteConnection& c) {
-                return TimeSessionRepository::startSession(c, cardID, openAt, startedHere, vouched);
-            });
-            if (session)
-                database->postChange();
-            return session;
-        };
-        auto task = m_database.run(std::move(job));
-        opened = co_await std::move(task);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return !failed;
+    Database* database = &m_database;
+    auto job = [database, cardID, openAt, startedHere, vouched](SQLiteConnection& connection) {
+        auto session = inTransaction(connection, [&](SQLiteConnection& c) {
+            return TimeSessionRepository::startSession(c, cardID, openAt, startedHere, vouched);
+        });
+        if (session)
+            database->postChange();
+        return session;
+    };
+    auto opening = settle(m_database.run(std::move(job)));
+    const Settled<std::optional<TimeSession>> opened = co_await std::move(opening);
+    if (!guard)
+        co_return opened.succeeded();
 
-    if (!failed && opened) {
+    if (opened && *opened) {
         ++m_writes;
         m_pendingEnd.reset();
-        setOpenSession(opened);
-        m_startedHereID = opened->id;
+        setOpenSession(*opened);
+        m_startedHereID = (*opened)->id;
         m_vouchedAt = openAt;
     }
     lease.release();
     --m_automaticStartsInFlight;
-    co_return !failed;
+    co_return opened.succeeded();
 }
 
 void TimerModel::vouch(const QDateTime& at) {
@@ -507,24 +455,20 @@ void TimerModel::vouch(const QDateTime& at) {
 }
 
 QCoro::Task<bool> TimerModel::endAutomatic(QDateTime at, QString sessionID) {
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return false;
 
-    bool failed = false;
-    try {
-        auto task = endOpenSession(EndRequest{at, m_startedHereID, m_vouchedAt, std::nullopt, std::nullopt,
-                                              TimeSession::Source::automatic, sessionID});
-        co_await std::move(task);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self)
-        co_return !failed;
+    auto task = endOpenSession(EndRequest{at, m_startedHereID, m_vouchedAt, std::nullopt, std::nullopt,
+                                          TimeSession::Source::automatic, sessionID});
+    auto ending = settle(std::move(task));
+    const Settled<std::optional<TimeSession>> ended = co_await std::move(ending);
+    if (!guard)
+        co_return ended.succeeded();
 
-    if (failed) {
+    if (!ended) {
         m_pendingEnd = TimeSession::PendingEnd{sessionID, at};
     } else {
         ++m_writes;
@@ -534,7 +478,7 @@ QCoro::Task<bool> TimerModel::endAutomatic(QDateTime at, QString sessionID) {
             clearOpenSession();
     }
     lease.release();
-    co_return !failed;
+    co_return ended.succeeded();
 }
 
 QCoro::Task<> TimerModel::shutDown() {
@@ -542,30 +486,25 @@ QCoro::Task<> TimerModel::shutDown() {
     ++m_shutdownsBegun;
     ++m_shutdownsRunning;
     const QDateTime t = m_clock.now();
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return;
 
     const auto open = m_openSession;
     const auto pending = m_pendingEnd;
-    std::optional<TimeSession> ended;
-    bool failed = false;
-    try {
-        auto task = endOpenSession(
-            EndRequest{t, m_startedHereID, m_vouchedAt, pending, std::nullopt, std::nullopt, std::nullopt});
-        ended = co_await std::move(task);
-    } catch (...) {
-        // The process is about to sleep or quit; there is nobody to tell.
-        failed = true;
-    }
-    if (!self)
+    auto task =
+        endOpenSession(EndRequest{t, m_startedHereID, m_vouchedAt, pending, std::nullopt, std::nullopt, std::nullopt});
+    auto ending = settle(std::move(task));
+    // A failure is not shown: the process is about to sleep or quit; there is nobody to tell.
+    const Settled<std::optional<TimeSession>> ended = co_await std::move(ending);
+    if (!guard)
         co_return;
 
-    if (!failed) {
+    if (ended) {
         ++m_writes;
-        if (!ended || (m_pendingEnd && m_pendingEnd->sessionID == ended->id))
+        if (!*ended || (m_pendingEnd && m_pendingEnd->sessionID == (*ended)->id))
             m_pendingEnd.reset();
     }
     if (open) {
@@ -579,10 +518,10 @@ QCoro::Task<> TimerModel::shutDown() {
 
 QCoro::Task<> TimerModel::stopIfRunning(QSet<QString> cardIDs) {
     const QDateTime t = m_clock.now();
-    QPointer<TimerModel> self(this);
+    const RequestGuard guard(this);
     auto gate = m_gate;
     auto lease = co_await gate->acquire();
-    if (!self)
+    if (!guard)
         co_return;
     if (!m_openSession || !cardIDs.contains(m_openSession->cardID))
         co_return;

@@ -1,4 +1,4 @@
-#include "X11Fixtures.h"
+#include "support/X11Fixtures.h"
 
 #include "base/VirtualClock.h"
 #include "desktops/X11SpaceProvider.h"

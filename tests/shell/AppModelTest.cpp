@@ -1,17 +1,47 @@
 #include "shell/AppModel.h"
+#include "base/Text.h"
+#include "base/VirtualClock.h"
 #include "shell/ShellTestSupport.h"
+#include "shell/WriteRefusingOpen.h"
+#include "store/CardRepository.h"
+#include "store/DatabaseFileError.h"
+#include "store/TimeSessionRepository.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
 
 namespace tolvan {
 namespace {
 
 using Phase = AppModel::Startup::Phase;
+
+// The permission bits of a file or folder.
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 07777;
+    return st.st_mode & 07777;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Card cardNamed(const QString& name) {
+    const QDateTime made = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    return Card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/"_qs + name, name, CardStatus::inProgress,
+                Priority::today, std::nullopt, std::nullopt, 1.0, false, made, made);
+}
 
 class AppModelTest : public test::ShellTest {};
 
@@ -175,6 +205,190 @@ TEST_F(AppModelTest, underATestRunnerStartUpOpensNothing) {
     EXPECT_EQ(changes.count(), 0);
     EXPECT_FALSE(app.services());
     EXPECT_FALSE(QFile::exists(containerPath()));
+}
+
+// --- the model graph across retries ---------------------------------------------------------------------------
+
+// Each case runs the app on a virtual clock, so a running focus session's ticker sleeps on it; the clock outlives
+// the app and wakes what is left asleep once the app is gone.
+class AppModelGraphTest : public test::ShellTest {
+protected:
+    void TearDown() override {
+        app.reset();
+        clock.advance(2s);
+        EXPECT_EQ(clock.sleepers(), 0u);
+        test::ShellTest::TearDown();
+    }
+    Card addCard(const QString& name) {
+        const Card card = cardNamed(name);
+        test::awaitOrThrow(
+            app->graph()->database().run([card](SQLiteConnection& c) { CardRepository::insertCard(c, card); }));
+        return card;
+    }
+    QList<TimeSession> storedSessions() {
+        return test::awaitOrThrow(
+            app->graph()->database().run([](SQLiteConnection& c) { return TimeSessionRepository::allSessions(c); }));
+    }
+
+    VirtualClock clock;
+    std::unique_ptr<AppModel> app = std::make_unique<AppModel>(clock);
+};
+
+TEST_F(AppModelGraphTest, aSuccessfulStartBuildsTheTimerOverTheOpenedStore) {
+    test::await(app->start());
+    ModelGraph* graph = app->graph();
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(app->services(), &graph->services());
+    EXPECT_EQ(&graph->database(), graph->services().database.get());
+    EXPECT_EQ(&graph->timer().clock(), &clock);
+    EXPECT_EQ(&graph->timer().focus(), &app->focus());
+    EXPECT_FALSE(graph->timer().hasLoaded()); // the first loads are not run yet
+    EXPECT_EQ(test::await(graph->timer().refresh()), RefreshOutcome::applied);
+}
+
+TEST_F(AppModelGraphTest, tryAgainAfterAFailedStartBuildsModelsThatWorkOnTheNewStore) {
+    writeNewerDatabase();
+    test::await(app->start());
+    ASSERT_EQ(app->startup().phase, Phase::failed);
+    EXPECT_FALSE(app->graph()); // a failed start builds nothing
+    test::await(app->retry());
+    ASSERT_EQ(app->startup().phase, Phase::failed);
+
+    ASSERT_TRUE(QFile::remove(databasePath()));
+    test::await(app->retry());
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+    TimerModel& timer = app->graph()->timer();
+    ASSERT_EQ(test::await(timer.refresh()), RefreshOutcome::applied);
+    const Card card = addCard(u"Write"_qs);
+    test::await(timer.start(card));
+    ASSERT_TRUE(timer.openSession());
+    clock.advance(90s);
+    const auto ended = test::await(timer.stop());
+    ASSERT_TRUE(ended);
+    const QList<TimeSession> stored = storedSessions();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.front().cardID, card.id);
+    EXPECT_TRUE(stored.front().endedAt);
+}
+
+TEST_F(AppModelGraphTest, aRetryReleasesTheModelsAndTheStoreTogetherAndTheNewGraphCarriesOn) {
+    test::await(app->start());
+    const Card card = addCard(u"Plan"_qs);
+    test::await(app->graph()->timer().start(card));
+    ASSERT_TRUE(app->graph()->timer().openSession());
+    QPointer<TimerModel> oldTimer(&app->graph()->timer());
+    std::weak_ptr<Database> oldStore = app->graph()->services().database;
+    QSignalSpy services(app.get(), &AppModel::servicesChanged);
+
+    test::await(app->retry());
+    EXPECT_EQ(services.count(), 2);  // released, then built again
+    EXPECT_FALSE(oldTimer);          // no model of the old graph is left
+    EXPECT_TRUE(oldStore.expired()); // and nothing else held on to its store
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+
+    // The new graph's timer reads the session the old one left open and ends it through the new store.
+    TimerModel& timer = app->graph()->timer();
+    ASSERT_EQ(test::await(timer.refresh()), RefreshOutcome::applied);
+    ASSERT_TRUE(timer.openSession());
+    EXPECT_EQ(timer.openSession()->cardID, card.id);
+    ASSERT_TRUE(test::await(timer.stop()));
+    const QList<TimeSession> stored = storedSessions();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_TRUE(stored.front().endedAt);
+}
+
+// --- the database file ----------------------------------------------------------------------------------------
+
+TEST_F(AppModelTest, aDatabaseThatCanOnlyBeReadFailsWithItsSentenceAndIsLeftAsItWas) {
+    writeCurrentDatabase();
+    const QByteArray before = contentsOf(databasePath());
+    ASSERT_FALSE(before.isEmpty());
+    test::WriteRefusingOpen readOnly(QFile::encodeName(databasePath()));
+    test::WriteRefusingOpen::refusals() = 0;
+
+    AppModel app;
+    test::await(app.start());
+    EXPECT_GT(test::WriteRefusingOpen::refusals(), 0); // SQLite did try to open it for writing
+    EXPECT_EQ(app.startup(),
+              AppModel::Startup::failed(u"The database file \u201C"_qs + databasePath() +
+                                        u"\u201D cannot be written: it can only be opened for reading, so nothing "
+                                        u"could be saved. Check that you may write to the file and its folder, then "
+                                        u"try again."_qs));
+    EXPECT_FALSE(app.services());
+    EXPECT_EQ(contentsOf(databasePath()), before);
+    EXPECT_FALSE(QFile::exists(databasePath() + u"-wal"_qs));
+    EXPECT_FALSE(QFile::exists(databasePath() + u"-shm"_qs));
+}
+
+TEST_F(AppModelTest, aNewProfilesContainerIsPrivateAndSoAreItsDatabaseFiles) {
+    const mode_t savedMask = ::umask(0); // nothing narrows what the app asks for
+    AppModel app;
+    test::await(app.start());
+    ::umask(savedMask);
+    ASSERT_EQ(app.startup(), AppModel::Startup::ready());
+    EXPECT_EQ(modeOf(containerPath()), 0700u);
+    for (const QString& suffix : {u""_qs, u"-wal"_qs, u"-shm"_qs}) {
+        ASSERT_TRUE(QFile::exists(databasePath() + suffix)) << suffix.toStdString();
+        EXPECT_EQ(modeOf(databasePath() + suffix), 0600u) << suffix.toStdString();
+    }
+}
+
+TEST_F(AppModelTest, anExistingContainerKeepsItsModeAndFile) {
+    QDir().mkpath(containerPath());
+    ASSERT_EQ(::chmod(QFile::encodeName(containerPath()).constData(), 0750), 0);
+    writeCurrentDatabase();
+    ASSERT_EQ(::chmod(QFile::encodeName(databasePath()).constData(), 0640), 0);
+    AppModel app;
+    test::await(app.start());
+    ASSERT_EQ(app.startup(), AppModel::Startup::ready());
+    EXPECT_EQ(modeOf(containerPath()), 0750u);
+    EXPECT_EQ(modeOf(databasePath()), 0640u);
+}
+
+// --- where the data lives -------------------------------------------------------------------------------------
+
+// A user whose environment sets no XDG variable: HOME only, as a login gives it.
+class AppModelNewUserTest : public test::ShellTest {
+protected:
+    void SetUp() override {
+        test::ShellTest::SetUp();
+        m_savedHome = qgetenv("HOME");
+        m_savedData = qgetenv("XDG_DATA_HOME");
+        home = test::makeTempDirectory(u"new-user"_qs);
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_DATA_HOME");
+    }
+    void TearDown() override {
+        qputenv("HOME", m_savedHome);
+        qputenv("XDG_DATA_HOME", m_savedData);
+        test::ShellTest::TearDown();
+    }
+    QString home;
+
+private:
+    QByteArray m_savedHome, m_savedData;
+};
+
+TEST_F(AppModelNewUserTest, withoutXdgVariablesTheDatabaseIsInTheHomesLocalShare) {
+    AppModel app;
+    test::await(app.start());
+    ASSERT_EQ(app.startup(), AppModel::Startup::ready());
+    const QString container = home + u"/.local/share/"_qs + identifier;
+    EXPECT_EQ(app.services()->container.path(), container);
+    EXPECT_EQ(app.services()->container.route, AppGroupContainer::Route::entitlement);
+    EXPECT_TRUE(QFileInfo(container + u"/Tolvan.sqlite"_qs).isFile());
+    EXPECT_FALSE(QFileInfo::exists(home + u"/Library"_qs));
+}
+
+TEST_F(AppModelNewUserTest, withXdgDataHomeSetTheDatabaseIsUnderIt) {
+    const QString data = test::makeTempDirectory(u"data-home"_qs);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    AppModel app;
+    test::await(app.start());
+    ASSERT_EQ(app.startup(), AppModel::Startup::ready());
+    EXPECT_TRUE(QFileInfo(data + u"/"_qs + identifier + u"/Tolvan.sqlite"_qs).isFile());
+    EXPECT_FALSE(QFileInfo::exists(home + u"/.local"_qs));
+    EXPECT_FALSE(QFileInfo::exists(home + u"/Library"_qs));
 }
 
 TEST_F(AppModelTest, theModelMayGoWhileTheStartIsRunning) {

@@ -23,6 +23,12 @@ protected:
     QString containerPath() const { return QDir(qEnvironmentVariable("XDG_DATA_HOME")).filePath(identifier); }
     QString databasePath() const { return QDir(containerPath()).filePath(QStringLiteral("Tolvan.sqlite")); }
 
+    // Leaves a database of this build's schema in the container, as an earlier run would have left it.
+    void writeCurrentDatabase() const {
+        QDir().mkpath(containerPath());
+        openStoreFile(databasePath());
+    }
+
     // Leaves a database written by a newer build in the container.
     void writeNewerDatabase() const {
         QDir().mkpath(containerPath());

@@ -141,13 +141,31 @@ TEST_F(ContainerEnvironment, resolveUsesTheDataDirectoryAsTheEntitlementRoute) {
     EXPECT_EQ(container.route, AppGroupContainer::Route::entitlement);
 }
 
-TEST_F(ContainerEnvironment, withoutADataDirectoryThePathIsBuiltInTheHomeDirectory) {
-    qputenv("XDG_DATA_HOME", "relative/is/ignored");
-    EXPECT_EQ(AppGroupContainer::platformDataDirectory(), std::nullopt);
+TEST_F(ContainerEnvironment, withoutADataHomeVariableTheContainerIsInTheHomesLocalShare) {
+    BundleInfo::setMainForTesting(infoWith(QVariant(u"T.group.test"_qs)));
+    const QString home = qEnvironmentVariable("HOME");
+    for (const char* unusable : {"", "relative/is/ignored"}) {
+        qputenv("XDG_DATA_HOME", unusable);
+        EXPECT_EQ(AppGroupContainer::platformDataDirectory(), home + u"/.local/share"_qs) << unusable;
+    }
     qunsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(AppGroupContainer::platformDataDirectory(), std::nullopt);
+    const AppGroupContainer container = AppGroupContainer::resolve();
+    EXPECT_EQ(container.route, AppGroupContainer::Route::entitlement);
+    EXPECT_EQ(container.path(), home + u"/.local/share/T.group.test"_qs);
+}
+
+TEST_F(ContainerEnvironment, onlyWithoutAnyDataHomeThePathIsBuiltInTheHomeDirectory) {
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    const auto unset = AppGroupContainer::platformDataDirectory();
+    qputenv("HOME", "relative/home");
+    const auto relative = AppGroupContainer::platformDataDirectory();
     BundleInfo::setMainForTesting(infoWith(QVariant(u"T.group.test"_qs)));
     const AppGroupContainer container = AppGroupContainer::resolve();
+    qputenv("HOME", home);
+    EXPECT_EQ(unset, std::nullopt);
+    EXPECT_EQ(relative, std::nullopt);
     EXPECT_EQ(container.route, AppGroupContainer::Route::homeDirectoryFallback);
     EXPECT_EQ(container.path(), AppGroupContainer::userHomeDirectory() + u"/Library/Group Containers/T.group.test"_qs);
 }

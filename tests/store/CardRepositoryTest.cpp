@@ -482,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- folder resolutions ---
 
 CardRowUpdate sameAs(const Card& card) {
-    return CardRowUpdate{card.id, card.isMissing, card.displayName, card.displayPath, std::nullopt};
+    return CardRowUpdate{card.id, card.isMissing, card.displayName, card.displayPath, std::nullopt, card.bookmark};
 }
 
 TEST_F(CardRepositoryTest, resolutionsThatRepeatTheRowsWriteNothingAndPostNothing) {
@@ -492,7 +492,8 @@ TEST_F(CardRepositoryTest, resolutionsThatRepeatTheRowsWriteNothingAndPostNothin
     // A trigger that would refuse any update shows that nothing is written.
     exec(u"CREATE TRIGGER no_update BEFORE UPDATE ON cards BEGIN SELECT RAISE(ABORT, 'written'); END"_qs);
     QHash<QString, CardRowUpdate> updates{{a.id, sameAs(a)}, {b.id, sameAs(b)}};
-    updates.insert(u"nobody"_qs, CardRowUpdate{u"nobody"_qs, true, u"x"_qs, u"/x"_qs, QByteArray("b")});
+    updates.insert(u"nobody"_qs,
+                   CardRowUpdate{u"nobody"_qs, true, u"x"_qs, u"/x"_qs, QByteArray("b"), QByteArray("a")});
     EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&CardRepository::applyResolutions, updates)), 0);
     EXPECT_EQ(test::awaitOrThrow(
                   database->writeIfChanged(&CardRepository::applyResolutions, QHash<QString, CardRowUpdate>{})),
@@ -526,6 +527,31 @@ TEST_F(CardRepositoryTest, resolutionsRewriteTheRowsThatDifferInOneNotice) {
     EXPECT_EQ(stored(u"R"_qs).displayPath, u"/elsewhere/R renamed"_qs);
     EXPECT_EQ(stored(u"S"_qs).bookmark, QByteArray("fresh"));
     EXPECT_EQ(stored(u"U"_qs), same);
+}
+
+TEST_F(CardRepositoryTest, aResolutionOfABookmarkTheRowNoLongerHoldsChangesNothing) {
+    const Card card = makeCard(u"L"_qs, CardStatus::notStarted, 0.0);
+    const Card other = makeCard(u"O"_qs, CardStatus::notStarted, 1.0);
+    seed({card, other});
+    // The folder was resolved for the card's bookmark; meanwhile the user located it elsewhere.
+    CardRowUpdate staleResolution = sameAs(card);
+    staleResolution.isMissing = true;
+    staleResolution.refreshedBookmark = QByteArray("refreshed copy of the old bookmark");
+    CardRowUpdate current = sameAs(other);
+    current.displayName = u"O renamed"_qs;
+    test::awaitOrThrow(database->write(&CardRepository::relocateCard, card.id,
+                                       QUrl::fromLocalFile(u"/chosen/Located"_qs), QByteArray("chosen")));
+    const Card located = stored(card.id);
+    const int before = newNotices();
+
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(
+                  &CardRepository::applyResolutions,
+                  QHash<QString, CardRowUpdate>{{card.id, staleResolution}, {other.id, current}})),
+              1);
+    EXPECT_EQ(stored(card.id), located);
+    EXPECT_EQ(stored(card.id).bookmark, QByteArray("chosen"));
+    EXPECT_EQ(stored(other.id).displayName, u"O renamed"_qs);
+    EXPECT_EQ(newNotices(), before + 1);
 }
 
 TEST_F(CardRepositoryTest, aFailedResolutionRowRollsBackTheOthers) {

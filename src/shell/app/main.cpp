@@ -1,6 +1,8 @@
-// The process entry of the app: the application, the model graph, the board window and the start-up.
+// The process entry of the app: the application, the quit path, the model graph's owner, the board window and the
+// start-up.
 #include "base/PostedTask.h"
 #include "shell/AppModel.h"
+#include "shell/QuitPath.h"
 #include "shell/ui/BoardWindow.h"
 
 #include <QApplication>
@@ -12,6 +14,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvan"));
     QApplication::setOrganizationDomain(QStringLiteral("io.quorvast"));
     QApplication::setDesktopFileName(QStringLiteral("io.quorvast.Tolvan"));
+    // Closing the board window leaves the app running; it quits only through the quit path.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tolvan::QuitPath quitPath([] { QCoreApplication::quit(); });
 
     tolvan::AppModel app;
     tolvan::BoardWindow window(&app);

@@ -1,0 +1,24 @@
+#include "shell/OpenedStore.h"
+
+#include "store/DatabaseFile.h"
+#include "store/SQLiteConnection.h"
+
+#include <QDir>
+
+namespace tolvan {
+
+OpenedStore OpenedStore::open(const QString& databaseFileName) {
+    AppGroupContainer container = AppGroupContainer::resolve();
+    container.ensureDirectory();
+    DatabaseChangeNotifier notifier = DatabaseChangeNotifier::forAppGroup(container.identifier);
+    const QString path = QDir(container.path()).filePath(databaseFileName);
+    DatabaseFile::createPrivate(path);
+    auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
+    // SQLite's read-write open falls back to reading only when the file cannot be written; checked before
+    // anything (the write-ahead log, the schema) touches the file.
+    DatabaseFile::requireWritable(*connection);
+    auto database = std::make_shared<Database>(std::move(connection), path, notifier);
+    return {std::move(container), std::move(database), std::move(notifier)};
+}
+
+} // namespace tolvan
