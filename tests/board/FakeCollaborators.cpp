@@ -77,7 +77,8 @@ QCoro::Task<bool> FakeWorkspaces::goToDesktop(QString cardID) {
         co_return true;
     if (!switchSucceeds || !spaces.contains(*bound))
         co_return false;
-    current = *bound;
+    if (switchMovesCurrent)
+        current = *bound;
     co_return true;
 }
 

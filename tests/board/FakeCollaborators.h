@@ -81,6 +81,9 @@ public:
     QHash<QString, QString> bindings;
     // Whether a switch to another desktop succeeds (it becomes the current one).
     bool switchSucceeds = true;
+    // Whether a successful switch makes the card's desktop the current one (not so when it shows on another
+    // display).
+    bool switchMovesCurrent = true;
     QStringList wentTo;
     int bindingReloads = 0;
 };
