@@ -21,11 +21,11 @@ namespace tolvan {
 //   auto reloaded = m_reloads.request();
 //   co_await reloaded;                                        // rethrows the error of the reload that answered
 //
-// The reload is called on the main thread and must not be a coroutine lambda with captures (its captures would not
-// outlive the call); call a member coroutine from a plain lambda instead, and let that coroutine check its object
-// after each co_await (RequestGuard). Waiters are resumed through the application object, so they never wait for
-// ever. When the coalescer is destroyed, no further reload begins: a scheduled or pending one is dropped and its
-// waiters resume as if it had finished. Needs a QCoreApplication.
+// The reload is called on the main thread. The function (with its captures) is kept until the last reload it
+// started has ended, also past the coalescer; a reload that outlives its model must check its object after each
+// co_await (RequestGuard). Waiters are resumed through the application object, so they never wait for ever. When
+// the coalescer is destroyed, no further reload begins: a scheduled or pending one is dropped and its waiters resume
+// as if it had finished. Needs a QCoreApplication.
 class ReloadCoalescer {
 public:
     using Reload = std::function<QCoro::Task<>()>;

@@ -74,8 +74,8 @@ protected:
     // work has written).
     void waitUntilReady(const QString& container) {
         const QString database = container + u"/Tolvan.sqlite"_qs;
-        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(database + u"-wal"_qs) && boardWindowListed(); },
-                                    20000))
+        ASSERT_TRUE(
+            test::waitUntil([&] { return QFileInfo::exists(database + u"-wal"_qs) && boardWindowListed(); }, 20000))
             << "no open database at " << database.toStdString();
     }
 

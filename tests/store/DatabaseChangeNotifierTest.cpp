@@ -1,9 +1,13 @@
 #include "store/DatabaseChangeNotifier.h"
+#include "base/Completion.h"
+#include "base/ReloadCoalescer.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
+
+#include <vector>
 
 namespace tolvan {
 namespace {
@@ -72,6 +76,42 @@ TEST(DatabaseChangeNotifier, copiesShareTheName) {
     notifier.post();
     ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
     EXPECT_EQ(copy, notifier);
+}
+
+// A reload that reads until the test lets it end.
+struct HeldReload {
+    int runs = 0;
+    std::vector<Completion<>> releases;
+    QCoro::Task<> run() {
+        ++runs;
+        Completion<> release(QCoreApplication::instance());
+        releases.push_back(release);
+        co_await release;
+    }
+};
+
+TEST(DatabaseChangeNotifier, aBurstOfFiftyNoticesDuringASlowReloadCostsTwoReloads) {
+    QObject context;
+    HeldReload reload;
+    ReloadCoalescer coalescer([&reload] { return reload.run(); });
+    int notices = 0;
+    auto observation = notifier.observe(&context, [&] {
+        ++notices;
+        coalescer.request();
+    });
+    notifier.post();
+    ASSERT_TRUE(test::waitUntil([&] { return reload.runs == 1; }));
+
+    for (int i = 0; i < 50; ++i)
+        notifier.post();
+    ASSERT_TRUE(test::waitUntil([&] { return notices >= 2 && coalescer.hasPending(); }));
+    QTest::qWait(100); // the rest of the burst arrives while the first reload still reads
+    reload.releases.back().finish();
+    ASSERT_TRUE(test::waitUntil([&] { return reload.runs == 2; }));
+    reload.releases.back().finish();
+    ASSERT_TRUE(test::waitUntil([&] { return !coalescer.isReloading() && !coalescer.hasPending(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(reload.runs, 2);
 }
 
 } // namespace
