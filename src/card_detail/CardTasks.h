@@ -34,7 +34,7 @@ public:
     struct Fence {
         QChar mark;       // a backtick or a tilde
         qsizetype length; // how many marks opened it, at least 3
-        QStringView rest; // the rest of the opening line after the marks
+        QStringView rest; // the rest of the opening line after the marks (a view into the line given)
         bool operator==(const Fence& other) const {
             return mark == other.mark && length == other.length && rest == other.rest;
         }

@@ -6,9 +6,7 @@
 
 namespace tolvan {
 
-bool TaskFolderNumber::continuesCharacter(char32_t c) {
-    if (c < 0x300)
-        return false; // nothing below the combining diacritical marks joins a character before it
+bool TaskFolderNumber::continuesCharacterFrom0300(char32_t c) {
     switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
     case U_GCB_EXTEND:
     case U_GCB_ZWJ:

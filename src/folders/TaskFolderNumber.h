@@ -18,8 +18,8 @@ public:
     TaskFolderNumber() = delete;
 
     // Whether the scalar belongs to the character before it rather than starting one of its own (grapheme cluster
-    // break Extend, ZWJ or SpacingMark).
-    static bool continuesCharacter(char32_t c);
+    // break Extend, ZWJ or SpacingMark). Nothing below the combining diacritical marks (U+0300) does.
+    static bool continuesCharacter(char32_t c) { return c >= 0x300 && continuesCharacterFrom0300(c); }
 
     // The length, in UTF-16 units, of the run of leading characters that are each a single ASCII digit.
     static qsizetype leadingDigitLength(QStringView name);
@@ -27,6 +27,9 @@ public:
     // That run read as a base-10 64-bit signed integer ("007" is 7); nothing when the run is empty or the value
     // does not fit.
     static std::optional<std::int64_t> leadingNumber(QStringView name);
+
+private:
+    static bool continuesCharacterFrom0300(char32_t c);
 };
 
 } // namespace tolvan

@@ -92,6 +92,26 @@ TEST(CardTasksSteps, LinesEndAtEveryLineBreakAndLeadingByteOrderMarksAreDropped)
     }
 }
 
+TEST(CardTasksSteps, LineBreaksAreFoundAtEveryPositionOfLongLines) {
+    // Long lines are scanned several units at a time: put each kind of break at every offset of a few blocks, after
+    // plain text, tabs and letters from beyond Latin-1 that must not be taken for breaks.
+    const QList<QChar> breaks = {u'\n', u'\v', u'\f', u'\r', QChar(0x85), QChar(0x2028), QChar(0x2029)};
+    const QList<QString> fillers = {QStringLiteral("x"),      QStringLiteral("\t"),     QStringLiteral("\u00E9"),
+                                    QStringLiteral("\u0100"), QStringLiteral("\u2027"), QStringLiteral("\u202A")};
+    for (const QChar lineBreak : breaks) {
+        for (const QString& filler : fillers) {
+            for (int offset = 0; offset < 40; ++offset) {
+                const QString text = QStringLiteral("- [x] ") + filler.repeated(offset) + lineBreak +
+                                     QStringLiteral("- [ ] ") + filler.repeated(40 - offset) + lineBreak +
+                                     QStringLiteral("- [x]");
+                ASSERT_EQ(CardTasks::countSteps(text), (Count{2, 3}))
+                    << "break " << int(lineBreak.unicode()) << " filler " << int(filler.at(0).unicode()) << " offset "
+                    << offset;
+            }
+        }
+    }
+}
+
 // Fences
 
 TEST(CardTasksFences, ParsesTheOpeningOfAFence) {
@@ -376,56 +396,92 @@ TEST_F(CardTasksFolderTest, AnUnchangedWorkingFileIsNotReadAgainAndAChangedOneIs
     }
 }
 
-// The memory of counts, with made-up file versions.
-TEST(StepCountMemory, KeepsOnlyCountsOfFilesWhoseTimesLieBeforeTheRead) {
+// The memory of counts, with made-up versions of a task folder and its working file.
+TEST(StepCountMemory, KeepsCountsOnlyOfUnchangedItemsWhoseTimesLieBeforeTheRead) {
     CardTasks::forgetStepCounts();
     const StepCountMemory::Moment moment{1'000'000, 500'000'000};
-    struct stat status {};
-    status.st_dev = 7;
-    status.st_ino = 42;
-    status.st_size = 10;
-    status.st_mtim = {999'990, 1};
-    status.st_ctim = {999'999, 400'000'000};
+    FileVersion folder;
+    folder.device = 7;
+    folder.inode = 42;
+    folder.mode = S_IFDIR | 0755;
+    folder.modified = {999'990, 1};
+    folder.changed = {999'999, 400'000'000};
+    FileVersion file = folder;
+    file.inode = 43;
+    file.mode = S_IFREG | 0644;
+    file.size = 10;
     const Steps steps{1, 2};
 
-    StepCountMemory::remember(status, steps, moment);
-    EXPECT_EQ(StepCountMemory::recall(status), std::optional<std::optional<Steps>>(steps));
+    StepCountMemory::remember(folder, file, steps, moment);
+    const std::optional<StepCountMemory::Kept> kept = StepCountMemory::recall(folder);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->workingFile, file);
+    EXPECT_EQ(kept->steps, steps);
 
     struct Case {
         const char* label;
-        std::function<void(struct stat&)> change;
+        std::function<void(FileVersion&)> change;
     };
-    const QList<Case> others = {
-        {"another size", [](struct stat& s) { s.st_size = 11; }},
-        {"another change time", [](struct stat& s) { s.st_ctim.tv_nsec += 1; }},
-        {"another modification time", [](struct stat& s) { s.st_mtim.tv_sec -= 1; }},
-        {"another inode", [](struct stat& s) { s.st_ino = 43; }},
-        {"another device", [](struct stat& s) { s.st_dev = 8; }},
+    const QList<Case> changes = {
+        {"another size", [](FileVersion& v) { v.size += 1; }},
+        {"another change time", [](FileVersion& v) { v.changed.tv_nsec += 1; }},
+        {"another modification time", [](FileVersion& v) { v.modified.tv_sec -= 1; }},
+        {"another inode", [](FileVersion& v) { v.inode += 100; }},
+        {"another device", [](FileVersion& v) { v.device += 1; }},
+        {"another type", [](FileVersion& v) { v.mode = S_IFLNK | 0777; }},
     };
-    for (const Case& c : others) {
+    for (const Case& c : changes) {
         SCOPED_TRACE(c.label);
-        struct stat changed = status;
-        c.change(changed);
-        EXPECT_EQ(StepCountMemory::recall(changed), std::nullopt);
+        FileVersion changedFolder = folder;
+        c.change(changedFolder);
+        EXPECT_EQ(StepCountMemory::recall(changedFolder), std::nullopt);
+        FileVersion changedFile = file;
+        c.change(changedFile);
+        EXPECT_FALSE(changedFile == file);
     }
 
     // Changed at the moment of the read: a second change in the same tick would not move the times.
-    struct stat racy = status;
-    racy.st_ctim = moment;
-    StepCountMemory::remember(racy, steps, moment);
-    EXPECT_EQ(StepCountMemory::recall(racy), std::nullopt);
-    EXPECT_EQ(StepCountMemory::recall(status), std::nullopt) << "the older count of that file is gone";
+    FileVersion racy = file;
+    racy.changed = moment;
+    StepCountMemory::remember(folder, racy, steps, moment);
+    EXPECT_EQ(StepCountMemory::recall(folder), std::nullopt) << "nothing is kept of that folder any more";
+    FileVersion racyFolder = folder;
+    racyFolder.modified = {1'000'000, 600'000'000};
+    StepCountMemory::remember(racyFolder, file, steps, moment);
+    EXPECT_EQ(StepCountMemory::recall(racyFolder), std::nullopt);
 
     // Whole seconds may come from a file system that keeps no finer times: they must lie two seconds back.
-    struct stat coarse = status;
-    coarse.st_ctim = {999'999, 0};
-    StepCountMemory::remember(coarse, steps, moment);
-    EXPECT_EQ(StepCountMemory::recall(coarse), std::nullopt);
-    coarse.st_ctim = {999'998, 0};
-    coarse.st_mtim = {999'998, 0};
-    StepCountMemory::remember(coarse, std::nullopt, moment);
-    EXPECT_EQ(StepCountMemory::recall(coarse), std::optional<std::optional<Steps>>(std::optional<Steps>()));
+    FileVersion coarse = file;
+    coarse.changed = {999'999, 0};
+    StepCountMemory::remember(folder, coarse, steps, moment);
+    EXPECT_EQ(StepCountMemory::recall(folder), std::nullopt);
+    coarse.changed = {999'998, 0};
+    StepCountMemory::remember(folder, coarse, std::nullopt, moment);
+    ASSERT_TRUE(StepCountMemory::recall(folder));
+    EXPECT_EQ(StepCountMemory::recall(folder)->steps, std::nullopt);
     CardTasks::forgetStepCounts();
+}
+
+TEST_F(CardTasksFolderTest, AnUnchangedTaskFolderIsKnownToHoldItsBriefing) {
+    makeTask(QStringLiteral("01-a"), "- [x] a\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(names(tasks()), QStringList{QStringLiteral("01-a")});
+
+    const QByteArray briefing = QFile::encodeName(path(card(QStringLiteral("01-a/BRIEFING.md"))));
+    int briefingCalls = 0;
+    ScopedFileSystemFault fault([&](const QByteArray& p) {
+        if (p == briefing)
+            ++briefingCalls;
+        return 0;
+    });
+    EXPECT_EQ(names(tasks()), QStringList{QStringLiteral("01-a")});
+    EXPECT_EQ(briefingCalls, 0);
+
+    // Replacing the briefing changes the folder: it is looked at again.
+    remove(card(QStringLiteral("01-a/BRIEFING.md")));
+    makeFolder(card(QStringLiteral("01-a/BRIEFING.md")));
+    EXPECT_EQ(names(tasks()), QStringList());
+    EXPECT_EQ(briefingCalls, 1);
 }
 
 } // namespace
