@@ -15,12 +15,35 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <vector>
+
 namespace tolvan {
 
 namespace {
 
-CardResolution::Map resolveAll(const QList<Card>& cards) {
-    return CardResolution::resolveAll(std::span<const Card>(cards.constData(), std::size_t(cards.size())));
+// Cards resolved by one piece of background work; a large board is split over a few, which run side by side.
+constexpr qsizetype resolutionShare = 512;
+constexpr qsizetype resolutionWorkers = 4;
+
+CardResolution::Map resolveRange(const QList<Card>& cards, qsizetype begin, qsizetype end) {
+    return CardResolution::resolveAll(std::span<const Card>(cards.constData() + begin, std::size_t(end - begin)));
+}
+
+// Resolves every card's folder off the main thread; of two cards with the same id the later one's result stays.
+QCoro::Task<CardResolution::Map> resolveInBackground(QList<Card> cards) {
+    const qsizetype count = cards.size();
+    const qsizetype workers = std::clamp<qsizetype>(count / resolutionShare, 1, resolutionWorkers);
+    std::vector<QCoro::Task<CardResolution::Map>> parts;
+    for (qsizetype w = 0; w < workers; ++w)
+        parts.push_back(inBackground(&resolveRange, cards, count * w / workers, count * (w + 1) / workers));
+    CardResolution::Map resolutions = co_await std::move(parts.front());
+    for (std::size_t w = 1; w < parts.size(); ++w) {
+        CardResolution::Map resolved = co_await std::move(parts[w]);
+        for (auto it = resolved.begin(); it != resolved.end(); ++it)
+            resolutions.insert(it.key(), std::move(it.value()));
+    }
+    co_return resolutions;
 }
 
 // The row updates of the resolutions that change their cards' rows, each naming the bookmark that was resolved, so
@@ -36,6 +59,37 @@ QHash<QString, CardRowUpdate> rowUpdates(const QList<Card>& cards, const CardRes
                                      found->displayName, found->displayPath, found->refreshedBookmark, card.bookmark});
     }
     return updates;
+}
+
+// The projects, tags, tag links and key-file progress, read in this order in one job; a failed read ends the job
+// with what was read before it and the error.
+struct PictureRest {
+    std::optional<QList<Project>> projects;
+    std::optional<QList<Tag>> tags;
+    std::optional<QHash<QString, QSet<QString>>> tagIDsByCard;
+    std::optional<QHash<QString, ChecklistProgress>> checklistProgress;
+    std::exception_ptr error;
+};
+
+PictureRest readRestOfPicture(SQLiteConnection& connection) {
+    PictureRest rest;
+    try {
+        rest.projects = TaxonomyRepository::projects(connection);
+        rest.tags = TaxonomyRepository::tags(connection);
+        rest.tagIDsByCard = TaxonomyRepository::cardTagIDs(connection);
+        rest.checklistProgress = KeyFileRepository::checklistProgress(connection);
+    } catch (...) {
+        rest.error = std::current_exception();
+    }
+    return rest;
+}
+
+// Writes the resolutions back (posting the change notice only when a row changed) and reads the cards again.
+QList<Card> writeBackAndReread(SQLiteConnection& connection, Database* database,
+                               QHash<QString, CardRowUpdate> updates) {
+    if (!updates.isEmpty() && CardRepository::applyResolutions(connection, updates) > 0)
+        database->postChange();
+    return CardRepository::cards(connection);
 }
 
 } // namespace
@@ -85,66 +139,33 @@ QCoro::Task<bool> BoardModel::load(qint64 errorWritesAtRequest) {
     if (!cards)
         co_return failLoad(cards.errorText());
 
-    // Resolution reads every card's folder: never on the main thread. It cannot fail.
-    auto resolving = inBackground(&resolveAll, *cards);
+    // Resolution reads every card's folder, on the thread pool (it cannot fail); the executor reads the rest of the
+    // picture meanwhile. What they bring is stored in the load's order once both are done.
+    auto resolving = resolveInBackground(*cards);
+    auto readingRest = database->run(&readRestOfPicture);
     const CardResolution::Map resolutions = co_await std::move(resolving);
+    const PictureRest rest = co_await std::move(readingRest);
     if (!guard)
         co_return false;
     setCards(*cards);
     setResolutions(resolutions);
-
-    auto readingProjects = settle(database->run(&TaxonomyRepository::projects));
-    auto projects = co_await std::move(readingProjects);
-    if (!guard)
-        co_return false;
-    if (!projects)
-        co_return failLoad(projects.errorText());
-    if (m_picture.setProjects(std::move(*projects)))
+    if (rest.projects && m_picture.setProjects(*rest.projects))
         emit projectsChanged();
-
-    auto readingTags = settle(database->run(&TaxonomyRepository::tags));
-    auto tags = co_await std::move(readingTags);
-    if (!guard)
-        co_return false;
-    if (!tags)
-        co_return failLoad(tags.errorText());
-    if (m_picture.setTags(std::move(*tags)))
+    if (rest.tags && m_picture.setTags(*rest.tags))
         emit tagsChanged();
-
-    auto readingTagLinks = settle(database->run(&TaxonomyRepository::cardTagIDs));
-    auto tagLinks = co_await std::move(readingTagLinks);
-    if (!guard)
-        co_return false;
-    if (!tagLinks)
-        co_return failLoad(tagLinks.errorText());
-    if (m_picture.setTagIDsByCard(std::move(*tagLinks)))
+    if (rest.tagIDsByCard && m_picture.setTagIDsByCard(*rest.tagIDsByCard))
         emit tagIDsByCardChanged();
-
-    auto readingProgress = settle(database->run(&KeyFileRepository::checklistProgress));
-    auto progress = co_await std::move(readingProgress);
-    if (!guard)
-        co_return false;
-    if (!progress)
-        co_return failLoad(progress.errorText());
-    if (m_picture.setChecklistProgress(std::move(*progress)))
+    if (rest.checklistProgress && m_picture.setChecklistProgress(*rest.checklistProgress))
         emit checklistProgressChanged();
+    if (rest.error)
+        co_return failLoad(describeError(rest.error));
 
     // An error written since this load was asked for is newer than what the load saw: it stays.
     if (m_errorMessageWrites == errorWritesAtRequest)
         setErrorMessage(std::nullopt);
 
-    const QHash<QString, CardRowUpdate> updates = rowUpdates(*cards, resolutions);
-    if (!updates.isEmpty()) {
-        auto applying = settle(database->writeIfChanged(&CardRepository::applyResolutions, updates));
-        auto applied = co_await std::move(applying);
-        if (!guard)
-            co_return false;
-        if (!applied)
-            co_return failLoad(applied.errorText());
-    }
-
-    auto rereadingCards = settle(database->run(&CardRepository::cards));
-    auto reread = co_await std::move(rereadingCards);
+    auto writingBack = settle(database->run(&writeBackAndReread, database.get(), rowUpdates(*cards, resolutions)));
+    auto reread = co_await std::move(writingBack);
     if (!guard)
         co_return false;
     if (!reread)

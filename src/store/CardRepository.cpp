@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "store/FractionalIndex.h"
+#include "store/RawText.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
@@ -34,27 +35,6 @@ void rerun(SQLiteStatement& statement, const std::vector<SQLiteValue>& values) {
     statement.step();
 }
 
-// The cards of a board repeat a few texts (the Finder tag of each status, the project ids): a read keeps one shared
-// copy of each instead of one per card.
-class SharedTexts {
-public:
-    void share(std::optional<QString>& text) {
-        if (!text)
-            return;
-        for (const QString& known : m_known) {
-            if (known == *text) {
-                *text = known;
-                return;
-            }
-        }
-        if (m_known.size() < 16)
-            m_known.push_back(*text);
-    }
-
-private:
-    std::vector<QString> m_known;
-};
-
 } // namespace
 
 bool CardRowUpdate::changes(const Card& card) const {
@@ -69,14 +49,9 @@ QList<Card> CardRepository::cards(SQLiteConnection& connection) {
     // Sized up front: the count comes from the small primary-key index, far cheaper than growing a list of cards.
     QList<Card> result;
     result.reserve(qsizetype(connection.scalarInt(QStringLiteral("SELECT count(*) FROM cards")).value_or(0)));
-    SharedTexts finderTags;
-    SharedTexts projects;
-    while (statement.step()) {
-        Card card = decodeCard(statement);
-        finderTags.share(card.finderTag);
-        projects.share(card.projectID);
-        result.push_back(std::move(card));
-    }
+    RepeatedTexts repeated;
+    while (statement.step())
+        result.emplace_back(decodeCard(statement, repeated));
     return result;
 }
 

@@ -46,6 +46,31 @@ TEST_F(BoardLoadTest, aLoadTakesInTheStoreAndResolvesEveryFolder) {
     EXPECT_TRUE(load());
 }
 
+TEST_F(BoardLoadTest, aLargeBoardIsResolvedInPartsAndEveryCardGetsItsOwnResolution) {
+    QList<Card> cards;
+    for (int i = 0; i < 1100; ++i) {
+        const QString name = QStringLiteral("Folder %1").arg(i);
+        QDir().mkpath(folderPath(name));
+        Card card = makeCard(name, CardStatus::notStarted, i);
+        if (i % 100 == 7)
+            QDir(folderPath(name)).removeRecursively();
+        cards.push_back(card);
+    }
+    test::awaitOrThrow(database->run([cards](SQLiteConnection& c) {
+        for (const Card& card : cards)
+            CardRepository::insertCard(c, card);
+    }));
+    ASSERT_TRUE(load());
+    ASSERT_EQ(model->resolutions().size(), 1100);
+    for (int i = 0; i < 1100; ++i) {
+        const CardResolution& resolution = model->resolutions()[cards[i].id];
+        EXPECT_EQ(resolution.cardID, cards[i].id);
+        EXPECT_EQ(resolution.availability,
+                  i % 100 == 7 ? CardResolution::Availability::missing : CardResolution::Availability::available);
+        EXPECT_EQ(model->cards()[i].isMissing, i % 100 == 7);
+    }
+}
+
 TEST_F(BoardLoadTest, aLoadThatFindsNothingNewTellsNoObserverButTheLoadingFlag) {
     addCard(u"Plan"_qs);
     ASSERT_TRUE(load());

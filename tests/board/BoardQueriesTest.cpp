@@ -217,3 +217,28 @@ TEST(BoardQueries, theGeometryHoldsOneColumnPerShownStatusOfTheRow) {
 
 } // namespace
 } // namespace tolvan
+
+namespace tolvan {
+namespace {
+
+TEST(BoardPicture, aRenamedCardIsSearchedByItsNewNameAfterTheNextLoad) {
+    BoardPicture picture;
+    picture.setCards({test::card(u"a"_qs).named(u"Invoices"_qs, u"/x/Invoices"_qs),
+                      test::card(u"b"_qs).named(u"Café"_qs, u"/x/Café"_qs)});
+    BoardFilter search;
+    search.searchText = u"receipts"_qs;
+    EXPECT_TRUE(BoardQueries(picture, search, false).columnCards(CardStatus::notStarted, {}).isEmpty());
+
+    // The other card keeps its folding; the renamed one is folded again.
+    EXPECT_TRUE(picture.setCards({test::card(u"a"_qs).named(u"Receipts"_qs, u"/x/Receipts"_qs),
+                                  test::card(u"b"_qs).named(u"Café"_qs, u"/x/Café"_qs)}));
+    EXPECT_EQ(BoardQueries(picture, search, false).columnCards(CardStatus::notStarted, {}).size(), 1);
+    search.searchText = u"cafe"_qs;
+    EXPECT_EQ(BoardQueries(picture, search, false).columnCards(CardStatus::notStarted, {}).front().id, u"b");
+    search.searchText = u"invoices"_qs;
+    EXPECT_TRUE(BoardQueries(picture, search, false).columnCards(CardStatus::notStarted, {}).isEmpty());
+    EXPECT_FALSE(picture.setCards(picture.cards()));
+}
+
+} // namespace
+} // namespace tolvan

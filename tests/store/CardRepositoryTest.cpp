@@ -95,6 +95,27 @@ using Column = std::vector<std::pair<QString, double>>;
 
 // --- moving ---
 
+TEST_F(CardRepositoryTest, aReadSharesOneCopyOfEachProjectAndFinderTag) {
+    std::vector<Card> cards;
+    for (int i = 0; i < 6; ++i) {
+        Card card = makeCard(QStringLiteral("C%1").arg(i), CardStatus::waiting, double(i));
+        card.projectID = i % 2 == 0 ? u"P1"_qs : u"P2"_qs;
+        card.finderTag = u"Tolvan: Waiting on Others"_qs;
+        cards.push_back(card);
+    }
+    exec(u"INSERT INTO projects (id, name, color) VALUES ('P1', 'One', '#000'), ('P2', 'Two', '#000')"_qs);
+    seed(cards);
+
+    const QList<Card> read = test::awaitOrThrow(database->run(&CardRepository::cards));
+    ASSERT_EQ(read.size(), 6);
+    for (const Card& card : read) {
+        EXPECT_EQ(card.projectID, cards[std::size_t(card.sortOrder)].projectID);
+        EXPECT_EQ(card.finderTag->constData(), read[0].finderTag->constData());
+        EXPECT_EQ(card.projectID->constData(), read[int(card.sortOrder) % 2].projectID->constData());
+    }
+    EXPECT_NE(read[0].projectID->constData(), read[1].projectID->constData());
+}
+
 TEST_F(CardRepositoryTest, aMoveIntoAGapWithoutRoomRenumbersTheColumnOnceInOneNotice) {
     const double b = std::nextafter(1.0, 2.0);
     ASSERT_EQ(b, 1.0000000000000002);
