@@ -81,14 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
           [](D& d) {
               return done(d.writeIfChanged(
                   &CR::applyResolutions,
-                  QHash<QString, CardRowUpdate>{{u"A"_qs, CardRowUpdate{u"A"_qs, true, u"x"_qs, u"/tmp/x"_qs, {}}}}));
+                  QHash<QString, CardRowUpdate>{
+                      {u"A"_qs, CardRowUpdate{u"A"_qs, true, u"x"_qs, u"/tmp/x"_qs, {}, QByteArray("bookmark")}}}));
           },
           1},
         R{"applyResolutionsThatChangeNothing",
           [](D& d) {
               return done(d.writeIfChanged(
                   &CR::applyResolutions,
-                  QHash<QString, CardRowUpdate>{{u"A"_qs, CardRowUpdate{u"A"_qs, false, u"x"_qs, u"/tmp/x"_qs, {}}}}));
+                  QHash<QString, CardRowUpdate>{
+                      {u"A"_qs, CardRowUpdate{u"A"_qs, false, u"x"_qs, u"/tmp/x"_qs, {}, QByteArray("bookmark")}}}));
           },
           0},
         R{"setPriority", [](D& d) { return d.write(&CR::setPriority, u"A"_qs, Priority::now); }, 1},
