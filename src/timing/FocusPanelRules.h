@@ -72,7 +72,8 @@ inline constexpr double minimumVisibleStrip = 80;
 // visible screen areas, else of the same size centred on the first area; unchanged without screens.
 QRectF reachableFrame(const QRectF& frame, const QList<QRectF>& visibleAreas);
 
-// The panel's frame kept between runs in the standard defaults under "TolvanFocusPanel" (as "x y width height").
+// The panel's frame kept between runs in the standard defaults under "TolvanFocusPanel" (as "x y width height":
+// the window's position with its frame, and the size of its content).
 inline const QString frameKey = QStringLiteral("TolvanFocusPanel");
 // The saved frame; none when the key is absent or its value is not four numbers with a positive size. A saved
 // origin of 0,0 is a real position.

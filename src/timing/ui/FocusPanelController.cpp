@@ -69,11 +69,13 @@ void FocusPanelController::placeFirstTime() {
         return;
     m_hasPositioned = true;
     if (const std::optional<QRectF> saved = FocusPanelRules::savedFrame(m_defaults)) {
-        m_panel->setGeometry(saved->toRect());
+        const QRect frame = saved->toRect();
+        m_panel->resize(frame.size());
+        m_panel->move(frame.topLeft());
         return;
     }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), m_panel->size());
+        QRect frame(QPoint(), m_panel->frameGeometry().size());
         frame.moveCenter(screen->availableGeometry().center());
         m_panel->move(frame.topLeft());
     }
@@ -142,7 +144,7 @@ void FocusPanelController::handleClose() {
 
 void FocusPanelController::saveFrame() {
     if (m_panel)
-        FocusPanelRules::saveFrame(m_defaults, QRectF(m_panel->geometry()));
+        FocusPanelRules::saveFrame(m_defaults, QRectF(QRect(m_panel->pos(), m_panel->size())));
 }
 
 } // namespace tolvan
