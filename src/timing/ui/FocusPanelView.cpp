@@ -32,7 +32,7 @@ FocusPanelView::FocusPanelView(TimerModel& timer, QWidget* parent)
     m_stages->addWidget(m_empty);
     m_stages->addWidget(m_running);
     m_stages->addWidget(m_rating);
-    layout->addWidget(stages, 0, Qt::AlignHCenter);
+    layout->addWidget(stages);
     layout->addWidget(m_error, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 

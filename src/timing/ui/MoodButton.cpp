@@ -33,6 +33,8 @@ void MoodButton::paintEvent(QPaintEvent*) {
     // Emoji 52, 6 apart from the title, which is 6 apart from the 4 high bar; the stack centred in the frame.
     QFont emojiFont = font();
     emojiFont.setPixelSize(52);
+    // The colour emoji font first: other fonts carry a few of these faces in black and white.
+    emojiFont.setFamilies({QStringLiteral("Noto Color Emoji"), emojiFont.family()});
     QFont titleFont = font();
     titleFont.setPixelSize(13);
     titleFont.setBold(true);

@@ -35,10 +35,10 @@ RatingStage::RatingStage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(20);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_name, 0, Qt::AlignHCenter);
+    layout->addWidget(m_name);
     m_headline->setWordWrap(true);
-    layout->addWidget(m_headline, 0, Qt::AlignHCenter);
-    layout->addWidget(m_outcome, 0, Qt::AlignHCenter);
+    layout->addWidget(m_headline);
+    layout->addWidget(m_outcome);
 
     auto* moods = new QHBoxLayout;
     moods->setSpacing(12);
