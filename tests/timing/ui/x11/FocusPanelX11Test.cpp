@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cstdlib>
+
 namespace tolvan {
 namespace {
 
@@ -53,7 +55,32 @@ protected:
             return condition();
         });
     }
-    std::optional<std::uint32_t> activeWindow() { return client->cardinal(client->root(), "_NET_ACTIVE_WINDOW"); }
+    // The window the window manager has made active (a WINDOW property, not a CARDINAL).
+    std::optional<std::uint32_t> activeWindow() {
+        xcb_connection_t* c = client->connection();
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, client->root(), client->atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        std::optional<std::uint32_t> value;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    }
+    // Whether the window tells the window manager it takes keyboard input (ICCCM WM_HINTS, input field).
+    std::optional<bool> takesInput(xcb_window_t window) {
+        xcb_connection_t* c = client->connection();
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr);
+        std::optional<bool> input;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 8) {
+            const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            if (hints[0] & 1u) // InputHint
+                input = hints[1] != 0;
+        }
+        std::free(reply);
+        return input;
+    }
     std::optional<std::uint32_t> currentDesktop() { return client->cardinal(client->root(), "_NET_CURRENT_DESKTOP"); }
 
     void startAndShow() {
@@ -113,7 +140,9 @@ TEST_F(FocusPanelX11Test, aMoodClickLeavesTheActiveWindowAsItWas) {
     other.move(900, 500);
     other.show();
     const auto otherWindow = static_cast<std::uint32_t>(other.winId());
-    other.activateWindow();
+    ASSERT_TRUE(waitFor([&] { return client->isViewable(otherWindow); }));
+    // As a pager asks, so focus-stealing prevention does not hold it back.
+    ASSERT_TRUE(run(u"wmctrl"_qs, {u"-i"_qs, u"-a"_qs, QString::number(otherWindow)}));
     ASSERT_TRUE(waitFor([&] { return activeWindow() == otherWindow; }));
 
     startAndShow();
@@ -123,6 +152,10 @@ TEST_F(FocusPanelX11Test, aMoodClickLeavesTheActiveWindowAsItWas) {
     const QString sessionID = timer->presentation().session()->id;
     ASSERT_TRUE(waitFor([&] { return bool(x11->windowStates(panelWindow()) & WindowState::above); }));
     EXPECT_EQ(activeWindow(), otherWindow);
+
+    // The test display's window manager focuses nothing on a click, so what keeps a click from activating the
+    // panel under a desktop that does is checked directly: the panel declines keyboard input.
+    EXPECT_EQ(takesInput(panelWindow()), false);
 
     MoodButton* button = controller->panel()->findChild<MoodButton*>(u"focusPanel.mood.deep"_qs);
     ASSERT_NE(button, nullptr);
