@@ -7,6 +7,7 @@
 #include "folders/PackageExtensions.h"
 #include "folders/Paths.h"
 #include "folders/SystemError.h"
+#include "folders/TaskFolderNumber.h"
 
 #include <QFile>
 
@@ -127,7 +128,7 @@ int readNumbers(int directory, Numbers& out) {
         if (!isPlainDirectoryAt(directory, entry->d_name))
             continue;
         const QString name = QFile::decodeName(native);
-        const std::optional<std::int64_t> number = NewTaskFolder::leadingNumber(name);
+        const std::optional<std::int64_t> number = TaskFolderNumber::leadingNumber(name);
         if (!number)
             continue;
         out.taken.insert(*number);
@@ -226,19 +227,6 @@ QString NewTaskFolder::numberPrefix(std::int64_t number) {
     if (number >= 0 && number <= 9)
         return QStringLiteral("0%1").arg(number);
     return QString::number(number);
-}
-
-std::optional<std::int64_t> NewTaskFolder::leadingNumber(const QString& name) {
-    qsizetype digits = 0;
-    while (digits < name.size() && name.at(digits) >= u'0' && name.at(digits) <= u'9')
-        ++digits;
-    if (digits == 0)
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong value = name.left(digits).toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return static_cast<std::int64_t>(value);
 }
 
 QString NewTaskFolder::briefingText(std::int64_t number, const QString& title, const QString& briefing) {

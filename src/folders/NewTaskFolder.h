@@ -105,8 +105,6 @@ public:
     static QString numberPrefix(std::int64_t number);
     // The first content of BRIEFING.md: the heading line, and the briefing after one blank line when there is one.
     static QString briefingText(std::int64_t number, const QString& title, const QString& briefing);
-    // The run of leading ASCII digits of a name as a number; nothing when there is none or it does not fit.
-    static std::optional<std::int64_t> leadingNumber(const QString& name);
 
     // The caption under the name field of the New Task sheet.
     static QString preview(const std::optional<QString>& slug, const std::optional<std::int64_t>& number);

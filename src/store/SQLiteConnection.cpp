@@ -1,5 +1,6 @@
 #include "store/SQLiteConnection.h"
 
+#include "store/BusyRetry.h"
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
 
@@ -61,7 +62,10 @@ void SQLiteConnection::configure() {
     execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     if (m_access != Access::readWrite)
         return;
-    const QString mode = scalarText(QStringLiteral("PRAGMA journal_mode = WAL")).value_or(QStringLiteral("unknown"));
+    // A new file changes its journal mode under a write lock that SQLite takes without its busy handler: another
+    // process opening the same new file at the same moment makes this fail at once, so it waits here instead.
+    const QString mode = retryWhileBusy(
+        [this] { return scalarText(QStringLiteral("PRAGMA journal_mode = WAL")).value_or(QStringLiteral("unknown")); });
     if (mode.toLower() != u"wal")
         throw SQLiteError(1, QStringLiteral("journal_mode is '") + mode + QStringLiteral("' after requesting WAL"),
                           QStringLiteral("configuring ") + m_path);

@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "store/BusyRetry.h"
 #include "store/MigrationError.h"
 #include "store/SQLiteConnection.h"
 
@@ -261,6 +262,29 @@ qint64 userVersion(SQLiteConnection& connection) {
     return connection.scalarInt(QStringLiteral("PRAGMA user_version")).value_or(0);
 }
 
+// Runs one migration in its own write transaction; false when another process ran it while we waited for the
+// write lock. A failure is rolled back before it is rethrown.
+bool applyOne(SQLiteConnection& connection, const Migration& migration) {
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if (userVersion(connection) >= migration.version) {
+            connection.execute(QStringLiteral("COMMIT"));
+            return false;
+        }
+        connection.execute(migration.statements);
+        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration.version));
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            connection.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // The migration's own error is the one to report.
+        }
+        throw;
+    }
+    return true;
+}
+
 } // namespace
 
 const std::vector<Migration>& Schema::migrations() {
@@ -297,7 +321,8 @@ MigrationOutcome Schema::migrate(SQLiteConnection& connection, const std::vector
                                  const std::function<void(const Migration&)>& beforeEach) {
     validate(list);
     const int newest = list.empty() ? 0 : list.back().version;
-    const qint64 current = userVersion(connection);
+    // Another process may be opening the same file: every step waits for it as for a busy database (BusyRetry.h).
+    const qint64 current = retryWhileBusy([&] { return userVersion(connection); });
     if (current > newest)
         throw MigrationError::databaseIsNewerThanApp(current, newest);
 
@@ -308,27 +333,10 @@ MigrationOutcome Schema::migrate(SQLiteConnection& connection, const std::vector
             continue;
         if (beforeEach)
             beforeEach(migration);
-        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-        try {
-            if (userVersion(connection) >= migration.version) {
-                // Another process ran this step while we waited for the write lock.
-                connection.execute(QStringLiteral("COMMIT"));
-                continue;
-            }
-            connection.execute(migration.statements);
-            connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration.version));
-            connection.execute(QStringLiteral("COMMIT"));
-        } catch (...) {
-            try {
-                connection.execute(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-                // The migration's own error is the one to report.
-            }
-            throw;
-        }
-        outcome.applied.append(migration.name);
+        if (retryWhileBusy([&] { return applyOne(connection, migration); }))
+            outcome.applied.append(migration.name);
     }
-    outcome.toVersion = static_cast<int>(userVersion(connection));
+    outcome.toVersion = static_cast<int>(retryWhileBusy([&] { return userVersion(connection); }));
     return outcome;
 }
 

@@ -25,7 +25,8 @@ public:
     // Brings the database up to the newest version, one transaction per migration. Each migration re-reads the
     // version inside its write transaction and is skipped when another process got there first. A file newer than
     // this build is refused untouched (MigrationError); a failing migration is rolled back and its SQLiteError
-    // rethrown, the earlier ones staying committed. Posts no change notice.
+    // rethrown, the earlier ones staying committed. A step refused busy by another process opening the same file is
+    // tried again for up to the busy time-out (BusyRetry.h). Posts no change notice.
     static MigrationOutcome migrate(SQLiteConnection& connection);
 
     // The same over any list. beforeEach, when given, is called before each pending migration's BEGIN (tests use it

@@ -135,6 +135,11 @@ TEST_F(NewTaskFolderTest, ChoosesTheNextNumber) {
          {},
          {},
          QStringLiteral("02-x")},
+        {"a digit that a combining accent joins is no number",
+         {QStringLiteral("01-plan"), QStringLiteral("5\u0301-accent")},
+         {},
+         {},
+         QStringLiteral("02-x")},
         {"past one hundred", {QStringLiteral("99-a")}, {QStringLiteral("100-b")}, {}, QStringLiteral("101-x")},
     };
     for (const Case& c : cases) {
@@ -319,12 +324,6 @@ TEST(NewTaskFolderNames, NumbersAndPrefixes) {
     EXPECT_EQ(NewTaskFolder::nextFreeNumber(largest - 2, {largest - 1}), largest);
     EXPECT_EQ(NewTaskFolder::nextFreeNumber(largest - 1, {largest}), std::nullopt);
     EXPECT_EQ(NewTaskFolder::nextFreeNumber(largest, {}), std::nullopt);
-
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("007-x")), 7);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("2024 Notes")), 2024);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("x1")), std::nullopt);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("\u0663-arabic")), std::nullopt);
-    EXPECT_EQ(NewTaskFolder::leadingNumber(QStringLiteral("99999999999999999999-big")), std::nullopt);
 }
 
 TEST(NewTaskFolderNames, BriefingTexts) {

@@ -9,7 +9,10 @@
 
 #include <QFile>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -369,6 +372,32 @@ TEST(SchemaMigrate, stepsAnotherProcessRanMeanwhileAreSkipped) {
     });
     EXPECT_TRUE(raced);
     EXPECT_EQ(outcome, (MigrationOutcome{5, 11, {u"add_links"_qs, u"add_archived_at"_qs, u"add_task_statuses"_qs}}));
+}
+
+// SQLite calls no busy handler for some locks; a connection without a busy time-out stands in for one here. The
+// write lock another process holds for a moment is waited for, and the migration goes on.
+TEST(SchemaMigrate, aStepRefusedBusyWaitsForTheOtherWriterAndGoesOn) {
+    const QString path = test::freshDatabasePath();
+    auto connection = openConfigured(path);
+    sqlite3_busy_timeout(connection->handle(), 0);
+    auto other = openConfigured(path);
+    other->execute(u"BEGIN IMMEDIATE"_qs);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other->execute(u"COMMIT"_qs);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    std::optional<MigrationOutcome> outcome;
+    try {
+        outcome = Schema::migrate(*connection);
+    } catch (const SQLiteError& e) {
+        ADD_FAILURE() << e.description().toStdString();
+    }
+    writer.join();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->toVersion, 11);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    EXPECT_EQ(sqlite3_get_autocommit(connection->handle()), 1);
 }
 
 TEST(SchemaMigrate, aFailingMigrationIsRolledBackAndEarlierOnesStay) {

@@ -1,0 +1,121 @@
+#include "card_detail/StepCountMemory.h"
+
+#include <QHash>
+
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+namespace tolvan {
+
+namespace {
+
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+size_t qHash(const Identity& identity, size_t seed = 0) noexcept {
+    return qHashMulti(seed, identity.device, identity.inode);
+}
+
+struct Entry {
+    FileVersion folder;
+    StepCountMemory::Kept kept;
+};
+
+std::mutex g_mutex;
+QHash<Identity, Entry>& table() {
+    static QHash<Identity, Entry> entries;
+    return entries;
+}
+
+bool same(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether the item cannot change again without its times moving. File systems stamp times from the coarse clock,
+// so a time before the coarse moment of the read is over. A time without a fraction of a second may come from a
+// file system that keeps whole seconds (or two): it must lie two seconds back.
+bool isSettled(const FileVersion& item, const struct timespec& moment) {
+    struct timespec latest = moment;
+    if (item.changed.tv_nsec == 0 || item.modified.tv_nsec == 0)
+        latest.tv_sec -= 2;
+    return before(item.changed, latest) && before(item.modified, latest);
+}
+
+} // namespace
+
+FileVersion FileVersion::of(const struct stat& st) {
+    return FileVersion{static_cast<std::uint64_t>(st.st_dev),
+                       static_cast<std::uint64_t>(st.st_ino),
+                       static_cast<std::uint32_t>(st.st_mode),
+                       static_cast<std::int64_t>(st.st_size),
+                       st.st_mtim,
+                       st.st_ctim};
+}
+
+FileVersion FileVersion::of(const struct statx& sx) {
+    FileVersion v;
+    v.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    v.inode = sx.stx_ino;
+    v.mode = sx.stx_mode;
+    v.size = static_cast<std::int64_t>(sx.stx_size);
+    v.modified = {static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
+    v.changed = {static_cast<time_t>(sx.stx_ctime.tv_sec), static_cast<long>(sx.stx_ctime.tv_nsec)};
+    return v;
+}
+
+bool FileVersion::isDirectory() const {
+    return S_ISDIR(mode);
+}
+
+bool FileVersion::isRegularFile() const {
+    return S_ISREG(mode);
+}
+
+bool FileVersion::operator==(const FileVersion& other) const {
+    return sameItem(other) && (mode & S_IFMT) == (other.mode & S_IFMT) && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+}
+
+StepCountMemory::Moment StepCountMemory::now() {
+    struct timespec moment {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &moment);
+    return moment;
+}
+
+std::optional<StepCountMemory::Kept> StepCountMemory::recall(const FileVersion& folder) {
+    std::lock_guard lock(g_mutex);
+    const auto found = table().constFind(Identity{folder.device, folder.inode});
+    if (found == table().constEnd() || !(found->folder == folder))
+        return std::nullopt;
+    return found->kept;
+}
+
+void StepCountMemory::remember(const FileVersion& folder, const FileVersion& workingFile,
+                               const std::optional<CardTask::Steps>& steps, Moment moment) {
+    std::lock_guard lock(g_mutex);
+    const Identity identity{folder.device, folder.inode};
+    if (!isSettled(folder, moment) || !isSettled(workingFile, moment)) {
+        table().remove(identity);
+        return;
+    }
+    if (table().size() >= capacity && !table().contains(identity))
+        table().clear();
+    table().insert(identity, Entry{folder, Kept{workingFile, steps}});
+}
+
+void StepCountMemory::forget() {
+    std::lock_guard lock(g_mutex);
+    table().clear();
+}
+
+} // namespace tolvan

@@ -1,0 +1,65 @@
+#include "card_detail/BriefingHazards.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QString>
+
+namespace tolvan {
+namespace {
+
+// One scalar as text (QString::fromUcs4 would drop a leading U+FEFF as a byte-order mark).
+QString scalar(char32_t c) {
+    if (c < 0x10000)
+        return QString(QChar(static_cast<char16_t>(c)));
+    const QChar pair[] = {QChar(QChar::highSurrogate(c)), QChar(QChar::lowSurrogate(c))};
+    return QString(pair, 2);
+}
+
+TEST(BriefingHazards, RefusesExactlyTheListedScalars) {
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    // The unsafe scalars, and the neighbours just outside each range that must pass.
+    const QList<Range> unsafe = {{0x00, 0x1F},     {0x60, 0x60},     {0x7F, 0x9F},      {0xAD, 0xAD},
+                                 {0x61C, 0x61C},   {0x180E, 0x180E}, {0x200B, 0x200B},  {0x200E, 0x200F},
+                                 {0x2028, 0x2029}, {0x202A, 0x202E}, {0x2060, 0x2064},  {0x2066, 0x206F},
+                                 {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F}};
+    for (const Range& r : unsafe) {
+        for (char32_t c = r.first; c <= r.last; ++c)
+            EXPECT_TRUE(CardBriefing::containsUnsafeCharacter(QStringLiteral("ab") + scalar(c) + u'z'))
+                << std::hex << static_cast<unsigned>(c);
+    }
+    const QList<char32_t> safe = {0x20,   0x5F,   0x61,   0xA0,    0xAC,    0xAE,    0x61B,  0x61D,
+                                  0x200A, 0x200C, 0x200D, 0x2010,  0x2027,  0x202F,  0x2065, 0x2070,
+                                  0xFEFE, 0xFFF8, 0xFFFC, 0xE0080, 0xDFFFF, 0x1F600, 0xE9,   0x5D0};
+    for (char32_t c : safe)
+        EXPECT_FALSE(CardBriefing::containsUnsafeCharacter(QStringLiteral("ab") + scalar(c) + u'z'))
+            << std::hex << static_cast<unsigned>(c);
+}
+
+TEST(BriefingHazards, FieldsAreTestedAgainAfterCompatibilityDecomposition) {
+    struct Case {
+        const char* label;
+        QString text;
+        bool unsafe;
+    };
+    const QList<Case> cases = {
+        {"a plain name", QStringLiteral("03-write-report"), false},
+        {"accented letters", QStringLiteral("Caf\u00E9 r\u00E9sum\u00E9"), false},
+        {"a decomposed accent", QStringLiteral("Cafe\u0301"), false},
+        {"a single-scalar emoji", QStringLiteral("Launch \U0001F600"), false},
+        {"a full-width grave accent decomposes to a backtick", QStringLiteral("a\uFF40b"), true},
+        {"a flag built from tag characters", QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E007F"), true},
+        {"a trailing line feed", QStringLiteral("Notes\n"), true},
+        {"a tab", QStringLiteral("No\ttes"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(CardBriefing::isUnsafeField(c.text), c.unsafe);
+    }
+}
+
+} // namespace
+} // namespace tolvan
