@@ -25,6 +25,7 @@ PanelError::PanelError(QWidget* parent)
     caption.setPixelSize(11);
     m_message->setFont(caption);
     m_message->setWordWrap(true);
+    m_message->setMinimumWidth(320);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_message->setMaximumHeight(QFontMetrics(caption).lineSpacing() * 4);
     layout->addWidget(m_message, 1, Qt::AlignTop);
