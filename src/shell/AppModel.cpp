@@ -28,12 +28,23 @@ QCoro::Task<TolvanServices> openServices(QString databaseFileName) {
     co_return TolvanServices{std::move(store.container), std::move(store.database), std::move(store.notifier),
                              std::move(outcome)};
 }
+
+// The picker by value, so the chooser may be replaced while it is shown.
+QCoro::Task<std::optional<QUrl>> pickFolder(NewCardLocationSettings::FolderPicker picker, std::optional<QUrl> startIn) {
+    if (!picker)
+        co_return std::nullopt;
+    auto picking = picker(std::move(startIn));
+    co_return co_await std::move(picking);
+}
 } // namespace
 
 AppModel::AppModel(Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_focus(Defaults::standard()) {}
+    , m_focus(Defaults::standard())
+    , m_newCardLocation(Defaults::standard(), [this](std::optional<QUrl> startIn) {
+        return pickFolder(m_folderPicker, std::move(startIn));
+    }) {}
 
 AppModel::AppModel(QObject* parent)
     : AppModel(SystemClock::shared(), parent) {}
@@ -88,6 +99,7 @@ void AppModel::releaseGraph() {
         return;
     if (m_delegate)
         m_delegate->resetHooks();
+    emit graphReleasing();
     m_graph.reset();
     emit servicesChanged();
 }
@@ -154,7 +166,7 @@ QCoro::Task<> AppModel::runStartup() {
         setStartup(Startup::failed(opened.errorText()));
         co_return;
     }
-    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_clock);
+    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock);
     // The timing settings' place in the graph: the obsolete switch of automatic timing goes on every start-up.
     {
         Defaults standard = Defaults::standard();
@@ -174,8 +186,13 @@ QCoro::Task<> AppModel::runStartup() {
 
 QCoro::Task<> AppModel::runFirstLoads() {
     QPointer<AppModel> self(this);
-    // The board's reload, the pruning of desktop bindings with the work coordinator's first resume and the desktop
-    // labels' reconcile come first, once those models are part of the graph.
+    // The board's reload first (its failure shows in the board's banner); the pruning of desktop bindings with the
+    // work coordinator's first resume and the desktop labels' reconcile join it once those models are in the graph.
+    if (m_graph) {
+        QPointer<BoardModel> board(&m_graph->board());
+        auto reloading = board->reload();
+        co_await std::move(reloading);
+    }
     // The timer's first read, repeated until it has loaded (a read overlapped by a write is dropped).
     while (self && self->m_graph && !self->m_graph->timer().hasLoaded()) {
         QPointer<TimerModel> timer(&self->m_graph->timer());

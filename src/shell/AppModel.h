@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Completion.h"
+#include "folders/NewCardLocationSettings.h"
 #include "shell/ModelGraph.h"
 #include "shell/WindowRegistry.h"
 #include "store/TolvanServices.h"
@@ -47,6 +48,9 @@ public:
     ModelGraph* graph() const { return m_graph.get(); }
     const TolvanServices* services() const { return m_graph ? &m_graph->services() : nullptr; }
     FocusSettings& focus() { return m_focus; }
+    NewCardLocationSettings& newCardLocation() { return m_newCardLocation; }
+    // The chooser of the new-card root (the app's panel); without one the choice is cancelled at once.
+    void setNewCardFolderPicker(NewCardLocationSettings::FolderPicker picker) { m_folderPicker = std::move(picker); }
     bool isStarting() const { return m_starting.has_value(); }
 
     // Runs the start-up once at a time: a call while one runs waits for it; after a success it returns at once;
@@ -80,6 +84,8 @@ signals:
     void startupChanged();
     // The graph (and with it the services) was built or released.
     void servicesChanged();
+    // The graph is about to be released: whatever holds references into it lets go now.
+    void graphReleasing();
 
 private:
     QCoro::Task<> runStartup();
@@ -91,6 +97,8 @@ private:
     Startup m_startup;
     Clock& m_clock;
     FocusSettings m_focus;
+    NewCardLocationSettings::FolderPicker m_folderPicker;
+    NewCardLocationSettings m_newCardLocation;
     // Declared after what the graph's models hold references to, so it is released first.
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;

@@ -1,10 +1,31 @@
 #include "shell/ModelGraph.h"
 
+#include "base/InBackground.h"
+#include "folders/NewCardFolder.h"
+#include "folders/SecurityScopedBookmark.h"
+#include "platform/Defaults.h"
+
 namespace tolvan {
 
-ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, Clock& clock)
+namespace {
+// Makes a new card's folder on the thread pool.
+QCoro::Task<NewCardFolder::Created> createCardFolder(QString typedName, QByteArray rootBookmark,
+                                                     QSet<QString> cardDisplayPaths) {
+    auto creating = inBackground(
+        [](const QString& name, const QByteArray& root, const QSet<QString>& paths) {
+            return NewCardFolder::create(name, root, paths, &SecurityScopedBookmark::create);
+        },
+        std::move(typedName), std::move(rootBookmark), std::move(cardDisplayPaths));
+    co_return co_await std::move(creating);
+}
+} // namespace
+
+ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation,
+                       Clock& clock)
     : m_services(std::move(services))
-    , m_timer(*m_services.database, focus, clock) {}
+    , m_timer(*m_services.database, focus, clock)
+    , m_boardViewSettings(Defaults::standard())
+    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr) {}
 
 ModelGraph::~ModelGraph() = default;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "board/BoardModel.h"
+#include "board/BoardViewSettings.h"
+#include "shell/NoWorkspaces.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
 
@@ -7,6 +10,7 @@ namespace tolvan {
 
 class Clock;
 class FocusSettings;
+class NewCardLocationSettings;
 
 // Everything one successful start-up builds: the store and every model over it, owned in one place. The members
 // are declared in the order they are built, so C++ releases them in the reverse order: every model is gone before
@@ -18,8 +22,8 @@ class FocusSettings;
 // and what needs no store (the status item, the quick-action provider).
 class ModelGraph {
 public:
-    // Builds the models over an opened and migrated store. focus and clock must outlive the graph.
-    ModelGraph(TolvanServices services, FocusSettings& focus, Clock& clock);
+    // Builds the models over an opened and migrated store. focus, newCardLocation and clock must outlive the graph.
+    ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation, Clock& clock);
     ~ModelGraph();
 
     ModelGraph(const ModelGraph&) = delete;
@@ -29,16 +33,23 @@ public:
     Database& database() const { return *m_services.database; }
     TimerModel& timer() { return m_timer; }
     const TimerModel& timer() const { return m_timer; }
+    BoardModel& board() { return m_board; }
+    const BoardModel& board() const { return m_board; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
     TolvanServices m_services;
     // 2. The timer: the one owner of the open time session.
     TimerModel m_timer;
+    // 3. The desktops: none can be read until the desktop provider, the workspace bindings and the workspace model
+    //    take this place.
+    NoWorkspaces m_workspaces;
+    // 4. The board view settings and the board model (over the timer and the desktops). No file-tag mirror yet; the
+    //    work coordinator, the focus-length prompt, the file manager and the clipboard are set on it later.
+    BoardViewSettings m_boardViewSettings;
+    BoardModel m_board;
 
     // The models still to come take their places below, in this order (each after what it is built from):
-    // 3. the desktop provider, the workspace bindings and the workspace model;
-    // 4. the board view settings and the board model (over the timer and the workspace model);
     // 5. the workspace timing settings and the work coordinator, with the application delegate's four hooks (until
     //    then AppModel gives the delegate the timer's two and the database's drain);
     // 6. the workspace shortcuts and the desktop switcher;

@@ -296,6 +296,48 @@ TEST_F(AppModelGraphTest, aRetryReleasesTheModelsAndTheStoreTogetherAndTheNewGra
     EXPECT_TRUE(stored.front().endedAt);
 }
 
+// The ids of the board's cards.
+QStringList boardCardIDs(const BoardModel& board) {
+    QStringList ids;
+    for (const Card& card : board.cards())
+        ids.push_back(card.id);
+    return ids;
+}
+
+TEST_F(AppModelGraphTest, theStartBuildsTheBoardOverTheTimerAndLoadsItBeforeItIsDone) {
+    // A card stored by an earlier run of the app.
+    test::await(app->start());
+    const Card card = addCard(u"Draft"_qs);
+    app.reset();
+
+    app = std::make_unique<AppModel>(clock);
+    test::await(app->start());
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+    const BoardModel& board = app->graph()->board();
+    EXPECT_EQ(&board.timer(), &app->graph()->timer());
+    EXPECT_EQ(&board.newCardLocation(), &app->newCardLocation());
+    EXPECT_EQ(board.services().database, app->graph()->services().database);
+    EXPECT_FALSE(board.tagMirror());
+    EXPECT_EQ(board.workspaces().currentSpaceUUID(), std::nullopt); // no desktops model yet: none can be read
+    EXPECT_EQ(board.errorMessage(), std::nullopt);
+    EXPECT_EQ(boardCardIDs(board), QStringList{card.id});
+}
+
+TEST_F(AppModelGraphTest, aRetryLetsGoOfTheOldBoardFirstAndLoadsANewOne) {
+    test::await(app->start());
+    const Card card = addCard(u"Review"_qs);
+    QPointer<BoardModel> oldBoard(&app->graph()->board());
+    bool boardAliveWhenReleasing = false;
+    QObject::connect(app.get(), &AppModel::graphReleasing, app.get(),
+                     [&] { boardAliveWhenReleasing = !oldBoard.isNull(); });
+
+    test::await(app->retry());
+    EXPECT_TRUE(boardAliveWhenReleasing); // what holds on to the graph hears of it while the graph still stands
+    EXPECT_FALSE(oldBoard);
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+    EXPECT_EQ(boardCardIDs(app->graph()->board()), QStringList{card.id});
+}
+
 // --- the database file ----------------------------------------------------------------------------------------
 
 TEST_F(AppModelTest, aDatabaseThatCanOnlyBeReadFailsWithItsSentenceAndIsLeftAsItWas) {

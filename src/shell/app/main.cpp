@@ -1,8 +1,11 @@
 // The process entry of the app: the single-instance claim, the application, the quit path with its signals and
 // delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
+#include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
+#include "platform/desktop/SystemPasteboard.h"
+#include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
 #include "shell/LaunchCadence.h"
@@ -14,6 +17,7 @@
 #include "shell/TolvanAppDelegate.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/GraphPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,6 +60,9 @@ int main(int argc, char** argv) {
                      &tolvan::QuitPath::requestQuit);
 
     tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
+    // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
+    std::unique_ptr<tolvan::SystemWorkspace> workspace;
+    std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
     tolvan::AppModel app;
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
     QObject::connect(quitAction, &QAction::triggered, &quitPath, &tolvan::QuitPath::requestQuit);
     window.addAction(quitAction);
     window.show();
+    app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 
     // After the window is on screen: the appearance, then the start-up (the event loop keeps running while the store
     // opens), then the sleep notices, whose bus is not on the way to the first window.
@@ -83,6 +91,24 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::SleepNotices> sleep;
     std::unique_ptr<tolvan::X11Connection> x11;
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
+    // The panels over the graph: made once it is built, released before it goes (and before the X connection).
+    std::unique_ptr<tolvan::GraphPanels> panels;
+    QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
+        tolvan::ModelGraph* graph = app.graph();
+        if (!graph || panels)
+            return;
+        if (!x11)
+            x11 = tolvan::X11Connection::forApplication();
+        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
+                                                       x11->isApplicationConnection() ? x11.get() : nullptr);
+        if (!workspace)
+            workspace = std::make_unique<tolvan::SystemWorkspace>();
+        if (!pasteboard)
+            pasteboard = std::make_unique<tolvan::SystemPasteboard>();
+        graph->board().setWorkspace(workspace.get());
+        graph->board().setPasteboard(pasteboard.get());
+    });
+    QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
     delegate.setUpAfterLaunch(
         [model, look]() -> QCoro::Task<> {
             tolvan::installAppearanceApplier();
@@ -94,7 +120,8 @@ int main(int argc, char** argv) {
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
         // The displays' sleep and wake from the X screen saver, on the app's shared X connection.
-        x11 = tolvan::X11Connection::forApplication();
+        if (!x11)
+            x11 = tolvan::X11Connection::forApplication();
         displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(*x11);
         QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
                          &tolvan::TolvanAppDelegate::screensDidSleep);
@@ -114,6 +141,7 @@ int main(int argc, char** argv) {
     });
 
     application.exec();
+    panels.reset();
     sleep.reset();
     displays.reset();
     x11.reset();

@@ -1,0 +1,9 @@
+#include "shell/NoWorkspaces.h"
+
+namespace tolvan {
+
+QCoro::Task<bool> NoWorkspaces::goToDesktop(QString) {
+    co_return false;
+}
+
+} // namespace tolvan

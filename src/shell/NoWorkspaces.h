@@ -1,0 +1,22 @@
+#pragma once
+
+#include "board/WorkspaceProviding.h"
+
+namespace tolvan {
+
+// The desktops as the board sees them until the desktops model is part of the graph: none can be read, no card has
+// one, and every command answers that.
+class NoWorkspaces final : public WorkspaceProviding {
+public:
+    std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
+    WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
+    QHash<QString, QString> boundSpaceByCard() const override { return {}; }
+    bool isCurrentOnOtherDisplay(const QString&) const override { return false; }
+    DesktopAssignment assignToCurrentDesktop(const QString&, const QSet<QString>&) override { return {}; }
+    QCoro::Task<bool> goToDesktop(QString cardID) override;
+    void unbind(const QString&) override {}
+    void unbindCards(const QSet<QString>&) override {}
+    void reloadBindings() override {}
+};
+
+} // namespace tolvan
