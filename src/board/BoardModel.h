@@ -1,0 +1,298 @@
+#pragma once
+
+#include "base/AsyncGate.h"
+#include "base/Completion.h"
+#include "board/BoardFilter.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardMode.h"
+#include "board/BoardPicture.h"
+#include "board/BoardPreset.h"
+#include "board/BoardQueries.h"
+#include "board/PendingFileDrop.h"
+#include "board/Swimlane.h"
+#include "folders/NewCardFolder.h"
+#include "store/DatabaseChangeNotifier.h"
+#include "store/TolvanServices.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolvan {
+
+class BoardViewSettings;
+class FinderTagMirroring;
+class FocusBudgetAsking;
+class NewCardLocationSettings;
+class NewCardModel;
+class ReloadCoalescer;
+class TimerModel;
+class WorkCoordinating;
+class WorkspaceProviding;
+
+// The board's single picture of the database together with the board's view state. Every window, menu, panel and
+// service that shows or changes cards goes through it; views never touch the database or the folders. Lives on
+// the main thread; every operation starts and ends there, and the database and folder work runs elsewhere while
+// the operation is suspended.
+//
+// Observed properties have a change signal that fires only when an assignment changes the value; an equal value is
+// stored silently. The setters of errorMessage, mode, filter, sortByPriority and groupByProject do more, as each
+// says.
+//
+// Loads run one after another in the order they were asked for, each request getting a full load of its own. A
+// load reads the cards, resolves their folders on the thread pool, reads projects, tags, tag links and key-file
+// progress, writes the resolutions back, reads the cards again, brings the file tags in line, and tells the work
+// coordinator. Change notices from the store ask for loads too, coalesced so that a burst costs at most two.
+class BoardModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The board's notice: a message, and the cards whose archive it can undo (none: no Undo).
+    struct Notice {
+        QString message;
+        QSet<QString> undoableCardIDs;
+        bool operator==(const Notice&) const = default;
+    };
+
+    // Makes a new card's folder: the typed name, the bookmark of the new-card root and the display paths of all
+    // cards; suspends and returns the folder made, or throws NewCardFolder::Failure.
+    using NewCardCreator = std::function<QCoro::Task<NewCardFolder::Created>(QString typedName, QByteArray rootBookmark,
+                                                                             QSet<QString> cardDisplayPaths)>;
+
+    // Reads nothing from the database. The filter starts as the default one with the priorities and visible
+    // statuses of the view settings, and sorting and grouping come from them too (written back in the settings'
+    // own form when they differ from the defaults). Without a tag mirror the board mirrors nothing. The timer, the
+    // view settings, the desktops and the new-card location must outlive the model.
+    BoardModel(TolvanServices services, TimerModel& timer, BoardViewSettings& viewSettings,
+               WorkspaceProviding& workspaces, NewCardLocationSettings& newCardLocation, NewCardCreator newCardCreator,
+               std::shared_ptr<FinderTagMirroring> tagMirror, QObject* parent = nullptr);
+    ~BoardModel() override;
+
+    // ---- Collaborators.
+    const TolvanServices& services() const { return m_services; }
+    TimerModel& timer() const { return m_timer; }
+    FinderTagMirroring* tagMirror() const { return m_tagMirror.get(); }
+    BoardViewSettings& viewSettings() const { return m_viewSettings; }
+    WorkspaceProviding& workspaces() const { return m_workspaces; }
+    // Set once by start-up after construction; it must outlive the model or be taken off it first.
+    WorkCoordinating* workCoordinator() const { return m_workCoordinator; }
+    void setWorkCoordinator(WorkCoordinating* coordinator) { m_workCoordinator = coordinator; }
+    FocusBudgetAsking* budgetPrompt() const { return m_budgetPrompt; }
+    void setBudgetPrompt(FocusBudgetAsking* prompt) { m_budgetPrompt = prompt; }
+    NewCardLocationSettings& newCardLocation() const { return m_newCardLocation; }
+    const NewCardCreator& newCardCreator() const { return m_newCardCreator; }
+
+    // ---- The picture, written by the load only (observed).
+    // Every card, archived ones too, in stored order.
+    const QList<Card>& cards() const { return m_picture.cards(); }
+    const QList<Project>& projects() const { return m_picture.projects(); }
+    const QList<Tag>& tags() const { return m_picture.tags(); }
+    const QHash<QString, QSet<QString>>& tagIDsByCard() const { return m_picture.tagIDsByCard(); }
+    const QHash<QString, ChecklistProgress>& checklistProgress() const { return m_picture.checklistProgress(); }
+    const CardResolution::Map& resolutions() const { return m_picture.resolutions(); }
+    const BoardPicture& picture() const { return m_picture; }
+    bool isLoading() const { return m_isLoading; }
+
+    // ---- Messages (observed).
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // Every assignment, also of an equal value or of none, counts as a write; observers hear only of changes.
+    void setErrorMessage(std::optional<QString> message);
+    qint64 errorMessageWrites() const { return m_errorMessageWrites; }
+    // The banner's Dismiss: no error (a write).
+    void dismissError() { setErrorMessage(std::nullopt); }
+    const std::optional<Notice>& notice() const { return m_notice; }
+    void setNotice(std::optional<Notice> notice);
+    // A text becomes a notice without Undo; none removes the notice.
+    void showNotice(const std::optional<QString>& message);
+
+    // ---- View state (observed).
+    const BoardFilter& filter() const { return m_filter; }
+    // Stores the filter, then writes the priorities and visible statuses to the view settings where they differ
+    // from the previous filter's (also when the filter as a whole did not change).
+    void setFilter(BoardFilter filter);
+    bool groupByProject() const { return m_groupByProject; }
+    void setGroupByProject(bool group);
+    bool sortByPriority() const { return m_sortByPriority; }
+    void setSortByPriority(bool sort);
+    BoardMode mode() const { return m_mode; }
+    // Stores the mode, then checks the selection (also when the mode stayed).
+    void setMode(BoardMode mode);
+    // The filter bar's preset buttons: the active preset pressed again clears the priorities and priority sorting;
+    // another preset sets its priorities, sorting by priority for This Week only.
+    void applyPreset(BoardPreset preset);
+
+    const std::optional<QString>& selectedCardID() const { return m_selectedCardID; }
+    void setSelectedCardID(std::optional<QString> cardID);
+    // Drops a selection that the mode does not show: an archived card outside the archived list, an active card in
+    // it, or a card that is gone. The filter plays no part.
+    void validateSelection();
+
+    const QList<PendingFileDrop>& pendingFileDrops() const { return m_pendingFileDrops; }
+    void setPendingFileDrops(QList<PendingFileDrop> drops);
+    bool isManagingTaxonomy() const { return m_isManagingTaxonomy; }
+    void setManagingTaxonomy(bool managing);
+    // The model of the open new-card sheet; null when none is open.
+    NewCardModel* newCard() const { return m_newCard.get(); }
+    void setNewCard(std::unique_ptr<NewCardModel> model);
+    bool isCreatingNewCard() const { return m_isCreatingNewCard; }
+    void setCreatingNewCard(bool creating);
+    bool hasAttachedSheet() const { return m_hasAttachedSheet; }
+    void setHasAttachedSheet(bool attached);
+    // When a briefing was last copied; never cleared (views show the copied mark for 2.5 s after it).
+    const std::optional<QDateTime>& briefingCopiedAt() const { return m_briefingCopiedAt; }
+    void setBriefingCopiedAt(std::optional<QDateTime> at);
+    // The cards of a request to archive every completed card, awaiting confirmation.
+    const std::optional<QStringList>& pendingBulkArchive() const { return m_pendingBulkArchive; }
+    void setPendingBulkArchive(std::optional<QStringList> cardIDs);
+
+    // ---- Plain bookkeeping of the moves and archives (not observed), kept by the operations that own it.
+    // Optimistic status of cards being moved between columns.
+    QHash<QString, CardStatus>& pendingStatus() { return m_pendingStatus; }
+    const QHash<QString, CardStatus>& pendingStatus() const { return m_pendingStatus; }
+    QSet<QString>& movesInFlight() { return m_movesInFlight; }
+    QHash<QString, CardStatus>& burstOrigin() { return m_burstOrigin; }
+    QHash<QUuid, QSet<QString>>& archivesInFlight() { return m_archivesInFlight; }
+    // Cards archived since the last successful load; every successful load empties it.
+    QSet<QString>& archivedAwaitingReload() { return m_archivedAwaitingReload; }
+    const QSet<QString>& archivedAwaitingReload() const { return m_archivedAwaitingReload; }
+    QHash<QString, int>& archiveWrites() { return m_archiveWrites; }
+    QHash<QString, int>& returnedAwaitingReload() { return m_returnedAwaitingReload; }
+    QHash<QUuid, QString>& unarchivesInFlight() { return m_unarchivesInFlight; }
+
+    // The most recently requested load, finished or not.
+    const std::optional<Completion<bool>>& loadChain() const { return m_loadChain; }
+
+    // ---- Operations.
+    // Suspends until a full load that began after this call has run: true when it ran to its end, false when a
+    // read or write failed (the error banner says why) or the model went away.
+    QCoro::Task<bool> reload();
+    // The settings switch for mirroring status into file tags: the mirror stores it and rewrites every tag, then
+    // the board reloads.
+    QCoro::Task<> setMirrorsStatusToFinderTags(bool mirrors);
+
+    // ---- Queries over the picture and the filter (main thread; they change nothing).
+    BoardQueries queries() const { return BoardQueries(m_picture, m_filter, m_sortByPriority); }
+    QList<Card> activeCards() const { return queries().activeCards(); }
+    std::optional<Card> activeCard(const QString& id) const { return queries().activeCard(id); }
+    // The selected card, archived or not.
+    std::optional<Card> selectedCard() const;
+    QList<Card> columnCards(CardStatus status, const ProjectFilter& lane) const {
+        return queries().columnCards(status, lane);
+    }
+    QList<Swimlane> swimlanes() const { return queries().swimlanes(); }
+    // In the user's current calendar.
+    QList<Card> dueSoonCards(const QDateTime& now) const;
+    QList<Card> archivedCards() const { return queries().archivedCards(); }
+    ArchivedListState archivedListState() const { return queries().archivedListState(); }
+    bool filterHidesEverything() const { return queries().filterHidesEverything(); }
+    QString filteredEmptyMessage() const { return queries().filteredEmptyMessage(); }
+    qsizetype presetCount(BoardPreset preset) const { return queries().presetCount(preset); }
+    std::optional<Project> project(const Card& card) const { return queries().project(card); }
+    QList<Tag> cardTags(const Card& card) const { return queries().cardTags(card); }
+    std::optional<ChecklistProgress> progress(const Card& card) const { return queries().progress(card); }
+    std::optional<CardResolution> resolution(const Card& card) const { return queries().resolution(card); }
+    std::optional<QUrl> folderURL(const Card& card) const { return queries().folderURL(card); }
+    QList<Card> archivableCompletedCards() const { return queries().archivableCompletedCards(); }
+    bool canStartNewCard() const;
+    bool canArchiveSelection() const;
+    bool canUnarchiveSelection() const;
+    bool canReorderSelection() const;
+
+    // ---- Selection and keyboard geometry.
+    // The selected card's row (its project's on a grouped board, else the whole board), as shown.
+    BoardGeometry selectionGeometry() const;
+    // The selected card when the selection geometry shows it.
+    std::optional<Card> visibleSelectedCard() const;
+    // Whether Move to Column Left or Right can apply to the card (up and down never), from its optimistic status.
+    bool canMove(const Card& card, ArrowDirection direction) const;
+
+signals:
+    void cardsChanged();
+    void projectsChanged();
+    void tagsChanged();
+    void tagIDsByCardChanged();
+    void checklistProgressChanged();
+    void resolutionsChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void noticeChanged();
+    void filterChanged();
+    void groupByProjectChanged();
+    void sortByPriorityChanged();
+    void selectedCardIDChanged();
+    void pendingFileDropsChanged();
+    void modeChanged();
+    void isManagingTaxonomyChanged();
+    void newCardChanged();
+    void isCreatingNewCardChanged();
+    void hasAttachedSheetChanged();
+    void briefingCopiedAtChanged();
+    void pendingBulkArchiveChanged();
+
+private:
+    // One load, after the loads asked for before it. Holds the model weakly.
+    static QCoro::Task<> runLoad(QPointer<BoardModel> model, std::shared_ptr<AsyncGate> gate, qint64 snapshot,
+                                 Completion<bool> done);
+    QCoro::Task<bool> load(qint64 errorWritesAtRequest);
+    bool failLoad(const QString& message);
+    QCoro::Task<> reloadForNotice();
+
+    void setCards(QList<Card> cards);
+    void setResolutions(CardResolution::Map resolutions);
+    void setLoading(bool loading);
+    void persistFilter(const BoardFilter& previous);
+
+    TolvanServices m_services;
+    TimerModel& m_timer;
+    std::shared_ptr<FinderTagMirroring> m_tagMirror;
+    BoardViewSettings& m_viewSettings;
+    WorkspaceProviding& m_workspaces;
+    WorkCoordinating* m_workCoordinator = nullptr;
+    FocusBudgetAsking* m_budgetPrompt = nullptr;
+
+    BoardPicture m_picture;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    qint64 m_errorMessageWrites = 0;
+    std::optional<Notice> m_notice;
+    BoardFilter m_filter;
+    bool m_groupByProject = false;
+    bool m_sortByPriority = false;
+    std::optional<QString> m_selectedCardID;
+    QList<PendingFileDrop> m_pendingFileDrops;
+    std::optional<Completion<bool>> m_loadChain;
+    BoardMode m_mode = BoardMode::board;
+    bool m_isManagingTaxonomy = false;
+    NewCardLocationSettings& m_newCardLocation;
+    NewCardCreator m_newCardCreator;
+    std::unique_ptr<NewCardModel> m_newCard;
+    bool m_isCreatingNewCard = false;
+    bool m_hasAttachedSheet = false;
+    QHash<QString, CardStatus> m_pendingStatus;
+    QSet<QString> m_movesInFlight;
+    QHash<QString, CardStatus> m_burstOrigin;
+    std::optional<QDateTime> m_briefingCopiedAt;
+    QHash<QUuid, QSet<QString>> m_archivesInFlight;
+    QSet<QString> m_archivedAwaitingReload;
+    QHash<QString, int> m_archiveWrites;
+    QHash<QString, int> m_returnedAwaitingReload;
+    QHash<QUuid, QString> m_unarchivesInFlight;
+    std::optional<QStringList> m_pendingBulkArchive;
+
+    // Loads pass this gate one at a time, in request order; shared so that loads still waiting when the model goes
+    // away find it valid.
+    std::shared_ptr<AsyncGate> m_loadGate;
+    std::unique_ptr<ReloadCoalescer> m_noticeReloads;
+    std::unique_ptr<DatabaseChangeNotifier::Observation> m_noticeObservation;
+};
+
+} // namespace tolvan

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "folders/CardResolution.h"
+#include "store/Card.h"
+
+#include <QCoroTask>
+#include <QList>
+
+namespace tolvan {
+
+// What the board needs of the mirroring of card status into the folders' file tags: bringing the tags in line after
+// each load, and the settings switch. The real mirror (the "Tolvan: <status>" tag in the folders' file tags) belongs
+// to the file-manager services; the board owns whichever mirror start-up gives it. A mirror may outlive the board
+// while one of its operations is under way.
+class FinderTagMirroring {
+public:
+    virtual ~FinderTagMirroring() = default;
+
+    // Puts the wanted status tag on every available folder whose card's stored tag differs, and stores the tag in
+    // the card's row. Does nothing and answers false when mirroring is off and the call is not forced. Answers
+    // whether it stored a changed tag for some card. Throws nothing: failures stay in the mirror.
+    virtual QCoro::Task<bool> reconcile(QList<Card> cards, CardResolution::Map resolutions, bool force) = 0;
+
+    // Stores the setting, switches mirroring on or off and rewrites (or removes) the status tags of all cards,
+    // forced. Throws nothing.
+    virtual QCoro::Task<> setEnabled(bool enabled, QList<Card> cards, CardResolution::Map resolutions) = 0;
+};
+
+} // namespace tolvan
