@@ -60,15 +60,14 @@ public:
         for (const Card& card : cards) {
             const auto found = resolutions.constFind(card.id);
             const bool hasResolution = found != resolutions.cend();
-            if (hasResolution && found->availability == CardResolution::Availability::available &&
-                found->locationURL) {
+            if (hasResolution && found->availability == CardResolution::Availability::available && found->locationURL) {
                 const SecurityScopedBookmark::ScopedAccess access(*found->locationURL);
                 const std::optional<FolderIdentity> identity = FolderIdentity::of(*found->locationURL);
                 if (identity && !matcher.m_byIdentity.contains(IdentityKey(*identity)))
                     matcher.m_byIdentity.insert(IdentityKey(*identity), card);
             }
-            const bool stranded = card.isMissing || (hasResolution && found->availability ==
-                                                                          CardResolution::Availability::unreachable);
+            const bool stranded =
+                card.isMissing || (hasResolution && found->availability == CardResolution::Availability::unreachable);
             if (stranded && !matcher.m_strandedByPath.contains(pathKey(card.displayPath)))
                 matcher.m_strandedByPath.insert(pathKey(card.displayPath), card);
         }
@@ -113,8 +112,9 @@ QCoro::Task<QString> BoardModel::insertNewCard(QUrl folder, QByteArray bookmark)
     const QString path = paths::withoutTrailingSlashes(folder.path(QUrl::FullyDecoded));
     const QDateTime createdAt = m_timer.now();
     const QDateTime statusChangedAt = m_timer.now();
-    const Card card(text::newIdentifier(), std::move(bookmark), path, paths::lastComponent(path), CardStatus::notStarted,
-                    Priority::later, std::nullopt, std::nullopt, 0, false, createdAt, statusChangedAt);
+    const Card card(text::newIdentifier(), std::move(bookmark), path, paths::lastComponent(path),
+                    CardStatus::notStarted, Priority::later, std::nullopt, std::nullopt, 0, false, createdAt,
+                    statusChangedAt);
     // The bottom key is taken in the same job as the insert: two adds at once never share a key.
     const std::shared_ptr<Database> database = m_services.database;
     auto inserting = database->write(&CardRepository::appendCard, card);
@@ -137,8 +137,8 @@ std::optional<QString> BoardModel::addedCardsNotice(const QStringList& cardIDs) 
     const QString pronoun = one ? QStringLiteral("it") : QStringLiteral("them");
     const QSet<Priority>& priorities = m_filter.priorities;
     const bool priorityExplains =
-        !priorities.isEmpty() &&
-        std::none_of(hidden.cbegin(), hidden.cend(), [&](const Card* card) { return priorities.contains(card->priority); });
+        !priorities.isEmpty() && std::none_of(hidden.cbegin(), hidden.cend(),
+                                              [&](const Card* card) { return priorities.contains(card->priority); });
     if (!priorityExplains)
         return subject + QStringLiteral(", but the current filter hides ") + pronoun + u'.';
     QStringList titles;
@@ -164,7 +164,8 @@ std::optional<QString> BoardModel::archivedAddNotice(qsizetype archivedCount, qs
         return QStringLiteral("That folder belongs to an archived card. It is under Archived.");
     if (archivedCount == 1)
         return QStringLiteral("1 folder belongs to an archived card. It is under Archived.");
-    return QString::number(archivedCount) + QStringLiteral(" folders belong to archived cards. They are under Archived.");
+    return QString::number(archivedCount) +
+           QStringLiteral(" folders belong to archived cards. They are under Archived.");
 }
 
 QCoro::Task<> BoardModel::addFolders(QList<QUrl> folders) {

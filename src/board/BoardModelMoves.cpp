@@ -143,7 +143,8 @@ std::optional<QString> BoardModel::hiddenMoveNotice(CardStatus origin, CardStatu
     }
     if (hidden.isEmpty())
         return std::nullopt;
-    return hidden.join(QStringLiteral(" and ")) + (hidden.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
+    return hidden.join(QStringLiteral(" and ")) +
+           (hidden.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
            QStringLiteral(" hidden — moved to ") + title(reached) + QStringLiteral(" instead.");
 }
 

@@ -24,12 +24,13 @@ NewCardFolder::Created createFolder(QString typedName, QByteArray rootBookmark, 
 } // namespace
 
 BoardModel::NewCardCreator BoardModel::folderCreatorInBackground() {
-    return [](QString typedName, QByteArray rootBookmark,
-              QSet<QString> cardPaths) -> QCoro::Task<NewCardFolder::Created> {
-        auto creating = inBackground(&createFolder, std::move(typedName), std::move(rootBookmark), std::move(cardPaths));
-        NewCardFolder::Created created = co_await std::move(creating);
-        co_return created;
-    };
+    return
+        [](QString typedName, QByteArray rootBookmark, QSet<QString> cardPaths) -> QCoro::Task<NewCardFolder::Created> {
+            auto creating =
+                inBackground(&createFolder, std::move(typedName), std::move(rootBookmark), std::move(cardPaths));
+            NewCardFolder::Created created = co_await std::move(creating);
+            co_return created;
+        };
 }
 
 QCoro::Task<> BoardModel::startNewCard() {

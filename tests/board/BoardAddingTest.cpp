@@ -118,7 +118,8 @@ TEST_F(BoardAddingTest, foldersOfArchivedCardsAreNamedNotSelected) {
     EXPECT_FALSE(model->selectedCardID().has_value());
     EXPECT_EQ(loads.count(), 0);
 
-    test::await(model->addFolders({old1Folder, makeFolder(QStringLiteral("new1")), makeFolder(QStringLiteral("new2"))}));
+    test::await(
+        model->addFolders({old1Folder, makeFolder(QStringLiteral("new1")), makeFolder(QStringLiteral("new2"))}));
     EXPECT_EQ(noticeText(), QStringLiteral("1 folder belongs to an archived card. It is under Archived."));
     EXPECT_EQ(model->selectedCard()->displayName, QStringLiteral("new1"));
 

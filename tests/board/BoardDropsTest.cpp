@@ -82,6 +82,15 @@ TEST_F(BoardDropsTest, aFailedMoveOnTheGroupedBoardKeepsItsErrorAndWritesNoProje
     test::await(model->handleDrop(dropped({"GONE", "A"}), CardStatus::waiting, 0, ProjectFilter::unassigned()));
     EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::waiting);
     ASSERT_TRUE(model->errorMessage().has_value());
+
+    // A card whose move is refused keeps its project too.
+    addProject(QStringLiteral("P"));
+    execute(QStringLiteral("CREATE TRIGGER refuse_moves BEFORE UPDATE OF status ON cards "
+                           "BEGIN SELECT RAISE(ABORT, 'moves refused'); END"));
+    test::await(model->handleDrop(dropped({"A"}), CardStatus::complete, 0, ProjectFilter::project("P")));
+    EXPECT_FALSE(storedCard(QStringLiteral("A"))->projectID.has_value());
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("moves refused")));
 }
 
 TEST_F(BoardDropsTest, aDropOfNothingWritesNothing) {
@@ -112,11 +121,10 @@ TEST_F(BoardDropsTest, droppedFoldersBecomeNotStartedCardsAndLooseFilesWaitGroup
     EXPECT_EQ(cards.front().status, CardStatus::notStarted);
     EXPECT_EQ(cards.front().priority, Priority::later);
     EXPECT_FALSE(cards.front().projectID.has_value());
-    EXPECT_EQ(model->pendingFileDrops(),
-              (QList<PendingFileDrop>{
-                  {QUrl::fromLocalFile(folderPath(QStringLiteral("X"))), {"a.txt", "b.txt"}},
-                  {QUrl::fromLocalFile(folderPath(QStringLiteral("Y"))), {"one.txt"}},
-              }));
+    EXPECT_EQ(model->pendingFileDrops(), (QList<PendingFileDrop>{
+                                             {QUrl::fromLocalFile(folderPath(QStringLiteral("X"))), {"a.txt", "b.txt"}},
+                                             {QUrl::fromLocalFile(folderPath(QStringLiteral("Y"))), {"one.txt"}},
+                                         }));
 
     // Folders alone leave the pending files as they are; loose files replace them.
     test::await(model->acceptDroppedURLs({makeFolder(QStringLiteral("More"))}));

@@ -13,11 +13,10 @@ protected:
     // Answers every panel with the folder the test names (none: cancel) and records the panels.
     void answerPanels(QList<std::optional<QUrl>> answers) {
         m_answers = std::move(answers);
-        model->setDropFolderPicker(
-            [this](BoardModel::DropFolderPanel panel) -> QCoro::Task<std::optional<QUrl>> {
-                panels.append(panel);
-                co_return m_answers.isEmpty() ? std::nullopt : m_answers.takeFirst();
-            });
+        model->setDropFolderPicker([this](BoardModel::DropFolderPanel panel) -> QCoro::Task<std::optional<QUrl>> {
+            panels.append(panel);
+            co_return m_answers.isEmpty() ? std::nullopt : m_answers.takeFirst();
+        });
     }
     PendingFileDrop reportsDrop() {
         for (const char* name : {"a.txt", "b.txt", "c.txt"})

@@ -145,7 +145,8 @@ TEST_F(BoardMovesTest, aRefusedMoveShowsTheErrorAndEndsTheBurstWhereTheCardIsSto
                            "BEGIN SELECT RAISE(ABORT, 'moves refused'); END"));
     test::await(model->moveToAdjacentColumn(ArrowDirection::right));
     ASSERT_TRUE(model->errorMessage().has_value());
-    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("moves refused"))) << model->errorMessage()->toStdString();
+    EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("moves refused")))
+        << model->errorMessage()->toStdString();
     EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::notStarted);
     EXPECT_TRUE(model->pendingStatus().isEmpty());
     EXPECT_TRUE(model->movesInFlight().isEmpty());

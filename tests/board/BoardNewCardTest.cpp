@@ -161,7 +161,7 @@ TEST_F(BoardNewCardTest, theSheetClosedDuringTheCreationStillGetsItsCardAndCreat
     EXPECT_TRUE(model->isCreatingNewCard());
     EXPECT_FALSE(model->canStartNewCard());
     test::await(model->createNewCardFolder()); // a second press
-    model->setNewCard(nullptr);                 // Close
+    model->setNewCard(nullptr);                // Close
     script.hold->finish();
     test::await(std::move(creating));
     EXPECT_EQ(script.calls.size(), 1);
