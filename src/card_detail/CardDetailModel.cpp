@@ -544,6 +544,7 @@ Completion<> CardDetailModel::changeNoticeArrived() {
 }
 
 QCoro::Task<> CardDetailModel::reloadSessionsAndLinks() {
+    ++m_changeReloadsBegun;
     const QPointer<CardDetailModel> self(this);
     auto sessions = reloadSessions();
     co_await std::move(sessions);

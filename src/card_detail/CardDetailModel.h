@@ -161,6 +161,8 @@ public:
     // What the change notice asks for: sessions, then links, of the card shown when the re-read runs; notices that
     // arrive while one runs are folded into one more.
     Completion<> changeNoticeArrived();
+    // How many of those re-reads have begun (for the diagnostics of notice bursts).
+    int changeReloadsBegun() const { return m_changeReloadsBegun; }
 
     // Folder entries and key files.
     FolderListing folderListing() const;
@@ -297,6 +299,7 @@ private:
     std::optional<TaskBriefingCopied> m_taskBriefingCopied;
 
     RequestGeneration m_loads;
+    int m_changeReloadsBegun = 0;
     // Declared last: destroyed first, so no re-read begins while the fields go.
     std::unique_ptr<ReloadCoalescer> m_changeReloads;
 };
