@@ -82,9 +82,11 @@ protected:
     }
     void TearDown() override {
         model.reset();
-        QCoreApplication::processEvents();
-        SecurityScopedBookmark::setAccessBackend(nullptr);
+        // Re-reads still waiting for the database (the notices of the last writes start some) resume once it has
+        // finished its jobs, find the model gone and end.
         database.reset();
+        test::waitUntil([] { return false; }, 50);
+        SecurityScopedBookmark::setAccessBackend(nullptr);
     }
 
     CardDetailModel& makeModel() {
@@ -348,6 +350,30 @@ TEST_F(CardDetailModelTest, TheKeyFileCheckMergesItsFlagsByIdAndSkipsACardThatIs
     test::await(pane.syncMissingKeyFiles());
     EXPECT_TRUE(pane.items().at(0).isMissing);
     EXPECT_EQ(pane.items().at(0).id, here.id);
+}
+
+// Re-reads and edits that finish after the pane moved to another card leave the pane as it is.
+TEST_F(CardDetailModelTest, ARefreshOrAnEditFinishingAfterTheCardChangedStoresNothing) {
+    const Card a = addCard(QStringLiteral("Alpha"));
+    const Card b = addCard(QStringLiteral("Beta"));
+    CardDetailModel& pane = makeModel();
+    test::await(pane.load(a));
+    writeFile(QStringLiteral("Alpha/late.txt"));
+
+    auto refreshing = pane.refresh();
+    pane.showCard(b);
+    test::await(std::move(refreshing));
+    EXPECT_TRUE(pane.entries().isEmpty());
+    EXPECT_EQ(pane.newFileCount(), 0);
+    EXPECT_EQ(pane.card()->id, b.id);
+
+    pane.showCard(a);
+    auto adding = pane.addSession(clock.now().addSecs(-60), clock.now(), std::nullopt);
+    pane.showCard(b);
+    test::await(std::move(adding));
+    EXPECT_TRUE(pane.sessions().isEmpty());
+    // The write itself was made, for the card it began with.
+    EXPECT_EQ(test::awaitOrThrow(database->run(&TimeSessionRepository::sessions, a.id)).size(), 1);
 }
 
 // Change following
