@@ -1,9 +1,8 @@
 #include "desktops/X11SpaceProvider.h"
 
-#include "base/PostedTask.h"
+#include "platform/X11Connection.h"
 
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QUuid>
 
 #include <xcb/xcb.h>
@@ -32,47 +31,6 @@ constexpr std::uint32_t wmStateIconic = 3;
 
 } // namespace
 
-struct X11SpaceProvider::Connection {
-    xcb_connection_t* xcb = nullptr;
-    xcb_ewmh_connection_t ewmh{};
-    bool hasAtoms = false;
-    int screen = 0;
-    xcb_window_t root = XCB_NONE;
-    xcb_atom_t wmState = XCB_NONE;
-
-    ~Connection() {
-        if (hasAtoms)
-            xcb_ewmh_connection_wipe(&ewmh);
-        if (xcb)
-            xcb_disconnect(xcb);
-    }
-
-    bool isBroken() const { return !xcb || xcb_connection_has_error(xcb) != 0; }
-
-    // Opens the display; none when it cannot be opened or lacks the atoms every question needs.
-    static std::unique_ptr<Connection> open(const QByteArray& displayName) {
-        auto c = std::make_unique<Connection>();
-        c->xcb = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &c->screen);
-        if (c->isBroken())
-            return nullptr;
-        xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c->xcb));
-        for (int i = 0; roots.rem > 0 && i < c->screen; ++i)
-            xcb_screen_next(&roots);
-        if (roots.rem <= 0)
-            return nullptr;
-        c->root = roots.data->root;
-
-        const xcb_intern_atom_cookie_t stateCookie = xcb_intern_atom(c->xcb, 0, 8, "WM_STATE");
-        xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(c->xcb, &c->ewmh);
-        XReply<xcb_intern_atom_reply_t> state(xcb_intern_atom_reply(c->xcb, stateCookie, nullptr));
-        c->hasAtoms = xcb_ewmh_init_atoms_replies(&c->ewmh, ewmhCookies, nullptr) == 1;
-        if (!c->hasAtoms || !state || c->screen >= c->ewmh.nb_screens)
-            return nullptr;
-        c->wmState = state->atom;
-        return c;
-    }
-};
-
 struct X11SpaceProvider::RootFacts {
     std::optional<std::uint32_t> count;
     std::optional<std::uint32_t> current;
@@ -92,18 +50,13 @@ struct X11SpaceProvider::WindowFacts {
     std::optional<std::uint32_t> desktop;
 };
 
-X11SpaceProvider::X11SpaceProvider(Clock& clock, const QByteArray& displayName)
-    : m_clock(clock)
-    , m_x(Connection::open(displayName)) {
-    if (!m_x)
-        return;
-    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_x->xcb), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &X11SpaceProvider::drainEvents);
-}
+X11SpaceProvider::X11SpaceProvider(X11Connection& x11, Clock& clock)
+    : m_x(x11)
+    , m_clock(clock)
+    , m_wmState(x11.atom(QByteArrayLiteral("WM_STATE"))) {}
 
 X11SpaceProvider::~X11SpaceProvider() {
-    // The notifier watches the connection's socket, which closes with the connection.
-    delete m_notifier;
+    stopObservingActiveSpace();
 }
 
 QString X11SpaceProvider::desktopUUID(std::uint32_t index) {
@@ -116,26 +69,15 @@ QString X11SpaceProvider::displayIdentifier() {
 }
 
 bool X11SpaceProvider::isUsable() const {
-    return m_x && !m_x->isBroken();
+    return m_x.isUsable() && m_wmState != XCB_NONE;
 }
 
 X11SpaceProvider::RootFacts X11SpaceProvider::readRoot() const {
     RootFacts facts;
     if (!isUsable())
         return facts;
-    xcb_ewmh_connection_t* ewmh = &m_x->ewmh;
-    const auto countCookie = xcb_ewmh_get_number_of_desktops(ewmh, m_x->screen);
-    const auto currentCookie = xcb_ewmh_get_current_desktop(ewmh, m_x->screen);
-    std::uint32_t value = 0;
-    xcb_generic_error_t* error = nullptr;
-    if (xcb_ewmh_get_number_of_desktops_reply(ewmh, countCookie, &value, &error) == 1)
-        facts.count = value;
-    std::free(error);
-    error = nullptr;
-    if (xcb_ewmh_get_current_desktop_reply(ewmh, currentCookie, &value, &error) == 1)
-        facts.current = value;
-    std::free(error);
-    scheduleDrain();
+    facts.count = m_x.rootCardinal(m_x.ewmh()->_NET_NUMBER_OF_DESKTOPS);
+    facts.current = m_x.rootCardinal(m_x.ewmh()->_NET_CURRENT_DESKTOP);
     return facts;
 }
 
@@ -161,9 +103,9 @@ X11SpaceProvider::Support X11SpaceProvider::readSupport() const {
     Support support;
     if (!isUsable())
         return support;
-    xcb_ewmh_connection_t* ewmh = &m_x->ewmh;
-    const auto supportedCookie = xcb_ewmh_get_supported(ewmh, m_x->screen);
-    const auto checkCookie = xcb_ewmh_get_supporting_wm_check(ewmh, m_x->root);
+    xcb_ewmh_connection_t* ewmh = m_x.ewmh();
+    const auto supportedCookie = xcb_ewmh_get_supported(ewmh, m_x.screen());
+    const auto checkCookie = xcb_ewmh_get_supporting_wm_check(ewmh, m_x.root());
     const RootFacts root = readRoot();
 
     xcb_ewmh_get_atoms_reply_t supported{};
@@ -193,6 +135,7 @@ X11SpaceProvider::Support X11SpaceProvider::readSupport() const {
                  confirmed == checkWindow;
     }
     std::free(error);
+    m_x.drainSoon();
 
     support.desktops = announcesDesktops && isLive && root.count.value_or(0) > 0 && root.current.has_value();
     support.windowDesktops = support.windowDesktops && support.desktops;
@@ -224,9 +167,8 @@ QCoro::Task<bool> X11SpaceProvider::switchToSpace(QString spaceUUID, CancelToken
     const std::optional<SpaceLocation> location = spaces::locateSpace(description(), spaceUUID);
     if (!location || location->number > std::numeric_limits<std::uint32_t>::max())
         co_return false;
-    xcb_ewmh_request_change_current_desktop(&m_x->ewmh, m_x->screen, static_cast<std::uint32_t>(location->number),
-                                            XCB_CURRENT_TIME);
-    xcb_flush(m_x->xcb);
+    m_x.sendToRoot(m_x.root(), m_x.ewmh()->_NET_CURRENT_DESKTOP,
+                   {static_cast<std::uint32_t>(location->number), XCB_CURRENT_TIME, 0, 0, 0});
 
     QPointer<X11SpaceProvider> self(this);
     Clock& clock = m_clock;
@@ -248,13 +190,13 @@ X11SpaceProvider::WindowFacts X11SpaceProvider::readWindow(std::uint32_t window)
     WindowFacts facts;
     if (!isUsable())
         return facts;
-    xcb_connection_t* c = m_x->xcb;
-    xcb_ewmh_connection_t* ewmh = &m_x->ewmh;
+    xcb_connection_t* c = m_x.xcb();
+    xcb_ewmh_connection_t* ewmh = m_x.ewmh();
     const auto attributesCookie = xcb_get_window_attributes(c, window);
-    const auto stateCookie = xcb_get_property(c, 0, window, m_x->wmState, m_x->wmState, 0, 2);
+    const auto stateCookie = xcb_get_property(c, 0, window, m_wmState, m_wmState, 0, 2);
     const auto desktopCookie = xcb_ewmh_get_wm_desktop(ewmh, window);
     const auto netStateCookie = xcb_ewmh_get_wm_state(ewmh, window);
-    const auto clientsCookie = xcb_ewmh_get_client_list(ewmh, m_x->screen);
+    const auto clientsCookie = xcb_ewmh_get_client_list(ewmh, m_x.screen());
 
     xcb_generic_error_t* error = nullptr;
     XReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, &error));
@@ -285,15 +227,14 @@ X11SpaceProvider::WindowFacts X11SpaceProvider::readWindow(std::uint32_t window)
         xcb_ewmh_get_windows_reply_wipe(&clients);
     }
     std::free(error);
-    scheduleDrain();
+    m_x.drainSoon();
 
     if (!attributes)
         return WindowFacts{};
     facts.exists = true;
     facts.overrideRedirect = attributes->override_redirect != 0;
     facts.unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
-    if (state && state->type == m_x->wmState && state->format == 32 &&
-        xcb_get_property_value_length(state.get()) >= 4) {
+    if (state && state->type == m_wmState && state->format == 32 && xcb_get_property_value_length(state.get()) >= 4) {
         const std::uint32_t value = *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get()));
         facts.managed = value == wmStateNormal || value == wmStateIconic;
     }
@@ -328,9 +269,8 @@ QCoro::Task<bool> X11SpaceProvider::moveWindow(WindowNumber window, QString spac
     // A window the window manager does not manage yet names its desktop itself; a managed one is moved by asking
     // the window manager. The request is sent in both cases, for a window that is being taken on just now.
     if (!before.managed)
-        xcb_ewmh_set_wm_desktop(&m_x->ewmh, xWindow, desktop);
-    xcb_ewmh_request_change_wm_desktop(&m_x->ewmh, m_x->screen, xWindow, desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
-    xcb_flush(m_x->xcb);
+        xcb_ewmh_set_wm_desktop(m_x.ewmh(), xWindow, desktop);
+    m_x.sendToRoot(xWindow, m_x.ewmh()->_NET_WM_DESKTOP, {desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL, 0, 0, 0});
 
     QPointer<X11SpaceProvider> self(this);
     Clock& clock = m_clock;
@@ -351,57 +291,25 @@ QCoro::Task<bool> X11SpaceProvider::moveWindow(WindowNumber window, QString spac
 
 void X11SpaceProvider::observeActiveSpace(ActiveSpaceHandler handler) {
     stopObservingActiveSpace();
+    if (!handler)
+        return;
     m_handler = std::move(handler);
-    // Select first: the property read that follows is a round trip, so once it answers the server sends us every
+    // Watch first: the property read that follows is a round trip, so once it answers the server sends us every
     // later change, and a change made between the two can't slip by unnoticed.
-    selectRootEvents(true);
+    if (isUsable())
+        m_watch = m_x.watchRootProperty(m_x.ewmh()->_NET_CURRENT_DESKTOP, [this] { currentDesktopChanged(); });
     m_lastReported = activeSpaceUUID();
 }
 
 void X11SpaceProvider::stopObservingActiveSpace() {
-    if (!m_handler)
-        return;
     m_handler = nullptr;
-    selectRootEvents(false);
+    if (m_watch != 0)
+        m_x.stopWatching(m_watch);
+    m_watch = 0;
 }
 
-void X11SpaceProvider::selectRootEvents(bool on) {
-    if (!isUsable())
-        return;
-    const std::uint32_t mask = on ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(m_x->xcb, m_x->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_x->xcb);
-}
-
-void X11SpaceProvider::scheduleDrain() const {
-    if (m_drainPosted)
-        return;
-    m_drainPosted = true;
-    auto* self = const_cast<X11SpaceProvider*>(this);
-    postCall(self, [self] { self->drainEvents(); });
-}
-
-void X11SpaceProvider::drainEvents() {
-    m_drainPosted = false;
-    if (!isUsable()) {
-        if (m_notifier)
-            m_notifier->setEnabled(false);
-        return;
-    }
-    bool currentChanged = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_x->xcb)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (notify->window == m_x->root && notify->atom == m_x->ewmh._NET_CURRENT_DESKTOP)
-                currentChanged = true;
-        }
-        std::free(event);
-    }
-    if (m_x->isBroken()) {
-        m_notifier->setEnabled(false);
-        return;
-    }
-    if (!currentChanged || !m_handler)
+void X11SpaceProvider::currentDesktopChanged() {
+    if (!m_handler)
         return;
     // Several notices read in one go are one change; a notice that leaves the desktop as it was is none.
     std::optional<QString> active = activeSpaceUUID();

@@ -4,13 +4,10 @@
 #include "desktops/SpaceDescription.h"
 #include "desktops/SpaceProviding.h"
 
-#include <QByteArray>
 #include <QObject>
 
 #include <chrono>
-#include <memory>
-
-class QSocketNotifier;
+#include <cstdint>
 
 namespace tolvan {
 
@@ -22,13 +19,16 @@ namespace tolvan {
 //
 // Switching asks the window manager with a _NET_CURRENT_DESKTOP message and waits until the desktop is current;
 // a window is placed with _NET_WM_DESKTOP and confirmed by reading the property back. Changes of the current
-// desktop arrive as property notifications of the root window, on the main thread.
+// desktop arrive as property notifications of the root window, on the main thread. Everything travels over the
+// app's shared X11 connection, which must outlive the provider.
+class X11Connection;
+
 class X11SpaceProvider final : public QObject, public SpaceProviding {
     Q_OBJECT
 
 public:
-    // Uses the display named by DISPLAY unless another display name is given. Waits run on the given clock.
-    explicit X11SpaceProvider(Clock& clock = SystemClock::shared(), const QByteArray& displayName = {});
+    // Works on the given connection; waits run on the given clock.
+    explicit X11SpaceProvider(X11Connection& x11, Clock& clock = SystemClock::shared());
     ~X11SpaceProvider() override;
 
     // The stable UUID text (upper case, 36 characters) of the desktop with that 0-based index.
@@ -58,7 +58,6 @@ public:
     bool canPlaceWindows() const override;
 
 private:
-    struct Connection;
     struct RootFacts;
     struct WindowFacts;
     struct Support;
@@ -69,22 +68,18 @@ private:
     WindowFacts readWindow(std::uint32_t window) const;
     static SpaceDescription describe(const RootFacts& facts);
     static bool isPlacedOn(const WindowFacts& facts, std::uint32_t desktop);
-    void selectRootEvents(bool on);
-    // Events that arrive while a reply is awaited wait in the connection's queue, where the socket notifier cannot
-    // see them; every round trip therefore posts one drain.
-    void scheduleDrain() const;
-    void drainEvents();
+    void currentDesktopChanged();
 
     const std::chrono::milliseconds m_arrivalTimeout{2000};
     const std::chrono::milliseconds m_arrivalPollInterval{50};
     const std::chrono::milliseconds m_placementTimeout{500};
     const std::chrono::milliseconds m_placementPollInterval{20};
+    X11Connection& m_x;
     Clock& m_clock;
-    std::unique_ptr<Connection> m_x;
-    QSocketNotifier* m_notifier = nullptr;
+    std::uint32_t m_wmState = 0;
+    int m_watch = 0;
     ActiveSpaceHandler m_handler;
     std::optional<QString> m_lastReported;
-    mutable bool m_drainPosted = false;
 };
 
 } // namespace tolvan

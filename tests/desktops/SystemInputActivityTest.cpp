@@ -1,6 +1,7 @@
 #include "support/X11Fixtures.h"
 
 #include "desktops/SystemInputActivity.h"
+#include "platform/X11Connection.h"
 #include "support/TestEnvironment.h"
 
 #include "QtPrinters.h"
@@ -15,7 +16,8 @@ namespace tolvan {
 namespace {
 
 TEST(SystemInputActivity, withoutADisplayThereIsNoReading) {
-    SystemInputActivity input(QByteArrayLiteral(":65000"));
+    X11Connection x11(QByteArrayLiteral(":65000"));
+    SystemInputActivity input(x11);
     EXPECT_EQ(input.secondsSinceLastInput(), std::nullopt);
     EXPECT_EQ(input.secondsSinceLastInput(), std::nullopt);
 }
@@ -26,7 +28,8 @@ TEST(SystemInputActivity, idleTimeDropsAfterPointerInput) {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (xdotool.isEmpty())
         GTEST_SKIP() << "xdotool is not installed";
-    SystemInputActivity input;
+    const std::unique_ptr<X11Connection> x11 = X11Connection::forApplication();
+    SystemInputActivity input(*x11);
     ASSERT_TRUE(input.secondsSinceLastInput().has_value()) << "the X server offers MIT-SCREEN-SAVER";
 
     std::optional<double> idle;

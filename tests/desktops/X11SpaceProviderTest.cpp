@@ -2,6 +2,7 @@
 
 #include "base/VirtualClock.h"
 #include "desktops/X11SpaceProvider.h"
+#include "platform/X11Connection.h"
 #include "support/TestEnvironment.h"
 
 #include "QtPrinters.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -54,7 +56,9 @@ TEST(X11DesktopIdentifiers, areStableUpperCaseUUIDsPerIndex) {
 }
 
 TEST(X11SpaceProviderWithoutDisplay, answersEverythingNegatively) {
-    X11SpaceProvider provider(SystemClock::shared(), QByteArrayLiteral(":65000"));
+    X11Connection x11(QByteArrayLiteral(":65000"));
+    ASSERT_FALSE(x11.isUsable());
+    X11SpaceProvider provider(x11);
     EXPECT_FALSE(provider.isAvailable());
     EXPECT_FALSE(provider.canPlaceWindows());
     EXPECT_EQ(provider.activeSpaceUUID(), std::nullopt);
@@ -81,6 +85,8 @@ protected:
             GTEST_SKIP() << "needs a bare X server: " << server->reason().toStdString();
         client = std::make_unique<test::XClient>(server->displayName());
         ASSERT_TRUE(client->isOpen());
+        x11 = std::make_unique<X11Connection>(server->displayName());
+        ASSERT_TRUE(x11->isUsable());
     }
     void TearDown() override {
         if (!client || !client->isOpen())
@@ -94,11 +100,12 @@ protected:
 
     static inline test::BareXServer* server = nullptr;
     std::unique_ptr<test::XClient> client;
+    std::unique_ptr<X11Connection> x11;
     VirtualClock clock;
 };
 
 TEST_F(BareDisplay, withoutAWindowManagerDesktopsAreUnavailable) {
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     EXPECT_FALSE(provider.isAvailable());
     EXPECT_FALSE(provider.canPlaceWindows());
     EXPECT_EQ(provider.activeSpaceUUID(), std::nullopt);
@@ -113,7 +120,7 @@ TEST_F(BareDisplay, withoutAWindowManagerDesktopsAreUnavailable) {
 
 TEST_F(BareDisplay, propertiesLeftByAWindowManagerThatHasGoneDoNotCount) {
     client->actAsWindowManager(4, 1);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     EXPECT_TRUE(provider.isAvailable());
     EXPECT_TRUE(provider.canPlaceWindows());
     EXPECT_EQ(provider.activeSpaceUUID(), X11SpaceProvider::desktopUUID(1));
@@ -126,14 +133,14 @@ TEST_F(BareDisplay, propertiesLeftByAWindowManagerThatHasGoneDoNotCount) {
 TEST_F(BareDisplay, windowPlacementNeedsTheWindowManagerToAnnounceIt) {
     client->actAsWindowManager(4, 1);
     client->setAtoms(client->root(), "_NET_SUPPORTED", {"_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS"});
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     EXPECT_TRUE(provider.isAvailable());
     EXPECT_FALSE(provider.canPlaceWindows());
 }
 
 TEST_F(BareDisplay, aSwitchThatNeverHappensGivesFalseAfterTwoSeconds) {
     client->actAsWindowManager(4, 1);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     auto switched = start(provider.switchToSpace(X11SpaceProvider::desktopUUID(2)));
     EXPECT_EQ(client->desktopRequests(), 1);
     clock.advance(1950ms);
@@ -145,7 +152,7 @@ TEST_F(BareDisplay, aSwitchThatNeverHappensGivesFalseAfterTwoSeconds) {
 
 TEST_F(BareDisplay, aSwitchIsConfirmedAtThePollAfterItHappened) {
     client->actAsWindowManager(4, 1);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     auto switched = start(provider.switchToSpace(X11SpaceProvider::desktopUUID(3)));
     clock.advance(520ms);
     client->setCardinal(client->root(), "_NET_CURRENT_DESKTOP", 3);
@@ -156,7 +163,7 @@ TEST_F(BareDisplay, aSwitchIsConfirmedAtThePollAfterItHappened) {
 
 TEST_F(BareDisplay, aCancelledSwitchGivesFalseAtItsNextPause) {
     client->actAsWindowManager(4, 1);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     CancelToken cancel;
     auto switched = start(provider.switchToSpace(X11SpaceProvider::desktopUUID(2), cancel));
     cancel.cancel();
@@ -164,9 +171,26 @@ TEST_F(BareDisplay, aCancelledSwitchGivesFalseAtItsNextPause) {
     EXPECT_EQ(switched->value, false);
 }
 
+TEST_F(BareDisplay, aProviderReleasedDuringItsWaitsEndsThemWithFalse) {
+    client->actAsWindowManager(4, 0);
+    auto provider = std::make_unique<X11SpaceProvider>(*x11, clock);
+    const xcb_window_t window = client->createWindow();
+    client->map(window);
+    auto switched = start(provider->switchToSpace(X11SpaceProvider::desktopUUID(2)));
+    auto moved = start(provider->moveWindow(window, X11SpaceProvider::desktopUUID(2)));
+    provider->observeActiveSpace([](const std::optional<QString>&) {});
+    provider.reset();
+    clock.advance(50ms);
+    EXPECT_EQ(switched->value, false);
+    EXPECT_EQ(moved->value, false);
+    // The watch of the released provider has gone with it.
+    client->setCardinal(client->root(), "_NET_CURRENT_DESKTOP", 1);
+    QTest::qWait(50);
+}
+
 TEST_F(BareDisplay, aWithdrawnWindowNamesItsDesktopAtOnce) {
     client->actAsWindowManager(4, 0);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     const xcb_window_t window = client->createWindow();
     auto moved = start(provider.moveWindow(window, X11SpaceProvider::desktopUUID(2)));
     EXPECT_EQ(moved->value, true);
@@ -175,7 +199,7 @@ TEST_F(BareDisplay, aWithdrawnWindowNamesItsDesktopAtOnce) {
 
 TEST_F(BareDisplay, aWindowNoWindowManagerTakesOnIsNotConfirmed) {
     client->actAsWindowManager(4, 0);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     const xcb_window_t window = client->createWindow();
     client->map(window);
     auto moved = start(provider.moveWindow(window, X11SpaceProvider::desktopUUID(2)));
@@ -187,7 +211,7 @@ TEST_F(BareDisplay, aWindowNoWindowManagerTakesOnIsNotConfirmed) {
 
 TEST_F(BareDisplay, windowsThatCannotBePlacedAreRefusedAtOnce) {
     client->actAsWindowManager(4, 0);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     const xcb_window_t overrideRedirect = client->createWindow(true);
     const xcb_window_t window = client->createWindow();
     const QString target = X11SpaceProvider::desktopUUID(2);
@@ -200,7 +224,7 @@ TEST_F(BareDisplay, windowsThatCannotBePlacedAreRefusedAtOnce) {
 
 TEST_F(BareDisplay, observerHearsRealChangesOnly) {
     client->actAsWindowManager(4, 0);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     QList<std::optional<QString>> heard;
     provider.observeActiveSpace([&](const std::optional<QString>& uuid) { heard.append(uuid); });
 
@@ -219,7 +243,7 @@ TEST_F(BareDisplay, observerHearsRealChangesOnly) {
 
 TEST_F(BareDisplay, aNewObserverReplacesTheOldAndStoppingEndsIt) {
     client->actAsWindowManager(4, 0);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     int first = 0;
     int second = 0;
     provider.observeActiveSpace([&](const std::optional<QString>&) { ++first; });
@@ -236,7 +260,7 @@ TEST_F(BareDisplay, aNewObserverReplacesTheOldAndStoppingEndsIt) {
 
 TEST_F(BareDisplay, anAbsurdDesktopCountIsCapped) {
     client->actAsWindowManager(0xFFFFFFFFu, 2);
-    X11SpaceProvider provider(clock, server->displayName());
+    X11SpaceProvider provider(*x11, clock);
     const QList<SpaceDisplay> displays = provider.displays();
     ASSERT_EQ(displays.size(), 1);
     EXPECT_EQ(displays.at(0).spaceUUIDs.size(), static_cast<qsizetype>(X11SpaceProvider::maximumDesktops));
@@ -250,7 +274,8 @@ protected:
     void SetUp() override {
         if (!test::displayOpens())
             GTEST_SKIP() << "no X display: DISPLAY is unset or cannot be opened (run under scripts/with-x11)";
-        provider = std::make_unique<X11SpaceProvider>();
+        x11 = X11Connection::forApplication();
+        provider = std::make_unique<X11SpaceProvider>(*x11);
         if (!provider->isAvailable())
             GTEST_SKIP() << "the display has no EWMH window manager with desktops";
         client = std::make_unique<test::XClient>();
@@ -263,12 +288,14 @@ protected:
             test::await(provider->switchToSpace(X11SpaceProvider::desktopUUID(0)));
     }
 
+    std::unique_ptr<X11Connection> x11;
     std::unique_ptr<X11SpaceProvider> provider;
     std::unique_ptr<test::XClient> client;
 };
 
 TEST_F(OpenboxDesktops, fourStableIdentifiersAcrossProviders) {
-    const X11SpaceProvider other;
+    X11Connection otherConnection;
+    const X11SpaceProvider other(otherConnection);
     const QList<SpaceDisplay> displays = provider->displays();
     ASSERT_EQ(displays.size(), 1);
     const SpaceDisplay& main = displays.at(0);
@@ -333,6 +360,32 @@ TEST_F(OpenboxDesktops, aWindowPlacedBeforeItIsShownAppearsOnThatDesktop) {
     EXPECT_FALSE(client->isViewable(window));
     EXPECT_EQ(provider->activeSpaceUUID(), X11SpaceProvider::desktopUUID(0)) << "showing it did not switch";
     client->destroy(window);
+}
+
+// The app's connection is Qt's, so a window Qt has made a moment earlier is known to the provider at once: our
+// requests travel behind Qt's, also behind those still waiting in its buffer.
+TEST_F(OpenboxDesktops, aWindowQtHasJustMadeIsPlacedAtOnce) {
+    if (!x11->isApplicationConnection())
+        GTEST_SKIP() << "the application does not run on X11";
+    QWindow window;
+    window.setGeometry(30, 30, 200, 120);
+    window.create();
+    EXPECT_TRUE(test::await(provider->moveWindow(window.winId(), X11SpaceProvider::desktopUUID(2))));
+    window.show();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    ASSERT_TRUE(test::waitUntil([&] { return client->isManaged(id); }));
+    EXPECT_EQ(client->cardinal(id, "_NET_WM_DESKTOP"), 2u);
+    EXPECT_FALSE(client->isViewable(id)) << "desktop 2 is not shown";
+    EXPECT_EQ(provider->activeSpaceUUID(), X11SpaceProvider::desktopUUID(0));
+
+    // A window whose making has not left Qt's buffer yet (no other connection could see it).
+    const xcb_window_t unsent = xcb_generate_id(x11->xcb());
+    xcb_create_window(x11->xcb(), XCB_COPY_FROM_PARENT, unsent, x11->root(), 0, 0, 50, 50, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    EXPECT_TRUE(test::await(provider->moveWindow(unsent, X11SpaceProvider::desktopUUID(3))));
+    EXPECT_EQ(client->cardinal(unsent, "_NET_WM_DESKTOP"), 3u);
+    xcb_destroy_window(x11->xcb(), unsent);
+    xcb_flush(x11->xcb());
 }
 
 TEST_F(OpenboxDesktops, aChangeMadeByAnotherClientReachesTheObserver) {

@@ -245,15 +245,24 @@ TEST(DatabaseWithoutNotifier, writesEverythingAndPostsNothing) {
 
 TEST(DatabaseLifetime, destructionFinishesTheJobsAlreadyGiven) {
     const QString path = test::freshDatabasePath();
+    std::optional<QCoro::Task<>> create;
+    std::optional<QCoro::Task<qint64>> insert;
     {
         auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
         Database database(connection, path, std::nullopt);
-        auto create = database.run([](SQLiteConnection& c) { c.execute(u"CREATE TABLE t (v)"_qs); });
-        auto insert = database.run([](SQLiteConnection& c) { c.execute(u"INSERT INTO t VALUES (1)"_qs); });
+        create = database.run([](SQLiteConnection& c) { c.execute(u"CREATE TABLE t (v)"_qs); });
+        insert = database.run([](SQLiteConnection& c) {
+            c.execute(u"INSERT INTO t VALUES (1)"_qs);
+            return *c.scalarInt(u"SELECT COUNT(*) FROM t"_qs);
+        });
         // Destroyed before either task was awaited.
     }
     auto reader = SQLiteConnection::open(path, SQLiteConnection::Access::readOnly);
     EXPECT_EQ(reader->scalarInt(u"SELECT COUNT(*) FROM t"_qs), 1);
+    // Their callers still get the outcomes, on a later turn of the event loop (and the sanitizer run sees every
+    // frame end).
+    test::awaitOrThrow(std::move(*create));
+    EXPECT_EQ(test::awaitOrThrow(std::move(*insert)), 1);
 }
 
 TEST(DatabaseLifetime, theAwaitingCoroutineMayReleaseTheDatabase) {

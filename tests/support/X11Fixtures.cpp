@@ -1,4 +1,4 @@
-#include "X11Fixtures.h"
+#include "support/X11Fixtures.h"
 
 #include <QStandardPaths>
 
