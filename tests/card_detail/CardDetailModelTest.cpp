@@ -387,14 +387,19 @@ TEST_F(CardDetailModelTest, ABurstOfChangeNoticesCostsAtMostTwoReReadsAndReadsTh
     const TimeSession session(text::newIdentifier(), card.id, clock.now().addSecs(-600), clock.now(),
                               TimeSession::Source::automatic, 0.5);
     test::awaitOrThrow(database->run(&TimeSessionRepository::insertSession, session));
-    for (int i = 0; i < 20; ++i)
-        notifier.post();
+    // One notice through the transport reaches the model and re-reads the shown card's sessions.
+    notifier.post();
     ASSERT_TRUE(test::waitUntil([&] { return pane.sessions().size() == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return pane.changeReloadsBegun() >= 1; }));
-    // Let every notice arrive and every re-read end.
-    test::waitUntil([] { return false; }, 300);
-    EXPECT_LE(pane.changeReloadsBegun(), 2);
-    EXPECT_GE(pane.changeReloadsBegun(), 1);
+    test::waitUntil([] { return false; }, 100);
+    // A burst, as the notice handler receives it: one re-read in flight, one pending.
+    const int before = pane.changeReloadsBegun();
+    Completion<> last(nullptr);
+    for (int i = 0; i < 20; ++i)
+        last = pane.changeNoticeArrived();
+    test::await([](Completion<> done) -> QCoro::Task<> { co_await done; }(last));
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_GE(pane.changeReloadsBegun() - before, 1);
+    EXPECT_LE(pane.changeReloadsBegun() - before, 2);
 }
 
 TEST_F(CardDetailModelTest, WatcherBatchesHopToTheModelAndFoldIntoOneMorePass) {
