@@ -2,14 +2,14 @@
 // against its floor: a bare prepare/step loop over the same SELECT on the same file and connection, reading every
 // column without building anything.
 //
-// The table comes from Google Benchmark. The closing ratio is the median, over rounds that each run the floor and
-// ours one right after the other, of ours / floor within the round: both reads of a round see the same machine, so
-// the figure holds up on a machine that others share.
+// The table comes from Google Benchmark. The closing ratio is the median of paired rounds (PairedRatio.h).
+#include "PairedRatio.h"
+
 #include "store/Card.h"
 #include "store/CardRepository.h"
 #include "store/Database.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
+#include "support/DatabaseFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,9 +29,8 @@ namespace {
 constexpr int kCards = 10000;
 constexpr int kRounds = 100;
 
-const char* const kSelect = "SELECT id, bookmark, display_path, display_name, status, priority, project_id,\n"
-                            "deadline, sort_order, is_missing, created_at, status_changed_at,\n"
-                            "last_seen_file_count, finder_tag, title, goal, archived_at FROM cards ORDER BY sort_order";
+const QByteArray kSelect =
+    (QStringLiteral("SELECT ") + tolvan::cardColumns() + QStringLiteral(" FROM cards ORDER BY sort_order")).toUtf8();
 
 struct Store {
     QTemporaryDir root{QDir::tempPath() + QStringLiteral("/tolvan-bench-XXXXXX")};
@@ -41,9 +38,7 @@ struct Store {
     std::unique_ptr<tolvan::Database> database;
 
     Store() {
-        auto connection = tolvan::SQLiteConnection::open(path, tolvan::SQLiteConnection::Access::readWrite);
-        connection->configure();
-        tolvan::Schema::migrate(*connection);
+        auto connection = tolvan::test::openStoreFile(path);
         fill(*connection);
         database = std::make_unique<tolvan::Database>(std::move(connection), path, std::nullopt);
     }
@@ -83,7 +78,7 @@ Store& store() {
 // One pass of the floor over a handle: the rows stepped and every column read, nothing built; the number of rows.
 int bareLoop(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, kSelect, -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, kSelect.constData(), -1, &statement, nullptr);
     std::int64_t sum = 0;
     int rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -132,18 +127,6 @@ void BM_DatabaseCards(benchmark::State& state) {
     }
 }
 
-template <typename F> double millisecondsOf(F&& read) {
-    const auto start = std::chrono::steady_clock::now();
-    read();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -157,14 +140,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::vector<double> floors, ours, ratios;
-    for (int round = 0; round < kRounds; ++round) {
-        floors.push_back(millisecondsOf(bareRead));
-        ours.push_back(millisecondsOf(databaseRead));
-        ratios.push_back(ours.back() / floors.back());
-    }
-    std::printf("median of %d rounds: bare loop %.1f ms, Database::cards %.1f ms\n", kRounds, median(floors),
-                median(ours));
-    std::printf("ratio: cards-read %.2f\n", median(ratios));
+    const auto result = tolvan::bench::pairedRatio(kRounds, bareRead, databaseRead);
+    tolvan::bench::report("cards-read", "bare loop", "cards()", kRounds, result);
     return 0;
 }

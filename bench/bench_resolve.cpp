@@ -1,4 +1,7 @@
-// Resolving every card's folder at a board load, against its floor: one stat per folder path.
+// Resolving every card's folder at a board load, against its floor: one stat per folder path, on the same thread.
+// The closing ratio is the median of paired rounds (PairedRatio.h).
+#include "PairedRatio.h"
+
 #include "folders/CardResolution.h"
 #include "folders/SecurityScopedBookmark.h"
 
@@ -9,8 +12,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
-#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -43,39 +44,29 @@ Board& board() {
     return instance;
 }
 
-void BM_StatFloor(benchmark::State& state) {
-    const auto& paths = board().paths;
-    for (auto _ : state) {
-        for (const QByteArray& path : paths) {
-            struct stat status {};
-            benchmark::DoNotOptimize(::stat(path.constData(), &status));
-        }
+// One pass of the floor: every folder path stat'ed.
+void statAll() {
+    for (const QByteArray& path : board().paths) {
+        struct stat status {};
+        benchmark::DoNotOptimize(::stat(path.constData(), &status));
     }
+}
+
+// One pass of ours: every card resolved.
+void resolveAll() {
+    auto map = tolvan::CardResolution::resolveAll(board().cards);
+    benchmark::DoNotOptimize(map);
+}
+
+void BM_StatFloor(benchmark::State& state) {
+    for (auto _ : state)
+        statAll();
 }
 
 void BM_ResolveAll(benchmark::State& state) {
-    const auto& cards = board().cards;
-    for (auto _ : state) {
-        auto map = tolvan::CardResolution::resolveAll(cards);
-        benchmark::DoNotOptimize(map);
-    }
+    for (auto _ : state)
+        resolveAll();
 }
-
-// Keeps the measured time per iteration of each benchmark for the closing ratio line.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // No colours, so that the ratio line that follows the table starts clean.
-    RatioReporter()
-        : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 } // namespace
 
@@ -85,12 +76,11 @@ BENCHMARK(BM_ResolveAll)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     board(); // lay out the folders before anything is timed
-    RatioReporter reporter;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto floor = reporter.seconds.find("BM_StatFloor");
-    const auto ours = reporter.seconds.find("BM_ResolveAll");
-    if (floor != reporter.seconds.end() && ours != reporter.seconds.end() && floor->second > 0)
-        std::printf("ratio: resolve-all %.2f\n", ours->second / floor->second);
+    constexpr int rounds = 200;
+    const auto result = tolvan::bench::pairedRatio(rounds, statAll, resolveAll);
+    tolvan::bench::report("resolve-all", "stat loop", "resolveAll()", rounds, result);
     return 0;
 }

@@ -1,11 +1,15 @@
 // Reading and decoding every time session through Database (one job on the executor, as the analytics window reads
-// them), against its floor: a bare prepare/step loop over the same SELECT on the same file, reading every column.
+// them), against its floor: a bare prepare/step loop over the same SELECT on the executor's own thread and
+// connection, reading every column without building anything. The closing ratio is the median of paired rounds
+// (PairedRatio.h).
+#include "PairedRatio.h"
+
 #include "store/Database.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
-#include "store/Schema.h"
 #include "store/TimeSession.h"
 #include "store/TimeSessionRepository.h"
+#include "support/DatabaseFixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,19 +39,11 @@ struct Store {
                          QStringLiteral(" FROM time_sessions ORDER BY started_at"))
                             .toUtf8();
     std::unique_ptr<tolvan::Database> database;
-    sqlite3* bare = nullptr;
 
     Store() {
-        auto connection = tolvan::SQLiteConnection::open(path, tolvan::SQLiteConnection::Access::readWrite);
-        connection->configure();
-        tolvan::Schema::migrate(*connection);
+        auto connection = tolvan::test::openStoreFile(path);
         fill(*connection);
         database = std::make_unique<tolvan::Database>(std::move(connection), path, std::nullopt);
-        sqlite3_open_v2(path.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
-    }
-    ~Store() {
-        sqlite3_close_v2(bare);
-        database.reset();
     }
 
     // A few years of sessions on a few dozen cards: focus sessions with targets, moods and some notes, automatic
@@ -92,10 +88,10 @@ Store& store() {
     return instance;
 }
 
-// One pass of the floor: every row stepped and every column read, nothing kept.
-std::int64_t bareRead(Store& s) {
+// One pass of the floor over a handle: every row stepped and every column read, nothing kept.
+std::int64_t bareLoop(sqlite3* db, const QByteArray& select) {
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(s.bare, s.select.constData(), -1, &statement, nullptr);
+    sqlite3_prepare_v2(db, select.constData(), -1, &statement, nullptr);
     std::int64_t sum = 0;
     int rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -110,6 +106,13 @@ std::int64_t bareRead(Store& s) {
     }
     sqlite3_finalize(statement);
     return rows == kSessions ? sum : -1;
+}
+
+// One read of the floor on the executor's own thread and connection, so that it differs from ours only in what the
+// rows become.
+std::int64_t bareRead(Store& s) {
+    return QCoro::waitFor(
+        s.database->run([select = s.select](tolvan::SQLiteConnection& c) { return bareLoop(c.handle(), select); }));
 }
 
 // One pass of ours: every session read and decoded through Database, and the list released.
@@ -136,31 +139,8 @@ void BM_DatabaseAllSessions(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-BENCHMARK(BM_DatabaseAllSessions)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
-
-// The ratio of ours to the floor from the fastest pass of each. The passes run in blocks, the floor's and ours in
-// turn, so both meet the same changes in the machine's load and each block after its first pass runs warm; the
-// fastest pass is the one least disturbed by other work on the machine.
-double fastestPassRatio(int rounds, int passesPerBlock) {
-    using Clock = std::chrono::steady_clock;
-    double floorBest = 1e300;
-    double oursBest = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        for (int pass = 0; pass < passesPerBlock; ++pass) {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(bareRead(store()));
-            floorBest = std::min(floorBest, std::chrono::duration<double>(Clock::now() - start).count());
-        }
-        for (int pass = 0; pass < passesPerBlock; ++pass) {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(databaseRead(store()));
-            oursBest = std::min(oursBest, std::chrono::duration<double>(Clock::now() - start).count());
-        }
-    }
-    std::printf("fastest pass: floor %.1f ms, Database::allSessions %.1f ms\n", floorBest * 1e3, oursBest * 1e3);
-    return oursBest / floorBest;
-}
+BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DatabaseAllSessions)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
 
@@ -172,6 +152,10 @@ int main(int argc, char** argv) {
     store();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("ratio: sessions-read %.3f\n", fastestPassRatio(7, 3));
+    constexpr int rounds = 40;
+    const auto result = tolvan::bench::pairedRatio(
+        rounds, [] { benchmark::DoNotOptimize(bareRead(store())); },
+        [] { benchmark::DoNotOptimize(databaseRead(store())); });
+    tolvan::bench::report("sessions-read", "bare loop", "allSessions()", rounds, result);
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "store/Card.h"
 
 #include "base/Text.h"
+#include "store/RawText.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoredTime.h"
+
+#include <sqlite3.h>
 
 namespace tolvan {
 
@@ -71,42 +74,60 @@ const QString& cardPlaceholders() {
 }
 
 namespace {
-std::optional<QDateTime> optionalDate(const SQLiteStatement& row, int column) {
-    if (row.isNull(column))
-        return std::nullopt;
-    return dateFromStoredSeconds(row.int64(column));
+
+std::optional<QDateTime> optionalDate(sqlite3_stmt* row, int column) {
+    if (const auto seconds = optionalInteger(row, column))
+        return dateFromStoredSeconds(*seconds);
+    return std::nullopt;
 }
 
-std::optional<qint64> optionalInteger(const SQLiteStatement& row, int column) {
-    if (row.isNull(column))
+std::optional<QString> optionalText(sqlite3_stmt* row, int column) {
+    const RawText raw = rawText(row, column);
+    if (raw.isNull())
         return std::nullopt;
-    return row.int64(column);
+    return raw.toString();
 }
+
+std::optional<QString> optionalRepeated(sqlite3_stmt* row, int column, RepeatedTexts& repeated) {
+    const RawText raw = rawText(row, column);
+    if (raw.isNull())
+        return std::nullopt;
+    return repeated.get(raw);
+}
+
+QString unknownValue(const char* what, const RawText& raw) {
+    return QStringLiteral("unknown ") + QLatin1StringView(what) + QStringLiteral(" '") +
+           (raw.isNull() ? QStringLiteral("NULL") : raw.toString()) + u'\'';
+}
+
 } // namespace
 
 Card decodeCard(const SQLiteStatement& row) {
-    const QString table = QStringLiteral("cards");
-    Card card;
-    card.id = row.text(0).value_or(QString());
+    RepeatedTexts repeated;
+    return decodeCard(row, repeated);
+}
 
-    auto bookmark = row.blob(1);
+Card decodeCard(const SQLiteStatement& statement, RepeatedTexts& repeated) {
+    const QString table = QStringLiteral("cards");
+    sqlite3_stmt* row = statement.handle();
+    Card card;
+    card.id = rawText(row, 0).toString();
+
+    auto bookmark = statement.blob(1);
     if (!bookmark)
         throw RepositoryError::malformedRow(table, card.id, QStringLiteral("bookmark is NULL"));
     card.bookmark = std::move(*bookmark);
 
-    const auto statusText = row.text(4);
-    const auto status = statusText ? cardStatusFromStored(*statusText) : std::nullopt;
+    const RawText statusText = rawText(row, 4);
+    const auto status = statusText.isNull() ? std::nullopt : cardStatusFromStored(statusText.bytes());
     if (!status)
-        throw RepositoryError::malformedRow(
-            table, card.id, QStringLiteral("unknown status '") + statusText.value_or(QStringLiteral("NULL")) + u'\'');
+        throw RepositoryError::malformedRow(table, card.id, unknownValue("status", statusText));
     card.status = *status;
 
-    const auto priorityText = row.text(5);
-    const auto priority = priorityText ? priorityFromStored(*priorityText) : std::nullopt;
+    const RawText priorityText = rawText(row, 5);
+    const auto priority = priorityText.isNull() ? std::nullopt : priorityFromStored(priorityText.bytes());
     if (!priority)
-        throw RepositoryError::malformedRow(table, card.id,
-                                            QStringLiteral("unknown priority '") +
-                                                priorityText.value_or(QStringLiteral("NULL")) + u'\'');
+        throw RepositoryError::malformedRow(table, card.id, unknownValue("priority", priorityText));
     card.priority = *priority;
 
     card.archivedAt = optionalDate(row, 16);
@@ -115,18 +136,18 @@ Card decodeCard(const SQLiteStatement& row) {
                                             QStringLiteral("archived_at is set on a card whose status is '") +
                                                 storedValue(card.status) + u'\'');
 
-    card.displayPath = row.text(2).value_or(QString());
-    card.displayName = row.text(3).value_or(QString());
-    card.projectID = row.text(6);
+    card.displayPath = rawText(row, 2).toString();
+    card.displayName = rawText(row, 3).toString();
+    card.projectID = optionalRepeated(row, 6, repeated);
     card.deadline = optionalDate(row, 7);
-    card.sortOrder = row.real(8);
-    card.isMissing = row.int64(9) == 1;
-    card.createdAt = dateFromStoredSeconds(row.int64(10));
-    card.statusChangedAt = dateFromStoredSeconds(row.int64(11));
+    card.sortOrder = sqlite3_column_double(row, 8);
+    card.isMissing = sqlite3_column_int64(row, 9) == 1;
+    card.createdAt = dateFromStoredSeconds(sqlite3_column_int64(row, 10));
+    card.statusChangedAt = dateFromStoredSeconds(sqlite3_column_int64(row, 11));
     card.lastSeenFileCount = optionalInteger(row, 12);
-    card.finderTag = row.text(13);
-    card.title = row.text(14);
-    card.goal = row.text(15);
+    card.finderTag = optionalRepeated(row, 13, repeated);
+    card.title = optionalText(row, 14);
+    card.goal = optionalText(row, 15);
     return card;
 }
 

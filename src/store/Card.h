@@ -13,6 +13,7 @@
 
 namespace tolvan {
 
+class RepeatedTexts;
 class SQLiteStatement;
 
 // One card: one tracked folder, a row of `cards`. A plain value; it changes only by being written back through the
@@ -64,7 +65,9 @@ const QString& cardColumns();
 const QString& cardPlaceholders();
 
 // Reads a card from a row whose columns 0 to 16 are cardColumns(). Throws RepositoryError (malformedRow) for a NULL
-// bookmark, an unknown status or priority, or an archive date on a card that is not complete, in that order.
+// bookmark, an unknown status or priority, or an archive date on a card that is not complete, in that order. A read
+// of many rows passes one RepeatedTexts, so that the rows share one copy of each project id and Finder tag.
 Card decodeCard(const SQLiteStatement& row);
+Card decodeCard(const SQLiteStatement& row, RepeatedTexts& repeated);
 
 } // namespace tolvan

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "store/FractionalIndex.h"
+#include "store/RawText.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
@@ -34,27 +35,6 @@ void rerun(SQLiteStatement& statement, const std::vector<SQLiteValue>& values) {
     statement.step();
 }
 
-// The cards of a board repeat a few texts (the Finder tag of each status, the project ids): a read keeps one shared
-// copy of each instead of one per card.
-class SharedTexts {
-public:
-    void share(std::optional<QString>& text) {
-        if (!text)
-            return;
-        for (const QString& known : m_known) {
-            if (known == *text) {
-                *text = known;
-                return;
-            }
-        }
-        if (m_known.size() < 16)
-            m_known.push_back(*text);
-    }
-
-private:
-    std::vector<QString> m_known;
-};
-
 } // namespace
 
 bool CardRowUpdate::changes(const Card& card) const {
@@ -69,14 +49,9 @@ QList<Card> CardRepository::cards(SQLiteConnection& connection) {
     // Sized up front: the count comes from the small primary-key index, far cheaper than growing a list of cards.
     QList<Card> result;
     result.reserve(qsizetype(connection.scalarInt(QStringLiteral("SELECT count(*) FROM cards")).value_or(0)));
-    SharedTexts finderTags;
-    SharedTexts projects;
-    while (statement.step()) {
-        Card card = decodeCard(statement);
-        finderTags.share(card.finderTag);
-        projects.share(card.projectID);
-        result.push_back(std::move(card));
-    }
+    RepeatedTexts repeated;
+    while (statement.step())
+        result.emplace_back(decodeCard(statement, repeated));
     return result;
 }
 
@@ -187,30 +162,31 @@ void CardRepository::relocateCard(SQLiteConnection& connection, const QString& i
 int CardRepository::applyResolutions(SQLiteConnection& connection, const QHash<QString, CardRowUpdate>& updates) {
     if (updates.isEmpty())
         return 0;
-    QHash<QString, Card> stored;
-    for (Card& card : cards(connection))
-        stored.insert(card.id, std::move(card));
-
     std::vector<std::vector<SQLiteValue>> rows;
     for (auto it = updates.cbegin(); it != updates.cend(); ++it) {
-        const auto card = stored.constFind(it.key());
-        if (card == stored.cend() || !it->changes(*card))
+        const std::optional<Card> stored = card(connection, it.key());
+        if (!stored || stored->bookmark != it->resolvedBookmark || !it->changes(*stored))
             continue;
-        rows.push_back({SQLiteValue::blob(it->refreshedBookmark.value_or(card->bookmark)),
+        rows.push_back({SQLiteValue::blob(it->refreshedBookmark.value_or(stored->bookmark)),
                         SQLiteValue::text(it->displayPath), SQLiteValue::text(it->displayName),
-                        SQLiteValue::integer(it->isMissing ? 1 : 0), SQLiteValue::text(it.key())});
+                        SQLiteValue::integer(it->isMissing ? 1 : 0), SQLiteValue::text(it.key()),
+                        SQLiteValue::blob(it->resolvedBookmark)});
     }
     if (rows.empty())
         return 0;
 
-    inTransaction(connection, [&](SQLiteConnection& c) {
+    return inTransaction(connection, [&](SQLiteConnection& c) {
+        // Compare and set: a row whose bookmark changed since it was resolved keeps its own.
         SQLiteStatement update(c, QStringLiteral("UPDATE cards SET bookmark = ?, display_path = ?,\n"
                                                  "                 display_name = ?, is_missing = ?\n"
-                                                 "WHERE id = ?"));
-        for (const auto& values : rows)
+                                                 "WHERE id = ? AND bookmark = ?"));
+        int written = 0;
+        for (const auto& values : rows) {
             rerun(update, values);
+            written += int(c.changes());
+        }
+        return written;
     });
-    return int(rows.size());
 }
 
 void CardRepository::setPriority(SQLiteConnection& connection, const QString& id, Priority priority) {

@@ -20,14 +20,17 @@ namespace tolvan {
 class SQLiteConnection;
 
 // What the store needs of one folder resolution to bring a card row up to date: the folder's name and path as last
-// found, whether it is missing (an unreachable folder is not missing) and a fresh bookmark when the stored one was
-// stale. Callers convert their resolutions into this.
+// found, whether it is missing (an unreachable folder is not missing), a fresh bookmark when the stored one was
+// stale, and the bookmark that was resolved. Callers convert their resolutions into this.
 struct CardRowUpdate {
     QString cardID;
     bool isMissing = false;
     QString displayName;
     QString displayPath;
     std::optional<QByteArray> refreshedBookmark;
+    // The row is rewritten only while it still holds these bytes: a folder the user located or rebound after the
+    // resolution began is never overwritten by what was found for the old bookmark.
+    QByteArray resolvedBookmark;
 
     bool operator==(const CardRowUpdate&) const = default;
 
@@ -70,7 +73,8 @@ public:
     static void relocateCard(SQLiteConnection& connection, const QString& id, const QUrl& folder,
                              const QByteArray& bookmark);
     // Writes the rows that the updates change, in one transaction; writes nothing (and opens no transaction) when
-    // none does. Updates of unknown cards are ignored. Returns the number of rows written.
+    // none does. Updates of unknown cards, and of cards whose row no longer holds the resolved bookmark, are
+    // ignored. Returns the number of rows written.
     static int applyResolutions(SQLiteConnection& connection, const QHash<QString, CardRowUpdate>& updates);
 
     static void setPriority(SQLiteConnection& connection, const QString& id, Priority priority);

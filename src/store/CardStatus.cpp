@@ -36,10 +36,25 @@ QString title(CardStatus status) {
     return {};
 }
 
+namespace {
+// The stored values in the order of allCardStatuses().
+constexpr std::array<QLatin1StringView, 4> storedTexts{QLatin1StringView("not_started"),
+                                                       QLatin1StringView("in_progress"), QLatin1StringView("waiting"),
+                                                       QLatin1StringView("complete")};
+} // namespace
+
 std::optional<CardStatus> cardStatusFromStored(const QString& stored) {
-    for (CardStatus value : allCardStatuses()) {
-        if (storedValue(value) == stored)
-            return value;
+    for (std::size_t i = 0; i < storedTexts.size(); ++i) {
+        if (stored == storedTexts[i])
+            return allCardStatuses()[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<CardStatus> cardStatusFromStored(QByteArrayView stored) {
+    for (std::size_t i = 0; i < storedTexts.size(); ++i) {
+        if (stored == QByteArrayView(storedTexts[i].data(), storedTexts[i].size()))
+            return allCardStatuses()[i];
     }
     return std::nullopt;
 }

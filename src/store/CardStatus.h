@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 
@@ -19,6 +20,8 @@ QString storedValue(CardStatus status);
 QString title(CardStatus status);
 // Exact, case-sensitive match of a stored value; any other text gives nothing.
 std::optional<CardStatus> cardStatusFromStored(const QString& stored);
+// The same from the stored UTF-8.
+std::optional<CardStatus> cardStatusFromStored(QByteArrayView stored);
 
 inline size_t qHash(CardStatus status, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(status), seed);

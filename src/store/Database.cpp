@@ -1,6 +1,9 @@
 #include "store/Database.h"
 
+#include <malloc.h>
 #include <pthread.h>
+
+#include <mutex>
 
 namespace tolvan {
 
@@ -39,8 +42,25 @@ void Database::enqueue(std::unique_ptr<detail::DatabaseJob> job, std::coroutine_
     m_wake.notify_one();
 }
 
+namespace {
+// A read of a whole table builds tens of megabytes on the database thread, and the caller frees them soon after. By
+// default the allocator hands such blocks back to the system after each read (large ones as their own mappings, the
+// rest by trimming the thread's heap), and the next read pays for every page again in faults: kept by the allocator,
+// the freed memory serves the next read. Small blocks are merged as they are freed instead of waiting in fast bins
+// for one long consolidation at the next large request (the list of the next read). Set once, for the process.
+void keepFreedMemory() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_MXFAST, 0);
+    });
+}
+} // namespace
+
 void Database::serve() {
     pthread_setname_np(pthread_self(), "tolvan-database");
+    keepFreedMemory();
     for (;;) {
         Pending next;
         {

@@ -6,6 +6,7 @@
 #include "store/ChecklistProgress.h"
 #include "store/DatabaseChangeNotifier.h"
 #include "store/DatabaseDiagnostics.h"
+#include "store/KeyFileRepository.h"
 #include "store/LinkRepository.h"
 #include "store/SQLiteConnection.h"
 #include "store/TaskStatusRepository.h"

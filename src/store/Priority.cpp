@@ -40,10 +40,25 @@ QString title(Priority priority) {
     return {};
 }
 
+namespace {
+// The stored values in the order of allPriorities().
+constexpr std::array<QLatin1StringView, 5> storedTexts{QLatin1StringView("now"), QLatin1StringView("next"),
+                                                       QLatin1StringView("today"), QLatin1StringView("this_week"),
+                                                       QLatin1StringView("later")};
+} // namespace
+
 std::optional<Priority> priorityFromStored(const QString& stored) {
-    for (Priority value : allPriorities()) {
-        if (storedValue(value) == stored)
-            return value;
+    for (std::size_t i = 0; i < storedTexts.size(); ++i) {
+        if (stored == storedTexts[i])
+            return allPriorities()[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<Priority> priorityFromStored(QByteArrayView stored) {
+    for (std::size_t i = 0; i < storedTexts.size(); ++i) {
+        if (stored == QByteArrayView(storedTexts[i].data(), storedTexts[i].size()))
+            return allPriorities()[i];
     }
     return std::nullopt;
 }

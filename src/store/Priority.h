@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 
@@ -18,6 +19,8 @@ QString storedValue(Priority priority);
 QString title(Priority priority);
 // Exact, case-sensitive match of a stored value; any other text gives nothing.
 std::optional<Priority> priorityFromStored(const QString& stored);
+// The same from the stored UTF-8.
+std::optional<Priority> priorityFromStored(QByteArrayView stored);
 
 inline size_t qHash(Priority priority, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(priority), seed);

@@ -22,7 +22,15 @@ std::optional<qint64> storedSeconds(const std::optional<QDateTime>& date) {
 }
 
 QDateTime dateFromStoredSeconds(qint64 seconds) {
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    // Reads build hundreds of thousands of dates: setting the time of a copy of one UTC date costs about two thirds
+    // of building each date anew.
+    static const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    qint64 msecs = 0;
+    if (__builtin_mul_overflow(seconds, qint64(1000), &msecs))
+        return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    QDateTime date = epoch;
+    date.setMSecsSinceEpoch(msecs);
+    return date;
 }
 
 QDateTime floorToSecond(const QDateTime& date) {

@@ -1,5 +1,6 @@
 #include "store/TimeSessionRepository.h"
 
+#include "store/RawText.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
@@ -14,7 +15,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace tolvan {
@@ -58,27 +58,6 @@ const QString& insertSQL() {
     return sql;
 }
 
-// The raw UTF-8 of a text column; null for a NULL column.
-struct RawText {
-    const char* data = nullptr;
-    int size = 0;
-
-    bool equals(const char* literal) const {
-        return data && static_cast<size_t>(size) == std::strlen(literal) && std::memcmp(data, literal, size) == 0;
-    }
-    bool equals(const QByteArray& bytes) const {
-        return data && size == bytes.size() && std::memcmp(data, bytes.constData(), size) == 0;
-    }
-    QString toString() const { return data ? QString::fromUtf8(data, size) : QString(); }
-};
-
-RawText rawText(sqlite3_stmt* handle, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, column));
-    if (!text)
-        return {};
-    return {text, sqlite3_column_bytes(handle, column)};
-}
-
 std::optional<Mood> moodFromRaw(const RawText& raw) {
     if (!raw.data)
         return std::nullopt;
@@ -93,14 +72,6 @@ std::optional<Mood> moodFromRaw(const RawText& raw) {
             return mood;
     }
     return std::nullopt;
-}
-
-// An INTEGER column, absent when NULL. A NULL reads as 0, so only a 0 needs its type looked at.
-std::optional<qint64> optionalInteger(sqlite3_stmt* handle, int column) {
-    const qint64 value = sqlite3_column_int64(handle, column);
-    if (value == 0 && sqlite3_column_type(handle, column) == SQLITE_NULL)
-        return std::nullopt;
-    return value;
 }
 
 // Card ids repeat across a card's sessions: the rows of one card share one text.
@@ -121,8 +92,8 @@ private:
     QHash<QByteArray, QString> m_texts;
 };
 
-TimeSession decodeSessionRow(sqlite3_stmt* handle, CardIDs& cardIDs) {
-    TimeSession session;
+// Fills a session (default-made, in place in the list) from a row.
+void decodeSessionRow(sqlite3_stmt* handle, CardIDs& cardIDs, TimeSession& session) {
     session.id = rawText(handle, 0).toString();
     const RawText source = rawText(handle, 4);
     if (source.equals("manual")) {
@@ -143,7 +114,6 @@ TimeSession decodeSessionRow(sqlite3_stmt* handle, CardIDs& cardIDs) {
         session.note = note.toString();
     session.targetSeconds = optionalInteger(handle, 7);
     session.mood = moodFromRaw(rawText(handle, 8));
-    return session;
 }
 
 QList<TimeSession> readSessions(SQLiteConnection& connection, const QString& sql,
@@ -192,8 +162,10 @@ QList<TimeSession> TimeSessionRepository::decodeSessions(SQLiteStatement& statem
     if (expectedRows > 0)
         sessions.reserve(expectedRows);
     CardIDs cardIDs;
-    while (statement.step())
-        sessions.push_back(decodeSessionRow(statement.handle(), cardIDs));
+    while (statement.step()) {
+        // A row that fails throws, and the list goes with it.
+        decodeSessionRow(statement.handle(), cardIDs, sessions.emplace_back());
+    }
     return sessions;
 }
 

@@ -95,6 +95,27 @@ using Column = std::vector<std::pair<QString, double>>;
 
 // --- moving ---
 
+TEST_F(CardRepositoryTest, aReadSharesOneCopyOfEachProjectAndFinderTag) {
+    std::vector<Card> cards;
+    for (int i = 0; i < 6; ++i) {
+        Card card = makeCard(QStringLiteral("C%1").arg(i), CardStatus::waiting, double(i));
+        card.projectID = i % 2 == 0 ? u"P1"_qs : u"P2"_qs;
+        card.finderTag = u"Tolvan: Waiting on Others"_qs;
+        cards.push_back(card);
+    }
+    exec(u"INSERT INTO projects (id, name, color) VALUES ('P1', 'One', '#000'), ('P2', 'Two', '#000')"_qs);
+    seed(cards);
+
+    const QList<Card> read = test::awaitOrThrow(database->run(&CardRepository::cards));
+    ASSERT_EQ(read.size(), 6);
+    for (const Card& card : read) {
+        EXPECT_EQ(card.projectID, cards[std::size_t(card.sortOrder)].projectID);
+        EXPECT_EQ(card.finderTag->constData(), read[0].finderTag->constData());
+        EXPECT_EQ(card.projectID->constData(), read[int(card.sortOrder) % 2].projectID->constData());
+    }
+    EXPECT_NE(read[0].projectID->constData(), read[1].projectID->constData());
+}
+
 TEST_F(CardRepositoryTest, aMoveIntoAGapWithoutRoomRenumbersTheColumnOnceInOneNotice) {
     const double b = std::nextafter(1.0, 2.0);
     ASSERT_EQ(b, 1.0000000000000002);
@@ -483,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- folder resolutions ---
 
 CardRowUpdate sameAs(const Card& card) {
-    return CardRowUpdate{card.id, card.isMissing, card.displayName, card.displayPath, std::nullopt};
+    return CardRowUpdate{card.id, card.isMissing, card.displayName, card.displayPath, std::nullopt, card.bookmark};
 }
 
 TEST_F(CardRepositoryTest, resolutionsThatRepeatTheRowsWriteNothingAndPostNothing) {
@@ -493,7 +514,8 @@ TEST_F(CardRepositoryTest, resolutionsThatRepeatTheRowsWriteNothingAndPostNothin
     // A trigger that would refuse any update shows that nothing is written.
     exec(u"CREATE TRIGGER no_update BEFORE UPDATE ON cards BEGIN SELECT RAISE(ABORT, 'written'); END"_qs);
     QHash<QString, CardRowUpdate> updates{{a.id, sameAs(a)}, {b.id, sameAs(b)}};
-    updates.insert(u"nobody"_qs, CardRowUpdate{u"nobody"_qs, true, u"x"_qs, u"/x"_qs, QByteArray("b")});
+    updates.insert(u"nobody"_qs,
+                   CardRowUpdate{u"nobody"_qs, true, u"x"_qs, u"/x"_qs, QByteArray("b"), QByteArray("a")});
     EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&CardRepository::applyResolutions, updates)), 0);
     EXPECT_EQ(test::awaitOrThrow(
                   database->writeIfChanged(&CardRepository::applyResolutions, QHash<QString, CardRowUpdate>{})),
@@ -527,6 +549,31 @@ TEST_F(CardRepositoryTest, resolutionsRewriteTheRowsThatDifferInOneNotice) {
     EXPECT_EQ(stored(u"R"_qs).displayPath, u"/elsewhere/R renamed"_qs);
     EXPECT_EQ(stored(u"S"_qs).bookmark, QByteArray("fresh"));
     EXPECT_EQ(stored(u"U"_qs), same);
+}
+
+TEST_F(CardRepositoryTest, aResolutionOfABookmarkTheRowNoLongerHoldsChangesNothing) {
+    const Card card = makeCard(u"L"_qs, CardStatus::notStarted, 0.0);
+    const Card other = makeCard(u"O"_qs, CardStatus::notStarted, 1.0);
+    seed({card, other});
+    // The folder was resolved for the card's bookmark; meanwhile the user located it elsewhere.
+    CardRowUpdate staleResolution = sameAs(card);
+    staleResolution.isMissing = true;
+    staleResolution.refreshedBookmark = QByteArray("refreshed copy of the old bookmark");
+    CardRowUpdate current = sameAs(other);
+    current.displayName = u"O renamed"_qs;
+    test::awaitOrThrow(database->write(&CardRepository::relocateCard, card.id,
+                                       QUrl::fromLocalFile(u"/chosen/Located"_qs), QByteArray("chosen")));
+    const Card located = stored(card.id);
+    const int before = newNotices();
+
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(
+                  &CardRepository::applyResolutions,
+                  QHash<QString, CardRowUpdate>{{card.id, staleResolution}, {other.id, current}})),
+              1);
+    EXPECT_EQ(stored(card.id), located);
+    EXPECT_EQ(stored(card.id).bookmark, QByteArray("chosen"));
+    EXPECT_EQ(stored(other.id).displayName, u"O renamed"_qs);
+    EXPECT_EQ(newNotices(), before + 1);
 }
 
 TEST_F(CardRepositoryTest, aFailedResolutionRowRollsBackTheOthers) {

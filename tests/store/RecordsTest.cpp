@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QSet>
 
 namespace tolvan {
@@ -119,6 +121,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredSecondsOf,
 TEST(StoredTime, readsBackAsUtc) {
     EXPECT_EQ(dateFromStoredSeconds(978'307'200), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
     EXPECT_EQ(dateFromStoredSeconds(5).timeSpec(), Qt::UTC);
+}
+
+TEST(StoredTime, readsEveryStoredValueAsQtBuildsItFromTheSeconds) {
+    for (const qint64 seconds :
+         {qint64(0), qint64(-1), qint64(-62'135'596'800), qint64(1'700'000'012), qint64(253'402'300'799),
+          std::numeric_limits<qint64>::max() / 100, std::numeric_limits<qint64>::min() / 100}) {
+        const QDateTime expected = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        const QDateTime read = dateFromStoredSeconds(seconds);
+        EXPECT_EQ(read, expected) << seconds;
+        EXPECT_EQ(read.isValid(), expected.isValid()) << seconds;
+        EXPECT_EQ(read.timeSpec(), expected.timeSpec()) << seconds;
+    }
 }
 
 // --- Card -----------------------------------------------------------------------------------------------------

@@ -1,0 +1,394 @@
+#pragma once
+
+#include "base/AsyncGate.h"
+#include "base/Completion.h"
+#include "board/BoardFilter.h"
+#include "board/BoardGeometry.h"
+#include "board/BoardMode.h"
+#include "board/BoardPicture.h"
+#include "board/BoardPreset.h"
+#include "board/BoardQueries.h"
+#include "board/PendingFileDrop.h"
+#include "board/StartFocus.h"
+#include "board/Swimlane.h"
+#include "card_detail/CardBriefing.h"
+#include "folders/NewCardFolder.h"
+#include "store/DatabaseChangeNotifier.h"
+#include "store/TolvanServices.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tolvan {
+
+class BoardViewSettings;
+class FinderTagMirroring;
+class FocusBudgetAsking;
+class NewCardLocationSettings;
+class NewCardModel;
+class Pasteboard;
+class ReloadCoalescer;
+class TimerModel;
+class WorkCoordinating;
+class Workspace;
+class WorkspaceProviding;
+
+// The board's single picture of the database together with the board's view state. Every window, menu, panel and
+// service that shows or changes cards goes through it; views never touch the database or the folders. Lives on
+// the main thread; every operation starts and ends there, and the database and folder work runs elsewhere while
+// the operation is suspended.
+//
+// Observed properties have a change signal that fires only when an assignment changes the value; an equal value is
+// stored silently. The setters of errorMessage, mode, filter, sortByPriority and groupByProject do more, as each
+// says.
+//
+// Loads run one after another in the order they were asked for, each request getting a full load of its own. A
+// load reads the cards, resolves their folders on the thread pool, reads projects, tags, tag links and key-file
+// progress, writes the resolutions back, reads the cards again, brings the file tags in line, and tells the work
+// coordinator. Change notices from the store ask for loads too, coalesced so that a burst costs at most two.
+class BoardModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The board's notice: a message, and the cards whose archive it can undo (none: no Undo).
+    struct Notice {
+        QString message;
+        QSet<QString> undoableCardIDs;
+        bool operator==(const Notice&) const = default;
+    };
+
+    // Makes a new card's folder: the typed name, the bookmark of the new-card root and the display paths of all
+    // cards; suspends and returns the folder made, or throws NewCardFolder::Failure.
+    using NewCardCreator = std::function<QCoro::Task<NewCardFolder::Created>(QString typedName, QByteArray rootBookmark,
+                                                                             QSet<QString> cardDisplayPaths)>;
+
+    // Reads nothing from the database. The filter starts as the default one with the priorities and visible
+    // statuses of the view settings, and sorting and grouping come from them too (written back in the settings'
+    // own form when they differ from the defaults). Without a tag mirror the board mirrors nothing. The timer, the
+    // view settings, the desktops and the new-card location must outlive the model.
+    BoardModel(TolvanServices services, TimerModel& timer, BoardViewSettings& viewSettings,
+               WorkspaceProviding& workspaces, NewCardLocationSettings& newCardLocation, NewCardCreator newCardCreator,
+               std::shared_ptr<FinderTagMirroring> tagMirror, QObject* parent = nullptr);
+    ~BoardModel() override;
+
+    // ---- Collaborators.
+    const TolvanServices& services() const { return m_services; }
+    TimerModel& timer() const { return m_timer; }
+    FinderTagMirroring* tagMirror() const { return m_tagMirror.get(); }
+    BoardViewSettings& viewSettings() const { return m_viewSettings; }
+    WorkspaceProviding& workspaces() const { return m_workspaces; }
+    // Set once by start-up after construction; it must outlive the model or be taken off it first.
+    WorkCoordinating* workCoordinator() const { return m_workCoordinator; }
+    void setWorkCoordinator(WorkCoordinating* coordinator) { m_workCoordinator = coordinator; }
+    FocusBudgetAsking* budgetPrompt() const { return m_budgetPrompt; }
+    void setBudgetPrompt(FocusBudgetAsking* prompt) { m_budgetPrompt = prompt; }
+    NewCardLocationSettings& newCardLocation() const { return m_newCardLocation; }
+    const NewCardCreator& newCardCreator() const { return m_newCardCreator; }
+
+    // ---- The picture, written by the load only (observed).
+    // Every card, archived ones too, in stored order.
+    const QList<Card>& cards() const { return m_picture.cards(); }
+    const QList<Project>& projects() const { return m_picture.projects(); }
+    const QList<Tag>& tags() const { return m_picture.tags(); }
+    const QHash<QString, QSet<QString>>& tagIDsByCard() const { return m_picture.tagIDsByCard(); }
+    const QHash<QString, ChecklistProgress>& checklistProgress() const { return m_picture.checklistProgress(); }
+    const CardResolution::Map& resolutions() const { return m_picture.resolutions(); }
+    const BoardPicture& picture() const { return m_picture; }
+    bool isLoading() const { return m_isLoading; }
+
+    // ---- Messages (observed).
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // Every assignment, also of an equal value or of none, counts as a write; observers hear only of changes.
+    void setErrorMessage(std::optional<QString> message);
+    qint64 errorMessageWrites() const { return m_errorMessageWrites; }
+    // The banner's Dismiss: no error (a write).
+    void dismissError() { setErrorMessage(std::nullopt); }
+    const std::optional<Notice>& notice() const { return m_notice; }
+    void setNotice(std::optional<Notice> notice);
+    // A text becomes a notice without Undo; none removes the notice.
+    void showNotice(const std::optional<QString>& message);
+
+    // ---- View state (observed).
+    const BoardFilter& filter() const { return m_filter; }
+    // Stores the filter, then writes the priorities and visible statuses to the view settings where they differ
+    // from the previous filter's (also when the filter as a whole did not change).
+    void setFilter(BoardFilter filter);
+    bool groupByProject() const { return m_groupByProject; }
+    void setGroupByProject(bool group);
+    bool sortByPriority() const { return m_sortByPriority; }
+    void setSortByPriority(bool sort);
+    BoardMode mode() const { return m_mode; }
+    // Stores the mode, then checks the selection (also when the mode stayed).
+    void setMode(BoardMode mode);
+    // The filter bar's preset buttons: the active preset pressed again clears the priorities and priority sorting;
+    // another preset sets its priorities, sorting by priority for This Week only.
+    void applyPreset(BoardPreset preset);
+
+    const std::optional<QString>& selectedCardID() const { return m_selectedCardID; }
+    void setSelectedCardID(std::optional<QString> cardID);
+    // Drops a selection that the mode does not show: an archived card outside the archived list, an active card in
+    // it, or a card that is gone. The filter plays no part.
+    void validateSelection();
+
+    const QList<PendingFileDrop>& pendingFileDrops() const { return m_pendingFileDrops; }
+    void setPendingFileDrops(QList<PendingFileDrop> drops);
+    bool isManagingTaxonomy() const { return m_isManagingTaxonomy; }
+    void setManagingTaxonomy(bool managing);
+    // The model of the open new-card sheet; null when none is open.
+    NewCardModel* newCard() const { return m_newCard.get(); }
+    void setNewCard(std::unique_ptr<NewCardModel> model);
+    bool isCreatingNewCard() const { return m_isCreatingNewCard; }
+    void setCreatingNewCard(bool creating);
+    bool hasAttachedSheet() const { return m_hasAttachedSheet; }
+    void setHasAttachedSheet(bool attached);
+    // When a briefing was last copied; never cleared (views show the copied mark for 2.5 s after it).
+    const std::optional<QDateTime>& briefingCopiedAt() const { return m_briefingCopiedAt; }
+    void setBriefingCopiedAt(std::optional<QDateTime> at);
+    // The cards of a request to archive every completed card, awaiting confirmation.
+    const std::optional<QStringList>& pendingBulkArchive() const { return m_pendingBulkArchive; }
+    void setPendingBulkArchive(std::optional<QStringList> cardIDs);
+
+    // ---- Plain bookkeeping of the moves and archives (not observed), kept by the operations that own it.
+    // Optimistic status of cards being moved between columns.
+    QHash<QString, CardStatus>& pendingStatus() { return m_pendingStatus; }
+    const QHash<QString, CardStatus>& pendingStatus() const { return m_pendingStatus; }
+    QSet<QString>& movesInFlight() { return m_movesInFlight; }
+    QHash<QString, CardStatus>& burstOrigin() { return m_burstOrigin; }
+    QHash<QUuid, QSet<QString>>& archivesInFlight() { return m_archivesInFlight; }
+    // Cards archived since the last successful load; every successful load empties it.
+    QSet<QString>& archivedAwaitingReload() { return m_archivedAwaitingReload; }
+    const QSet<QString>& archivedAwaitingReload() const { return m_archivedAwaitingReload; }
+    QHash<QString, int>& archiveWrites() { return m_archiveWrites; }
+    QHash<QString, int>& returnedAwaitingReload() { return m_returnedAwaitingReload; }
+    QHash<QUuid, QString>& unarchivesInFlight() { return m_unarchivesInFlight; }
+
+    // The most recently requested load, finished or not.
+    const std::optional<Completion<bool>>& loadChain() const { return m_loadChain; }
+
+    // ---- Operations.
+    // Suspends until a full load that began after this call has run: true when it ran to its end, false when a
+    // read or write failed (the error banner says why) or the model went away.
+    QCoro::Task<bool> reload();
+    // The settings switch for mirroring status into file tags: the mirror stores it and rewrites every tag, then
+    // the board reloads.
+    QCoro::Task<> setMirrorsStatusToFinderTags(bool mirrors);
+
+    // ---- Queries over the picture and the filter (main thread; they change nothing).
+    BoardQueries queries() const { return BoardQueries(m_picture, m_filter, m_sortByPriority); }
+    QList<Card> activeCards() const { return queries().activeCards(); }
+    std::optional<Card> activeCard(const QString& id) const { return queries().activeCard(id); }
+    // The selected card, archived or not.
+    std::optional<Card> selectedCard() const;
+    QList<Card> columnCards(CardStatus status, const ProjectFilter& lane) const {
+        return queries().columnCards(status, lane);
+    }
+    QList<Swimlane> swimlanes() const { return queries().swimlanes(); }
+    // In the user's current calendar.
+    QList<Card> dueSoonCards(const QDateTime& now) const;
+    QList<Card> archivedCards() const { return queries().archivedCards(); }
+    ArchivedListState archivedListState() const { return queries().archivedListState(); }
+    bool filterHidesEverything() const { return queries().filterHidesEverything(); }
+    QString filteredEmptyMessage() const { return queries().filteredEmptyMessage(); }
+    qsizetype presetCount(BoardPreset preset) const { return queries().presetCount(preset); }
+    std::optional<Project> project(const Card& card) const { return queries().project(card); }
+    QList<Tag> cardTags(const Card& card) const { return queries().cardTags(card); }
+    std::optional<ChecklistProgress> progress(const Card& card) const { return queries().progress(card); }
+    std::optional<CardResolution> resolution(const Card& card) const { return queries().resolution(card); }
+    std::optional<QUrl> folderURL(const Card& card) const { return queries().folderURL(card); }
+    QList<Card> archivableCompletedCards() const { return queries().archivableCompletedCards(); }
+    bool canStartNewCard() const;
+    bool canArchiveSelection() const;
+    bool canUnarchiveSelection() const;
+    bool canReorderSelection() const;
+
+    // ---- Selection and keyboard geometry.
+    // The selected card's row (its project's on a grouped board, else the whole board), as shown.
+    BoardGeometry selectionGeometry() const;
+    // The selected card when the selection geometry shows it.
+    std::optional<Card> visibleSelectedCard() const;
+    // Whether Move to Column Left or Right can apply to the card (up and down never), from its optimistic status.
+    bool canMove(const Card& card, ArrowDirection direction) const;
+
+    // ---- Card commands: archive and removal, focus and desktops, folders and briefings, field edits, projects and
+    // tags (BoardModelArchive.cpp, BoardModelFocus.cpp, BoardModelFolders.cpp, BoardModelEdits.cpp).
+    // What the Locate panel is asked: folders only, one of them, no new folders; a start folder when known.
+    struct LocateRequest {
+        QString prompt;
+        QString message;
+        std::optional<QUrl> directory;
+        bool operator==(const LocateRequest&) const = default;
+    };
+    // Shows the Locate panel and gives the chosen folder, or nothing when the user cancelled.
+    using LocatePanel = std::function<QCoro::Task<std::optional<QUrl>>(LocateRequest)>;
+    // The file manager, the clipboard and the Locate panel; start-up sets them, and the first two must outlive the
+    // model. Without them the commands that need them show nothing.
+    void setWorkspace(Workspace* workspace) { m_workspace = workspace; }
+    void setPasteboard(Pasteboard* pasteboard) { m_pasteboard = pasteboard; }
+    void setLocatePanel(LocatePanel panel) { m_locatePanel = std::move(panel); }
+
+    // Archives one completed card, ending a session that runs on it first; the notice offers Undo.
+    QCoro::Task<> archive(Card card);
+    // The Complete column's "Archive Completed Cards…": asks for confirmation through pendingBulkArchive.
+    void requestArchiveCompleted();
+    // The confirmed bulk archive of the given cards.
+    QCoro::Task<> archiveCompleted(QStringList cardIDs);
+    void cancelBulkArchive();
+    // The notice's Undo: returns the cards of the archive notice to the board.
+    QCoro::Task<> undoArchive();
+    // Returns an archived card to the board; in the archived list the selection moves to the next archived card.
+    QCoro::Task<> unarchive(Card card);
+    // Remove from Board: the card's row goes (its folder stays), with its desktop binding and its status tag.
+    QCoro::Task<> remove(Card card);
+    // The archived cards to select after unarchiving the card: those below it in the archived list, then those
+    // above it, nearest first.
+    QStringList unarchiveSelectionCandidates(const QString& cardID) const;
+
+    // Starts focus on the card as decided: asks for the length, refuses an archived card, goes to its desktop,
+    // opens its folder and starts the timer through the work coordinator (or only the timer for `start`).
+    QCoro::Task<> startFocus(StartFocus decision, Card card);
+    // What starting focus on the card does about its desktop; none while focus runs on it.
+    std::optional<StartFocus> startFocusDecision(const Card& card) const;
+    // The focus length: asked of the prompt (and kept as the focus target), else the stored target; none when
+    // the user cancelled.
+    QCoro::Task<std::optional<qint64>> chooseFocusTarget();
+    // Binds the card to the desktop shown now and says how that went in the notice.
+    void assignToCurrentDesktop(const Card& card);
+    // Switches to the card's desktop; trouble goes to the notice.
+    QCoro::Task<> goToDesktop(Card card);
+    // Keeps only the desktop bindings of cards the board knows (none known: all are kept).
+    void pruneDesktopBindings();
+    // Whether starting focus must treat the card as archived: it is, an archive of it is under way or awaits its
+    // load, or the board's row says so and it was not returned since its last archive.
+    bool countsAsArchived(const Card& card) const;
+
+    // Resolves the card's folder afresh and shows it selected in the file manager; trouble goes to the error banner.
+    QCoro::Task<> openInFinder(Card card);
+    // Puts the card's briefing on the clipboard, or says in the error banner why it was refused.
+    QCoro::Task<> copyBriefing(Card card);
+    // The card's briefing from a fresh look at its folder and its key files and links.
+    QCoro::Task<CardBriefing::Outcome> briefingMarkdown(Card card);
+    // Asks for the card's folder in the Locate panel and binds the card to the folder chosen.
+    QCoro::Task<> locate(Card card);
+    // The card's row says missing, or its latest resolution says unreachable.
+    bool needsLocating(const Card& card) const;
+
+    QCoro::Task<> setPriority(Priority priority, Card card);
+    // True when the store took the title.
+    QCoro::Task<bool> setTitle(std::optional<QString> title, Card card);
+    QCoro::Task<> setGoal(std::optional<QString> goal, Card card);
+    QCoro::Task<> setDeadline(std::optional<QDateTime> deadline, Card card);
+    QCoro::Task<> createProject(QString name, QString color);
+    // True when the store took the change.
+    QCoro::Task<bool> updateProject(Project project);
+    QCoro::Task<> deleteProject(QString projectID);
+    QCoro::Task<> addTag(QString name, Card card);
+    QCoro::Task<> removeTag(QString tagID, Card card);
+    QCoro::Task<> setTagColor(QString color, QString tagID);
+    QCoro::Task<> deleteTag(QString tagID);
+
+signals:
+    void cardsChanged();
+    void projectsChanged();
+    void tagsChanged();
+    void tagIDsByCardChanged();
+    void checklistProgressChanged();
+    void resolutionsChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void noticeChanged();
+    void filterChanged();
+    void groupByProjectChanged();
+    void sortByPriorityChanged();
+    void selectedCardIDChanged();
+    void pendingFileDropsChanged();
+    void modeChanged();
+    void isManagingTaxonomyChanged();
+    void newCardChanged();
+    void isCreatingNewCardChanged();
+    void hasAttachedSheetChanged();
+    void briefingCopiedAtChanged();
+    void pendingBulkArchiveChanged();
+
+private:
+    // One load, after the loads asked for before it. Holds the model weakly.
+    static QCoro::Task<> runLoad(QPointer<BoardModel> model, std::shared_ptr<AsyncGate> gate, qint64 snapshot,
+                                 Completion<bool> done);
+    QCoro::Task<bool> load(qint64 errorWritesAtRequest);
+    bool failLoad(const QString& message);
+    QCoro::Task<> reloadForNotice();
+
+    void setCards(QList<Card> cards);
+    void setResolutions(CardResolution::Map resolutions);
+    void setLoading(bool loading);
+    void persistFilter(const BoardFilter& previous);
+
+    // ---- Card commands.
+    QCoro::Task<std::optional<QString>> stopTimersForArchive(QStringList cardIDs);
+    QCoro::Task<> writeArchive(QStringList cardIDs, bool skipped);
+    QCoro::Task<bool> goToFocusDesktop(StartFocus::Arrival arrival, Card card);
+    // Resolves the card's folder on the thread pool and keeps the result among the resolutions; none when the model
+    // went away meanwhile.
+    QCoro::Task<std::optional<CardResolution>> resolveAfresh(Card card);
+    // Awaits a store write; then loads the board and answers true, or shows the error and answers false.
+    QCoro::Task<bool> writeAndReload(QCoro::Task<> writing);
+
+    TolvanServices m_services;
+    TimerModel& m_timer;
+    std::shared_ptr<FinderTagMirroring> m_tagMirror;
+    BoardViewSettings& m_viewSettings;
+    WorkspaceProviding& m_workspaces;
+    WorkCoordinating* m_workCoordinator = nullptr;
+    FocusBudgetAsking* m_budgetPrompt = nullptr;
+
+    BoardPicture m_picture;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    qint64 m_errorMessageWrites = 0;
+    std::optional<Notice> m_notice;
+    BoardFilter m_filter;
+    bool m_groupByProject = false;
+    bool m_sortByPriority = false;
+    std::optional<QString> m_selectedCardID;
+    QList<PendingFileDrop> m_pendingFileDrops;
+    std::optional<Completion<bool>> m_loadChain;
+    BoardMode m_mode = BoardMode::board;
+    bool m_isManagingTaxonomy = false;
+    NewCardLocationSettings& m_newCardLocation;
+    NewCardCreator m_newCardCreator;
+    std::unique_ptr<NewCardModel> m_newCard;
+    bool m_isCreatingNewCard = false;
+    bool m_hasAttachedSheet = false;
+    QHash<QString, CardStatus> m_pendingStatus;
+    QSet<QString> m_movesInFlight;
+    QHash<QString, CardStatus> m_burstOrigin;
+    std::optional<QDateTime> m_briefingCopiedAt;
+    QHash<QUuid, QSet<QString>> m_archivesInFlight;
+    QSet<QString> m_archivedAwaitingReload;
+    QHash<QString, int> m_archiveWrites;
+    QHash<QString, int> m_returnedAwaitingReload;
+    QHash<QUuid, QString> m_unarchivesInFlight;
+    std::optional<QStringList> m_pendingBulkArchive;
+
+    // Loads pass this gate one at a time, in request order; shared so that loads still waiting when the model goes
+    // away find it valid.
+    std::shared_ptr<AsyncGate> m_loadGate;
+    std::unique_ptr<ReloadCoalescer> m_noticeReloads;
+    std::unique_ptr<DatabaseChangeNotifier::Observation> m_noticeObservation;
+
+    // ---- Card commands.
+    Workspace* m_workspace = nullptr;
+    Pasteboard* m_pasteboard = nullptr;
+    LocatePanel m_locatePanel;
+};
+
+} // namespace tolvan

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace tolvan {
+
+// The UTF-8 of a text column as SQLite holds it, valid until the statement steps on; null for a NULL column. The
+// reads of many rows decode their short texts from it without building a string first.
+struct RawText {
+    const char* data = nullptr;
+    int size = 0;
+
+    bool isNull() const { return data == nullptr; }
+    QByteArrayView bytes() const { return QByteArrayView(data, size); }
+    bool equals(QByteArrayView other) const { return data && bytes() == other; }
+    // The text; an empty string for NULL.
+    QString toString() const;
+};
+
+// Inline: the reads call these for every column of every row.
+inline RawText rawText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return {};
+    return {text, sqlite3_column_bytes(statement, column)};
+}
+
+// An INTEGER column, absent when NULL. A NULL reads as 0, so only a 0 needs its type looked at.
+inline std::optional<qint64> optionalInteger(sqlite3_stmt* statement, int column) {
+    const qint64 value = sqlite3_column_int64(statement, column);
+    if (value == 0 && sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return value;
+}
+
+// The texts that repeat across the rows of one read (the Finder tag of each status, project ids): each distinct
+// text among the first sixteen becomes one shared string, found again by its bytes without building a string.
+class RepeatedTexts {
+public:
+    // The text of a column that is not NULL.
+    QString get(const RawText& raw);
+
+private:
+    struct Known {
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<Known> m_known;
+};
+
+} // namespace tolvan
