@@ -8,8 +8,11 @@
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
 
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
@@ -54,9 +57,142 @@ CardListView::CardListView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, listBottomPadding);
+}
+
+namespace {
+
+// How a drag would be taken by a target of this board (none: refused).
+Qt::DropAction proposedAction(const QDropEvent& event, const BoardModel* board) {
+    const QMimeData* data = event.mimeData();
+    DragOrigin origin;
+    origin.carriesCard = data->hasFormat(CardListView::cardMimeType());
+    origin.carriesFiles = data->hasUrls();
+    // Only a drag started in this process has a source here.
+    origin.fromThisProcess = event.source() != nullptr;
+    if (origin.carriesCard && board) {
+        const QString id = QString::fromUtf8(data->data(CardListView::cardMimeType()));
+        origin.namesKnownCard = board->picture().card(id) != nullptr;
+    }
+    switch (proposeDrop(origin)) {
+    case DropProposal::move:
+        return Qt::MoveAction;
+    case DropProposal::copy:
+        return Qt::CopyAction;
+    case DropProposal::refuse:
+        break;
+    }
+    return Qt::IgnoreAction;
+}
+
+const BoardModel* boardOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (auto* column = qobject_cast<const BoardColumnView*>(widget))
+            return column->board();
+    }
+    return nullptr;
+}
+
+bool take(QDropEvent* event, Qt::DropAction action) {
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
+} // namespace
+
+QString CardListView::cardMimeType() {
+    return QStringLiteral("application/x-io.quorvast.tolvan.card");
+}
+
+int CardListView::dropSlotAt(const QPoint& point) const {
+    const int count = model() ? model()->rowCount() : 0;
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return count;
+    const QRect face = PlainCardDelegate::faceRect(visualRect(index));
+    return cardDropSlot(index.row(), point.y() - face.top(), face.height());
+}
+
+Qt::DropAction CardListView::proposal(const QDropEvent& event) const {
+    return proposedAction(event, boardOf(this));
+}
+
+void CardListView::setInsertionSlot(int slot) {
+    if (m_insertionSlot == slot)
+        return;
+    m_insertionSlot = slot;
+    viewport()->update();
+}
+
+void CardListView::startDrag(Qt::DropActions) {
+    const QModelIndex index = currentIndex().isValid() ? currentIndex() : QModelIndex();
+    const QModelIndexList picked = index.isValid() ? QModelIndexList{index} : selectedIndexes();
+    if (picked.isEmpty())
+        return;
+    auto* data = new QMimeData;
+    data->setData(cardMimeType(), picked.first().data(BoardColumnModel::cardIDRole).toString().toUtf8());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void CardListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (take(event, proposal(*event)))
+        setInsertionSlot(dropSlotAt(event->position().toPoint()));
+}
+
+void CardListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (take(event, proposal(*event)))
+        setInsertionSlot(dropSlotAt(event->position().toPoint()));
+    else
+        setInsertionSlot(-1);
+}
+
+void CardListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    setInsertionSlot(-1);
+    event->accept();
+}
+
+void CardListView::dropEvent(QDropEvent* event) {
+    setInsertionSlot(-1);
+    const Qt::DropAction action = proposal(*event);
+    if (!take(event, action))
+        return;
+    // The slot from where the drop happened, not from the last line drawn.
+    emit dropped(event->mimeData(), action, dropSlotAt(event->position().toPoint()));
+}
+
+void CardListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (m_insertionSlot < 0 || !model())
+        return;
+    const int count = model()->rowCount();
+    int y = 0;
+    if (count == 0)
+        y = 0;
+    else if (m_insertionSlot < count)
+        y = PlainCardDelegate::faceRect(visualRect(model()->index(m_insertionSlot, 0))).top();
+    else
+        y = PlainCardDelegate::faceRect(visualRect(model()->index(count - 1, 0))).bottom() + 1 -
+            3; // inside the last face's bottom border
+    const auto* column = qobject_cast<const BoardColumnModel*>(model());
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(lampColor(column ? column->status() : CardStatus::notStarted).resolve(palette()));
+    painter.drawRoundedRect(QRectF(0, y, viewport()->width(), 3), 1.5, 1.5);
 }
 
 EmptyColumnHint::EmptyColumnHint(CardStatus status, QWidget* parent)
@@ -72,6 +208,7 @@ EmptyColumnHint::EmptyColumnHint(CardStatus status, QWidget* parent)
     font.setPointSizeF(11.5);
     m_label->setFont(font);
     layout->addWidget(m_label);
+    setAcceptDrops(true);
     layout->addStretch(1);
 }
 
@@ -88,6 +225,23 @@ void EmptyColumnHint::setTargeted(bool targeted) {
         return;
     m_targeted = targeted;
     QWidget::update();
+}
+
+void EmptyColumnHint::dragEnterEvent(QDragEnterEvent* event) {
+    if (take(event, proposedAction(*event, boardOf(this))))
+        setTargeted(true);
+}
+
+void EmptyColumnHint::dragLeaveEvent(QDragLeaveEvent* event) {
+    setTargeted(false);
+    event->accept();
+}
+
+void EmptyColumnHint::dropEvent(QDropEvent* event) {
+    setTargeted(false);
+    const Qt::DropAction action = proposedAction(*event, boardOf(this));
+    if (take(event, action))
+        emit dropped(event->mimeData(), action, 0);
 }
 
 void EmptyColumnHint::paintEvent(QPaintEvent*) {
@@ -207,6 +361,11 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
         if (m_board)
             m_board->setSelectedCardID(index.data(BoardColumnModel::cardIDRole).toString());
     });
+    auto forward = [this](const QMimeData* data, Qt::DropAction action, int slot) {
+        emit dropped(data, action, m_status, slot, m_model->lane());
+    };
+    connect(m_list, &CardListView::dropped, this, forward);
+    connect(m_hint, &EmptyColumnHint::dropped, this, forward);
     connect(m_model, &QAbstractItemModel::modelReset, this, &BoardColumnView::update);
     connect(m_model, &BoardColumnModel::countChanged, this, &BoardColumnView::update);
     if (board) {
@@ -247,4 +406,10 @@ void BoardColumnView::paintEvent(QPaintEvent*) {
     painter.fillPath(path, columnFill(m_status).resolve(palette()));
 }
 
+} // namespace tolvan
+
+namespace tolvan {
+BoardModel* BoardColumnView::board() const {
+    return m_board;
+}
 } // namespace tolvan
