@@ -3,6 +3,7 @@
 #include "board/BoardModel.h"
 #include "board_views/BannerRules.h"
 #include "board_views/ThemeColor.h"
+#include "board_views/ui/ArchivedView.h"
 #include "board_views/ui/Banners.h"
 #include "board_views/ui/ColumnRow.h"
 #include "timing/TimerModel.h"
@@ -86,7 +87,7 @@ void BoardView::showContent() {
         m_content = makePending(QStringLiteral("Due Soon"), this);
         break;
     default:
-        m_content = makePending(QStringLiteral("Archived"), this);
+        m_content = new ArchivedView(m_board, this);
         break;
     }
     m_content->setObjectName(QStringLiteral("boardContent"));
