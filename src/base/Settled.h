@@ -16,7 +16,7 @@ namespace tolvan {
 // and text survive). Made by settle(); a model reads it after checking its RequestGuard:
 //
 //   const RequestGuard guard(this, m_loads);
-//   auto loading = settle(m_database.cards());
+//   auto loading = settle(m_database.run(&CardRepository::cards));
 //   auto cards = co_await std::move(loading);
 //   if (!guard)
 //       co_return;                              // the model is gone, or a newer load replaced this one

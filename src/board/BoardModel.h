@@ -9,7 +9,9 @@
 #include "board/BoardPreset.h"
 #include "board/BoardQueries.h"
 #include "board/PendingFileDrop.h"
+#include "board/StartFocus.h"
 #include "board/Swimlane.h"
+#include "card_detail/CardBriefing.h"
 #include "folders/NewCardFolder.h"
 #include "store/DatabaseChangeNotifier.h"
 #include "store/TolvanServices.h"
@@ -34,9 +36,11 @@ class FinderTagMirroring;
 class FocusBudgetAsking;
 class NewCardLocationSettings;
 class NewCardModel;
+class Pasteboard;
 class ReloadCoalescer;
 class TimerModel;
 class WorkCoordinating;
+class Workspace;
 class WorkspaceProviding;
 
 // The board's single picture of the database together with the board's view state. Every window, menu, panel and
@@ -215,6 +219,83 @@ public:
     // Whether Move to Column Left or Right can apply to the card (up and down never), from its optimistic status.
     bool canMove(const Card& card, ArrowDirection direction) const;
 
+    // ---- Card commands: archive and removal, focus and desktops, folders and briefings, field edits, projects and
+    // tags (BoardModelArchive.cpp, BoardModelFocus.cpp, BoardModelFolders.cpp, BoardModelEdits.cpp).
+    // What the Locate panel is asked: folders only, one of them, no new folders; a start folder when known.
+    struct LocateRequest {
+        QString prompt;
+        QString message;
+        std::optional<QUrl> directory;
+        bool operator==(const LocateRequest&) const = default;
+    };
+    // Shows the Locate panel and gives the chosen folder, or nothing when the user cancelled.
+    using LocatePanel = std::function<QCoro::Task<std::optional<QUrl>>(LocateRequest)>;
+    // The file manager, the clipboard and the Locate panel; start-up sets them, and the first two must outlive the
+    // model. Without them the commands that need them show nothing.
+    void setWorkspace(Workspace* workspace) { m_workspace = workspace; }
+    void setPasteboard(Pasteboard* pasteboard) { m_pasteboard = pasteboard; }
+    void setLocatePanel(LocatePanel panel) { m_locatePanel = std::move(panel); }
+
+    // Archives one completed card, ending a session that runs on it first; the notice offers Undo.
+    QCoro::Task<> archive(Card card);
+    // The Complete column's "Archive Completed Cards…": asks for confirmation through pendingBulkArchive.
+    void requestArchiveCompleted();
+    // The confirmed bulk archive of the given cards.
+    QCoro::Task<> archiveCompleted(QStringList cardIDs);
+    void cancelBulkArchive();
+    // The notice's Undo: returns the cards of the archive notice to the board.
+    QCoro::Task<> undoArchive();
+    // Returns an archived card to the board; in the archived list the selection moves to the next archived card.
+    QCoro::Task<> unarchive(Card card);
+    // Remove from Board: the card's row goes (its folder stays), with its desktop binding and its status tag.
+    QCoro::Task<> remove(Card card);
+    // The archived cards to select after unarchiving the card: those below it in the archived list, then those
+    // above it, nearest first.
+    QStringList unarchiveSelectionCandidates(const QString& cardID) const;
+
+    // Starts focus on the card as decided: asks for the length, refuses an archived card, goes to its desktop,
+    // opens its folder and starts the timer through the work coordinator (or only the timer for `start`).
+    QCoro::Task<> startFocus(StartFocus decision, Card card);
+    // What starting focus on the card does about its desktop; none while focus runs on it.
+    std::optional<StartFocus> startFocusDecision(const Card& card) const;
+    // The focus length: asked of the prompt (and kept as the focus target), else the stored target; none when
+    // the user cancelled.
+    QCoro::Task<std::optional<qint64>> chooseFocusTarget();
+    // Binds the card to the desktop shown now and says how that went in the notice.
+    void assignToCurrentDesktop(const Card& card);
+    // Switches to the card's desktop; trouble goes to the notice.
+    QCoro::Task<> goToDesktop(Card card);
+    // Keeps only the desktop bindings of cards the board knows (none known: all are kept).
+    void pruneDesktopBindings();
+    // Whether starting focus must treat the card as archived: it is, an archive of it is under way or awaits its
+    // load, or the board's row says so and it was not returned since its last archive.
+    bool countsAsArchived(const Card& card) const;
+
+    // Resolves the card's folder afresh and shows it selected in the file manager; trouble goes to the error banner.
+    QCoro::Task<> openInFinder(Card card);
+    // Puts the card's briefing on the clipboard, or says in the error banner why it was refused.
+    QCoro::Task<> copyBriefing(Card card);
+    // The card's briefing from a fresh look at its folder and its key files and links.
+    QCoro::Task<CardBriefing::Outcome> briefingMarkdown(Card card);
+    // Asks for the card's folder in the Locate panel and binds the card to the folder chosen.
+    QCoro::Task<> locate(Card card);
+    // The card's row says missing, or its latest resolution says unreachable.
+    bool needsLocating(const Card& card) const;
+
+    QCoro::Task<> setPriority(Priority priority, Card card);
+    // True when the store took the title.
+    QCoro::Task<bool> setTitle(std::optional<QString> title, Card card);
+    QCoro::Task<> setGoal(std::optional<QString> goal, Card card);
+    QCoro::Task<> setDeadline(std::optional<QDateTime> deadline, Card card);
+    QCoro::Task<> createProject(QString name, QString color);
+    // True when the store took the change.
+    QCoro::Task<bool> updateProject(Project project);
+    QCoro::Task<> deleteProject(QString projectID);
+    QCoro::Task<> addTag(QString name, Card card);
+    QCoro::Task<> removeTag(QString tagID, Card card);
+    QCoro::Task<> setTagColor(QString color, QString tagID);
+    QCoro::Task<> deleteTag(QString tagID);
+
 signals:
     void cardsChanged();
     void projectsChanged();
@@ -250,6 +331,16 @@ private:
     void setResolutions(CardResolution::Map resolutions);
     void setLoading(bool loading);
     void persistFilter(const BoardFilter& previous);
+
+    // ---- Card commands.
+    QCoro::Task<std::optional<QString>> stopTimersForArchive(QStringList cardIDs);
+    QCoro::Task<> writeArchive(QStringList cardIDs, bool skipped);
+    QCoro::Task<bool> goToFocusDesktop(StartFocus::Arrival arrival, Card card);
+    // Resolves the card's folder on the thread pool and keeps the result among the resolutions; none when the model
+    // went away meanwhile.
+    QCoro::Task<std::optional<CardResolution>> resolveAfresh(Card card);
+    // Awaits a store write; then loads the board and answers true, or shows the error and answers false.
+    QCoro::Task<bool> writeAndReload(QCoro::Task<> writing);
 
     TolvanServices m_services;
     TimerModel& m_timer;
@@ -293,6 +384,11 @@ private:
     std::shared_ptr<AsyncGate> m_loadGate;
     std::unique_ptr<ReloadCoalescer> m_noticeReloads;
     std::unique_ptr<DatabaseChangeNotifier::Observation> m_noticeObservation;
+
+    // ---- Card commands.
+    Workspace* m_workspace = nullptr;
+    Pasteboard* m_pasteboard = nullptr;
+    LocatePanel m_locatePanel;
 };
 
 } // namespace tolvan

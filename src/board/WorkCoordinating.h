@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/Card.h"
+
+#include <QCoroTask>
 #include <QDateTime>
 #include <QString>
 
@@ -24,6 +27,11 @@ public:
     // The event that the board reloaded, at `at`, with the desktop shown then. Returns at once: until the
     // coordinator has been resumed once it does nothing, afterwards it decides on a later turn. Throws nothing.
     virtual void boardReloaded(QDateTime at, std::optional<QString> currentSpaceUUID) = 0;
+
+    // ---- Card commands.
+    // Starts focus on the card through the timer, in turn with the coordinator's own work (a pending close of an
+    // automatic session first); afterwards focus on the card counts as present. Throws nothing.
+    virtual QCoro::Task<> startFocus(Card card, qint64 targetSeconds, bool useStoredTarget) = 0;
 };
 
 } // namespace tolvan

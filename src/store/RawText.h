@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
+#include <sqlite3.h>
 
 namespace tolvan {
 
@@ -24,10 +24,21 @@ struct RawText {
     QString toString() const;
 };
 
-RawText rawText(sqlite3_stmt* statement, int column);
+// Inline: the reads call these for every column of every row.
+inline RawText rawText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return {};
+    return {text, sqlite3_column_bytes(statement, column)};
+}
 
-// An INTEGER column, absent when NULL.
-std::optional<qint64> optionalInteger(sqlite3_stmt* statement, int column);
+// An INTEGER column, absent when NULL. A NULL reads as 0, so only a 0 needs its type looked at.
+inline std::optional<qint64> optionalInteger(sqlite3_stmt* statement, int column) {
+    const qint64 value = sqlite3_column_int64(statement, column);
+    if (value == 0 && sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    return value;
+}
 
 // The texts that repeat across the rows of one read (the Finder tag of each status, project ids): each distinct
 // text among the first sixteen becomes one shared string, found again by its bytes without building a string.

@@ -11,6 +11,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -41,12 +44,48 @@ public:
 
     QList<Reconcile> reconciles;
     QList<Switch> switches;
+
+    // ---- Card commands.
+    struct TagWrite {
+        std::optional<QString> newTag;
+        std::optional<QString> replacing;
+        QUrl folder;
+        bool operator==(const TagWrite&) const = default;
+    };
+    QCoro::Task<> writeTag(std::optional<QString> newTag, std::optional<QString> replacing, QUrl folder) override;
+    // When set, a tag write throws this text after recording itself.
+    std::optional<QString> tagWriteFailure;
+    QList<TagWrite> tagWrites;
 };
 
 class FakeWorkspaces final : public WorkspaceProviding {
 public:
     std::optional<QString> currentSpaceUUID() const override { return current; }
     std::optional<QString> current = QStringLiteral("SPACE-1");
+
+    // ---- Card commands: a binding store of card id to desktop, and desktops that exist.
+    WorkspaceState workspaceState(const QString& cardID) const override;
+    QHash<QString, QString> boundSpaceByCard() const override { return bindings; }
+    bool isCurrentOnOtherDisplay(const QString& spaceUUID) const override {
+        return spaceUUID != current && shownOnOtherDisplays.contains(spaceUUID);
+    }
+    DesktopAssignment assignToCurrentDesktop(const QString& cardID, const QSet<QString>& activeCardIDs) override;
+    QCoro::Task<bool> goToDesktop(QString cardID) override;
+    void unbind(const QString& cardID) override { bindings.remove(cardID); }
+    void unbindCards(const QSet<QString>& keptCardIDs) override;
+    void reloadBindings() override { ++bindingReloads; }
+
+    bool available = true;
+    QSet<QString> spaces{QStringLiteral("SPACE-1"), QStringLiteral("SPACE-2")};
+    QSet<QString> shownOnOtherDisplays;
+    QHash<QString, QString> bindings;
+    // Whether a switch to another desktop succeeds (it becomes the current one).
+    bool switchSucceeds = true;
+    // Whether a successful switch makes the card's desktop the current one (not so when it shows on another
+    // display).
+    bool switchMovesCurrent = true;
+    QStringList wentTo;
+    int bindingReloads = 0;
 };
 
 class FakeWorkCoordinator final : public WorkCoordinating {
@@ -67,6 +106,19 @@ public:
         bool operator==(const Event&) const = default;
     };
     QList<Event> events;
+
+    // ---- Card commands.
+    QCoro::Task<> startFocus(Card card, qint64 targetSeconds, bool useStoredTarget) override {
+        focusStarts.push_back({card.id, targetSeconds, useStoredTarget});
+        co_return;
+    }
+    struct FocusStart {
+        QString cardID;
+        qint64 targetSeconds = 0;
+        bool useStoredTarget = false;
+        bool operator==(const FocusStart&) const = default;
+    };
+    QList<FocusStart> focusStarts;
 
 private:
     const TimerModel& m_timer;

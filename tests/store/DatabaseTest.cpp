@@ -57,6 +57,35 @@ TEST_F(DatabaseTest, aJobRunsOnTheDatabaseThreadAndResumesOnTheMainThread) {
     EXPECT_EQ(resumedOn, QThread::currentThread());
 }
 
+// A repository operation: a statement on the connection with the arguments it was given.
+qint64 insertRow(SQLiteConnection& c, const QString& value, qint64 times) {
+    for (qint64 k = 0; k < times; ++k)
+        c.prepare(u"INSERT INTO t (v) VALUES (?)"_qs, {SQLiteValue::text(value)}).step();
+    return times;
+}
+
+TEST_F(DatabaseTest, anOperationTakesItsArgumentsByValueWhenGivenAndPostsByItsPath) {
+    // The job holds its own copies: what the caller does with its objects after the call never reaches it.
+    QString value = u"first"_qs;
+    auto blocked = database->run([](SQLiteConnection&) { QThread::msleep(100); });
+    auto written = database->write(&insertRow, value, qint64(2));
+    value = u"changed"_qs;
+    test::awaitOrThrow(std::move(blocked));
+    EXPECT_EQ(test::awaitOrThrow(std::move(written)), 2);
+    EXPECT_EQ(test::awaitOrThrow(database->run([](SQLiteConnection& c) { return c.texts(u"SELECT v FROM t"_qs); })),
+              (QStringList{u"first"_qs, u"first"_qs}));
+    EXPECT_EQ(notices->count(), 1);
+
+    // run() posts nothing; writeIfChanged() posts only when the result says something changed.
+    EXPECT_EQ(test::awaitOrThrow(database->run(&insertRow, u"read"_qs, qint64(1))), 1);
+    EXPECT_EQ(notices->count(), 1);
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&insertRow, u"none"_qs, qint64(0))), 0);
+    EXPECT_EQ(notices->count(), 1);
+    EXPECT_EQ(test::awaitOrThrow(database->writeIfChanged(&insertRow, u"some"_qs, qint64(1))), 1);
+    EXPECT_EQ(notices->count(), 2);
+    EXPECT_EQ(rowCount(), 4);
+}
+
 TEST_F(DatabaseTest, theCallerResumesOnALaterTurnOfTheEventLoop) {
     bool resumed = false;
     auto body = [&]() -> QCoro::Task<> {

@@ -94,6 +94,7 @@ TEST_F(SystemWorkspaceTest, aRevealReachesTheFileManagerOnTheSessionBusWithEncod
 struct FallbackCase {
     const char* name;
     bool fileManagerPresent;
+    bool connected = true;
 };
 
 class SystemWorkspaceFallbackTest : public SystemWorkspaceTest, public testing::WithParamInterface<FallbackCase> {};
@@ -101,9 +102,11 @@ class SystemWorkspaceFallbackTest : public SystemWorkspaceTest, public testing::
 TEST_P(SystemWorkspaceFallbackTest, opensTheEnclosingFoldersWhenNoFileManagerShowsTheItems) {
     if (GetParam().fileManagerPresent) {
         startFileManager();
-        m_fileManager.refuse = true;
+        m_fileManager.refuse = GetParam().connected; // without a bus it must not be reached at all
     }
-    SystemWorkspace workspace;
+    // A connection that was never made stands for a session without a bus.
+    SystemWorkspace workspace(GetParam().connected ? QDBusConnection::sessionBus()
+                                                   : QDBusConnection(QStringLiteral("neverConnected")));
     const QUrl card = QUrl::fromLocalFile(QStringLiteral("/srv/work/Card one"));
     const QUrl sibling = QUrl::fromLocalFile(QStringLiteral("/srv/work/Card two/"));
     const QUrl elsewhere = QUrl::fromLocalFile(QStringLiteral("/home/me/plan.md"));
@@ -117,7 +120,8 @@ TEST_P(SystemWorkspaceFallbackTest, opensTheEnclosingFoldersWhenNoFileManagerSho
 
 INSTANTIATE_TEST_SUITE_P(Cases, SystemWorkspaceFallbackTest,
                          testing::Values(FallbackCase{"noServiceOnTheBus", false},
-                                         FallbackCase{"fileManagerAnswersWithAnError", true}),
+                                         FallbackCase{"fileManagerAnswersWithAnError", true},
+                                         FallbackCase{"noSessionBus", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SystemWorkspaceTest, aRevealOfNothingAsksNobody) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+namespace tolvan {
+
+class FocusPanelView;
+class TimerModel;
+
+// The focus panel's window: a tool window with the window manager's frame, titled "Focus", that never takes the
+// keyboard focus (clicking it leaves the active window as it was). Closing it is reported, not refused; the window
+// is kept for the next show.
+class FocusPanel final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FocusPanel(TimerModel& timer, QWidget* parent = nullptr);
+
+    FocusPanelView* view() const { return m_view; }
+
+    // Told when the close button was used (the window closes in any case), and when the user moved or resized it.
+    void setOnClose(std::function<void()> handler) { m_onClose = std::move(handler); }
+    void setOnFrameChange(std::function<void()> handler) { m_onFrameChange = std::move(handler); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    FocusPanelView* m_view;
+    std::function<void()> m_onClose;
+    std::function<void()> m_onFrameChange;
+};
+
+} // namespace tolvan

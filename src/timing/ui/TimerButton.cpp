@@ -1,0 +1,51 @@
+#include "timing/ui/TimerButton.h"
+
+#include "base/PostedTask.h"
+#include "timing/TimerButtonState.h"
+#include "timing/TimerModel.h"
+
+#include <QPointer>
+#include <QStyle>
+
+namespace tolvan {
+
+TimerButton::TimerButton(Card card, TimerModel& timer, StartFocus startFocus, QWidget* parent)
+    : QPushButton(parent)
+    , m_card(std::move(card))
+    , m_timer(timer)
+    , m_startFocus(std::move(startFocus)) {
+    setObjectName(QStringLiteral("timerButton"));
+    connect(this, &QPushButton::clicked, this, &TimerButton::toggle);
+    connect(&m_timer, &TimerModel::openSessionChanged, this, &TimerButton::refresh);
+    refresh();
+}
+
+void TimerButton::setCard(Card card) {
+    m_card = std::move(card);
+    refresh();
+}
+
+void TimerButton::refresh() {
+    const TimerButtonState state = TimerButtonState::of(m_card.isArchived(), m_timer.isRunning(m_card));
+    setText(state.label);
+    setIcon(style()->standardIcon(state.symbol == u"stop.fill"_qs ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    setToolTip(state.help);
+    setEnabled(state.enabled);
+}
+
+void TimerButton::toggle() {
+    QPointer<TimerModel> timer(&m_timer);
+    const Card card = m_card;
+    const StartFocus start = m_startFocus;
+    postTask(this, [timer, card, start]() -> QCoro::Task<> {
+        if (!timer)
+            co_return;
+        if (timer->isRunning(card)) {
+            co_await timer->stop();
+        } else if (start) {
+            co_await start(card);
+        }
+    });
+}
+
+} // namespace tolvan
