@@ -45,6 +45,14 @@ using namespace tolvan;
 class NoDesktops final : public WorkspaceProviding {
 public:
     std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
+    WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
+    QHash<QString, QString> boundSpaceByCard() const override { return {}; }
+    bool isCurrentOnOtherDisplay(const QString&) const override { return false; }
+    DesktopAssignment assignToCurrentDesktop(const QString&, const QSet<QString>&) override { return {}; }
+    QCoro::Task<bool> goToDesktop(QString) override { co_return false; }
+    void unbind(const QString&) override {}
+    void unbindCards(const QSet<QString>&) override {}
+    void reloadBindings() override {}
 };
 
 constexpr int cardCount = 2000;
