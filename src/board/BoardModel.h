@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -219,6 +220,107 @@ public:
     // Whether Move to Column Left or Right can apply to the card (up and down never), from its optimistic status.
     bool canMove(const Card& card, ArrowDirection direction) const;
 
+    // ---- Moves, drops, key files from drops, adding folders and new cards.
+    // Every write below is followed by a full reload when it succeeded; a failure goes to the error banner and
+    // nothing reloads for it. None of them throws.
+
+    // The reorder commands, in the order the menus offer them.
+    enum class ReorderMove { top, up, down, bottom };
+
+    // What the items of one drop held, each list in the order of the items: card ids dragged on the board and
+    // file locations from the file manager.
+    struct DroppedItems {
+        QStringList cardIDs;
+        QList<QUrl> locations;
+    };
+
+    // The panel in which the user picks the folder of loose dropped files again (one folder, no files, no new
+    // folders); the answer is the picked folder, or none when the user cancelled.
+    struct DropFolderPanel {
+        QString prompt;
+        QString message;
+        QUrl directory;
+        bool operator==(const DropFolderPanel&) const = default;
+    };
+    using DropFolderPicker = std::function<QCoro::Task<std::optional<QUrl>>(DropFolderPanel panel)>;
+    // Set once by start-up; without one every pending drop is discarded as if cancelled.
+    void setDropFolderPicker(DropFolderPicker picker) { m_dropFolderPicker = std::move(picker); }
+
+    // A location handed in from outside (a drop, the command line, a file manager's service menu) as the board
+    // uses it: a local file URL without host, with an absolute path free of NUL, "." and ".." components and
+    // doubled "/", trailing "/" removed. Anything else is refused (none).
+    static std::optional<QUrl> checkedLocation(const QUrl& location);
+    // The creator used by the app: makes the folder with NewCardFolder::create on the thread pool, with copies of
+    // the three inputs, and resumes on the calling thread.
+    static NewCardCreator folderCreatorInBackground();
+
+    // A status menu: the card goes to the top of the other column; the same status does nothing.
+    QCoro::Task<> setStatus(Card card, CardStatus status);
+    // The one write path of status changes: the card at index (0 = top) of the status column.
+    QCoro::Task<> writeStatus(QString cardID, CardStatus status, qint64 index);
+    // The index in the whole status column (every card of the status, by sort order) of a slot of the shown
+    // column of that status and lane: right before the card shown at the slot, or the end past the shown ones.
+    qint64 columnIndex(qint64 visibleIndex, CardStatus status, const ProjectFilter& lane) const;
+    // Nothing while sorting by priority or when the move would not change the card's place.
+    QCoro::Task<> reorder(Card card, ReorderMove move);
+    // The keyboard's move of the selected card to the next shown column left or right (up and down do nothing).
+    // Presses during a running commit only step the card's pending status on.
+    QCoro::Task<> moveToAdjacentColumn(ArrowDirection direction);
+    // Writes the card's pending status until none is left, then says which hidden columns the burst jumped.
+    QCoro::Task<> commitPendingMove(QString cardID);
+    // "<titles> is/are hidden — moved to <reached> instead." for the hidden statuses strictly between the two.
+    std::optional<QString> hiddenMoveNotice(CardStatus origin, CardStatus reached) const;
+
+    // A drop on a column: the cards move to the slot (every card to the same index, taken before any write) and,
+    // on a lane of the grouped board, take the lane's project; the file locations follow acceptDroppedURLs.
+    QCoro::Task<> handleDrop(QCoro::Task<DroppedItems> loading, CardStatus status, qint64 slot, ProjectFilter lane);
+    // Folders become cards (addFolders); loose files are grouped by folder into pendingFileDrops, replacing what
+    // was pending. Locations that are refused or have nothing behind them are passed over.
+    QCoro::Task<> acceptDroppedURLs(QList<QUrl> locations);
+    // Sets or clears the card's project; true when the write succeeded.
+    QCoro::Task<bool> setProject(std::optional<QString> projectID, QString cardID);
+
+    // Offers the folder of every pending drop in a panel, adds each picked folder with the dropped files as key
+    // files, then reloads. The last failure of the whole run stays on the error banner after that reload.
+    QCoro::Task<> choosePendingDropFolders();
+    static DropFolderPanel dropFolderPanel(const PendingFileDrop& drop);
+    // Adds the folder (addFolders) and the named files in it as key files of its card. Returns the last failure
+    // of its own steps (the error banner shows it too).
+    QCoro::Task<std::optional<QString>> addDroppedFolder(QUrl folder, QStringList fileNames);
+    // Whether the card's folder is available at this location.
+    bool cardHasFolder(const Card& card, const QUrl& folder) const;
+    // The files that exist in the folder become key files of the card, after its last one; no reload.
+    struct KeyFilesAdded {
+        int written = 0;
+        std::optional<QString> lastFailure;
+    };
+    QCoro::Task<KeyFilesAdded> addKeyFiles(QStringList names, QUrl folder, Card card);
+
+    // Inserts a card for the folder at the bottom of Not Started, priority Later, no project, taking the bottom
+    // key and inserting in one job; returns its id, throws the store's error. No reload, notice or error.
+    QCoro::Task<QString> insertNewCard(QUrl folder, QByteArray bookmark);
+    // Which of the cards the filter or view hides; none when none is hidden.
+    std::optional<QString> addedCardsNotice(const QStringList& cardIDs) const;
+
+    // The classification of one folder against the cards of the last load.
+    struct Match {
+        enum class Kind { alreadyTracked, strandedCardAtSamePath, notTracked };
+        Kind kind = Kind::notTracked;
+        std::optional<Card> card;
+    };
+    Match match(const QUrl& folder) const;
+    // Tracks every folder as a card, takes back a stranded card recorded at its path, or finds the card it is;
+    // then one reload when something was written, one error for the failures, the selection and one notice.
+    // Adds and new-card registrations run one at a time, in the order they were asked for.
+    QCoro::Task<> addFolders(QList<QUrl> folders);
+    static std::optional<QString> archivedAddNotice(qsizetype archivedCount, qsizetype folderCount);
+
+    // New Card…: asks for the new-card root first when there is none, then opens the sheet.
+    QCoro::Task<> startNewCard();
+    // The sheet's Create: makes the folder through the creator, closes the sheet and adds the folder as a card.
+    QCoro::Task<> createNewCardFolder();
+    QCoro::Task<> registerCreatedFolder(NewCardFolder::Created created);
+
     // ---- Card commands: archive and removal, focus and desktops, folders and briefings, field edits, projects and
     // tags (BoardModelArchive.cpp, BoardModelFocus.cpp, BoardModelFolders.cpp, BoardModelEdits.cpp).
     // What the Locate panel is asked: folders only, one of them, no new folders; a start folder when known.
@@ -384,6 +486,18 @@ private:
     std::shared_ptr<AsyncGate> m_loadGate;
     std::unique_ptr<ReloadCoalescer> m_noticeReloads;
     std::unique_ptr<DatabaseChangeNotifier::Observation> m_noticeObservation;
+
+    // ---- State of the moves, drops, adds and new cards.
+    class FolderMatcher;
+    // The gate that adds and new-card registrations pass one at a time (made on first use).
+    std::shared_ptr<AsyncGate> addGate();
+    QCoro::Task<> addFoldersInTurn(QList<QUrl> folders);
+    QCoro::Task<> registerCreatedFolderInTurn(NewCardFolder::Created created);
+    // Puts back the operation's last failure when a load since has cleared the banner.
+    void restoreFailure(const std::optional<QString>& lastFailure);
+
+    DropFolderPicker m_dropFolderPicker;
+    std::shared_ptr<AsyncGate> m_addGate;
 
     // ---- Card commands.
     Workspace* m_workspace = nullptr;

@@ -16,6 +16,9 @@ void BoardModelFixture::SetUp() {
 void BoardModelFixture::TearDown() {
     model.reset();
     timer.reset();
+    // Tickers still asleep on the virtual clock wake, find the timer gone and end.
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(clock.sleepers(), 0u);
     // Let work the model left behind (a load dropped half way) finish against the store before it goes.
     QCoreApplication::processEvents();
 }

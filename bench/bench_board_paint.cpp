@@ -1,0 +1,183 @@
+// The board window's body offscreen with 2,000 cards in four columns (500 each), from the model's ready picture to
+// the first complete paint, against a bare QListView with the same number of rows of the same texts, made and
+// painted the same way in the same run. A second figure scrolls a 500-card column through its length by half a
+// viewport at a time, repainting at each step, and gives the time of one such frame (a frame takes 16 ms at 60 Hz).
+//
+// Each closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
+// ours / floor within the round.
+#include "PairedRatio.h"
+
+#include "base/VirtualClock.h"
+#include "board/BoardModel.h"
+#include "board/BoardViewSettings.h"
+#include "board/WorkspaceProviding.h"
+#include "board_views/BoardColumnModel.h"
+#include "board_views/ui/BoardColumnView.h"
+#include "board_views/ui/BoardView.h"
+#include "board_views/ui/ColumnRow.h"
+#include "folders/NewCardLocationSettings.h"
+#include "folders/SecurityScopedBookmark.h"
+#include "store/CardRepository.h"
+#include "store/Database.h"
+#include "store/SQLiteConnection.h"
+#include "store/Schema.h"
+#include "timing/FocusSettings.h"
+#include "timing/TimerModel.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QScrollBar>
+
+#include <QStringListModel>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+using namespace tolvan;
+
+class NoDesktops final : public WorkspaceProviding {
+public:
+    std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
+    WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
+    QHash<QString, QString> boundSpaceByCard() const override { return {}; }
+    bool isCurrentOnOtherDisplay(const QString&) const override { return false; }
+    DesktopAssignment assignToCurrentDesktop(const QString&, const QSet<QString>&) override { return {}; }
+    QCoro::Task<bool> goToDesktop(QString) override { co_return false; }
+    void unbind(const QString&) override {}
+    void unbindCards(const QSet<QString>&) override {}
+    void reloadBindings() override {}
+};
+
+constexpr int cardCount = 2000;
+const QSize windowSize(1180, 760);
+
+class Board {
+public:
+    Board() {
+        const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
+        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
+        connection->configure();
+        Schema::migrate(*connection);
+        fill(*connection);
+        m_database = std::make_shared<Database>(std::move(connection), path, std::nullopt);
+        const QString defaultsPath = m_root.filePath(QStringLiteral("standard.json"));
+        m_focus = std::make_unique<FocusSettings>(Defaults(defaultsPath));
+        m_timer = std::make_unique<TimerModel>(*m_database, *m_focus, m_clock);
+        m_viewSettings = std::make_unique<BoardViewSettings>(Defaults(defaultsPath));
+        m_location = std::make_unique<NewCardLocationSettings>(
+            Defaults(defaultsPath), [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return {}; });
+        TolvanServices services{AppGroupContainer{}, m_database,
+                                DatabaseChangeNotifier(QStringLiteral("bench.board-paint")), MigrationOutcome{}};
+        m_model = std::make_unique<BoardModel>(
+            std::move(services), *m_timer, *m_viewSettings, m_desktops, *m_location,
+            [](QString, QByteArray, QSet<QString>) -> QCoro::Task<NewCardFolder::Created> { co_return {}; }, nullptr);
+        QCoro::waitFor(m_model->reload());
+    }
+
+    BoardModel* model() const { return m_model.get(); }
+    // The texts the board shows, column by column.
+    QStringList texts() const {
+        QStringList names;
+        for (CardStatus status : allCardStatuses()) {
+            for (const Card& card : m_model->columnCards(status, ProjectFilter::any()))
+                names.append(card.name());
+        }
+        return names;
+    }
+
+private:
+    void fill(SQLiteConnection& connection) {
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        const QDateTime created = QDateTime::fromSecsSinceEpoch(1'690'000'000, Qt::UTC);
+        for (int i = 0; i < cardCount; ++i) {
+            const QString name = QStringLiteral("Card folder %1").arg(i);
+            const QString folder = m_root.filePath(name);
+            QDir().mkpath(folder);
+            Card card(QStringLiteral("4F1C2A7E-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')),
+                      SecurityScopedBookmark::create(QUrl::fromLocalFile(folder)), folder, name,
+                      allCardStatuses()[std::size_t(i % 4)], allPriorities()[std::size_t(i % 5)], std::nullopt,
+                      std::nullopt, double(i), false, created, created.addSecs(i));
+            CardRepository::insertCard(connection, card);
+        }
+        connection.execute(QStringLiteral("COMMIT"));
+    }
+
+    QTemporaryDir m_root;
+    VirtualClock m_clock{QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
+    std::shared_ptr<Database> m_database;
+    std::unique_ptr<FocusSettings> m_focus;
+    std::unique_ptr<TimerModel> m_timer;
+    std::unique_ptr<BoardViewSettings> m_viewSettings;
+    std::unique_ptr<NewCardLocationSettings> m_location;
+    NoDesktops m_desktops;
+    std::unique_ptr<BoardModel> m_model;
+};
+
+// Made, laid out and painted completely into an image, as the first frame of a window would be.
+void firstPaint(QWidget& widget) {
+    widget.resize(windowSize);
+    widget.show();
+    QImage image(windowSize, QImage::Format_ARGB32_Premultiplied);
+    widget.render(&image);
+}
+
+int scrollThrough(QAbstractScrollArea& area) {
+    QScrollBar* bar = area.verticalScrollBar();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    int frames = 0;
+    for (int value = 0; value <= bar->maximum(); value += area.viewport()->height() / 2) {
+        bar->setValue(value);
+        area.render(&image);
+        ++frames;
+    }
+    return frames;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Board board;
+    const QStringList texts = board.texts();
+    if (texts.size() != cardCount) {
+        std::fprintf(stderr, "the board holds %lld cards, not %d\n", qlonglong(texts.size()), cardCount);
+        return 1;
+    }
+    constexpr int rounds = 15;
+
+    const auto paint = bench::pairedRatio(
+        rounds,
+        [&] {
+            QStringListModel model(texts);
+            QListView list;
+            list.setModel(&model);
+            firstPaint(list);
+        },
+        [&] {
+            BoardView view(board.model());
+            firstPaint(view);
+        });
+    bench::report("board-paint", "bare QListView", "board view", rounds, paint);
+
+    BoardColumnView column(board.model(), CardStatus::notStarted, ProjectFilter::any(), true);
+    column.resize(300, 700);
+    column.show();
+    std::vector<double> frameTimes;
+    for (int round = 0; round < rounds; ++round) {
+        int frames = 0;
+        auto run = [&] { frames = scrollThrough(*column.listView()); };
+        const double ms = bench::millisecondsOf(run);
+        frameTimes.push_back(ms / std::max(frames, 1));
+    }
+    std::printf("scroll: 500-card column %.3f ms per frame (median of %d runs through the column)\n",
+                bench::median(frameTimes), rounds);
+    return 0;
+}

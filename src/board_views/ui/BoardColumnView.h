@@ -1,0 +1,146 @@
+#pragma once
+
+#include "board/ProjectFilter.h"
+#include "store/CardStatus.h"
+
+#include <QListView>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMimeData;
+class QStackedLayout;
+class QToolButton;
+
+namespace tolvan {
+
+class BoardColumnModel;
+class BoardModel;
+class StatusLamp;
+
+// The list of a column's cards: one painted row per card, made only for the rows in view. Every card face and the
+// area below the last one take drops: a card of this board dragged from this process moves, files from another
+// application are copied (their originals stay), anything else is refused. While a drag hovers, a line in the
+// column's lamp colour shows where it lands.
+class CardListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CardListView(QWidget* parent = nullptr);
+
+    // The type of a dragged card's id.
+    static QString cardMimeType();
+
+    // The slot a drop at that point of the viewport passes: over a face, its position or the next by the half
+    // rule; below the last face, the number of cards.
+    int dropSlotAt(const QPoint& point) const;
+    // Where the insertion line is drawn now, or -1 while no drag hovers: the slot's top edge (a slot equal to the
+    // number of cards draws under the last).
+    int insertionSlot() const { return m_insertionSlot; }
+
+signals:
+    // A drop that was taken: its data and the slot. The column hands it to the board.
+    void dropped(const QMimeData* data, Qt::DropAction action, int slot);
+
+protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::DropAction proposal(const QDropEvent& event) const;
+    void setInsertionSlot(int slot);
+    int m_insertionSlot = -1;
+};
+
+// The hint an empty column shows in place of its cards.
+class EmptyColumnHint : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmptyColumnHint(CardStatus status, QWidget* parent = nullptr);
+    QString text() const;
+    QSize sizeHint() const override;
+
+    // While a drag hovers: the dashed outline in the column's lamp colour.
+    void setTargeted(bool targeted);
+    bool isTargeted() const { return m_targeted; }
+
+signals:
+    // A drop that was taken, always at slot 0.
+    void dropped(const QMimeData* data, Qt::DropAction action, int slot);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    CardStatus m_status;
+    QLabel* m_label;
+    bool m_targeted = false;
+};
+
+// The number of a column's cards on a capsule of the status's tint.
+class ColumnCount : public QWidget {
+    Q_OBJECT
+public:
+    explicit ColumnCount(CardStatus status, QWidget* parent = nullptr);
+    void setCount(qsizetype count);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont countFont() const;
+    CardStatus m_status;
+    QString m_text = QStringLiteral("0");
+};
+
+// One status column of one lane: the header (lamp, title, the archive control where it applies, the count) over
+// the cards on the column's fill, or the hint while it shows none. With scrolling on the cards scroll inside the
+// column; with it off the column is as high as its cards.
+class BoardColumnView : public QWidget {
+    Q_OBJECT
+public:
+    BoardColumnView(BoardModel* board, CardStatus status, ProjectFilter lane, bool scrolls, QWidget* parent = nullptr);
+
+    CardStatus status() const { return m_status; }
+    BoardModel* board() const;
+    BoardColumnModel* columnModel() const { return m_model; }
+    CardListView* listView() const { return m_list; }
+    EmptyColumnHint* hint() const { return m_hint; }
+    ColumnCount* count() const { return m_count; }
+    QToolButton* archiveControl() const { return m_archive; }
+
+signals:
+    // A drop this column took: the board moves the cards or adds the files (status, slot and lane included).
+    void dropped(const QMimeData* data, Qt::DropAction action, CardStatus status, int slot, ProjectFilter lane);
+    // The archive control was pressed; the board asks for confirmation before anything is archived.
+    void archiveCompletedRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void update();
+    void scrollToSelection();
+
+    QPointer<BoardModel> m_board;
+    CardStatus m_status;
+    bool m_scrolls;
+    BoardColumnModel* m_model;
+    StatusLamp* m_lamp;
+    QToolButton* m_archive;
+    ColumnCount* m_count;
+    QWidget* m_body;
+    QStackedLayout* m_bodyStack;
+    CardListView* m_list;
+    EmptyColumnHint* m_hint;
+};
+
+} // namespace tolvan

@@ -1,0 +1,46 @@
+#include "board_views/ui/ConfirmationDialog.h"
+
+#include <QPushButton>
+
+namespace tolvan {
+
+QMessageBox* makeConfirmation(QWidget* parent, const ConfirmationTexts& texts, bool destructive,
+                              std::function<void()> confirm, std::function<void()> dismissed) {
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setText(texts.title);
+    box->setInformativeText(texts.message);
+    QPushButton* confirmButton =
+        box->addButton(texts.confirmButton, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
+    confirmButton->setObjectName(QStringLiteral("confirm"));
+    QPushButton* cancelButton = box->addButton(texts.cancelButton, QMessageBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cancel"));
+    box->setEscapeButton(cancelButton);
+    box->setDefaultButton(texts.cancelIsDefault ? cancelButton : confirmButton);
+    QObject::connect(confirmButton, &QPushButton::clicked, box, [confirm = std::move(confirm)] {
+        if (confirm)
+            confirm();
+    });
+    QObject::connect(box, &QMessageBox::finished, box, [dismissed = std::move(dismissed)] {
+        if (dismissed)
+            dismissed();
+    });
+    return box;
+}
+
+QMessageBox* makeDroppedFilesConfirmation(QWidget* parent, QList<PendingFileDrop> drops,
+                                          std::function<void(QList<PendingFileDrop>)> chooseFolders,
+                                          std::function<void()> dismissed) {
+    const ConfirmationTexts texts = droppedFilesConfirmation(drops);
+    return makeConfirmation(
+        parent, texts, false,
+        [drops = std::move(drops), chooseFolders = std::move(chooseFolders)] {
+            if (chooseFolders)
+                chooseFolders(drops);
+        },
+        std::move(dismissed));
+}
+
+} // namespace tolvan

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "board_views/ThemeColor.h"
+
+#include <QLabel>
+#include <QPalette>
+
+namespace tolvan {
+
+// A label whose text takes one of the app's colour pairs, resolved again whenever the look changes.
+class ThemedLabel : public QLabel {
+    Q_OBJECT
+public:
+    ThemedLabel(const QString& text, DynamicColor color, QWidget* parent = nullptr);
+    void setColor(DynamicColor color);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyColor();
+    DynamicColor m_color;
+    bool m_applying = false;
+};
+
+// A palette for one look in the board's own colours, for a whole application or a window.
+QPalette boardPalette(Appearance appearance);
+
+} // namespace tolvan

@@ -1,0 +1,307 @@
+#pragma once
+
+#include "base/Clock.h"
+#include "base/Completion.h"
+#include "base/ReloadCoalescer.h"
+#include "base/RequestGuard.h"
+#include "card_detail/CardTask.h"
+#include "card_detail/CardTaskStatuses.h"
+#include "folders/CardResolution.h"
+#include "folders/FolderEntry.h"
+#include "folders/NewTaskFolder.h"
+#include "folders/SecurityScopedBookmark.h"
+#include "store/Card.h"
+#include "store/ChecklistItem.h"
+#include "store/Link.h"
+#include "store/Mood.h"
+#include "store/TaskStatusRecord.h"
+#include "store/TimeSession.h"
+#include "store/TolvanServices.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace tolvan {
+
+class Pasteboard;
+class Workspace;
+
+// The model behind the selected card's detail pane: the card as last read, its folder and the folder's direct
+// children, its key files, tasks with their stored statuses, time sessions and links, the files that arrived since
+// the pane last looked, and the pane's error banner. One model serves the pane while it exists; every change of the
+// selected card calls load() again, so a load always starts from a model that may still show another card.
+//
+// Everything runs on the main thread. The slow work (resolving the card folder, listing it, checking the key files,
+// reading the tasks' working files) runs on the thread pool with its inputs by value; every result is stored only
+// while the model still shows the card it was read for, and a load that a newer load superseded stores nothing.
+class CardDetailModel final : public QObject {
+    Q_OBJECT
+
+public:
+    // The platform work the model reaches through replaceable functions. Every one of them may run on a pool
+    // thread (watchFolder excepted): they take values and must not touch the model.
+    struct Closures {
+        // Creates a numbered task folder with its BRIEFING.md (name, briefing text, card bookmark); throws
+        // NewTaskFolder::Failure.
+        std::function<NewTaskFolder::Created(const QString&, const QString&, const QByteArray&)> createTaskFolder;
+        // Turns the folder's entries and the stored status rows into the task list.
+        std::function<QList<CardTask>(const QList<FolderEntry>&, const QList<TaskStatusRecord>&)> readTaskList;
+        // The facts about a task folder before a status write or a briefing copy.
+        std::function<CardTaskStatuses::Facts(const CardTask&, const QByteArray&, const QList<TaskStatusRecord>&)>
+            gatherStatusFacts;
+        // Starts watching a folder (main thread); the watch lasts as long as the handle. The callback may be
+        // called on any thread. Null when the folder cannot be watched.
+        std::function<std::shared_ptr<void>(const QUrl&, std::function<void()>)> watchFolder;
+        // Resolves a card's folder, away from the main thread.
+        std::function<QCoro::Task<CardResolution>(Card)> resolveFolder;
+
+        static Closures defaults();
+    };
+
+    using ReportOnBoard = std::function<void(const QString&)>;
+
+    // The answer of a task-status request.
+    struct TaskStatusChange {
+        enum class Kind { refused, set, unchanged };
+        Kind kind = Kind::unchanged;
+        QString sentence; // refused only
+        static TaskStatusChange refused(QString sentence) { return {Kind::refused, std::move(sentence)}; }
+        static TaskStatusChange set() { return {Kind::set, {}}; }
+        static TaskStatusChange unchanged() { return {Kind::unchanged, {}}; }
+        bool operator==(const TaskStatusChange&) const = default;
+    };
+    // The outcome of adding a task: absent when ignored (another add runs), an empty optional text when added,
+    // the refusal's sentence otherwise.
+    using AddTaskOutcome = std::optional<std::optional<QString>>;
+    // The outcome of a briefing copy.
+    struct BriefingCopy {
+        bool copied = false;
+        QString text; // the briefing when copied, the refusal's sentence otherwise
+        bool operator==(const BriefingCopy&) const = default;
+    };
+    struct TaskBriefingCopied {
+        QString cardID;
+        QString taskID;
+        QDateTime at;
+        bool operator==(const TaskBriefingCopied&) const = default;
+    };
+    struct TaskRefusalShown {
+        QString sentence;
+        qint64 serial = 0;
+        bool operator==(const TaskRefusalShown&) const = default;
+    };
+
+    // What the folder pane shows.
+    struct FolderListing {
+        enum class State { unreadable, empty, entries };
+        State state = State::unreadable;
+        QList<FolderEntry> entries;
+        bool operator==(const FolderListing&) const = default;
+    };
+    // What the tasks pane of a card shows.
+    struct TaskListing {
+        enum class State { nothingToShow, unreadable, empty, tasks };
+        State state = State::nothingToShow;
+        QList<CardTask> tasks;
+        bool operator==(const TaskListing&) const = default;
+    };
+
+    CardDetailModel(TolvanServices services, ReportOnBoard reportOnBoard, Workspace& workspace, Clock& clock,
+                    Closures closures = Closures::defaults(), QObject* parent = nullptr);
+    ~CardDetailModel() override;
+
+    // Fields.
+    const TolvanServices& services() const { return m_services; }
+    const std::optional<Card>& card() const { return m_card; }
+    const std::optional<QUrl>& folderURL() const { return m_folderURL; }
+    const QList<FolderEntry>& entries() const { return m_entries; }
+    const QList<ChecklistItem>& items() const { return m_items; }
+    const QList<CardTask>& tasks() const { return m_tasks; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    bool isLoading() const { return m_isLoading; }
+    qint64 newFileCount() const { return m_newFileCount; }
+    const QList<TimeSession>& sessions() const { return m_sessions; }
+    const QList<Link>& links() const { return m_links; }
+    const QList<Link>& allLinks() const { return m_allLinks; }
+    const std::optional<QString>& selectedItemID() const { return m_selectedItemID; }
+    void setSelectedItemID(std::optional<QString> id);
+    const std::optional<QString>& selectedLinkID() const { return m_selectedLinkID; }
+    void setSelectedLinkID(std::optional<QString> id);
+    const std::optional<QUrl>& previewURL() const { return m_previewURL; }
+    void setPreviewURL(std::optional<QUrl> url);
+    bool didFindFolderUnreadable() const { return m_didFindFolderUnreadable; }
+    bool isAddingTask() const { return m_isAddingTask; }
+    const std::optional<TaskBriefingCopied>& taskBriefingCopied() const { return m_taskBriefingCopied; }
+    const std::optional<TaskRefusalShown>& taskRefusalShown() const { return m_taskRefusalShown; }
+    qint64 statusRevision() const { return m_statusRevision; }
+    bool hasFolderAccess() const { return m_access != nullptr; }
+    bool isWatchingFolder() const { return m_folderWatch != nullptr; }
+    bool isObservingChanges() const { return m_observation != nullptr; }
+
+    // Loading and re-reading.
+    QCoro::Task<> load(Card card);
+    void showCard(const Card& card);
+    QCoro::Task<> loadTasks(QList<FolderEntry> entries, QString cardID, bool reportFailure);
+    QCoro::Task<> syncMissingKeyFiles();
+    static QString folderAccessText(const std::exception_ptr& failure, const QUrl& folder);
+    QCoro::Task<> refresh();
+    QCoro::Task<> rereadFolder();
+    QCoro::Task<> reloadSessions();
+    QCoro::Task<> reloadLinks();
+    // What the change notice asks for: sessions, then links, of the card shown when the re-read runs; notices that
+    // arrive while one runs are folded into one more.
+    Completion<> changeNoticeArrived();
+    // How many of those re-reads have begun (for the diagnostics of notice bursts).
+    int changeReloadsBegun() const { return m_changeReloadsBegun; }
+
+    // Folder entries and key files.
+    FolderListing folderListing() const;
+    bool isKeyFile(const FolderEntry& entry) const;
+    QCoro::Task<> addKeyFile(FolderEntry entry);
+    QCoro::Task<> toggleKeyFile(ChecklistItem item);
+    QCoro::Task<> removeKeyFile(ChecklistItem item);
+    void previewSelectedKeyFile();
+    void openKeyFile(const ChecklistItem& item);
+    QCoro::Task<> revealKeyFile(ChecklistItem item);
+
+    // Time sessions.
+    double trackedSeconds() const;
+    QCoro::Task<> addSession(QDateTime start, QDateTime end, std::optional<Mood> mood);
+    QCoro::Task<> updateSession(TimeSession session);
+    QCoro::Task<> deleteSession(TimeSession session);
+
+    // Tasks.
+    TaskListing taskListing(const QString& cardID) const;
+    void openTaskFolder(const CardTask& task);
+    void openTaskBriefing(const CardTask& task);
+    std::optional<std::int64_t> nextTaskNumber() const;
+    QCoro::Task<AddTaskOutcome> addTask(QString name, QString briefing, QString cardID);
+    void dismissError();
+    QCoro::Task<TaskStatusChange> setTaskStatus(CardStatus status, CardTask task, QString cardID);
+    QCoro::Task<BriefingCopy> copyTaskBriefing(CardTask task, QString cardID, Pasteboard& pasteboard);
+    // How long the copied mark of a task briefing stays.
+    static constexpr std::chrono::milliseconds copiedMarkDuration{2500};
+
+    // Links.
+    QList<Link> attachableLinks() const;
+    QCoro::Task<> attachLink(Link link);
+    QCoro::Task<> detachLink(Link link);
+    QCoro::Task<bool> addLink(QString label, QString address, std::optional<QString> notes);
+    QCoro::Task<bool> updateLink(Link link);
+    QCoro::Task<> deleteLink(Link link);
+    QCoro::Task<qint64> linkUsageCount(Link link);
+    bool moveLinkSelection(int offset);
+    void openLink(const Link& link);
+
+    // Starts a refresh in a job of its own: the pane calls it when the application becomes active again.
+    void applicationDidBecomeActive();
+
+signals:
+    void cardChanged();
+    void folderURLChanged();
+    void entriesChanged();
+    void itemsChanged();
+    void tasksChanged();
+    void errorMessageChanged();
+    void isLoadingChanged();
+    void newFileCountChanged();
+    void sessionsChanged();
+    void linksChanged();
+    void allLinksChanged();
+    void selectedItemIDChanged();
+    void selectedLinkIDChanged();
+    void previewURLChanged();
+    void didFindFolderUnreadableChanged();
+    void isAddingTaskChanged();
+    void taskBriefingCopiedChanged();
+
+private:
+    Database& database() const { return *m_services.database; }
+    bool shows(const QString& cardID) const { return m_card && m_card->id == cardID; }
+
+    void setCard(std::optional<Card> card);
+    void setFolderURL(std::optional<QUrl> url);
+    void setEntries(QList<FolderEntry> entries);
+    void setItems(QList<ChecklistItem> items);
+    void setTasks(QList<CardTask> tasks);
+    void setErrorMessage(std::optional<QString> text);
+    void setIsLoading(bool loading);
+    void setNewFileCount(qint64 count);
+    void setSessions(QList<TimeSession> sessions);
+    void setLinks(QList<Link> links);
+    void setAllLinks(QList<Link> links);
+    void setDidFindFolderUnreadable(bool unreadable);
+    void setIsAddingTask(bool adding);
+    void setTaskBriefingCopied(std::optional<TaskBriefingCopied> copied);
+
+    // Lists the folder away from the main thread; marks the folder unreadable or readable when the model still
+    // shows this card and folder.
+    QCoro::Task<QList<FolderEntry>> listFolder(QUrl folder, QString cardID);
+    QCoro::Task<> reloadSessionsAndLinks();
+    void folderDidChange();
+
+    bool taskAlreadyShows(CardStatus status, const CardTask& task, const QString& cardID) const;
+    QCoro::Task<TaskStatusChange> runStatusRequest(std::optional<Completion<TaskStatusChange>> previous,
+                                                   CardStatus status, CardTask task, QString cardID,
+                                                   qint64 startingSerial, Completion<TaskStatusChange> answer);
+    QCoro::Task<TaskStatusChange> writeTaskStatus(CardStatus status, CardTask task, QString cardID,
+                                                  qint64 startingSerial);
+    QCoro::Task<BriefingCopy> prepareTaskBriefing(CardTask task, QString cardID);
+    TaskStatusChange refuseTaskChange(const QString& sentence);
+    BriefingCopy refuseBriefingCopy(const QString& sentence);
+    void clearTaskRefusal(qint64 startingSerial);
+    QCoro::Task<> clearCopiedMarkLater(QDateTime at);
+    // The common end of a link write: re-read the links, then clear the banner; or show the failure.
+    QCoro::Task<bool> finishLinkWrite(std::exception_ptr failure);
+
+    TolvanServices m_services;
+    ReportOnBoard m_reportOnBoard;
+    Workspace& m_workspace;
+    Clock& m_clock;
+    Closures m_closures;
+
+    std::optional<Card> m_card;
+    std::optional<QUrl> m_folderURL;
+    QList<FolderEntry> m_entries;
+    QList<ChecklistItem> m_items;
+    QList<CardTask> m_tasks;
+    std::optional<QString> m_errorMessage;
+    bool m_isLoading = false;
+    qint64 m_newFileCount = 0;
+    QList<TimeSession> m_sessions;
+    QList<Link> m_links;
+    QList<Link> m_allLinks;
+    std::optional<QString> m_selectedItemID;
+    std::optional<QString> m_selectedLinkID;
+    std::optional<QUrl> m_previewURL;
+    std::unique_ptr<SecurityScopedBookmark::ScopedAccess> m_access;
+    std::unique_ptr<DatabaseChangeNotifier::Observation> m_observation;
+    std::shared_ptr<void> m_folderWatch;
+    bool m_isRereadingFolder = false;
+    bool m_folderChangedSinceReread = false;
+    bool m_didFindFolderUnreadable = false;
+    bool m_isAddingTask = false;
+    std::optional<Completion<TaskStatusChange>> m_lastStatusSet;
+    qint64 m_statusRevision = 0;
+    bool m_shownStatusesWereRead = false;
+    qint64 m_taskRefusalSerial = 0;
+    std::optional<TaskRefusalShown> m_taskRefusalShown;
+    std::optional<TaskBriefingCopied> m_taskBriefingCopied;
+
+    RequestGeneration m_loads;
+    int m_changeReloadsBegun = 0;
+    // Declared last: destroyed first, so no re-read begins while the fields go.
+    std::unique_ptr<ReloadCoalescer> m_changeReloads;
+};
+
+} // namespace tolvan

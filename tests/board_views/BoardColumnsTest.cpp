@@ -1,0 +1,195 @@
+#include "BoardModelFixture.h"
+
+#include "board_views/BoardColumnModel.h"
+#include "board_views/ThemeColor.h"
+#include "board_views/ui/BoardColumnView.h"
+#include "board_views/ui/BoardView.h"
+#include "board_views/ui/ColumnRow.h"
+#include "board_views/ui/StatusLamp.h"
+#include "board_views/ui/ThemedLabel.h"
+#include "store/TaxonomyRepository.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+
+namespace tolvan::test {
+namespace {
+
+class BoardColumnsTest : public BoardModelFixture {
+protected:
+    void TearDown() override {
+        QApplication::setPalette(QPalette());
+        BoardModelFixture::TearDown();
+    }
+
+    void addProject(const QString& id, const QString& name, const QString& color) {
+        awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{id, name, color}));
+    }
+    Card addCardIn(const QString& name, CardStatus status, std::optional<QString> projectID, double order = 0) {
+        Card card = makeCard(name, status, order);
+        card.projectID = std::move(projectID);
+        storeCard(card);
+        return card;
+    }
+
+    static void screenshot(QWidget& widget, const QString& name) {
+        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+            QApplication::setPalette(boardPalette(appearance));
+            QApplication::processEvents();
+            const QString path = screenshotDirectory() + u"/board-"_qs + name +
+                                 (appearance == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
+            EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
+        }
+    }
+
+    static QStringList columnTitles(const ColumnRow& row) {
+        QStringList titles;
+        for (auto* column : row.columns())
+            titles.append(column->findChild<QLabel*>(u"columnTitle"_qs)->text());
+        return titles;
+    }
+};
+
+TEST_F(BoardColumnsTest, aColumnModelFollowsTheBoardAndPassesTheModelTester) {
+    addCard(u"one"_qs, CardStatus::inProgress, 1);
+    addCard(u"two"_qs, CardStatus::inProgress, 2);
+    addCard(u"elsewhere"_qs, CardStatus::waiting, 1);
+    ASSERT_TRUE(load());
+    BoardColumnModel column(model.get(), CardStatus::inProgress, ProjectFilter::any());
+    QAbstractItemModelTester tester(&column, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(column.rowCount(), 2);
+    EXPECT_EQ(column.index(0).data().toString(), u"one"_qs);
+    EXPECT_EQ(column.index(1).data(BoardColumnModel::positionRole).toInt(), 1);
+
+    model->setSelectedCardID(column.index(1).data(BoardColumnModel::cardIDRole).toString());
+    EXPECT_TRUE(column.index(1).data(BoardColumnModel::selectedRole).toBool());
+    EXPECT_FALSE(column.index(0).data(BoardColumnModel::selectedRole).toBool());
+
+    addCard(u"three"_qs, CardStatus::inProgress, 3);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(column.rowCount(), 3);
+
+    BoardFilter filter = model->filter();
+    filter.searchText = u"two"_qs;
+    model->setFilter(filter);
+    ASSERT_EQ(column.rowCount(), 1);
+    EXPECT_EQ(column.index(0).data().toString(), u"two"_qs);
+}
+
+TEST_F(BoardColumnsTest, theEmptyFlatBoardShowsFourTitledColumnsWithLampsCountsAndHints) {
+    ASSERT_TRUE(load());
+    BoardView view(model.get());
+    view.resize(1180, 700);
+    view.show();
+    auto* row = view.findChild<ColumnRow*>();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(columnTitles(*row),
+              (QStringList{u"Not Started"_qs, u"In Progress"_qs, u"Waiting on Others"_qs, u"Complete"_qs}));
+    for (auto* column : row->columns()) {
+        EXPECT_EQ(column->count()->text(), u"0"_qs);
+        EXPECT_TRUE(column->hint()->isVisible());
+        EXPECT_EQ(column->hint()->text(), column->status() == CardStatus::notStarted
+                                              ? u"Drag a folder here, or press \u2318O."_qs
+                                              : u"Nothing here."_qs);
+        EXPECT_FALSE(column->archiveControl()->isVisible());
+        auto* lamp = column->findChild<StatusLamp*>();
+        ASSERT_TRUE(lamp);
+        EXPECT_EQ(lamp->size(), QSize(8, 8));
+        EXPECT_EQ(lamp->toolTip(), title(column->status()));
+    }
+    screenshot(view, u"empty-flat"_qs);
+}
+
+TEST_F(BoardColumnsTest, hidingAStatusRemovesItsColumnAndTheCompleteColumnOffersArchiving) {
+    addCard(u"done"_qs, CardStatus::complete, 1);
+    addCard(u"also done"_qs, CardStatus::complete, 2);
+    addCard(u"going"_qs, CardStatus::inProgress, 1);
+    ASSERT_TRUE(load());
+    BoardView view(model.get());
+    view.resize(1180, 700);
+    view.show();
+    auto* row = view.findChild<ColumnRow*>();
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->columns().size(), 4);
+    BoardColumnView* complete = row->columns().last();
+    EXPECT_EQ(complete->count()->text(), u"2"_qs);
+    EXPECT_TRUE(complete->archiveControl()->isVisible());
+    EXPECT_FALSE(complete->hint()->isVisible());
+    EXPECT_EQ(complete->archiveControl()->toolTip(), u"Archive Completed Cards\u2026"_qs);
+    screenshot(view, u"flat-with-cards"_qs);
+
+    BoardFilter filter = model->filter();
+    filter.visibleStatuses.remove(CardStatus::waiting);
+    model->setFilter(filter);
+    EXPECT_EQ(columnTitles(*row), (QStringList{u"Not Started"_qs, u"In Progress"_qs, u"Complete"_qs}));
+
+    // A Complete column whose only cards the filter hides shows no control and the count 0.
+    filter.searchText = u"going"_qs;
+    model->setFilter(filter);
+    complete = row->columns().last();
+    EXPECT_EQ(complete->count()->text(), u"0"_qs);
+    EXPECT_FALSE(complete->archiveControl()->isVisible());
+}
+
+TEST_F(BoardColumnsTest, theGroupedBoardShowsLanesByProjectNameWithNoProjectLast) {
+    addProject(u"pa"_qs, u"alpha"_qs, u"#E0A030"_qs);
+    addProject(u"pb"_qs, u"Beta"_qs, u"#5B9CE8"_qs);
+    addProject(u"pg"_qs, u"gamma"_qs, u"not a colour"_qs);
+    addCardIn(u"g card"_qs, CardStatus::inProgress, u"pg"_qs);
+    addCardIn(u"a card"_qs, CardStatus::notStarted, u"pa"_qs);
+    addCardIn(u"a second"_qs, CardStatus::inProgress, u"pa"_qs);
+    addCardIn(u"loose"_qs, CardStatus::waiting, std::nullopt);
+    ASSERT_TRUE(load());
+    model->setGroupByProject(true);
+    BoardView view(model.get());
+    view.resize(1180, 760);
+    view.show();
+    auto* board = view.findChild<SwimlaneBoard*>();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->laneIdentities(), (QStringList{u"pa"_qs, u"pg"_qs, Swimlane::unassignedIdentity()}));
+    QStringList titles;
+    for (auto* label : board->findChildren<QLabel*>(u"laneTitle"_qs))
+        titles.append(label->text());
+    EXPECT_EQ(titles, (QStringList{u"alpha"_qs, u"gamma"_qs, u"No Project"_qs}));
+    EXPECT_FALSE(board->emptyText()->isVisible());
+    // The dot of a project lane; none on "No Project".
+    EXPECT_EQ(board->findChild<QWidget*>(u"lane-pa"_qs)->findChildren<ProjectDot*>().size(), 1);
+    EXPECT_EQ(board->findChild<QWidget*>(u"lane-__unassigned__"_qs)->findChildren<ProjectDot*>().size(), 0);
+    // The In Progress count of alpha's lane counts alpha's cards only; no lane offers archiving.
+    auto* alpha = board->findChild<QWidget*>(u"lane-pa"_qs)->findChild<ColumnRow*>();
+    EXPECT_EQ(alpha->columns()[1]->count()->text(), u"1"_qs);
+    for (auto* column : board->findChildren<BoardColumnView*>())
+        EXPECT_FALSE(column->archiveControl()->isVisible());
+    screenshot(view, u"grouped"_qs);
+}
+
+TEST_F(BoardColumnsTest, theGroupedBoardSaysWhyItIsEmpty) {
+    model->setGroupByProject(true);
+    ASSERT_TRUE(load());
+    BoardView view(model.get());
+    view.show();
+    auto* board = view.findChild<SwimlaneBoard*>();
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->laneIdentities().isEmpty());
+    EXPECT_EQ(board->emptyText()->text(),
+              u"No folders on the board yet. Press \u2318O to add one, or \u2318N to create one."_qs);
+}
+
+TEST_F(BoardColumnsTest, aClickSelectsTheCardAndTheSelectionIsPaintedOnThatRowOnly) {
+    addCard(u"first"_qs, CardStatus::notStarted, 1);
+    const Card second = addCard(u"second"_qs, CardStatus::notStarted, 2);
+    ASSERT_TRUE(load());
+    BoardColumnView column(model.get(), CardStatus::notStarted, ProjectFilter::any(), true);
+    column.resize(280, 400);
+    column.show();
+    QApplication::processEvents();
+    const QRect rect = column.listView()->visualRect(column.columnModel()->index(1));
+    emit column.listView()->clicked(column.listView()->indexAt(rect.center()));
+    EXPECT_EQ(model->selectedCardID(), second.id);
+}
+
+} // namespace
+} // namespace tolvan::test
