@@ -10,7 +10,7 @@
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
-#include "board/WorkspaceProviding.h"
+#include "board/NoWorkspaces.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
@@ -41,19 +41,6 @@
 
 namespace {
 using namespace tolvan;
-
-class NoDesktops final : public WorkspaceProviding {
-public:
-    std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
-    WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
-    QHash<QString, QString> boundSpaceByCard() const override { return {}; }
-    bool isCurrentOnOtherDisplay(const QString&) const override { return false; }
-    DesktopAssignment assignToCurrentDesktop(const QString&, const QSet<QString>&) override { return {}; }
-    QCoro::Task<bool> goToDesktop(QString) override { co_return false; }
-    void unbind(const QString&) override {}
-    void unbindCards(const QSet<QString>&) override {}
-    void reloadBindings() override {}
-};
 
 constexpr int cardCount = 2000;
 const QSize windowSize(1180, 760);
@@ -116,7 +103,7 @@ private:
     std::unique_ptr<TimerModel> m_timer;
     std::unique_ptr<BoardViewSettings> m_viewSettings;
     std::unique_ptr<NewCardLocationSettings> m_location;
-    NoDesktops m_desktops;
+    NoWorkspaces m_desktops;
     std::unique_ptr<BoardModel> m_model;
 };
 

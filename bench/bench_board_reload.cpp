@@ -8,7 +8,7 @@
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
-#include "board/WorkspaceProviding.h"
+#include "board/NoWorkspaces.h"
 #include "folders/NewCardLocationSettings.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "store/CardRepository.h"
@@ -54,19 +54,6 @@ const char* const kLoadSelects[] = {
     "SELECT card_id, count(*), sum(is_done)\nFROM checklist_items GROUP BY card_id",
     "SELECT count(*) FROM cards",
     kCardsSelect,
-};
-
-class NoDesktops final : public WorkspaceProviding {
-public:
-    std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
-    WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
-    QHash<QString, QString> boundSpaceByCard() const override { return {}; }
-    bool isCurrentOnOtherDisplay(const QString&) const override { return false; }
-    DesktopAssignment assignToCurrentDesktop(const QString&, const QSet<QString>&) override { return {}; }
-    QCoro::Task<bool> goToDesktop(QString) override { co_return false; }
-    void unbind(const QString&) override {}
-    void unbindCards(const QSet<QString>&) override {}
-    void reloadBindings() override {}
 };
 
 // Steps every row of a statement and reads every column without building anything.
@@ -203,7 +190,7 @@ private:
     std::unique_ptr<FocusSettings> m_focus;
     std::unique_ptr<TimerModel> m_timer;
     std::unique_ptr<BoardViewSettings> m_viewSettings;
-    NoDesktops m_desktops;
+    NoWorkspaces m_desktops;
     std::unique_ptr<NewCardLocationSettings> m_location;
     std::unique_ptr<BoardModel> m_model;
 };

@@ -2,7 +2,7 @@
 
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
-#include "shell/NoWorkspaces.h"
+#include "board/NoWorkspaces.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
 

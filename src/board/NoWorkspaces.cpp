@@ -1,4 +1,4 @@
-#include "shell/NoWorkspaces.h"
+#include "board/NoWorkspaces.h"
 
 namespace tolvan {
 

@@ -4,7 +4,7 @@
 
 namespace tolvan {
 
-// The desktops as the board sees them until the desktops model is part of the graph: none can be read, no card has
+// The desktops as the board sees them where no desktops model is given: none can be read, no card has
 // one, and every command answers that.
 class NoWorkspaces final : public WorkspaceProviding {
 public:
