@@ -340,6 +340,19 @@ protected:
         }
         return nullptr;
     }
+    // The colour of a drawing's most opaque pixel.
+    static QRgb inkOf(const QImage& image) {
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (!ink.isValid() || pixel.alpha() > ink.alpha())
+                    ink = pixel;
+            }
+        }
+        ink.setAlpha(255);
+        return ink.rgb();
+    }
     static QStringList texts(QMenu* menu) {
         QStringList lines;
         for (QAction* action : menu->actions())
@@ -374,8 +387,14 @@ TEST_F(CardMenuWidgetTest, aSecondaryClickOnACardOpensItsMenuAndElsewhereNothing
     ASSERT_TRUE(status);
     EXPECT_EQ(texts(status),
               (QStringList{u"Not Started"_qs, u"In Progress"_qs, u"Waiting on Others"_qs, u"Complete"_qs}));
-    for (QAction* entry : status->actions())
-        EXPECT_FALSE(entry->icon().isNull()) << entry->text().toStdString();
+    // Each status has its symbol, drawn in the text colour, and in the highlighted text colour under the pointer.
+    for (QAction* entry : status->actions()) {
+        const QImage normal = entry->icon().pixmap(16, QIcon::Normal).toImage();
+        const QImage active = entry->icon().pixmap(16, QIcon::Active).toImage();
+        ASSERT_FALSE(normal.isNull()) << entry->text().toStdString();
+        EXPECT_EQ(inkOf(normal), status->palette().color(QPalette::Text).rgb()) << entry->text().toStdString();
+        EXPECT_EQ(inkOf(active), status->palette().color(QPalette::HighlightedText).rgb());
+    }
     menu->close();
     QApplication::processEvents();
     EXPECT_FALSE(column->cardMenu()->openMenu()); // gone once closed

@@ -47,9 +47,24 @@ protected:
     }
 };
 
+// The symbol in the menu's text colour, in its highlighted text colour while the entry is under the pointer, and
+// dimmed where the entry is disabled.
+QIcon entryIcon(const QString& symbol, const QPalette& palette) {
+    QIcon icon;
+    constexpr int side = 16;
+    for (qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(symbolPixmap(symbol, side, palette.color(QPalette::Active, QPalette::Text), ratio),
+                       QIcon::Normal);
+        icon.addPixmap(symbolPixmap(symbol, side, palette.color(QPalette::Active, QPalette::HighlightedText), ratio),
+                       QIcon::Active);
+        icon.addPixmap(symbolPixmap(symbol, side, palette.color(QPalette::Disabled, QPalette::Text), ratio),
+                       QIcon::Disabled);
+    }
+    return icon;
+}
+
 void addEntries(QMenu* menu, const QList<CardMenuItem>& items,
                 const std::shared_ptr<std::function<void(const CardMenuCommand&)>>& choose) {
-    const QColor symbolColor = menu->palette().color(QPalette::Active, QPalette::Text);
     for (const CardMenuItem& item : items) {
         switch (item.kind) {
         case CardMenuItem::Kind::separator:
@@ -66,7 +81,7 @@ void addEntries(QMenu* menu, const QList<CardMenuItem>& items,
             QAction* action = menu->addAction(item.text);
             action->setEnabled(item.kind == CardMenuItem::Kind::command && item.enabled);
             if (!item.symbol.isEmpty())
-                action->setIcon(symbolIcon(item.symbol, symbolColor));
+                action->setIcon(entryIcon(item.symbol, menu->palette()));
             action->setProperty(destructiveProperty, item.destructive);
             if (item.command) {
                 QObject::connect(action, &QAction::triggered, menu, [choose, command = *item.command] {
