@@ -4,6 +4,7 @@
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardViewRules.h"
 #include "board_views/ThemeColor.h"
+#include "board_views/ui/CardMenu.h"
 #include "board_views/ui/PlainCardDelegate.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
@@ -349,6 +350,7 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     m_list = new CardListView(m_body);
     m_list->setItemDelegate(new PlainCardDelegate(m_list));
     m_list->setModel(m_model);
+    m_cardMenu = CardMenu::attach(board, m_list, m_model, this);
     m_list->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_hint = new EmptyColumnHint(status, m_body);
     m_bodyStack->addWidget(m_list);

@@ -16,6 +16,7 @@ namespace tolvan {
 
 class BoardColumnModel;
 class BoardModel;
+class CardMenu;
 class StatusLamp;
 
 // The list of a column's cards: one painted row per card, made only for the rows in view. Every card face and the
@@ -116,6 +117,8 @@ public:
     EmptyColumnHint* hint() const { return m_hint; }
     ColumnCount* count() const { return m_count; }
     QToolButton* archiveControl() const { return m_archive; }
+    // The menu a secondary click on a card opens, with the removal confirmation it asks for.
+    CardMenu* cardMenu() const { return m_cardMenu; }
 
 signals:
     // A drop this column took: the board moves the cards or adds the files (status, slot and lane included).
@@ -141,6 +144,7 @@ private:
     QStackedLayout* m_bodyStack;
     CardListView* m_list;
     EmptyColumnHint* m_hint;
+    CardMenu* m_cardMenu;
 };
 
 } // namespace tolvan
