@@ -197,5 +197,28 @@ TEST_F(ProjectsAndTagsSheetTest, choosingATagColourWritesItEvenWhenItIsTheSame) 
     EXPECT_EQ(sheet->tagRows().at(1)->colorChoice()->selection(), u"#4A3AA7"_qs);
 }
 
+TEST_F(ProjectsAndTagsSheetTest, thePresenterShowsTheSheetWhileTheBoardManagesItsTaxonomyAndStartsAfreshEachTime) {
+    QWidget window;
+    window.show();
+    ProjectsAndTagsSheetPresenter presenter(model.get(), &window);
+    EXPECT_FALSE(presenter.sheet());
+    model->setManagingTaxonomy(true);
+    ASSERT_TRUE(presenter.sheet());
+    EXPECT_TRUE(presenter.sheet()->isVisible());
+    EXPECT_FALSE(model->canStartNewCard());
+    QTest::keyClicks(presenter.sheet()->newProjectField(), u"Draft"_qs);
+    presenter.sheet()->doneButton()->click();
+    EXPECT_FALSE(model->isManagingTaxonomy()) << "Done sets the flag back";
+    QApplication::processEvents();
+    EXPECT_FALSE(presenter.sheet());
+
+    model->setManagingTaxonomy(true);
+    ASSERT_TRUE(presenter.sheet());
+    EXPECT_TRUE(presenter.sheet()->newProjectField()->text().isEmpty());
+    EXPECT_EQ(presenter.sheet()->newProjectColorChoice()->selection(), u"#2A78D6"_qs);
+    QTest::keyClick(presenter.sheet(), Qt::Key_Escape);
+    EXPECT_FALSE(model->isManagingTaxonomy());
+}
+
 } // namespace
 } // namespace tolvan::test
