@@ -93,6 +93,15 @@ TEST_F(FilterBarTest, aBusyFilterShowsSixChipsUnderTheMainRowAndTheMenuCountsThe
     EXPECT_EQ(bar.filterMenu()->button()->accessibleDescription(), u"6 active"_qs);
     bar.resize(1100, bar.sizeHint().height());
     save(bar, u"filter-bar-chips"_qs);
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(boardPalette(appearance));
+        QApplication::processEvents();
+        bar.filterMenu()->rebuildMenu(); // as the menu does each time it opens
+        bar.filterMenu()->menu()->adjustSize();
+        EXPECT_TRUE(bar.filterMenu()->menu()->grab().save(
+            screenshotDirectory() + u"/filter-menu-"_qs +
+            (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
+    }
 
     model->setMode(BoardMode::archived);
     EXPECT_EQ(chipIDs(bar), (QStringList{u"project=No Project"_qs, u"tag-t2=design"_qs}));
@@ -236,7 +245,7 @@ TEST_F(FilterBarTest, theFilterMenuWritesTheBoardAndOpensTheProjectsAndTagsSheet
     menu->rebuildMenu();
     auto action = [&](const QString& text) -> QAction* {
         for (QAction* item : menu->menu()->actions()) {
-            if (item->text() == text)
+            if (item->text() == QString(text).replace(u'&', u"&&"_qs))
                 return item;
         }
         ADD_FAILURE() << "no item " << text.toStdString();

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 
 namespace tolvan {
 namespace {
@@ -17,6 +19,32 @@ namespace {
 constexpr DynamicColor menuSymbol{u"#B2ACA2", u"#6B675F"};
 constexpr DynamicColor badgeFill{u"#E0A030", u"#D98A0B"};
 constexpr DynamicColor badgeText{u"#171613", u"#171613"};
+
+// Items with a symbol keep it where it is and show their check mark at the trailing edge, rather than the sunken
+// frame round the symbol that the platform style draws for a checked item with an icon.
+class CheckedItemStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->icon.isNull() || item->checkType == QStyleOptionMenuItem::NotCheckable) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionMenuItem plain(*item);
+        plain.checked = false;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        if (!item->checked)
+            return;
+        const bool selected = item->state & State_Selected;
+        const QColor color = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const int side = 12;
+        const QRect mark(item->rect.right() - side - 10, item->rect.center().y() - side / 2, side, side);
+        painter->drawPixmap(mark, symbolPixmap(QStringLiteral("checkmark"), side, color, painter->device()->devicePixelRatioF()));
+    }
+};
 
 } // namespace
 
@@ -78,6 +106,9 @@ FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     m_button->setAutoRaise(true);
     m_button->setPopupMode(QToolButton::InstantPopup);
     m_button->setMenu(m_menu);
+    auto* itemStyle = new CheckedItemStyle();
+    itemStyle->setParent(m_menu);
+    m_menu->setStyle(itemStyle);
     m_button->setIconSize(QSize(11, 11));
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } "
                                            "QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -127,13 +158,14 @@ void FilterMenu::rebuildMenu() {
     for (const FilterMenuEntry& entry : filterMenuEntries(inputs)) {
         switch (entry.kind) {
         case FilterMenuEntry::Kind::section:
-            m_menu->addSection(entry.title);
+            m_menu->addSection(QString(entry.title).replace(u'&', QStringLiteral("&&")));
             break;
         case FilterMenuEntry::Kind::separator:
             m_menu->addSeparator();
             break;
         case FilterMenuEntry::Kind::item: {
-            QAction* action = m_menu->addAction(entry.title);
+            // Names are shown as stored: an "&" is a character, not a mnemonic.
+            QAction* action = m_menu->addAction(QString(entry.title).replace(u'&', QStringLiteral("&&")));
             if (!entry.symbol.isEmpty()) {
                 const QColor color =
                     entry.symbolColorHex ? swatchColor(*entry.symbolColorHex, look, palette()) : symbolColor;
