@@ -132,6 +132,7 @@ TEST_F(ProjectsAndTagsSheetTest, returnInAProjectsNameFieldRenamesItAndKeepsTheS
     EXPECT_FALSE(acme->isEditing());
     ASSERT_TRUE(waitUntil([&] { return model->projects().first().name == u"Acme Labs"_qs; }));
     EXPECT_EQ(sheet->projectRows().at(0), acme) << "the row lives on through the reload";
+    EXPECT_EQ(acme->nameLabel()->textFormat(), Qt::PlainText) << "a name is shown as typed, never as markup";
 
     // Blanks only: editing ends and the name stays.
     QTest::mouseDClick(acme->nameLabel(), Qt::LeftButton);

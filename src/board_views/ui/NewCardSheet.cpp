@@ -22,6 +22,7 @@ namespace {
 
 QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent, QPalette::ColorRole role = QPalette::WindowText) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // names typed or found on disk are never markup
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);

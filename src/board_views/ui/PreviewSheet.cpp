@@ -103,6 +103,9 @@ PreviewSheet::PreviewSheet(QUrl url, std::function<void()> dismiss, QWidget* par
     , m_otherName(new QLabel(m_other))
     , m_otherDetail(new QLabel(m_other)) {
     setObjectName(QStringLiteral("previewSheet"));
+    // File names are never markup.
+    for (QLabel* label : {m_title, m_otherName, m_otherDetail})
+        label->setTextFormat(Qt::PlainText);
     setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

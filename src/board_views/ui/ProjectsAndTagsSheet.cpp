@@ -128,6 +128,7 @@ ProjectRow::ProjectRow(const Project& project, qint64 cardCount, QWidget* parent
     row->addWidget(m_field, 1);
     row->addWidget(m_count);
     row->addWidget(m_trash);
+    m_name->setTextFormat(Qt::PlainText);
     m_field->setPlaceholderText(QStringLiteral("Name"));
     m_field->setObjectName(QStringLiteral("projectName"));
     m_field->hide();
@@ -190,6 +191,7 @@ TagRow::TagRow(const Tag& tag, qint64 cardCount, QWidget* parent)
     , m_count(caption(QString(), this))
     , m_trash(new TrashButton(this)) {
     setObjectName(QStringLiteral("tagRow"));
+    m_name->setTextFormat(Qt::PlainText);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 3, 0, 3);
     row->addWidget(m_color);
