@@ -42,20 +42,4 @@ QString durationText(double seconds) {
     return QStringLiteral("%1h %2m").arg(hours).arg(minutes);
 }
 
-std::optional<RgbColor> parseHexColor(const QString& text) {
-    QString digits = text::trimmedWhitespaceAndNewlines(text);
-    if (digits.startsWith(QLatin1Char('#')))
-        digits.remove(0, 1);
-    if (digits.size() != 6)
-        return std::nullopt;
-    for (QChar c : digits)
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
-            return std::nullopt;
-    bool ok = false;
-    const uint value = digits.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return RgbColor{((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
-}
-
 } // namespace tolvan

@@ -33,13 +33,5 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"tenHours", 36000 + 61, "10:01:01", "10h 1m"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParseHexColor, readsSixDigitsWithOrWithoutTheHashAndRefusesTheRest) {
-    EXPECT_EQ(parseHexColor(u"#008300"_qs), (RgbColor{0, 131 / 255.0, 0}));
-    EXPECT_EQ(parseHexColor(u" ff0080\n"_qs), (RgbColor{1, 0, 128 / 255.0}));
-    for (const QString& bad : {u""_qs, u"#"_qs, u"#12345"_qs, u"#1234567"_qs, u"##123456"_qs, u"#12 456"_qs,
-                               u"#GG0000"_qs, u"+12345"_qs, u"0x1234"_qs})
-        EXPECT_EQ(parseHexColor(bad), std::nullopt) << bad.toStdString();
-}
-
 } // namespace
 } // namespace tolvan
