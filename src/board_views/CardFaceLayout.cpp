@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tolvan {
@@ -35,16 +36,13 @@ QFont sized(const QFont& base, double points, QFont::Weight weight) {
     return font;
 }
 
-double textWidth(const QFontMetricsF& metrics, const QString& text) {
-    return std::ceil(metrics.horizontalAdvance(text));
-}
-
 // The name in at most two lines of the width: broken between words where it can, the second line shortened at
 // its end when the name needs more.
-QStringList nameLines(const QString& name, const QFont& font, double width) {
-    const QFontMetricsF metrics(font);
-    if (metrics.horizontalAdvance(name) <= width)
+QStringList nameLines(const QString& name, const CardFaceFonts& fonts, double width) {
+    if (fonts.width(fonts.name, name) <= width)
         return {name};
+    const QFont& font = fonts.name;
+    const QFontMetricsF metrics(font);
     QTextLayout layout(name, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -108,7 +106,110 @@ void shareRoom(QList<DetailItem>& items, double room) {
     }
 }
 
+
+QSizeF markerSize(PriorityMarker::Kind kind, const CardFaceFonts& fonts, double textWidth) {
+    switch (kind) {
+    case PriorityMarker::Kind::chip:
+        return QSizeF(5 + 8 + 3 + textWidth + 5, std::max(8.0, fonts.markerLine) + 4);
+    case PriorityMarker::Kind::symbol:
+        return QSizeF(10, 12);
+    case PriorityMarker::Kind::none:
+        break;
+    }
+    return QSizeF(0, 0);
+}
+
+double detailRowHeight(DetailTrailing trailing, const CardFaceFonts& fonts) {
+    switch (trailing) {
+    case DetailTrailing::startFocus:
+        return std::max(fonts.detailLine, fonts.actionLine);
+    case DetailTrailing::badge:
+    case DetailTrailing::none:
+        break;
+    }
+    return fonts.detailLine;
+}
+
+double stripInner(const CardFaceFonts& fonts) {
+    return std::max(12.0, fonts.stripLine);
+}
+
+double repairInner(const CardFaceFonts& fonts) {
+    return std::max(10.0, fonts.repairLine);
+}
+
+double progressHeight(const CardFaceFonts& fonts) {
+    return std::max(4.0, fonts.progressLine);
+}
+
+// The chips of the face, unplaced: the deadline chip first when there is a deadline, then one per tag.
+QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, DeadlineUrgency urgency,
+                                      const DeadlineChipStyle& style, const CardFaceFonts& fonts,
+                                      const QDateTime& now, const Calendar& calendar, bool withTooltip) {
+    QList<CardFaceLayout::Chip> chips;
+    const Card& card = inputs.card;
+    if (card.deadline) {
+        const QFont& font = style.semibold ? fonts.chipStrong : fonts.chip;
+        const double textH = style.semibold ? fonts.chipStrongLine : fonts.chipLine;
+        CardFaceLayout::Chip chip;
+        chip.text = deadlineText(*card.deadline, now, calendar);
+        chip.symbol = style.symbol;
+        if (withTooltip)
+            chip.tooltip = deadlineTooltip(*card.deadline);
+        const double textW = fonts.width(font, chip.text);
+        const double symbolW = chip.symbol.isEmpty() ? 0 : 9 + labelSpacing;
+        const double inner = std::max(textH, chip.symbol.isEmpty() ? 0.0 : 9.0);
+        chip.rect = QRectF(0, 0, chipPaddingX + symbolW + textW + chipPaddingX, inner + 2 * chipPaddingY);
+        if (!chip.symbol.isEmpty())
+            chip.symbolRect = QRectF(chipPaddingX, chipPaddingY + (inner - 9) / 2, 9, 9);
+        chip.textRect = QRectF(chipPaddingX + symbolW, chipPaddingY + (inner - textH) / 2, textW, textH);
+        chips.append(chip);
+    }
+    (void)urgency;
+    const double tagTextH = fonts.chipLine;
+    for (const Tag& tag : inputs.tags) {
+        CardFaceLayout::Chip chip;
+        chip.text = tag.name;
+        chip.color = tag.color;
+        const double textW = fonts.width(fonts.chip, chip.text);
+        chip.rect = QRectF(0, 0, chipPaddingX + tagDotSize + labelSpacing + textW + chipPaddingX,
+                           tagTextH + 2 * chipPaddingY);
+        chip.symbolRect = QRectF(chipPaddingX, chipPaddingY + (tagTextH - tagDotSize) / 2, tagDotSize, tagDotSize);
+        chip.textRect = QRectF(chipPaddingX + tagDotSize + labelSpacing, chipPaddingY, textW, tagTextH);
+        chips.append(chip);
+    }
+    return chips;
+}
+
+QList<QSizeF> sizesOf(const QList<CardFaceLayout::Chip>& chips) {
+    QList<QSizeF> sizes;
+    sizes.reserve(chips.size());
+    for (const auto& chip : chips)
+        sizes.append(chip.rect.size());
+    return sizes;
+}
+
 } // namespace
+
+struct CardFaceFonts::Widths {
+    std::array<QHash<QString, double>, 9> bySlot;
+};
+
+double CardFaceFonts::width(const QFont& font, const QString& text) const {
+    const std::array<const QFont*, 9> fontSlots{&name, &marker, &detail, &action, &strip, &chip, &chipStrong, &progress,
+                                            &repair};
+    const auto fontSlot = std::find(fontSlots.begin(), fontSlots.end(), &font);
+    if (fontSlot == fontSlots.end() || !m_widths)
+        return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    QHash<QString, double>& widths = m_widths->bySlot[std::size_t(fontSlot - fontSlots.begin())];
+    if (const auto found = widths.constFind(text); found != widths.cend())
+        return *found;
+    if (widths.size() > 8192)
+        widths.clear();
+    const double measured = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    widths.insert(text, measured);
+    return measured;
+}
 
 CardFaceFonts CardFaceFonts::from(const QFont& base) {
     CardFaceFonts fonts;
@@ -122,6 +223,17 @@ CardFaceFonts CardFaceFonts::from(const QFont& base) {
     fonts.chipStrong = sized(base, 11, QFont::DemiBold);
     fonts.progress = sized(base, 11, QFont::Medium);
     fonts.repair = sized(base, 11, QFont::Medium);
+    auto line = [](const QFont& font) { return std::ceil(QFontMetricsF(font).height()); };
+    fonts.nameLine = std::ceil(QFontMetricsF(fonts.name).lineSpacing());
+    fonts.markerLine = line(fonts.marker);
+    fonts.detailLine = line(fonts.detail);
+    fonts.actionLine = line(fonts.action);
+    fonts.stripLine = line(fonts.strip);
+    fonts.chipLine = line(fonts.chip);
+    fonts.chipStrongLine = line(fonts.chipStrong);
+    fonts.progressLine = line(fonts.progress);
+    fonts.repairLine = line(fonts.repair);
+    fonts.m_widths = std::make_shared<Widths>();
     return fonts;
 }
 
@@ -143,37 +255,32 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
 
     // Title row: the name, then the priority marker, top-aligned.
     layout.marker = priorityMarker(card.priority);
-    double markerWidth = 0;
-    double markerHeight = 0;
+    const double markerTextW =
+        layout.marker.kind == PriorityMarker::Kind::chip ? fonts.width(fonts.marker, layout.marker.text) : 0;
+    const QSizeF marker = markerSize(layout.marker.kind, fonts, markerTextW);
     if (layout.marker.kind == PriorityMarker::Kind::chip) {
-        const QFontMetricsF metrics(fonts.marker);
-        const double textW = textWidth(metrics, layout.marker.text);
-        const double textH = std::ceil(metrics.height());
-        markerHeight = std::max(8.0, textH) + 4;
-        markerWidth = 5 + 8 + 3 + textW + 5;
-        layout.markerRect = QRectF(right - markerWidth, y, markerWidth, markerHeight);
-        layout.markerSymbolRect = QRectF(layout.markerRect.left() + 5, y + (markerHeight - 8) / 2, 8, 8);
-        layout.markerTextRect = QRectF(layout.markerSymbolRect.right() + 3, y + 2, textW, markerHeight - 4);
+        layout.markerRect = QRectF(right - marker.width(), y, marker.width(), marker.height());
+        layout.markerSymbolRect = QRectF(layout.markerRect.left() + 5, y + (marker.height() - 8) / 2, 8, 8);
+        layout.markerTextRect =
+            QRectF(layout.markerSymbolRect.right() + 3, y + 2, markerTextW, marker.height() - 4);
     } else if (layout.marker.kind == PriorityMarker::Kind::symbol) {
-        markerWidth = 10;
-        markerHeight = 12;
-        layout.markerRect = QRectF(right - markerWidth, y, markerWidth, markerHeight);
+        layout.markerRect = QRectF(right - marker.width(), y, marker.width(), marker.height());
         layout.markerSymbolRect = QRectF(right - 10, y + 2, 10, 10);
     }
-    const double nameWidth = std::max(0.0, contentWidth - (markerWidth > 0 ? markerWidth + titleSpacing : 0));
-    layout.nameLines = nameLines(card.name(), fonts.name, nameWidth);
-    layout.nameLineHeight = std::ceil(QFontMetricsF(fonts.name).lineSpacing());
+    const double nameWidth =
+        std::max(0.0, contentWidth - (marker.width() > 0 ? marker.width() + titleSpacing : 0));
+    layout.nameLines = nameLines(card.name(), fonts, nameWidth);
+    layout.nameLineHeight = fonts.nameLine;
     layout.nameRect = QRectF(left, y, nameWidth, layout.nameLineHeight * double(layout.nameLines.size()));
-    y += std::max(layout.nameRect.height(), markerHeight) + M::partSpacing;
+    y += std::max(layout.nameRect.height(), marker.height()) + M::partSpacing;
 
     // Detail row: folder name and project when they say something, the location, and the trailing element.
-    const QFontMetricsF detail(fonts.detail);
-    const double detailHeight = std::ceil(detail.height());
+    const double detailHeight = fonts.detailLine;
     QList<DetailItem> items;
     auto addText = [&](const QString& text, int priority, Qt::TextElideMode elide) {
         DetailItem item;
         item.piece = Piece{Piece::Kind::text, text, {}, {}};
-        item.ideal = textWidth(detail, text);
+        item.ideal = fonts.width(fonts.detail, text);
         item.priority = priority;
         item.shrinks = true;
         item.elide = elide;
@@ -182,7 +289,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     auto addSeparator = [&] {
         DetailItem item;
         item.piece = Piece{Piece::Kind::separator, QStringLiteral("/"), {}, {}};
-        item.ideal = item.width = textWidth(detail, item.piece.text);
+        item.ideal = item.width = fonts.width(fonts.detail, item.piece.text);
         items.append(item);
     };
     if (card.hasCustomTitle()) {
@@ -200,13 +307,11 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     addText(cardLocationText(card.displayPath, homePath), 0, Qt::ElideLeft);
 
     layout.trailing = detailTrailing(inputs);
+    const QFont& trailingFont = layout.trailing == DetailTrailing::startFocus ? fonts.action : fonts.detail;
+    const double trailingHeight = layout.trailing == DetailTrailing::startFocus ? fonts.actionLine : fonts.detailLine;
     double trailingWidth = 0;
-    double trailingHeight = 0;
     double trailingSymbolSide = 0;
-    double trailingTextWidth = 0;
-    QFont trailingFont = fonts.detail;
     if (layout.trailing == DetailTrailing::startFocus) {
-        trailingFont = fonts.action;
         layout.trailingSymbol = QStringLiteral("play.circle");
         layout.trailingText = startFocusLabel(*inputs.startFocus);
         layout.trailingTooltip = startFocusTooltip(*inputs.startFocus);
@@ -217,13 +322,10 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         layout.trailingIsWarning = badge.isWarning;
     }
     if (layout.trailing != DetailTrailing::none) {
-        const QFontMetricsF metrics(trailingFont);
-        trailingSymbolSide = std::round(metrics.height() * 0.8);
-        trailingTextWidth = textWidth(metrics, layout.trailingText);
-        trailingWidth = trailingSymbolSide + labelSpacing + trailingTextWidth;
-        trailingHeight = std::ceil(metrics.height());
+        trailingSymbolSide = std::round(trailingHeight * 0.8);
+        trailingWidth = trailingSymbolSide + labelSpacing + fonts.width(trailingFont, layout.trailingText);
     }
-    const double rowHeight = std::max(detailHeight, trailingHeight);
+    const double rowHeight = detailRowHeight(layout.trailing, fonts);
 
     double fixed = detailSpacing * double(items.size() - 1);
     for (const DetailItem& item : items)
@@ -243,11 +345,11 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         }
     }
     shareRoom(items, std::max(0.0, contentWidth - fixed));
-    if (layout.trailing == DetailTrailing::badge) {
+    if (layout.trailing == DetailTrailing::badge)
         trailingGiven = items.takeLast().width;
-    }
 
     layout.detailRect = QRectF(left, y, contentWidth, rowHeight);
+    const QFontMetricsF detail(fonts.detail);
     double x = left;
     for (DetailItem& item : items) {
         Piece piece = item.piece;
@@ -261,72 +363,37 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     if (layout.trailing != DetailTrailing::none) {
         layout.trailingRect = QRectF(right - trailingGiven, y + (rowHeight - trailingHeight) / 2, trailingGiven,
                                      trailingHeight);
-        layout.trailingSymbolRect =
-            QRectF(layout.trailingRect.left(), y + (rowHeight - trailingSymbolSide) / 2, trailingSymbolSide,
-                   trailingSymbolSide);
+        layout.trailingSymbolRect = QRectF(layout.trailingRect.left(), y + (rowHeight - trailingSymbolSide) / 2,
+                                           trailingSymbolSide, trailingSymbolSide);
         const double textLeft = layout.trailingSymbolRect.right() + labelSpacing;
         layout.trailingTextRect = QRectF(textLeft, layout.trailingRect.top(),
                                          std::max(0.0, layout.trailingRect.right() - textLeft), trailingHeight);
         if (trailingGiven < trailingWidth)
-            layout.trailingText =
-                QFontMetricsF(trailingFont).elidedText(layout.trailingText, Qt::ElideRight, layout.trailingTextRect.width());
+            layout.trailingText = QFontMetricsF(trailingFont)
+                                      .elidedText(layout.trailingText, Qt::ElideRight, layout.trailingTextRect.width());
     }
     y += rowHeight;
 
     // The running-session strip.
     if (showsRunningSession(inputs)) {
         y += M::partSpacing;
-        const QFontMetricsF metrics(fonts.strip);
-        const double textH = std::ceil(metrics.height());
-        const double inner = std::max(12.0, textH);
-        const double height = inner + 10;
-        layout.stripRect = QRectF(left, y, contentWidth, height);
+        const double inner = stripInner(fonts);
+        layout.stripRect = QRectF(left, y, contentWidth, inner + 10);
         layout.stopRect = QRectF(left + 7, y + 5 + (inner - 12) / 2, 12, 12);
         layout.stripText = runningSessionText(inputs.elapsed);
         const double textLeft = layout.stopRect.right() + 6;
-        layout.stripTextRect = QRectF(textLeft, y + 5 + (inner - textH) / 2,
-                                      std::max(0.0, right - 7 - textLeft), textH);
-        y += height;
+        layout.stripTextRect =
+            QRectF(textLeft, y + 5 + (inner - fonts.stripLine) / 2, std::max(0.0, right - 7 - textLeft), fonts.stripLine);
+        y += inner + 10;
     }
 
     // The chips: the deadline, then the tags, wrapped by the flow layout.
     if (showsChips(inputs)) {
         y += M::partSpacing;
-        QList<CardFaceLayout::Chip> chips;
-        QList<QSizeF> sizes;
-        if (card.deadline) {
-            layout.deadlineStyle = deadlineChipStyle(layout.urgency);
-            const QFont& font = layout.deadlineStyle.semibold ? fonts.chipStrong : fonts.chip;
-            const QFontMetricsF metrics(font);
-            CardFaceLayout::Chip chip;
-            chip.text = deadlineText(*card.deadline, now, calendar);
-            chip.symbol = layout.deadlineStyle.symbol;
-            chip.tooltip = deadlineTooltip(*card.deadline);
-            const double textW = textWidth(metrics, chip.text);
-            const double textH = std::ceil(metrics.height());
-            const double symbolW = chip.symbol.isEmpty() ? 0 : 9 + labelSpacing;
-            const double inner = std::max(textH, chip.symbol.isEmpty() ? 0.0 : 9.0);
-            chip.rect = QRectF(0, 0, chipPaddingX + symbolW + textW + chipPaddingX, inner + 2 * chipPaddingY);
-            if (!chip.symbol.isEmpty())
-                chip.symbolRect = QRectF(chipPaddingX, chipPaddingY + (inner - 9) / 2, 9, 9);
-            chip.textRect = QRectF(chipPaddingX + symbolW, chipPaddingY + (inner - textH) / 2, textW, textH);
-            chips.append(chip);
-        }
-        const QFontMetricsF tagMetrics(fonts.chip);
-        const double tagTextH = std::ceil(tagMetrics.height());
-        for (const Tag& tag : inputs.tags) {
-            CardFaceLayout::Chip chip;
-            chip.text = tag.name;
-            chip.color = tag.color;
-            const double textW = textWidth(tagMetrics, chip.text);
-            chip.rect = QRectF(0, 0, chipPaddingX + tagDotSize + labelSpacing + textW + chipPaddingX,
-                               tagTextH + 2 * chipPaddingY);
-            chip.symbolRect = QRectF(chipPaddingX, chipPaddingY + (tagTextH - tagDotSize) / 2, tagDotSize, tagDotSize);
-            chip.textRect = QRectF(chipPaddingX + tagDotSize + labelSpacing, chipPaddingY, textW, tagTextH);
-            chips.append(chip);
-        }
-        for (const auto& chip : chips)
-            sizes.append(chip.rect.size());
+        layout.deadlineStyle = deadlineChipStyle(layout.urgency);
+        QList<CardFaceLayout::Chip> chips =
+            makeChips(inputs, layout.urgency, layout.deadlineStyle, fonts, now, calendar, true);
+        const QList<QSizeF> sizes = sizesOf(chips);
         const FlowLayout flow{M::chipSpacing};
         const QSizeF flowSize = flow.sizeThatFits(sizes, contentWidth);
         const QList<QPointF> corners = flow.place(sizes, QRectF(left, y, contentWidth, flowSize.height()));
@@ -346,10 +413,9 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     if (inputs.progress) {
         y += M::partSpacing;
         layout.progress = progressRow(*inputs.progress);
-        const QFontMetricsF metrics(fonts.progress);
-        const double textW = textWidth(metrics, layout.progress->text);
-        const double textH = std::ceil(metrics.height());
-        const double height = std::max(4.0, textH);
+        const double textW = fonts.width(fonts.progress, layout.progress->text);
+        const double textH = fonts.progressLine;
+        const double height = progressHeight(fonts);
         layout.progressRect = QRectF(left, y, contentWidth, height);
         layout.progressTextRect = QRectF(right - textW, y + (height - textH) / 2, textW, textH);
         layout.progressBarRect = QRectF(left, y + (height - 4) / 2, std::max(0.0, contentWidth - textW - 8), 4);
@@ -360,21 +426,50 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     layout.repair = repairChip(card, inputs.resolution);
     if (layout.repair) {
         y += M::partSpacing;
-        const QFontMetricsF metrics(fonts.repair);
-        const double textH = std::ceil(metrics.height());
-        const double inner = std::max(10.0, textH);
-        const double height = inner + 10;
-        layout.repairRect = QRectF(left, y, contentWidth, height);
+        const double inner = repairInner(fonts);
+        layout.repairRect = QRectF(left, y, contentWidth, inner + 10);
         layout.repairSymbolRect = QRectF(left + 7, y + 5 + (inner - 10) / 2, 10, 10);
         const double textLeft = layout.repairSymbolRect.right() + 5;
-        layout.repairTextRect = QRectF(textLeft, y + 5 + (inner - textH) / 2,
-                                       std::max(0.0, right - 7 - textLeft), textH);
-        y += height;
+        layout.repairTextRect = QRectF(textLeft, y + 5 + (inner - fonts.repairLine) / 2,
+                                       std::max(0.0, right - 7 - textLeft), fonts.repairLine);
+        y += inner + 10;
     }
 
     y += M::paddingBottom;
     layout.face = QRectF(0, 0, width, std::ceil(y));
     return layout;
+}
+
+double cardFaceHeight(const CardFaceInputs& inputs, double width, const CardFaceFonts& fonts, const QDateTime& now,
+                      const Calendar& calendar) {
+    const Card& card = inputs.card;
+    const double left = M::paddingLeading;
+    const double right = std::max(left, width - M::paddingTrailing);
+    const double contentWidth = right - left;
+    double y = M::paddingTop;
+
+    const PriorityMarker marker = priorityMarker(card.priority);
+    const QSizeF markerFrame = markerSize(
+        marker.kind, fonts, marker.kind == PriorityMarker::Kind::chip ? fonts.width(fonts.marker, marker.text) : 0);
+    const double nameWidth =
+        std::max(0.0, contentWidth - (markerFrame.width() > 0 ? markerFrame.width() + titleSpacing : 0));
+    const double lines = double(nameLines(card.name(), fonts, nameWidth).size());
+    y += std::max(fonts.nameLine * lines, markerFrame.height()) + M::partSpacing;
+    y += detailRowHeight(detailTrailing(inputs), fonts);
+    if (showsRunningSession(inputs))
+        y += M::partSpacing + stripInner(fonts) + 10;
+    if (showsChips(inputs)) {
+        const DeadlineUrgency urgency = card.deadline ? deadlineUrgency(card, now, calendar) : DeadlineUrgency::none;
+        const QList<QSizeF> sizes =
+            sizesOf(makeChips(inputs, urgency, deadlineChipStyle(urgency), fonts, now, calendar, false));
+        y += M::partSpacing + FlowLayout{M::chipSpacing}.sizeThatFits(sizes, contentWidth).height();
+    }
+    if (inputs.progress)
+        y += M::partSpacing + progressHeight(fonts);
+    if (repairChip(card, inputs.resolution))
+        y += M::partSpacing + repairInner(fonts) + 10;
+    y += M::paddingBottom;
+    return std::ceil(y);
 }
 
 CardFaceLayout::Control CardFaceLayout::controlAt(const QPointF& point) const {

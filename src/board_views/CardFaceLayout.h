@@ -8,13 +8,16 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tolvan {
 
 class Calendar;
 
-// The fonts of the face, all of the application's font at the face's sizes (a point is a logical pixel).
+// The fonts of the face, all of the application's font at the face's sizes (a point is a logical pixel), with
+// their line heights measured once and the widths of the texts measured so far (a face is laid out again at every
+// paint, so a text is measured once and not at every frame).
 struct CardFaceFonts {
     QFont name;        // 13.5 semibold
     QFont marker;      // 10 semibold, letter spacing 0.4
@@ -26,7 +29,25 @@ struct CardFaceFonts {
     QFont progress;    // 11 medium
     QFont repair;      // 11 medium
 
+    // Line heights, whole points.
+    double nameLine = 0;
+    double markerLine = 0;
+    double detailLine = 0;
+    double actionLine = 0;
+    double stripLine = 0;
+    double chipLine = 0;
+    double chipStrongLine = 0;
+    double progressLine = 0;
+    double repairLine = 0;
+
     static CardFaceFonts from(const QFont& base);
+
+    // The advance of a text in one of the fonts above, rounded up to a whole point.
+    double width(const QFont& font, const QString& text) const;
+
+private:
+    struct Widths;
+    std::shared_ptr<Widths> m_widths;
 };
 
 // Sizes and paddings of the face, in points.
@@ -124,5 +145,10 @@ struct CardFaceLayout {
 // deadline against now in the calendar, and the location against the home folder.
 CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const CardFaceFonts& fonts,
                               const QDateTime& now, const Calendar& calendar, const QString& homePath);
+
+// The height of that face, without placing what does not change it: the layout's face height, at a fraction of its
+// cost (a column measures every row, and paints only those in view).
+double cardFaceHeight(const CardFaceInputs& inputs, double width, const CardFaceFonts& fonts, const QDateTime& now,
+                      const Calendar& calendar);
 
 } // namespace tolvan

@@ -22,6 +22,9 @@ namespace {
 
 namespace M = CardFaceMetrics;
 
+// Room around the face's shape in its background image, for the shadow.
+constexpr double backgroundMargin = 2;
+
 QPainterPath rounded(const QRectF& rect, double radius) {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -102,7 +105,8 @@ CardFaceLayout CardFaceDelegate::layout(const QModelIndex& index, double width) 
 }
 
 int CardFaceDelegate::rowHeight(const QModelIndex& index, int width) const {
-    return gapAbove + int(layout(index, width).face.height());
+    const QDateTime now = m_board ? m_board->timer().now() : QDateTime::currentDateTimeUtc();
+    return gapAbove + int(cardFaceHeight(inputs(index), width, m_fonts, now, m_calendar));
 }
 
 int CardFaceDelegate::widthFor(const QStyleOptionViewItem& option) const {
@@ -114,6 +118,59 @@ int CardFaceDelegate::widthFor(const QStyleOptionViewItem& option) const {
 QSize CardFaceDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const int width = widthFor(option);
     return QSize(width, rowHeight(index, width));
+}
+
+QPixmap CardFaceDelegate::background(const CardFaceLayout& face, const Card& card, bool isSelected,
+                                     const QPalette& palette, qreal ratio) const {
+    const Appearance look = appearanceOf(palette);
+    auto color = [&](const DynamicColor& pair) { return pair.resolve(look, palette); };
+    const QColor fill = color(face.fill);
+    const QColor border = color(face.border);
+    const QColor bar = color(lampColor(card.status));
+    const QColor ring = isSelected ? palette.color(QPalette::Highlight) : QColor(Qt::transparent);
+    const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8")
+                            .arg(face.face.width())
+                            .arg(face.face.height())
+                            .arg(ratio)
+                            .arg(fill.rgba())
+                            .arg(border.rgba())
+                            .arg(bar.rgba())
+                            .arg(ring.rgba())
+                            .arg(face.shadowOpacity);
+    if (const auto found = m_backgrounds.constFind(key); found != m_backgrounds.cend())
+        return *found;
+    if (m_backgrounds.size() > 256)
+        m_backgrounds.clear();
+
+    // The face's shape with what lies under and around its content: shadow, fill, status bar, border and ring.
+    // Drawn once per size and look, then copied: many faces share one.
+    const QRectF shape(backgroundMargin, backgroundMargin, face.face.width(), face.face.height());
+    QPixmap image((shape.size() + QSizeF(2 * backgroundMargin, 2 * backgroundMargin)).toSize() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath outline = rounded(shape, M::cornerRadius);
+    // The shadow under the face, soft at its edge.
+    QColor shadow(0, 0, 0);
+    shadow.setAlphaF(float(face.shadowOpacity));
+    fillRounded(painter, shape.translated(0, 1), M::cornerRadius, shadow);
+    shadow.setAlphaF(float(face.shadowOpacity / 2));
+    fillRounded(painter, shape.adjusted(-0.75, -0.25, 0.75, 1.75), M::cornerRadius + 0.75, shadow);
+    // Fill and the status bar, both inside the rounded shape.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillPath(outline, fill);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.save();
+    painter.setClipPath(outline);
+    painter.fillRect(QRectF(shape.left(), shape.top(), M::barWidth, shape.height()), bar);
+    painter.restore();
+    strokeInside(painter, shape, M::cornerRadius, 1, border);
+    if (isSelected)
+        strokeInside(painter, shape, M::cornerRadius, 2, ring);
+    painter.end();
+    m_backgrounds.insert(key, image);
+    return image;
 }
 
 QPixmap CardFaceDelegate::symbol(const QString& name, double side, const QColor& color, qreal ratio) const {
@@ -154,25 +211,8 @@ void CardFaceDelegate::paintFace(QPainter& painter, const CardFaceLayout& face, 
     };
 
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF shape = face.face;
-    const QPainterPath outline = rounded(shape, M::cornerRadius);
-
-    // The shadow under the face, soft at its edge.
-    QColor shadow(0, 0, 0);
-    shadow.setAlphaF(float(face.shadowOpacity));
-    fillRounded(painter, shape.translated(0, 1), M::cornerRadius, shadow);
-    shadow.setAlphaF(float(face.shadowOpacity / 2));
-    fillRounded(painter, shape.adjusted(-0.75, -0.25, 0.75, 1.75), M::cornerRadius + 0.75, shadow);
-
-    // Fill and the status bar, both inside the rounded shape.
-    painter.fillPath(outline, color(face.fill));
-    painter.save();
-    painter.setClipPath(outline);
-    painter.fillRect(QRectF(shape.left(), shape.top(), M::barWidth, shape.height()), color(lampColor(card.status)));
-    painter.restore();
-    strokeInside(painter, shape, M::cornerRadius, 1, color(face.border));
-    if (isSelected)
-        strokeInside(painter, shape, M::cornerRadius, 2, palette.color(QPalette::Highlight));
+    painter.drawPixmap(QPointF(face.face.left() - backgroundMargin, face.face.top() - backgroundMargin),
+                       background(face, card, isSelected, palette, ratio));
 
     // Title row.
     painter.setFont(m_fonts.name);

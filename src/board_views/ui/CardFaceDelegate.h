@@ -49,6 +49,8 @@ public:
 
 private:
     QPixmap symbol(const QString& name, double side, const QColor& color, qreal ratio) const;
+    QPixmap background(const CardFaceLayout& face, const Card& card, bool isSelected, const QPalette& palette,
+                       qreal ratio) const;
     int widthFor(const QStyleOptionViewItem& option) const;
 
     QPointer<BoardModel> m_board;
@@ -57,6 +59,7 @@ private:
     QString m_home;
     std::optional<QString> m_hovered;
     mutable QHash<QString, QPixmap> m_symbols;
+    mutable QHash<QString, QPixmap> m_backgrounds;
 };
 
 } // namespace tolvan
