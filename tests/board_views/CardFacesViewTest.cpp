@@ -212,18 +212,21 @@ TEST_F(CardFacesViewTest, theRunningFaceShowsItsStripAndItsStopButtonEndsTheSess
         EXPECT_TRUE(column.grab().save(path));
     }
 
-    // A press on the stop button ends the session and neither selects the card nor starts a drag.
-    const QPoint stop = (QPointF(face.topLeft()) + laidOut.stopRect.center()).toPoint();
-    send(list->viewport(), QEvent::MouseButtonPress, stop);
-    send(list->viewport(), QEvent::MouseButtonRelease, stop);
-    ASSERT_TRUE(waitUntil([&] { return !timer->isRunning(card.id); }));
-    EXPECT_EQ(model->selectedCardID(), std::nullopt);
-
     // A click elsewhere on the face selects it.
     const QPoint name = (QPointF(face.topLeft()) + laidOut.nameRect.center()).toPoint();
     send(list->viewport(), QEvent::MouseButtonPress, name);
     send(list->viewport(), QEvent::MouseButtonRelease, name);
     EXPECT_EQ(model->selectedCardID(), card.id);
+    model->setSelectedCardID(std::nullopt);
+
+    // A click on the stop button ends the session and does not select the card (the view still remembers the
+    // earlier press on it).
+    const QPoint stop = (QPointF(face.topLeft()) + laidOut.stopRect.center()).toPoint();
+    send(list->viewport(), QEvent::MouseButtonPress, stop);
+    send(list->viewport(), QEvent::MouseButtonRelease, stop);
+    ASSERT_TRUE(waitUntil([&] { return !timer->isRunning(card.id); }));
+    EXPECT_EQ(model->selectedCardID(), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return !list->faceDelegate()->layout(index, face.width()).stripRect; }));
 }
 
 TEST_F(CardFacesViewTest, hoveringAFaceMarksOnlyThatCard) {

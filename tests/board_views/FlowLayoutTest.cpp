@@ -62,3 +62,44 @@ TEST(FlowLayout, aChildWiderThanTheWidthStandsAloneAtItsFullWidth) {
 
 } // namespace
 } // namespace tolvan
+
+#include "board_views/ui/FlowLayoutBox.h"
+
+#include <QWidget>
+
+namespace tolvan {
+namespace {
+
+class FixedChild : public QWidget {
+public:
+    explicit FixedChild(QSize size, QWidget* parent)
+        : QWidget(parent)
+        , m_size(size) {}
+    QSize sizeHint() const override { return m_size; }
+
+private:
+    QSize m_size;
+};
+
+TEST(FlowLayoutBox, widgetsWrapAsTheRowsSayAndTheHeightFollowsTheWidth) {
+    QWidget host;
+    auto* flow = new FlowLayoutBox(5, &host);
+    QList<FixedChild*> children;
+    for (int i = 0; i < 3; ++i) {
+        children.append(new FixedChild(QSize(40, 20), &host));
+        flow->addWidget(children.last());
+    }
+    EXPECT_EQ(flow->sizeHint(), QSize(130, 20));
+    EXPECT_EQ(flow->heightForWidth(130), 20);
+    EXPECT_EQ(flow->heightForWidth(129), 45);
+
+    flow->setGeometry(QRect(0, 0, 129, 45));
+    EXPECT_EQ(children[0]->geometry(), QRect(0, 0, 40, 20));
+    EXPECT_EQ(children[1]->geometry(), QRect(45, 0, 40, 20));
+    EXPECT_EQ(children[2]->geometry(), QRect(0, 25, 40, 20));
+    flow->setGeometry(QRect(0, 0, 130, 20));
+    EXPECT_EQ(children[2]->geometry(), QRect(90, 0, 40, 20));
+}
+
+} // namespace
+} // namespace tolvan

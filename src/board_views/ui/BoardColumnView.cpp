@@ -128,6 +128,13 @@ void CardListView::relayout() {
     scheduleDelayedItemsLayout();
 }
 
+void CardListView::repaintCard(const QString& cardID) {
+    const auto* column = qobject_cast<const BoardColumnModel*>(model());
+    const int row = column ? column->rowOf(cardID) : -1;
+    if (row >= 0)
+        viewport()->update(visualRect(column->index(row)));
+}
+
 int CardListView::rowsHeight(int width) const {
     if (!model() || !m_faces)
         return 0;
@@ -172,32 +179,60 @@ void CardListView::setHovered(const QModelIndex& index) {
     m_faces->setHoveredCardID(std::move(id));
 }
 
+int CardListView::controlAt(const QPoint& point, QModelIndex* found) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || !m_faces)
+        return int(CardFaceLayout::Control::none);
+    if (found)
+        *found = index;
+    const QRect face = CardFaceDelegate::faceRect(visualRect(index));
+    return int(m_faces->layout(index, face.width()).controlAt(QPointF(point) - QPointF(face.topLeft())));
+}
+
 void CardListView::mousePressEvent(QMouseEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && m_faces && m_board && event->button() == Qt::LeftButton) {
-        const QRect face = CardFaceDelegate::faceRect(visualRect(index));
-        const CardFaceLayout laidOut = m_faces->layout(index, face.width());
-        const auto control = laidOut.controlAt(event->position() - QPointF(face.topLeft()));
-        if (control != CardFaceLayout::Control::none) {
-            event->accept();
-            const CardFaceInputs inputs = m_faces->inputs(index);
-            BoardModel* board = m_board;
-            const Card card = inputs.card;
-            if (control == CardFaceLayout::Control::startFocus && inputs.startFocus) {
-                const StartFocus decision = *inputs.startFocus;
-                postTask(board, [board, decision, card]() { return board->startFocus(decision, card); });
-            } else if (control == CardFaceLayout::Control::stopFocus) {
-                postTask(board, [board, card]() -> QCoro::Task<> {
-                    if (board->timer().isRunning(card))
-                        co_await board->timer().stop();
-                    else
-                        co_await board->startFocus(StartFocus::start(), card);
-                });
-            }
-            return;
-        }
+    QModelIndex index;
+    const auto control = CardFaceLayout::Control(controlAt(event->position().toPoint(), &index));
+    m_pressOnControl = control != CardFaceLayout::Control::none && event->button() == Qt::LeftButton;
+    if (!m_pressOnControl) {
+        QListView::mousePressEvent(event);
+        return;
     }
-    QListView::mousePressEvent(event);
+    // The press belongs to the button: the card is neither selected nor dragged.
+    event->accept();
+    if (!m_board)
+        return;
+    const CardFaceInputs inputs = m_faces->inputs(index);
+    BoardModel* board = m_board;
+    const Card card = inputs.card;
+    if (control == CardFaceLayout::Control::startFocus && inputs.startFocus) {
+        const StartFocus decision = *inputs.startFocus;
+        postTask(board, [board, decision, card]() { return board->startFocus(decision, card); });
+    } else if (control == CardFaceLayout::Control::stopFocus) {
+        postTask(board, [board, card]() -> QCoro::Task<> {
+            if (board->timer().isRunning(card))
+                co_await board->timer().stop();
+            else
+                co_await board->startFocus(StartFocus::start(), card);
+        });
+    }
+}
+
+void CardListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(m_pressOnControl, false)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void CardListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click on a button does not act again, nor open the card.
+    if (controlAt(event->position().toPoint()) != int(CardFaceLayout::Control::none)) {
+        m_pressOnControl = true;
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
 }
 
 void CardListView::mouseMoveEvent(QMouseEvent* event) {
@@ -479,9 +514,21 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
             m_list->relayout();
             update();
         });
-        connect(timer, &TimerModel::elapsedChanged, m_list->viewport(), qOverload<>(&QWidget::update));
+        // Each tick redraws the running card's clock only.
+        connect(timer, &TimerModel::elapsedChanged, m_list, [this, timer] {
+            if (timer->openSession())
+                m_list->repaintCard(timer->openSession()->cardID);
+        });
     }
-    connect(m_model, &QAbstractItemModel::dataChanged, m_list, [this] { m_list->relayout(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                // A change of the selection alone changes no face's height.
+                if (roles == QList<int>{BoardColumnModel::selectedRole})
+                    return;
+                m_list->relayout();
+                if (!m_scrolls)
+                    update();
+            });
     update();
 }
 

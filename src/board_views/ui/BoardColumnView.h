@@ -34,6 +34,8 @@ public:
     CardFaceDelegate* faceDelegate() const { return m_faces; }
     // Lays the rows out again (the faces' heights follow what they show).
     void relayout();
+    // Repaints the face of one card, when the column shows it.
+    void repaintCard(const QString& cardID);
     // The height of all rows at a width.
     int rowsHeight(int width) const;
 
@@ -51,6 +53,8 @@ signals:
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -62,7 +66,11 @@ protected:
 private:
     void setInsertionSlot(int slot);
     void setHovered(const QModelIndex& index);
+    // The face's control under the point, if any.
+    int controlAt(const QPoint& point, QModelIndex* index = nullptr) const;
     QPointer<BoardModel> m_board;
+    // The last press acted on a face's control: its release is not a click on the card.
+    bool m_pressOnControl = false;
     CardFaceDelegate* m_faces = nullptr;
     int m_insertionSlot = -1;
     // How the drag now hovering would be taken, decided when it entered.
