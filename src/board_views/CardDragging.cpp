@@ -30,9 +30,7 @@ public:
         , m_token(std::move(token)) {}
 
     QStringList formats() const override { return {cardDragType(), cardDragTokenType()}; }
-    bool hasFormat(const QString& type) const override {
-        return type == cardDragType() || type == cardDragTokenType();
-    }
+    bool hasFormat(const QString& type) const override { return type == cardDragType() || type == cardDragTokenType(); }
 
 protected:
     QVariant retrieveData(const QString& type, QMetaType) const override {
@@ -68,8 +66,7 @@ QString cardDragTokenType() {
 }
 
 QByteArray cardDragToken() {
-    static const QByteArray token =
-        (QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122()).toHex();
+    static const QByteArray token = (QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122()).toHex();
     return token;
 }
 

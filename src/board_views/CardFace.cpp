@@ -137,11 +137,11 @@ DeadlineChipStyle deadlineChipStyle(DeadlineUrgency urgency) {
     case DeadlineUrgency::soon:
         return {QStringLiteral("calendar"), {u"#E5C07B", u"#7A5B12"}, {u"#2B2418", u"#F7EFDD"}, false};
     case DeadlineUrgency::urgent:
-        return {QStringLiteral("clock.badge.exclamationmark"), {u"#F2A06B", u"#A03A12"}, {u"#3B2419", u"#FBE9DE"},
-                false};
+        return {
+            QStringLiteral("clock.badge.exclamationmark"), {u"#F2A06B", u"#A03A12"}, {u"#3B2419", u"#FBE9DE"}, false};
     case DeadlineUrgency::overdue:
-        return {QStringLiteral("exclamationmark.triangle.fill"), {u"#FFFFFF", u"#FFFFFF"}, {u"#D9503F", u"#C0392B"},
-                true};
+        return {
+            QStringLiteral("exclamationmark.triangle.fill"), {u"#FFFFFF", u"#FFFFFF"}, {u"#D9503F", u"#C0392B"}, true};
     }
     return {};
 }
@@ -170,8 +170,8 @@ ProgressRowContent progressRow(const ChecklistProgress& progress) {
 
 std::optional<RepairChipContent> repairChip(const Card& card, const std::optional<CardResolution>& resolution) {
     if (card.isMissing) {
-        QString help = resolution && resolution->failure ? *resolution->failure
-                                                         : QStringLiteral("The folder could not be found.");
+        QString help =
+            resolution && resolution->failure ? *resolution->failure : QStringLiteral("The folder could not be found.");
         return RepairChipContent{QStringLiteral("questionmark.folder"), QStringLiteral("Folder missing"),
                                  std::move(help)};
     }

@@ -20,9 +20,9 @@ namespace M = CardFaceMetrics;
 constexpr double titleSpacing = 7;
 constexpr double detailSpacing = 6;
 constexpr double spacerMinimum = 4;
-constexpr double labelSpacing = 4;  // between a label's symbol and its text
-constexpr double dotSize = 7;       // the project's dot
-constexpr double tagDotSize = 6;    // a tag's dot
+constexpr double labelSpacing = 4; // between a label's symbol and its text
+constexpr double dotSize = 7;      // the project's dot
+constexpr double tagDotSize = 6;   // a tag's dot
 constexpr double chipPaddingX = 7;
 constexpr double chipPaddingY = 2;
 
@@ -66,10 +66,10 @@ QStringList nameLines(const QString& name, const CardFaceFonts& fonts, double wi
 struct DetailItem {
     CardFaceLayout::DetailPiece piece;
     double ideal = 0;
-    int priority = 0;   // who keeps room longest
+    int priority = 0; // who keeps room longest
     bool shrinks = false;
     Qt::TextElideMode elide = Qt::ElideRight;
-    double width = 0;   // given
+    double width = 0; // given
 };
 
 // Gives the shrinking items their room, the highest priority first; items of one priority share what is left.
@@ -105,7 +105,6 @@ void shareRoom(QList<DetailItem>& items, double room) {
         room = 0;
     }
 }
-
 
 QSizeF markerSize(PriorityMarker::Kind kind, const CardFaceFonts& fonts, double textWidth) {
     switch (kind) {
@@ -144,8 +143,8 @@ double progressHeight(const CardFaceFonts& fonts) {
 
 // The chips of the face, unplaced: the deadline chip first when there is a deadline, then one per tag.
 QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, DeadlineUrgency urgency,
-                                      const DeadlineChipStyle& style, const CardFaceFonts& fonts,
-                                      const QDateTime& now, const Calendar& calendar, bool withTooltip) {
+                                      const DeadlineChipStyle& style, const CardFaceFonts& fonts, const QDateTime& now,
+                                      const Calendar& calendar, bool withTooltip) {
     QList<CardFaceLayout::Chip> chips;
     const Card& card = inputs.card;
     if (card.deadline) {
@@ -172,8 +171,8 @@ QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, DeadlineUrge
         chip.text = tag.name;
         chip.color = tag.color;
         const double textW = fonts.width(fonts.chip, chip.text);
-        chip.rect = QRectF(0, 0, chipPaddingX + tagDotSize + labelSpacing + textW + chipPaddingX,
-                           tagTextH + 2 * chipPaddingY);
+        chip.rect =
+            QRectF(0, 0, chipPaddingX + tagDotSize + labelSpacing + textW + chipPaddingX, tagTextH + 2 * chipPaddingY);
         chip.symbolRect = QRectF(chipPaddingX, chipPaddingY + (tagTextH - tagDotSize) / 2, tagDotSize, tagDotSize);
         chip.textRect = QRectF(chipPaddingX + tagDotSize + labelSpacing, chipPaddingY, textW, tagTextH);
         chips.append(chip);
@@ -196,8 +195,8 @@ struct CardFaceFonts::Widths {
 };
 
 double CardFaceFonts::width(const QFont& font, const QString& text) const {
-    const std::array<const QFont*, 9> fontSlots{&name, &marker, &detail, &action, &strip, &chip, &chipStrong, &progress,
-                                            &repair};
+    const std::array<const QFont*, 9> fontSlots{&name, &marker,     &detail,   &action, &strip,
+                                                &chip, &chipStrong, &progress, &repair};
     const auto fontSlot = std::find(fontSlots.begin(), fontSlots.end(), &font);
     if (fontSlot == fontSlots.end() || !m_widths)
         return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
@@ -261,14 +260,12 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     if (layout.marker.kind == PriorityMarker::Kind::chip) {
         layout.markerRect = QRectF(right - marker.width(), y, marker.width(), marker.height());
         layout.markerSymbolRect = QRectF(layout.markerRect.left() + 5, y + (marker.height() - 8) / 2, 8, 8);
-        layout.markerTextRect =
-            QRectF(layout.markerSymbolRect.right() + 3, y + 2, markerTextW, marker.height() - 4);
+        layout.markerTextRect = QRectF(layout.markerSymbolRect.right() + 3, y + 2, markerTextW, marker.height() - 4);
     } else if (layout.marker.kind == PriorityMarker::Kind::symbol) {
         layout.markerRect = QRectF(right - marker.width(), y, marker.width(), marker.height());
         layout.markerSymbolRect = QRectF(right - 10, y + 2, 10, 10);
     }
-    const double nameWidth =
-        std::max(0.0, contentWidth - (marker.width() > 0 ? marker.width() + titleSpacing : 0));
+    const double nameWidth = std::max(0.0, contentWidth - (marker.width() > 0 ? marker.width() + titleSpacing : 0));
     layout.nameLines = nameLines(card.name(), fonts, nameWidth);
     layout.nameLineHeight = fonts.nameLine;
     layout.nameRect = QRectF(left, y, nameWidth, layout.nameLineHeight * double(layout.nameLines.size()));
@@ -361,8 +358,8 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         x += item.width + detailSpacing;
     }
     if (layout.trailing != DetailTrailing::none) {
-        layout.trailingRect = QRectF(right - trailingGiven, y + (rowHeight - trailingHeight) / 2, trailingGiven,
-                                     trailingHeight);
+        layout.trailingRect =
+            QRectF(right - trailingGiven, y + (rowHeight - trailingHeight) / 2, trailingGiven, trailingHeight);
         layout.trailingSymbolRect = QRectF(layout.trailingRect.left(), y + (rowHeight - trailingSymbolSide) / 2,
                                            trailingSymbolSide, trailingSymbolSide);
         const double textLeft = layout.trailingSymbolRect.right() + labelSpacing;
@@ -382,8 +379,8 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         layout.stopRect = QRectF(left + 7, y + 5 + (inner - 12) / 2, 12, 12);
         layout.stripText = runningSessionText(inputs.elapsed);
         const double textLeft = layout.stopRect.right() + 6;
-        layout.stripTextRect =
-            QRectF(textLeft, y + 5 + (inner - fonts.stripLine) / 2, std::max(0.0, right - 7 - textLeft), fonts.stripLine);
+        layout.stripTextRect = QRectF(textLeft, y + 5 + (inner - fonts.stripLine) / 2,
+                                      std::max(0.0, right - 7 - textLeft), fonts.stripLine);
         y += inner + 10;
     }
 

@@ -19,15 +19,15 @@ class Calendar;
 // their line heights measured once and the widths of the texts measured so far (a face is laid out again at every
 // paint, so a text is measured once and not at every frame).
 struct CardFaceFonts {
-    QFont name;        // 13.5 semibold
-    QFont marker;      // 10 semibold, letter spacing 0.4
-    QFont detail;      // 11
-    QFont action;      // 11 medium: the Start Focus button
-    QFont strip;       // 11.5 semibold
-    QFont chip;        // 11
-    QFont chipStrong;  // 11 semibold: an overdue deadline
-    QFont progress;    // 11 medium
-    QFont repair;      // 11 medium
+    QFont name;       // 13.5 semibold
+    QFont marker;     // 10 semibold, letter spacing 0.4
+    QFont detail;     // 11
+    QFont action;     // 11 medium: the Start Focus button
+    QFont strip;      // 11.5 semibold
+    QFont chip;       // 11
+    QFont chipStrong; // 11 semibold: an overdue deadline
+    QFont progress;   // 11 medium
+    QFont repair;     // 11 medium
 
     // Line heights, whole points.
     double nameLine = 0;
@@ -107,9 +107,9 @@ struct CardFaceLayout {
         QRectF symbolRect; // a deadline chip's symbol, or a tag chip's dot
         QRectF textRect;
         QString text;
-        QString symbol;   // deadline chip: the urgency's symbol (may be empty)
-        QString color;    // tag chip: the tag's colour text
-        QString tooltip;  // deadline chip: the date
+        QString symbol;  // deadline chip: the urgency's symbol (may be empty)
+        QString color;   // tag chip: the tag's colour text
+        QString tooltip; // deadline chip: the date
     };
     std::optional<Chip> deadlineChip;
     DeadlineChipStyle deadlineStyle;

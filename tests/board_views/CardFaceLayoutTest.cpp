@@ -1,5 +1,5 @@
-#include "base/Calendar.h"
 #include "board_views/CardFaceLayout.h"
+#include "base/Calendar.h"
 
 #include "support/TestEnvironment.h"
 
@@ -209,10 +209,10 @@ TEST_F(CardFaceLayoutTest, aLongNameTakesTwoLinesAndALongTagStandsAloneAtItsFull
     CardFaceInputs inputs = plain();
     inputs.card.priority = Priority::now;
     inputs.card.title = u"Prepare the quarterly review of every client folder with notes, figures and a summary"_qs;
-    inputs.tags = {Tag{u"T1"_qs, u"a"_qs, u"#1E8A5B"_qs},
-                   Tag{u"T2"_qs, u"a tag name far longer than any card face is ever wide on the board"_qs,
-                       u"#2A78D6"_qs},
-                   Tag{u"T3"_qs, u"b"_qs, u"#2A78D6"_qs}};
+    inputs.tags = {
+        Tag{u"T1"_qs, u"a"_qs, u"#1E8A5B"_qs},
+        Tag{u"T2"_qs, u"a tag name far longer than any card face is ever wide on the board"_qs, u"#2A78D6"_qs},
+        Tag{u"T3"_qs, u"b"_qs, u"#2A78D6"_qs}};
     const CardFaceLayout face = lay(inputs);
     ASSERT_EQ(face.nameLines.size(), 2);
     EXPECT_TRUE(face.nameLines[1].endsWith(u"\u2026"_qs));

@@ -67,17 +67,25 @@ INSTANTIATE_TEST_SUITE_P(
     Borders, CardBorderTest,
     testing::Values(
         // Complete and overdue (the urgency a caller might pass): the muted border, not the overdue one.
-        BorderCase{"completeOverdue", CardStatus::complete, false, DeadlineUrgency::overdue, false,
-                   {u"#302E29", u"#E1E5DF"}},
-        BorderCase{"missingRunning", CardStatus::inProgress, true, DeadlineUrgency::none, true,
-                   {u"#302E29", u"#E1E5DF"}},
+        BorderCase{
+            "completeOverdue", CardStatus::complete, false, DeadlineUrgency::overdue, false, {u"#302E29", u"#E1E5DF"}},
+        BorderCase{
+            "missingRunning", CardStatus::inProgress, true, DeadlineUrgency::none, true, {u"#302E29", u"#E1E5DF"}},
         // Running and overdue: the overdue border, not the running one.
-        BorderCase{"runningOverdue", CardStatus::inProgress, false, DeadlineUrgency::overdue, true,
-                   {u"#4E2F2A", u"#F0D3CF"}},
+        BorderCase{
+            "runningOverdue", CardStatus::inProgress, false, DeadlineUrgency::overdue, true, {u"#4E2F2A", u"#F0D3CF"}},
         BorderCase{"running", CardStatus::inProgress, false, DeadlineUrgency::urgent, true, {u"#4A3C22", u"#EBDDC2"}},
-        BorderCase{"urgentHasNoBorderOfItsOwn", CardStatus::waiting, false, DeadlineUrgency::urgent, false,
+        BorderCase{"urgentHasNoBorderOfItsOwn",
+                   CardStatus::waiting,
+                   false,
+                   DeadlineUrgency::urgent,
+                   false,
                    {u"#383530", u"#E6E3DD"}},
-        BorderCase{"soonHasNoBorderOfItsOwn", CardStatus::notStarted, false, DeadlineUrgency::soon, false,
+        BorderCase{"soonHasNoBorderOfItsOwn",
+                   CardStatus::notStarted,
+                   false,
+                   DeadlineUrgency::soon,
+                   false,
                    {u"#383530", u"#E6E3DD"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -95,8 +103,8 @@ TEST(CardFace, mutedCardsHaveTheQuietFillNameAndShadow) {
 
 TEST(CardFace, priorityMarkersByPriority) {
     using Kind = PriorityMarker::Kind;
-    EXPECT_EQ(priorityMarker(Priority::now), (PriorityMarker{Kind::chip, u"flag.fill"_qs, u"NOW"_qs,
-                                                             u"Priority: Now"_qs}));
+    EXPECT_EQ(priorityMarker(Priority::now),
+              (PriorityMarker{Kind::chip, u"flag.fill"_qs, u"NOW"_qs, u"Priority: Now"_qs}));
     EXPECT_EQ(priorityMarker(Priority::next), (PriorityMarker{Kind::symbol, u"flag"_qs, {}, u"Priority: Next"_qs}));
     EXPECT_EQ(priorityMarker(Priority::today),
               (PriorityMarker{Kind::symbol, u"sun.max"_qs, {}, u"Priority: Today"_qs}));
@@ -174,14 +182,13 @@ TEST(CardFace, deadlineChipStylesByUrgency) {
     EXPECT_EQ(deadlineChipStyle(DeadlineUrgency::soon),
               (DeadlineChipStyle{u"calendar"_qs, {u"#E5C07B", u"#7A5B12"}, {u"#2B2418", u"#F7EFDD"}, false}));
     EXPECT_EQ(deadlineChipStyle(DeadlineUrgency::urgent),
-              (DeadlineChipStyle{u"clock.badge.exclamationmark"_qs, {u"#F2A06B", u"#A03A12"},
-                                 {u"#3B2419", u"#FBE9DE"}, false}));
+              (DeadlineChipStyle{
+                  u"clock.badge.exclamationmark"_qs, {u"#F2A06B", u"#A03A12"}, {u"#3B2419", u"#FBE9DE"}, false}));
     EXPECT_EQ(deadlineChipStyle(DeadlineUrgency::overdue),
-              (DeadlineChipStyle{u"exclamationmark.triangle.fill"_qs, {u"#FFFFFF", u"#FFFFFF"},
-                                 {u"#D9503F", u"#C0392B"}, true}));
+              (DeadlineChipStyle{
+                  u"exclamationmark.triangle.fill"_qs, {u"#FFFFFF", u"#FFFFFF"}, {u"#D9503F", u"#C0392B"}, true}));
     const QDateTime deadline(QDate(2026, 6, 12), QTime(0, 0), Qt::LocalTime);
-    EXPECT_EQ(deadlineTooltip(deadline, QLocale(QLocale::English, QLocale::UnitedKingdom)),
-              u"Friday, 12 June 2026"_qs);
+    EXPECT_EQ(deadlineTooltip(deadline, QLocale(QLocale::English, QLocale::UnitedKingdom)), u"Friday, 12 June 2026"_qs);
 }
 
 TEST(CardFace, progressLines) {
@@ -213,9 +220,9 @@ TEST(CardFace, repairChipsForMissingAndUnreachableFolders) {
     missing.availability = CardResolution::Availability::missing;
     missing.failure = u"This folder is in the Trash."_qs;
 
-    EXPECT_EQ(repairChip(card(CardStatus::waiting, true), std::nullopt),
-              (RepairChipContent{u"questionmark.folder"_qs, u"Folder missing"_qs,
-                                 u"The folder could not be found."_qs}));
+    EXPECT_EQ(
+        repairChip(card(CardStatus::waiting, true), std::nullopt),
+        (RepairChipContent{u"questionmark.folder"_qs, u"Folder missing"_qs, u"The folder could not be found."_qs}));
     EXPECT_EQ(repairChip(card(CardStatus::waiting, true), missing)->help, u"This folder is in the Trash."_qs);
     EXPECT_EQ(repairChip(card(CardStatus::waiting), unreachable),
               (RepairChipContent{u"lock.slash"_qs, u"No access"_qs,

@@ -136,10 +136,19 @@ TEST_F(CardFacesViewTest, theGalleryOfFacesInBothLooks) {
 }
 
 TEST_F(CardFacesViewTest, everySymbolOfTheFaceIsBundled) {
-    const QStringList names{u"flag.fill"_qs, u"flag"_qs, u"sun.max"_qs, u"calendar"_qs, u"macwindow"_qs,
-                            u"macwindow.on.rectangle"_qs, u"exclamationmark.triangle"_qs, u"play.circle"_qs,
-                            u"stop.circle"_qs, u"clock.badge.exclamationmark"_qs,
-                            u"exclamationmark.triangle.fill"_qs, u"questionmark.folder"_qs, u"lock.slash"_qs};
+    const QStringList names{u"flag.fill"_qs,
+                            u"flag"_qs,
+                            u"sun.max"_qs,
+                            u"calendar"_qs,
+                            u"macwindow"_qs,
+                            u"macwindow.on.rectangle"_qs,
+                            u"exclamationmark.triangle"_qs,
+                            u"play.circle"_qs,
+                            u"stop.circle"_qs,
+                            u"clock.badge.exclamationmark"_qs,
+                            u"exclamationmark.triangle.fill"_qs,
+                            u"questionmark.folder"_qs,
+                            u"lock.slash"_qs};
     QImage strip(QSize(int(names.size()) * 56 + 8, 64), QImage::Format_ARGB32_Premultiplied);
     strip.fill(Qt::white);
     QPainter painter(&strip);
@@ -239,8 +248,9 @@ TEST_F(CardFacesViewTest, hoveringAFaceMarksOnlyThatCard) {
     QApplication::processEvents();
     CardListView* list = column.listView();
     const QRect second = CardFaceDelegate::faceRect(list->visualRect(column.columnModel()->index(1)));
-    QMouseEvent move(QEvent::MouseMove, QPointF(second.center()), list->viewport()->mapToGlobal(QPointF(second.center())),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(second.center()),
+                     list->viewport()->mapToGlobal(QPointF(second.center())), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &move);
     EXPECT_EQ(list->faceDelegate()->hoveredCardID(), u"TWO"_qs);
     EXPECT_TRUE(list->faceDelegate()->inputs(column.columnModel()->index(1)).isHovering);

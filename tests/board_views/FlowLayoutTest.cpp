@@ -54,8 +54,7 @@ TEST(FlowLayout, childrenAreTopAlignedAndTheNextRowStartsBelowTheTallest) {
 TEST(FlowLayout, aChildWiderThanTheWidthStandsAloneAtItsFullWidth) {
     const FlowLayout flow{5};
     const QList<QSizeF> children{QSizeF(40, 20), QSizeF(300, 20), QSizeF(40, 20)};
-    EXPECT_EQ(flow.rows(children, 200),
-              (QList<Row>{{{0}, 40, 20}, {{1}, 300, 20}, {{2}, 40, 20}}));
+    EXPECT_EQ(flow.rows(children, 200), (QList<Row>{{{0}, 40, 20}, {{1}, 300, 20}, {{2}, 40, 20}}));
     EXPECT_EQ(flow.sizeThatFits(children, 200), QSizeF(200, 70)); // the proposed width, not the wide row's
     EXPECT_EQ(flow.place(children, QRectF(0, 0, 200, 70))[1], QPointF(0, 25));
 }

@@ -312,8 +312,8 @@ bool CardFaceDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, con
     const CardFaceLayout laidOut = layout(index, face.width());
     const QPointF point = QPointF(event->pos()) - QPointF(face.topLeft());
     const auto* column = qobject_cast<const BoardColumnModel*>(index.model());
-    const QString displayPath = column && index.row() < column->cards().size() ? column->cards()[index.row()].displayPath
-                                                                               : QString();
+    const QString displayPath =
+        column && index.row() < column->cards().size() ? column->cards()[index.row()].displayPath : QString();
     if (const auto tip = laidOut.tooltipAt(point, displayPath)) {
         QToolTip::showText(event->globalPos(), *tip, view);
         return true;

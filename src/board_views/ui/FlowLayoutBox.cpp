@@ -50,8 +50,7 @@ QList<QSizeF> FlowLayoutBox::childSizes() const {
 int FlowLayoutBox::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const int inner = std::max(0, width - margins.left() - margins.right());
-    return int(std::ceil(m_flow.sizeThatFits(childSizes(), double(inner)).height())) + margins.top() +
-           margins.bottom();
+    return int(std::ceil(m_flow.sizeThatFits(childSizes(), double(inner)).height())) + margins.top() + margins.bottom();
 }
 
 QSize FlowLayoutBox::sizeHint() const {
