@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace tolvan::test {
 namespace {
@@ -220,6 +222,18 @@ TEST_F(CardFacesViewTest, theRunningFaceShowsItsStripAndItsStopButtonEndsTheSess
                              (appearance == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs);
         EXPECT_TRUE(column.grab().save(path));
     }
+
+    // The stop button and the detail row tell what they are.
+    auto tooltipAt = [&](const QPointF& inFace) {
+        const QPoint point = (QPointF(face.topLeft()) + inFace).toPoint();
+        QHelpEvent help(QEvent::ToolTip, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tooltipAt(laidOut.stopRect.center()), u"Stop Focus on this card"_qs);
+    EXPECT_EQ(tooltipAt(laidOut.detailRect.center()), card.displayPath);
+    EXPECT_EQ(tooltipAt(laidOut.markerRect.center()), u"Priority: Now"_qs);
+    QToolTip::hideText();
 
     // A click elsewhere on the face selects it.
     const QPoint name = (QPointF(face.topLeft()) + laidOut.nameRect.center()).toPoint();
