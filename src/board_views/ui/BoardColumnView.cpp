@@ -7,6 +7,7 @@
 #include "board_views/CardDragging.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/CardFaceDelegate.h"
+#include "board_views/ui/CardMenu.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "timing/TimerModel.h"
@@ -481,6 +482,7 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     m_list = new CardListView(m_body);
     m_list->setBoard(board);
     m_list->setModel(m_model);
+    m_cardMenu = CardMenu::attach(board, m_list, m_model, this);
     m_list->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_hint = new EmptyColumnHint(status, m_body);
     m_bodyStack->addWidget(m_list);

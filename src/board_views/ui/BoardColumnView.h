@@ -16,6 +16,7 @@ namespace tolvan {
 
 class BoardColumnModel;
 class CardFaceDelegate;
+class CardMenu;
 class StatusLamp;
 
 // The list of a column's cards: one painted card face per row, made only for the rows in view. Every card face and
@@ -137,6 +138,8 @@ public:
     EmptyColumnHint* hint() const { return m_hint; }
     ColumnCount* count() const { return m_count; }
     QToolButton* archiveControl() const { return m_archive; }
+    // The menu a secondary click on a card opens, with the removal confirmation it asks for.
+    CardMenu* cardMenu() const { return m_cardMenu; }
 
 signals:
     // A drop this column took and handed to the board, which moves the cards or adds the files.
@@ -165,6 +168,7 @@ private:
     QStackedLayout* m_bodyStack;
     CardListView* m_list;
     EmptyColumnHint* m_hint;
+    CardMenu* m_cardMenu;
 };
 
 } // namespace tolvan
