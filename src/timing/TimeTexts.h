@@ -7,10 +7,6 @@
 
 namespace tolvan {
 
-// A clock face: seconds rounded to whole ones (halves away from zero), negatives as 0; "m:ss" below an hour,
-// "h:mm:ss" from an hour.
-QString clockText(double seconds);
-
 // A short length: seconds rounded to whole ones; "—" under a second, "45s" under a minute, "25m" under an hour,
 // "2h" for whole hours and "1h 30m" otherwise.
 QString durationText(double seconds);
