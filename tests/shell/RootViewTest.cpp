@@ -1,4 +1,7 @@
 #include "shell/ui/RootView.h"
+#include "board_views/ui/BoardColumnView.h"
+#include "board_views/ui/BoardView.h"
+#include "board_views/ui/BoardWindowBody.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
@@ -63,10 +66,16 @@ TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
     EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
     QWidget* page = currentPage(window);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->objectName(), u"boardPlaceholder"_qs);
-    auto* path = page->findChild<QLabel*>(u"databasePath"_qs);
-    ASSERT_TRUE(path);
-    EXPECT_EQ(path->text(), databasePath());
+    auto* body = qobject_cast<BoardWindowBody*>(page);
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(body->boardView());
+    // The four columns of the empty board, over the graph's board.
+    QStringList columns;
+    for (auto* column : body->boardView()->findChildren<BoardColumnView*>())
+        columns.append(column->objectName());
+    EXPECT_EQ(columns, (QStringList{u"column-not_started"_qs, u"column-in_progress"_qs, u"column-waiting"_qs,
+                                    u"column-complete"_qs}));
+    EXPECT_EQ(body->boardView()->findChild<BoardColumnView*>()->board(), &app.graph()->board());
     EXPECT_FALSE(window.rootView()->hasFailurePage()); // a start that succeeds never builds the failure page
     screenshot(window, u"ready"_qs);
 }

@@ -1,14 +1,20 @@
 #include "board_views/ui/BoardView.h"
 
+#include "base/PostedTask.h"
 #include "board/BoardModel.h"
 #include "board_views/BannerRules.h"
+#include "board_views/DialogTexts.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ArchivedView.h"
 #include "board_views/ui/Banners.h"
+#include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/ColumnRow.h"
+#include "board_views/ui/ConfirmationDialog.h"
 #include "timing/TimerModel.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -22,6 +28,34 @@ QWidget* makePending(const QString& text, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// What a drop carries as the board reads it: the dragged card's id, and the dropped files' locations. Read while
+// the drop is delivered; the data goes away with the drop event.
+BoardModel::DroppedItems droppedItems(const QMimeData* data) {
+    BoardModel::DroppedItems items;
+    if (!data)
+        return items;
+    if (data->hasFormat(CardListView::cardMimeType())) {
+        const QString id = QString::fromUtf8(data->data(CardListView::cardMimeType()));
+        if (!id.isEmpty())
+            items.cardIDs.append(id);
+    }
+    if (data->hasUrls())
+        items.locations = data->urls();
+    return items;
+}
+
+QCoro::Task<BoardModel::DroppedItems> ready(BoardModel::DroppedItems items) {
+    co_return items;
+}
+
+std::optional<Card> cardNamed(const BoardModel* board, const QString& id) {
+    if (!board)
+        return std::nullopt;
+    if (const Card* card = board->picture().card(id))
+        return *card;
+    return std::nullopt;
 }
 
 } // namespace
@@ -47,9 +81,164 @@ BoardView::BoardView(BoardModel* board, QWidget* parent)
             connect(board, signal, this, &BoardView::showBanners);
         }
         connect(&board->timer(), &TimerModel::errorMessageChanged, this, &BoardView::showBanners);
+        // The rows and lanes remake their columns on these changes; the new ones are connected once that is done.
+        for (auto signal : {&BoardModel::filterChanged, &BoardModel::cardsChanged, &BoardModel::projectsChanged,
+                            &BoardModel::tagIDsByCardChanged, &BoardModel::groupByProjectChanged}) {
+            connect(board, signal, this, &BoardView::hookColumns, Qt::QueuedConnection);
+        }
+        connect(board, &BoardModel::pendingFileDropsChanged, this, &BoardView::presentDroppedFiles);
+        connect(board, &BoardModel::pendingBulkArchiveChanged, this, &BoardView::presentBulkArchive);
     }
+    connect(this, &BoardView::undoArchiveRequested, this, [this] {
+        QPointer<BoardModel> model(m_board);
+        postTask(this, [model]() -> QCoro::Task<> {
+            if (model)
+                co_await model->undoArchive();
+        });
+    });
     showBanners();
     showContent();
+    if (board) {
+        presentDroppedFiles();
+        presentBulkArchive();
+    }
+}
+
+BoardView::~BoardView() {
+    // The questions are the board view's; they go with it, answering nothing.
+    for (QMessageBox* box : {m_droppedFilesDialog.data(), m_bulkArchiveDialog.data(), m_removalDialog.data()})
+        delete box;
+}
+
+void BoardView::hookColumns() {
+    if (!m_content)
+        return;
+    m_hookedColumns.removeAll(nullptr);
+    for (BoardColumnView* column : m_content->findChildren<BoardColumnView*>()) {
+        if (m_hookedColumns.contains(column))
+            continue;
+        m_hookedColumns.append(column);
+        connect(column, &BoardColumnView::dropped, this,
+                [this](const QMimeData* data, Qt::DropAction, CardStatus status, int slot, ProjectFilter lane) {
+                    handleDrop(data, status, slot, lane);
+                });
+        connect(column, &BoardColumnView::archiveCompletedRequested, this, [this] {
+            if (m_board)
+                m_board->requestArchiveCompleted();
+        });
+    }
+}
+
+void BoardView::handleDrop(const QMimeData* data, CardStatus status, int slot, const ProjectFilter& lane) {
+    BoardModel::DroppedItems items = droppedItems(data);
+    QPointer<BoardModel> model(m_board);
+    // The drop returns at once; the board reads the items and writes the move on a later turn.
+    postTask(this, [model, items = std::move(items), status, slot, lane]() -> QCoro::Task<> {
+        if (model)
+            co_await model->handleDrop(ready(items), status, slot, lane);
+    });
+}
+
+void BoardView::presentDroppedFiles() {
+    if (!m_board || m_handingOverDrops)
+        return;
+    const QList<PendingFileDrop>& drops = m_board->pendingFileDrops();
+    if (m_droppedFilesDialog && drops == m_shownDrops)
+        return;
+    if (m_droppedFilesDialog) {
+        // Replaced or no longer pending: the old question goes without writing anything back.
+        QPointer<QMessageBox> old = std::exchange(m_droppedFilesDialog, nullptr);
+        old->done(QMessageBox::Cancel);
+    }
+    m_shownDrops = drops;
+    if (drops.isEmpty())
+        return;
+    QPointer<BoardModel> model(m_board);
+    QMessageBox* box =
+        makeDroppedFilesConfirmation(window(), drops,
+                                     [self = QPointer<BoardView>(this), model](QList<PendingFileDrop> shown) {
+                                         if (!self || !model)
+                                             return;
+                                         // The dialog has emptied the list as it closed; the board takes the drops it
+                                         // showed back at once.
+                                         self->m_handingOverDrops = true;
+                                         model->setPendingFileDrops(std::move(shown));
+                                         auto choosing = model->choosePendingDropFolders();
+                                         self->m_handingOverDrops = false;
+                                     },
+                                     {});
+    box->setObjectName(QStringLiteral("droppedFilesConfirmation"));
+    m_droppedFilesDialog = box;
+    connect(box, &QMessageBox::finished, this, [this, model, dialog = QPointer<QMessageBox>(box)] {
+        // Only the question now shown answers for the board.
+        if (m_droppedFilesDialog != dialog)
+            return;
+        m_droppedFilesDialog = nullptr;
+        m_shownDrops.clear();
+        if (model)
+            model->setPendingFileDrops({});
+    });
+    box->open();
+}
+
+void BoardView::presentBulkArchive() {
+    if (!m_board)
+        return;
+    const std::optional<QStringList>& pending = m_board->pendingBulkArchive();
+    if (m_bulkArchiveDialog && pending && *pending == m_shownBulkArchive)
+        return;
+    if (m_bulkArchiveDialog) {
+        QPointer<QMessageBox> old = std::exchange(m_bulkArchiveDialog, nullptr);
+        old->done(QMessageBox::Cancel);
+    }
+    m_shownBulkArchive.clear();
+    if (!pending)
+        return;
+    const QStringList ids = *pending;
+    m_shownBulkArchive = ids;
+    QPointer<BoardModel> model(m_board);
+    QMessageBox* box = makeConfirmation(window(), bulkArchiveConfirmation(ids.size()), false,
+                                        [model, ids] {
+                                            if (!model)
+                                                return;
+                                            postTask(model, [model, ids]() -> QCoro::Task<> {
+                                                if (model)
+                                                    co_await model->archiveCompleted(ids);
+                                            });
+                                        },
+                                        {});
+    box->setObjectName(QStringLiteral("bulkArchiveConfirmation"));
+    m_bulkArchiveDialog = box;
+    connect(box, &QMessageBox::finished, this, [this, model, dialog = QPointer<QMessageBox>(box)] {
+        if (m_bulkArchiveDialog != dialog)
+            return;
+        m_bulkArchiveDialog = nullptr;
+        m_shownBulkArchive.clear();
+        if (model)
+            model->cancelBulkArchive();
+    });
+    box->open();
+}
+
+void BoardView::confirmRemoval(const Card& card) {
+    if (m_removalDialog) {
+        QPointer<QMessageBox> old = std::exchange(m_removalDialog, nullptr);
+        old->done(QMessageBox::Cancel);
+    }
+    QPointer<BoardModel> model(m_board);
+    QMessageBox* box = makeConfirmation(window(), removalConfirmation(card), true,
+                                        [model, card] {
+                                            if (!model)
+                                                return;
+                                            postTask(model, [model, card]() -> QCoro::Task<> {
+                                                if (model)
+                                                    co_await model->remove(card);
+                                            });
+                                        },
+                                        {});
+    box->setObjectName(QStringLiteral("removalConfirmation"));
+    m_removalDialog = box;
+    box->open();
 }
 
 void BoardView::showContent() {
@@ -86,12 +275,32 @@ void BoardView::showContent() {
     case dueSoon:
         m_content = makePending(QStringLiteral("Due Soon"), this);
         break;
-    default:
-        m_content = new ArchivedView(m_board, this);
+    default: {
+        auto* archivedView = new ArchivedView(m_board, this);
+        QPointer<BoardModel> model(m_board);
+        connect(archivedView, &ArchivedView::revealRequested, this, [this, model](const QString& id) {
+            if (const std::optional<Card> card = cardNamed(model, id)) {
+                postTask(this, [model, card = *card]() -> QCoro::Task<> {
+                    if (model)
+                        co_await model->openInFinder(card);
+                });
+            }
+        });
+        connect(archivedView, &ArchivedView::unarchiveRequested, this, [this, model](const QString& id) {
+            if (const std::optional<Card> card = cardNamed(model, id)) {
+                postTask(this, [model, card = *card]() -> QCoro::Task<> {
+                    if (model)
+                        co_await model->unarchive(card);
+                });
+            }
+        });
+        m_content = archivedView;
         break;
+    }
     }
     m_content->setObjectName(QStringLiteral("boardContent"));
     m_layout->addWidget(m_content, 1);
+    hookColumns();
 }
 
 QStringList BoardView::bannerNames() const {

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         if (!x11)
             x11 = tolvan::X11Connection::forApplication();
         panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
-                                                       x11->isApplicationConnection() ? x11.get() : nullptr);
+                                                       x11->isApplicationConnection() ? x11.get() : nullptr, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
         if (!pasteboard)

@@ -1,7 +1,7 @@
 #include "shell/ui/BoardWindow.h"
 
+#include "board_views/ui/BoardWindowBody.h"
 #include "shell/AppModel.h"
-#include "shell/ui/BoardPlaceholderView.h"
 #include "shell/ui/RootView.h"
 
 #include <QPointer>
@@ -16,9 +16,9 @@ BoardWindow::BoardWindow(AppModel* app, QWidget* parent)
     m_root = new RootView(
         app,
         [model = QPointer<AppModel>(app)]() -> QWidget* {
-            if (!model || !model->services())
+            if (!model || !model->graph())
                 return nullptr;
-            return new BoardPlaceholderView(*model->services());
+            return new BoardWindowBody(&model->graph()->board());
         },
         this);
     setCentralWidget(m_root);
