@@ -2,9 +2,12 @@
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "folders/ui/InstallLocationGateView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/SceneWindows.h"
+#include "shell/ui/StartingUpPlaceholder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +16,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedLayout>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace tolvan {
 namespace {
@@ -122,6 +128,95 @@ TEST_F(RootViewTest, aFailedStartShowsTheErrorAndTryAgainRunsStartUpAgain) {
     ASSERT_TRUE(test::waitUntil([&] { return app.graph() && app.graph()->timer().hasLoaded(); }));
     EXPECT_EQ(seen, (std::vector<RootView::Shown>{RootView::Shown::starting, RootView::Shown::board}));
     EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
+}
+
+TEST_F(RootViewTest, theInspectorColumnFollowsTheSelectionAndClosingItClearsIt) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    test::await(app.start());
+    auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+    ASSERT_TRUE(body);
+    BoardModel& board = app.graph()->board();
+    EXPECT_FALSE(body->inspectorPresented());
+    EXPECT_EQ(body->inspector()->minimumWidth(), 320);
+    EXPECT_EQ(body->inspector()->maximumWidth(), 480);
+
+    // An id that names no card: the column is open, and empty.
+    board.setSelectedCardID(u"no such card"_qs);
+    QApplication::processEvents();
+    EXPECT_TRUE(body->inspectorPresented());
+    EXPECT_EQ(body->splitter()->sizes().value(1), 380);
+    EXPECT_FALSE(body->inspectorContent()->isVisible());
+    screenshot(window, u"inspector-open"_qs);
+
+    // The user drags it shut: the selection goes; selecting again opens it.
+    body->splitter()->setSizes({body->splitter()->width(), 0});
+    emit body->splitter()->splitterMoved(body->splitter()->width(), 1);
+    EXPECT_FALSE(board.selectedCardID());
+    EXPECT_FALSE(body->inspectorPresented());
+    body->setInspectorPresented(true); // opening by itself selects nothing
+    EXPECT_FALSE(board.selectedCardID());
+    board.setSelectedCardID(u"another"_qs);
+    EXPECT_TRUE(body->inspectorPresented());
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
+TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
+    AppModel app;
+    BoardWindow window(&app, InstallLocation::Verdict::readOnlyVolume);
+    window.show();
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::installGate);
+    test::await(app.start());
+    EXPECT_EQ(app.startup().phase, AppModel::Startup::Phase::ready);
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::installGate);
+    QWidget* page = currentPage(window);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), QString::fromLatin1(InstallLocationGateView::viewName));
+    EXPECT_EQ(page->findChild<QLabel*>(QString::fromLatin1(InstallLocationGateView::titleName))->text(),
+              u"Tolvan is running from the disk image"_qs);
+    EXPECT_FALSE(window.findChild<BoardWindowBody*>());
+    bool quit = false;
+    QObject::connect(&window, &BoardWindow::quitRequested, [&] { quit = true; });
+    page->findChild<QPushButton*>(QString::fromLatin1(InstallLocationGateView::quitName))->click();
+    EXPECT_TRUE(quit);
+    screenshot(window, u"install-gate"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
+TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
+    AppModel app;
+    BoardWindow window(&app);
+    SceneWindows scenes(app);
+    window.show();
+    ASSERT_TRUE(window.toolbar());
+    QAction* analytics = window.toolbar()->findChild<QAction*>(u"openAnalytics"_qs);
+    ASSERT_TRUE(analytics);
+    EXPECT_EQ(analytics->text(), u"Analytics"_qs);
+    EXPECT_EQ(analytics->toolTip(), u"Open Analytics (⇧⌘1)"_qs);
+    EXPECT_EQ(window.toolbar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    analytics->trigger();
+    QWidget* opened = scenes.window(SceneWindows::analytics());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->windowTitle(), u"Analytics"_qs);
+    EXPECT_EQ(opened->size(), QSize(720, 720));
+    for (QWidget* w : {opened, static_cast<QWidget*>(nullptr)}) {
+        if (!w) {
+            ASSERT_TRUE(app.windows().show(SceneWindows::diagnostics()));
+            w = scenes.window(SceneWindows::diagnostics());
+            ASSERT_TRUE(w);
+            EXPECT_EQ(w->windowTitle(), u"Tolvan Diagnostics"_qs);
+            EXPECT_EQ(w->size(), QSize(760, 680));
+        }
+        EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.title"_qs)->text(), u"Not available yet"_qs);
+        EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.description"_qs)->text(),
+                  u"Tolvan is still starting up."_qs);
+    }
+    // Opened again: the same window, brought forward.
+    analytics->trigger();
+    EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
+    screenshot(*opened, u"analytics-starting"_qs);
 }
 
 } // namespace
