@@ -52,7 +52,9 @@ CardListView::CardListView(QWidget* parent)
     : QListView(parent) {
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // The view's own selection is never drawn (the board's selection is); a pressed card must be selected for the
+    // view to start dragging it.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
