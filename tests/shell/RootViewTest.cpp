@@ -2,6 +2,7 @@
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
@@ -84,6 +85,11 @@ TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
     EXPECT_EQ(body->boardView()->findChild<BoardColumnView*>()->board(), &app.graph()->board());
     EXPECT_FALSE(window.rootView()->hasFailurePage()); // a start that succeeds never builds the failure page
     screenshot(window, u"ready"_qs);
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(boardPalette(appearance));
+        screenshot(window, appearance == Appearance::dark ? u"ready-dark"_qs : u"ready-light"_qs);
+    }
+    QApplication::setPalette(QPalette());
 }
 
 TEST_F(RootViewTest, withoutABoardYetTheIndicatorHasNoLabel) {
