@@ -8,6 +8,7 @@
 #include "shell/ui/RootView.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QPointer>
 #include <QToolBar>
 
@@ -53,6 +54,17 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
 
 BoardWindow::~BoardWindow() = default;
 
+void BoardWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        colourSymbols();
+}
+
+void BoardWindow::colourSymbols() {
+    if (m_analytics)
+        m_analytics->setIcon(symbolIcon(QStringLiteral("chart.bar"), palette().color(QPalette::ButtonText)));
+}
+
 void BoardWindow::addToolbar(AppModel* app) {
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("boardToolbar"));
@@ -64,8 +76,9 @@ void BoardWindow::addToolbar(AppModel* app) {
     auto* spacer = new QWidget(m_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
-    auto* analytics = m_toolbar->addAction(
-        symbolIcon(QStringLiteral("chart.bar"), palette().color(QPalette::ButtonText)), QStringLiteral("Analytics"));
+    auto* analytics = m_toolbar->addAction(QStringLiteral("Analytics"));
+    m_analytics = analytics;
+    colourSymbols();
     analytics->setObjectName(QStringLiteral("openAnalytics"));
     analytics->setToolTip(QStringLiteral("Open Analytics (\u21E7\u23181)"));
     connect(analytics, &QAction::triggered, this, [model = QPointer<AppModel>(app)] {

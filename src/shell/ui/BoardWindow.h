@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QAction;
 class QToolBar;
 
 namespace tolvan {
@@ -30,15 +31,21 @@ public:
 
     static constexpr const char* windowTitleText = "Tolvan";
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     // The gate's "Quit Tolvan": the app leaves through its quit path.
     void quitRequested();
 
 private:
     void addToolbar(AppModel* app);
+    // The toolbar's symbols in the text colour of the look now shown.
+    void colourSymbols();
 
     RootView* m_root;
     QToolBar* m_toolbar = nullptr;
+    QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;
 };
