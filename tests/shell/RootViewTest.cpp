@@ -205,16 +205,20 @@ TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     QWidget* opened = scenes.window(SceneWindows::analytics());
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->isVisible());
-    EXPECT_EQ(opened->windowTitle(), u"Analytics"_qs);
-    EXPECT_EQ(opened->size(), QSize(720, 720));
-    for (QWidget* w : {opened, static_cast<QWidget*>(nullptr)}) {
-        if (!w) {
-            ASSERT_TRUE(app.windows().show(SceneWindows::diagnostics()));
-            w = scenes.window(SceneWindows::diagnostics());
-            ASSERT_TRUE(w);
-            EXPECT_EQ(w->windowTitle(), u"Tolvan Diagnostics"_qs);
-            EXPECT_EQ(w->size(), QSize(760, 680));
-        }
+    const struct {
+        QString identifier;
+        QString title;
+        QSize size;
+    } scenesShown[] = {{SceneWindows::analytics(), u"Analytics"_qs, QSize(720, 720)},
+                       {SceneWindows::diagnostics(), u"Tolvan Diagnostics"_qs, QSize(760, 680)},
+                       {SceneWindows::settings(), u"Tolvan Settings"_qs, QSize(560, 420)}};
+    for (const auto& scene : scenesShown) {
+        ASSERT_TRUE(app.windows().show(scene.identifier));
+        QWidget* w = scenes.window(scene.identifier);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), scene.title);
+        EXPECT_EQ(w->size(), scene.size);
         EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.title"_qs)->text(), u"Not available yet"_qs);
         EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.description"_qs)->text(),
                   u"Tolvan is still starting up."_qs);

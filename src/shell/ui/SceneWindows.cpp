@@ -27,7 +27,7 @@ std::unique_ptr<QWidget> makeWindow(const QString& title, const QString& identif
 SceneWindows::SceneWindows(AppModel& app, QObject* parent)
     : QObject(parent)
     , m_app(app) {
-    for (const QString& identifier : {analytics(), diagnostics()}) {
+    for (const QString& identifier : {analytics(), diagnostics(), settings()}) {
         app.windows().add(identifier, this, [self = QPointer<SceneWindows>(this), identifier] {
             if (self)
                 self->open(identifier);
@@ -42,18 +42,26 @@ QWidget* SceneWindows::window(const QString& identifier) const {
         return m_analytics.get();
     if (identifier == diagnostics())
         return m_diagnostics.get();
+    if (identifier == settings())
+        return m_settings.get();
     return nullptr;
 }
 
 void SceneWindows::open(const QString& identifier) {
-    std::unique_ptr<QWidget>& slot = identifier == analytics() ? m_analytics : m_diagnostics;
+    std::unique_ptr<QWidget>& slot = identifier == analytics()     ? m_analytics
+                                     : identifier == diagnostics() ? m_diagnostics
+                                                                   : m_settings;
     if (!slot) {
-        // The analytics and diagnostics models are not built by start-up yet: their windows show the placeholder.
+        // The analytics and diagnostics models and the settings are not built by start-up yet: their windows show
+        // the placeholder.
         if (identifier == analytics())
             slot = makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new StartingUpPlaceholder);
-        else
+        else if (identifier == diagnostics())
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
                               new StartingUpPlaceholder);
+        else
+            slot =
+                makeWindow(QStringLiteral("Tolvan Settings"), identifier, QSize(560, 420), new StartingUpPlaceholder);
     }
     QWidget* window = slot.get();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -12,8 +12,9 @@ namespace tolvan {
 class AppModel;
 
 // The app's single windows besides the board, each made the first time it is opened and reused after: "Analytics"
-// (identifier "analytics", 720 by 720) and "Tolvan Diagnostics" ("diagnostics", 760 by 680). Opening one that is
-// open brings it forward. Until start-up builds their models they show that Tolvan is still starting up.
+// (identifier "analytics", 720 by 720), "Tolvan Diagnostics" ("diagnostics", 760 by 680) and the settings window
+// (registered as "settings"). Opening one that is open brings it forward. Until start-up builds their models they
+// show that Tolvan is still starting up.
 class SceneWindows final : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
 
     static QString analytics() { return QStringLiteral("analytics"); }
     static QString diagnostics() { return QStringLiteral("diagnostics"); }
+    static QString settings() { return QStringLiteral("settings"); }
 
     // The window of that identifier once it has been opened, else null.
     QWidget* window(const QString& identifier) const;
@@ -33,6 +35,7 @@ private:
     AppModel& m_app;
     std::unique_ptr<QWidget> m_analytics;
     std::unique_ptr<QWidget> m_diagnostics;
+    std::unique_ptr<QWidget> m_settings;
 };
 
 } // namespace tolvan
