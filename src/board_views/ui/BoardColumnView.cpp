@@ -59,7 +59,9 @@ CardListView::CardListView(QWidget* parent)
     // Faces are as high as what they show; the rows are laid out again when the width changes.
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // The view's own selection is never drawn (the board's selection is); a pressed card must be selected for the
+    // view to start dragging it.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
