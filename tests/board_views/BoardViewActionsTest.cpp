@@ -67,9 +67,9 @@ TEST_F(BoardViewActionsTest, aCardDroppedOnAnotherColumnIsStoredThereAtTheSlot) 
     show();
     BoardColumnView* inProgress = column(CardStatus::inProgress);
     ASSERT_TRUE(inProgress);
-    QMimeData data;
-    data.setData(CardListView::cardMimeType(), moving.id.toUtf8());
-    emit inProgress->dropped(&data, Qt::MoveAction, CardStatus::inProgress, 1, ProjectFilter::any());
+    BoardModel::DroppedItems items;
+    items.cardIDs.append(moving.id);
+    emit inProgress->listView()->dropped(items, Qt::MoveAction, 1);
     ASSERT_TRUE(
         waitUntil([&] { return model->columnCards(CardStatus::inProgress, ProjectFilter::any()).size() == 3; }));
     QStringList order;
@@ -86,9 +86,9 @@ TEST_F(BoardViewActionsTest, aCardDroppedOnAnotherColumnIsStoredThereAtTheSlot) 
     QApplication::processEvents();
     BoardColumnView* waiting = column(CardStatus::waiting);
     ASSERT_TRUE(waiting);
-    QMimeData again;
-    again.setData(CardListView::cardMimeType(), first.id.toUtf8());
-    emit waiting->dropped(&again, Qt::MoveAction, CardStatus::waiting, 0, ProjectFilter::any());
+    BoardModel::DroppedItems again;
+    again.cardIDs.append(first.id);
+    emit waiting->hint()->dropped(again, Qt::MoveAction, 0);
     EXPECT_TRUE(waitUntil([&] { return model->columnCards(CardStatus::waiting, ProjectFilter::any()).size() == 1; }));
 }
 

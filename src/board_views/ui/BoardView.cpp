@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -35,26 +34,6 @@ QWidget* makePending(const QString& text, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setForegroundRole(QPalette::PlaceholderText);
     return label;
-}
-
-// What a drop carries as the board reads it: the dragged card's id, and the dropped files' locations. Read while
-// the drop is delivered; the data goes away with the drop event.
-BoardModel::DroppedItems droppedItems(const QMimeData* data) {
-    BoardModel::DroppedItems items;
-    if (!data)
-        return items;
-    if (data->hasFormat(CardListView::cardMimeType())) {
-        const QString id = QString::fromUtf8(data->data(CardListView::cardMimeType()));
-        if (!id.isEmpty())
-            items.cardIDs.append(id);
-    }
-    if (data->hasUrls())
-        items.locations = data->urls();
-    return items;
-}
-
-QCoro::Task<BoardModel::DroppedItems> ready(BoardModel::DroppedItems items) {
-    co_return items;
 }
 
 std::optional<Card> cardNamed(const BoardModel* board, const QString& id) {
@@ -327,25 +306,11 @@ void BoardView::hookColumns() {
         if (m_hookedColumns.contains(column))
             continue;
         m_hookedColumns.append(column);
-        connect(column, &BoardColumnView::dropped, this,
-                [this](const QMimeData* data, Qt::DropAction, CardStatus status, int slot, ProjectFilter lane) {
-                    handleDrop(data, status, slot, lane);
-                });
         connect(column, &BoardColumnView::archiveCompletedRequested, this, [this] {
             if (m_board)
                 m_board->requestArchiveCompleted();
         });
     }
-}
-
-void BoardView::handleDrop(const QMimeData* data, CardStatus status, int slot, const ProjectFilter& lane) {
-    BoardModel::DroppedItems items = droppedItems(data);
-    QPointer<BoardModel> model(m_board);
-    // The drop returns at once; the board reads the items and writes the move on a later turn.
-    postTask(this, [model, items = std::move(items), status, slot, lane]() -> QCoro::Task<> {
-        if (model)
-            co_await model->handleDrop(ready(items), status, slot, lane);
-    });
 }
 
 void BoardView::presentDroppedFiles() {

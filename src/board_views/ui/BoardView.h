@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMimeData;
 class QVBoxLayout;
 
 namespace tolvan {
@@ -91,7 +90,6 @@ private:
     void showBanners();
     // Connects the columns made since the last look (the rows rebuild their columns as the filter and lanes change).
     void hookColumns();
-    void handleDrop(const QMimeData* data, CardStatus status, int slot, const ProjectFilter& lane);
     void presentDroppedFiles();
     void presentBulkArchive();
 
