@@ -432,6 +432,7 @@ void BoardView::showContent() {
     }
     if (kind == m_contentKind)
         return;
+    const bool firstContent = m_contentKind < 0;
     m_contentKind = kind;
     const bool hadFocus = m_boardHasFocus;
     delete m_content;
@@ -490,6 +491,10 @@ void BoardView::showContent() {
     // Switching between the flat and the grouped board keeps the keyboard on the board.
     if (hadFocus)
         focusBoard();
+    // The window opens with the keyboard on the board, not in the search field: the focus it gets as the window
+    // is activated does not select a card.
+    else if (firstContent && !window()->isVisible())
+        m_content->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList BoardView::bannerNames() const {
