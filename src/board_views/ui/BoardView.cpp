@@ -16,6 +16,7 @@
 #include "folders/NewCardModel.h"
 #include "timing/TimerModel.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -491,10 +492,22 @@ void BoardView::showContent() {
     // Switching between the flat and the grouped board keeps the keyboard on the board.
     if (hadFocus)
         focusBoard();
-    // The window opens with the keyboard on the board, not in the search field: the focus it gets as the window
-    // is activated does not select a card.
-    else if (firstContent && !window()->isVisible())
-        m_content->setFocus(Qt::OtherFocusReason);
+    else if (firstContent && !isVisible())
+        m_content->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void BoardView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The board opens with the keyboard on the board, not in the search field the window would hand it to; focus
+    // given this way does not select a card. Focus the user put elsewhere stays there.
+    postCall(this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (m_content && m_content->isVisible() && (!focused || isAncestorOf(focused)))
+            m_content->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 QStringList BoardView::bannerNames() const {
