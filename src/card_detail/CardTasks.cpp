@@ -304,21 +304,23 @@ private:
 };
 
 // The entries that may be task folders (listed as directories, with a leading number), gathered before anything is
-// looked up on disk, so that the look-ups then run over this compact list alone.
+// looked up on disk, so that the look-ups then run over this compact list alone. Each has its task made at once,
+// while the entry is at hand; its steps are filled in later.
 struct Candidates {
-    struct Candidate {
-        std::int64_t number = 0;
-        qsizetype entry = 0;      // its index among the entries
+    struct Location {
         qsizetype folder = 0;     // the index of the local path of the folder it lies in
         qsizetype nameOffset = 0; // where its native name starts in names
         qsizetype nameLength = 0;
     };
-    std::vector<Candidate> list;
+    QList<CardTask> tasks;
+    std::vector<Location> locations;
     QStringList folders;
     QByteArray names; // native names, each followed by a NUL
 
+    qsizetype size() const { return tasks.size(); }
+
     // Whether the entry may be a task folder: then it is added.
-    bool add(const FolderEntry& entry, qsizetype index) {
+    bool add(const FolderEntry& entry) {
         if (!entry.isDirectory)
             return false;
         const std::optional<std::int64_t> number = TaskFolderNumber::leadingNumber(entry.name);
@@ -334,10 +336,22 @@ struct Candidates {
         const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).first(slash);
         if (folders.isEmpty() || folders.constLast() != folder)
             folders.append(folder.toString());
-        list.push_back({*number, index, folders.size() - 1, nameOffset, names.size() - nameOffset - 1});
+        locations.push_back({folders.size() - 1, nameOffset, names.size() - nameOffset - 1});
+        tasks.emplaceBack(CardTask{entry.url, entry.name, *number, std::nullopt, CardStatus::notStarted});
         return true;
     }
 };
+
+// Asks for the memory of an entry a few places ahead while this one is worked on: its name's characters and its
+// URL's own data, which the number test and the path read next. Both lie elsewhere on the heap, and the look-ups of
+// the previous reading have long pushed them out of the caches.
+void prefetch(const FolderEntry& entry) {
+    __builtin_prefetch(entry.name.constData());
+    const auto* url = reinterpret_cast<const char*>(const_cast<QUrl&>(entry.url).data_ptr()); // reads the pointer
+    __builtin_prefetch(url);
+    __builtin_prefetch(url + 64);
+    __builtin_prefetch(url + 128);
+}
 
 // One task folder as it is looked at: where it is, and the folder's status.
 struct Examined {
@@ -362,11 +376,11 @@ bool examine(const Place& place, const char* name, size_t length, Examined& exam
     return true;
 }
 
-bool examine(const Candidates& candidates, const Candidates::Candidate& candidate, Parent& parent,
-             Examined& examined) {
-    const Place* place = parent.open(candidates.folders, candidate.folder);
-    return place && examine(*place, candidates.names.constData() + candidate.nameOffset,
-                            static_cast<size_t>(candidate.nameLength), examined);
+bool examine(const Candidates& candidates, qsizetype k, Parent& parent, Examined& examined) {
+    const Candidates::Location& location = candidates.locations[static_cast<size_t>(k)];
+    const Place* place = parent.open(candidates.folders, location.folder);
+    return place && examine(*place, candidates.names.constData() + location.nameOffset,
+                            static_cast<size_t>(location.nameLength), examined);
 }
 
 bool holdsBriefing(Examined& task) {
@@ -422,38 +436,46 @@ bool CardTasks::isPlainFolder(const QUrl& url) {
 
 std::optional<std::int64_t> CardTasks::taskNumber(const FolderEntry& entry) {
     Candidates candidates;
-    if (!candidates.add(entry, 0))
+    if (!candidates.add(entry))
         return std::nullopt;
     Parent parent;
     Examined examined;
-    const Candidates::Candidate& candidate = candidates.list.front();
-    if (!examine(candidates, candidate, parent, examined) || !holdsBriefing(examined))
+    if (!examine(candidates, 0, parent, examined) || !holdsBriefing(examined))
         return std::nullopt;
-    return candidate.number;
+    return candidates.tasks.constFirst().number;
 }
 
 QList<CardTask> CardTasks::readTasks(const QList<FolderEntry>& entries) {
     Candidates candidates;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        candidates.add(entries.at(i), i);
-
-    // The look-ups, candidate after candidate; the steps of each task found are kept beside it.
-    std::vector<std::optional<std::optional<CardTask::Steps>>> found(candidates.list.size());
-    Parent parent;
-    Examined examined;
-    for (size_t k = 0; k < candidates.list.size(); ++k) {
-        if (examine(candidates, candidates.list[k], parent, examined))
-            found[k] = readTaskFolder(examined);
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i + ahead < entries.size() && entries.at(i + ahead).isDirectory)
+            prefetch(entries.at(i + ahead));
+        candidates.add(entries.at(i));
     }
 
-    QList<CardTask> tasks;
-    tasks.reserve(static_cast<qsizetype>(std::count_if(found.begin(), found.end(), [](const auto& f) { return f.has_value(); })));
-    for (size_t k = 0; k < candidates.list.size(); ++k) {
-        if (!found[k])
+    // The look-ups, candidate after candidate, over the compact list.
+    const auto count = static_cast<size_t>(candidates.size());
+    std::vector<bool> isTask(count, false);
+    Parent parent;
+    Examined examined;
+    for (size_t k = 0; k < count; ++k) {
+        if (!examine(candidates, static_cast<qsizetype>(k), parent, examined))
             continue;
-        const Candidates::Candidate& candidate = candidates.list[k];
-        const FolderEntry& entry = entries.at(candidate.entry);
-        tasks.emplaceBack(CardTask{entry.url, entry.name, candidate.number, *found[k], CardStatus::notStarted});
+        if (const std::optional<std::optional<CardTask::Steps>> steps = readTaskFolder(examined)) {
+            isTask[k] = true;
+            candidates.tasks[static_cast<qsizetype>(k)].steps = *steps;
+        }
+    }
+
+    QList<CardTask> tasks = std::move(candidates.tasks);
+    if (std::find(isTask.begin(), isTask.end(), false) != isTask.end()) {
+        qsizetype next = 0;
+        for (size_t k = 0; k < count; ++k) {
+            if (isTask[k])
+                tasks[next++] = std::move(tasks[static_cast<qsizetype>(k)]);
+        }
+        tasks.resize(next);
     }
     // Listings come in the file manager's order, which mostly is this one already.
     if (!std::is_sorted(tasks.cbegin(), tasks.cend(), comesBefore))
