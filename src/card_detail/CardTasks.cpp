@@ -343,8 +343,8 @@ struct Candidates {
 };
 
 // Asks for the memory of an entry a few places ahead while this one is worked on: its name's characters and its
-// URL's own data, which the number test and the path read next. Both lie elsewhere on the heap, and the look-ups of
-// the previous reading have long pushed them out of the caches.
+// URL's own data, which the number test and the path read next. Both lie elsewhere on the heap and are seldom still
+// in the caches when a reading starts; fetched one after another, they cost more than the rest of the gathering.
 void prefetch(const FolderEntry& entry) {
     __builtin_prefetch(entry.name.constData());
     const auto* url = reinterpret_cast<const char*>(const_cast<QUrl&>(entry.url).data_ptr()); // reads the pointer
