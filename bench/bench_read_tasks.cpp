@@ -4,6 +4,8 @@
 //                    against a bare loop over the same entries making the same system calls and decoding the same
 //                    bytes as UTF-8, with the paths made beforehand;
 //   read-tasks-warm  the second pass over unchanged files (only their status read) against that cold pass.
+// Beside them it prints the fastest pass of the two status calls per task that every warm pass makes (the folder's
+// and the working file's), against the cold pass: the least a warm pass can cost on this machine at this load.
 #include "card_detail/CardTasks.h"
 #include "folders/FolderEntry.h"
 
