@@ -4,6 +4,8 @@
 //                    against a bare loop over the same entries making the same system calls and decoding the same
 //                    bytes as UTF-8, with the paths made beforehand;
 //   read-tasks-warm  the second pass over unchanged files (only their status read) against that cold pass.
+// Beside them it prints the fastest pass of the two status calls per task that every warm pass makes (the folder's
+// and the working file's), against the cold pass: the least a warm pass can cost on this machine at this load.
 #include "card_detail/CardTasks.h"
 #include "folders/FolderEntry.h"
 
@@ -137,6 +139,22 @@ qsizetype bareRead(const CardFolder& folder) {
     return decoded;
 }
 
+// What no warm pass can go below: for each numbered folder the status of the folder and of its working file, the
+// two calls that tell whether anything changed.
+qsizetype bareStatus(const CardFolder& folder) {
+    qsizetype found = 0;
+    const int card = ::open(QFile::encodeName(folder.card).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const Numbered& entry : folder.numberedFolders) {
+        struct statx sx {};
+        if (!statusAt(card, entry.name.constData(), sx) || !S_ISDIR(sx.stx_mode))
+            continue;
+        if (statusAt(card, entry.workingFile.constData(), sx) && S_ISREG(sx.stx_mode))
+            ++found;
+    }
+    ::close(card);
+    return found;
+}
+
 qsizetype coldRead(const CardFolder& folder) {
     tolvan::CardTasks::forgetStepCounts();
     const QList<tolvan::CardTask> tasks = tolvan::CardTasks::readTasks(folder.entries);
@@ -201,6 +219,7 @@ struct Fastest {
     double floor = 1e300;
     double cold = 1e300;
     double warm = 1e300;
+    double warmFloor = 1e300;
 };
 
 Fastest fastestPasses(int rounds, int passesPerBlock) {
@@ -210,6 +229,7 @@ Fastest fastestPasses(int rounds, int passesPerBlock) {
         best.cold = std::min(best.cold, fastest(passesPerBlock, coldRead));
         warmRead(cardFolder());
         best.warm = std::min(best.warm, fastest(passesPerBlock, warmRead));
+        best.warmFloor = std::min(best.warmFloor, fastest(passesPerBlock, bareStatus));
     }
     return best;
 }
@@ -226,9 +246,11 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const Fastest best = fastestPasses(7, 3);
+    const Fastest best = fastestPasses(15, 3);
     std::printf("fastest pass: bare loop %.2f ms, readTasks cold %.2f ms, warm %.2f ms\n", best.floor * 1e3,
                 best.cold * 1e3, best.warm * 1e3);
+    std::printf("fastest pass of the two status calls per task alone: %.2f ms (%.3f of the cold pass)\n",
+                best.warmFloor * 1e3, best.warmFloor / best.cold);
     std::printf("ratio: read-tasks %.3f\n", best.cold / best.floor);
     std::printf("ratio: read-tasks-warm %.3f\n", best.warm / best.cold);
     return 0;

@@ -32,3 +32,5 @@ struct CardTask {
 };
 
 } // namespace tolvan
+
+Q_DECLARE_TYPEINFO(tolvan::CardTask, Q_RELOCATABLE_TYPE);

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,9 +124,9 @@ struct Place {
     int directory = AT_FDCWD;
     QByteArray path; // empty for the working directory
 
-    QByteArray fullPath(const QByteArray& relative) const {
+    QByteArray fullPath(const char* relative) const {
         if (path.isEmpty())
-            return relative;
+            return QByteArray(relative);
         QByteArray full = path;
         if (!full.endsWith('/'))
             full.append('/');
@@ -134,7 +135,7 @@ struct Place {
     }
 };
 
-bool forced(const Place& place, const QByteArray& relative) {
+bool forced(const Place& place, const char* relative) {
     if (!FileSystemFaults::isActive())
         return false;
     if (const int code = FileSystemFaults::forcedErrno(place.fullPath(relative))) {
@@ -144,41 +145,81 @@ bool forced(const Place& place, const QByteArray& relative) {
     return false;
 }
 
-QByteArray child(const QByteArray& folder, const char* name) {
-    QByteArray path = folder;
-    if (!path.endsWith('/'))
-        path.append('/');
-    path.append(name);
-    return path;
+// The native (UTF-8) form of an entry's name, appended to out with a closing NUL. A name longer than any the file
+// system keeps, or holding a NUL, names nothing: false, and nothing appended.
+bool appendNativeName(QStringView name, QByteArray& out) {
+    // A name of more units than the longest name has more bytes than that, too.
+    if (name.isEmpty() || name.size() > NAME_MAX)
+        return false;
+    char16_t any = 0;
+    for (const QChar c : name)
+        any |= c.unicode();
+    if (any < 0x80) {
+        // The common case: an ASCII name is its own native form.
+        if (name.contains(QChar(u'\0')))
+            return false;
+        const qsizetype start = out.size();
+        out.resize(start + name.size() + 1);
+        char* bytes = out.data() + start;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            bytes[i] = static_cast<char>(name[i].unicode());
+        bytes[name.size()] = '\0';
+        return true;
+    }
+    const QByteArray encoded = QFile::encodeName(name.toString());
+    if (encoded.size() > NAME_MAX || encoded.contains('\0'))
+        return false;
+    out.append(encoded);
+    out.append('\0');
+    return true;
 }
+
+// A relative path made on the stack: a folder's name (or path) and, on request, a file's name inside it.
+class RelativePath {
+public:
+    // A native name or path of the given length (no NUL inside).
+    bool assign(const char* bytes, size_t length) {
+        m_length = 0;
+        if (length == 0 || length >= PATH_MAX || std::memchr(bytes, '\0', length))
+            return false;
+        std::memcpy(m_bytes, bytes, length);
+        m_bytes[length] = '\0';
+        m_length = length;
+        return true;
+    }
+    bool assign(const QByteArray& path) { return assign(path.constData(), static_cast<size_t>(path.size())); }
+
+    const char* name() const { return m_bytes; }
+    bool holdsDot() const { return std::memchr(m_bytes, '.', m_length) != nullptr; }
+
+    // The path of a file inside the folder: the folder, a slash and the file's name (a short name of this reader).
+    const char* inside(const char* file) {
+        const size_t length = std::strlen(file);
+        if (m_length == 0 || length >= sizeof m_inside - m_length - 1)
+            return "";
+        std::memcpy(m_inside, m_bytes, m_length);
+        size_t end = m_length;
+        if (m_bytes[end - 1] != '/')
+            m_inside[end++] = '/';
+        std::memcpy(m_inside + end, file, length + 1);
+        return m_inside;
+    }
+
+private:
+    char m_bytes[PATH_MAX];
+    char m_inside[PATH_MAX + 16];
+    size_t m_length = 0;
+};
 
 // The status of an item, a final symbolic link not followed, never mounting a volume.
 std::optional<FileVersion> statusOf(const Place& place, const char* relative) {
-    if (!*relative || (FileSystemFaults::isActive() && forced(place, QByteArray(relative))))
+    if (!*relative || forced(place, relative))
         return std::nullopt;
-    struct statx sx {};
+    struct statx sx; // filled by a successful call
     if (::statx(place.directory, relative, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
                 STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME, &sx) != 0)
         return std::nullopt;
     return FileVersion::of(sx);
-}
-
-std::optional<FileVersion> statusOf(const Place& place, const QByteArray& relative) {
-    return statusOf(place, relative.constData());
-}
-
-// The status of a file inside a folder, its relative path made without allocating.
-std::optional<FileVersion> statusOf(const Place& place, const QByteArray& folder, const char* name) {
-    char path[PATH_MAX];
-    const size_t nameLength = std::strlen(name);
-    if (folder.isEmpty() || static_cast<size_t>(folder.size()) + 1 + nameLength >= sizeof path)
-        return statusOf(place, child(folder, name));
-    std::memcpy(path, folder.constData(), static_cast<size_t>(folder.size()));
-    size_t length = static_cast<size_t>(folder.size());
-    if (path[length - 1] != '/')
-        path[length++] = '/';
-    std::memcpy(path + length, name, nameLength + 1);
-    return statusOf(place, path);
 }
 
 // This platform has no dataless items (contents kept elsewhere until opened): that test always passes.
@@ -200,24 +241,23 @@ struct Read {
     FileVersion workingFile; // the file read, as its descriptor showed it before the read
 };
 
-std::optional<Read> readThroughFolder(const Place& place, const QByteArray& folder, const char* name) {
-    if (forced(place, folder))
+std::optional<Read> readThroughFolder(const Place& place, RelativePath& folder, const char* name) {
+    if (forced(place, folder.name()))
         return std::nullopt;
     const Descriptor directory(
-        ::openat(place.directory, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        ::openat(place.directory, folder.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
-    if (!directory.isOpen() || forced(place, folder) || ::fstat(directory.get(), &st) != 0)
+    if (!directory.isOpen() || forced(place, folder.name()) || ::fstat(directory.get(), &st) != 0)
         return std::nullopt;
     Read result;
     result.folder = FileVersion::of(st);
-    const QByteArray file = child(folder, name);
-    if (forced(place, file))
+    if (forced(place, folder.inside(name)))
         return std::nullopt;
     const Descriptor opened(::openat(directory.get(), name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    if (!opened.isOpen() || forced(place, file) || ::fstat(opened.get(), &st) != 0)
+    if (!opened.isOpen() || forced(place, folder.inside(name)) || ::fstat(opened.get(), &st) != 0)
         return std::nullopt;
     result.workingFile = FileVersion::of(st);
-    if (!isReadableWorkingFile(result.workingFile) || forced(place, file))
+    if (!isReadableWorkingFile(result.workingFile) || forced(place, folder.inside(name)))
         return std::nullopt;
     // One buffer per thread, of the largest size read: no allocation per file.
     thread_local std::unique_ptr<char[]> buffer(new char[CardTasks::workingFileLimit]);
@@ -238,81 +278,133 @@ std::optional<CardTask::Steps> stepsOf(const QString& text) {
     return CardTask::Steps{count.done, count.total};
 }
 
-// The parent folder of the entries, opened once for the lookups of all entries in it (entries normally share one).
+// The folder that holds task folders, opened for the look-ups inside it; opened again only when the next task folder
+// lies in another one (the entries of a listing share one).
 class Parent {
 public:
-    // The place of the entry at a native path, and the entry's name relative to it.
-    std::optional<Place> placeOf(const QByteArray& path, QByteArray& name) {
-        const qsizetype slash = path.lastIndexOf('/');
-        if (slash < 0 || slash + 1 == path.size())
-            return std::nullopt;
-        name = path.mid(slash + 1);
-        const QByteArray parent = slash == 0 ? QByteArray("/") : path.left(slash);
-        if (parent != m_place.path || !m_directory.isOpen()) {
-            m_place.path = parent;
-            m_directory.reset(forced(Place(), parent) ? -1
-                                                      : ::open(parent.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    // The place of the folder at the index of the candidates' folders.
+    const Place* open(const QStringList& folders, qsizetype index) {
+        if (!m_directory.isOpen() || index != m_index) {
+            m_index = index;
+            m_place.path = QFile::encodeName(folders.at(index));
+            m_directory.reset(forced(Place(), m_place.path.constData())
+                                  ? -1
+                                  : ::open(m_place.path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
             m_place.directory = m_directory.get();
         }
         if (!m_directory.isOpen())
-            return std::nullopt;
-        return m_place;
+            return nullptr;
+        return &m_place;
     }
 
 private:
+    qsizetype m_index = -1; // of the open folder
     Place m_place;
     Descriptor m_directory;
 };
 
-// One entry examined as a task folder: its number, where it is, and the folder's status.
+// The entries that may be task folders (listed as directories, with a leading number), gathered before anything is
+// looked up on disk, so that the look-ups then run over this compact list alone. Each has its task made at once,
+// while the entry is at hand; its steps are filled in later.
+struct Candidates {
+    struct Location {
+        qsizetype folder = 0;     // the index of the local path of the folder it lies in
+        qsizetype nameOffset = 0; // where its native name starts in names
+        qsizetype nameLength = 0;
+    };
+    QList<CardTask> tasks;
+    std::vector<Location> locations;
+    QStringList folders;
+    QByteArray names; // native names, each followed by a NUL
+
+    qsizetype size() const { return tasks.size(); }
+
+    // Whether the entry may be a task folder: then it is added.
+    bool add(const FolderEntry& entry) {
+        if (!entry.isDirectory)
+            return false;
+        const std::optional<std::int64_t> number = TaskFolderNumber::leadingNumber(entry.name);
+        if (!number)
+            return false;
+        const QString path = entry.url.toLocalFile(); // empty for a URL that is no file's
+        const qsizetype slash = path.lastIndexOf(u'/');
+        if (slash < 0 || slash + 1 == path.size())
+            return false;
+        const qsizetype nameOffset = names.size();
+        if (!appendNativeName(QStringView(path).sliced(slash + 1), names))
+            return false;
+        const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).first(slash);
+        if (folders.isEmpty() || folders.constLast() != folder)
+            folders.append(folder.toString());
+        locations.push_back({folders.size() - 1, nameOffset, names.size() - nameOffset - 1});
+        tasks.emplaceBack(CardTask{entry.url, entry.name, *number, std::nullopt, CardStatus::notStarted});
+        return true;
+    }
+};
+
+// Asks for the memory of an entry a few places ahead while this one is worked on: its name's characters and its
+// URL's own data, which the number test and the path read next. Both lie elsewhere on the heap and are seldom still
+// in the caches when a reading starts; fetched one after another, they cost more than the rest of the gathering.
+void prefetch(const FolderEntry& entry) {
+    __builtin_prefetch(entry.name.constData());
+    const auto* url = reinterpret_cast<const char*>(const_cast<QUrl&>(entry.url).data_ptr()); // reads the pointer
+    __builtin_prefetch(url);
+    __builtin_prefetch(url + 64);
+    __builtin_prefetch(url + 128);
+}
+
+// One task folder as it is looked at: where it is, and the folder's status.
 struct Examined {
-    std::int64_t number = 0;
-    Place place;
-    QByteArray name; // relative to the place
+    const Place* place = nullptr;
+    RelativePath name; // the folder, relative to the place
     FileVersion folder;
     StepCountMemory::Moment moment{}; // taken before the folder's status was read
 };
 
-// The cheap checks of a task folder, in order: a directory as listed, a leading number, a real folder and no package.
-std::optional<Examined> examine(const FolderEntry& entry, Parent& parent) {
-    if (!entry.isDirectory)
-        return std::nullopt;
-    const std::optional<std::int64_t> number = TaskFolderNumber::leadingNumber(entry.name);
-    if (!number || !entry.url.isLocalFile())
-        return std::nullopt;
-    Examined examined;
-    examined.number = *number;
-    const std::optional<Place> place = parent.placeOf(QFile::encodeName(entry.url.toLocalFile()), examined.name);
-    if (!place)
-        return std::nullopt;
-    examined.place = *place;
+// The checks of a candidate on disk before its briefing: a real folder and no package.
+bool examine(const Place& place, const char* name, size_t length, Examined& examined) {
+    examined.place = &place;
+    if (!examined.name.assign(name, length))
+        return false;
     examined.moment = StepCountMemory::now();
-    const std::optional<FileVersion> folder = statusOf(examined.place, examined.name);
-    if (!folder || !folder->isDirectory() || isPackage(examined.name))
-        return std::nullopt;
+    const std::optional<FileVersion> folder = statusOf(place, examined.name.name());
+    if (!folder || !folder->isDirectory())
+        return false;
+    if (examined.name.holdsDot() && isPackage(QByteArray(examined.name.name())))
+        return false;
     examined.folder = *folder;
-    return examined;
+    return true;
 }
 
-bool holdsBriefing(const Examined& task) {
-    const std::optional<FileVersion> briefing = statusOf(task.place, task.name, CardTasks::briefingFileName);
+bool examine(const Candidates& candidates, qsizetype k, Parent& parent, Examined& examined) {
+    const Candidates::Location& location = candidates.locations[static_cast<size_t>(k)];
+    const Place* place = parent.open(candidates.folders, location.folder);
+    return place && examine(*place, candidates.names.constData() + location.nameOffset,
+                            static_cast<size_t>(location.nameLength), examined);
+}
+
+bool holdsBriefing(Examined& task) {
+    const std::optional<FileVersion> briefing =
+        statusOf(*task.place, task.name.inside(CardTasks::briefingFileName));
     return briefing && briefing->isRegularFile();
 }
 
 // A task folder's steps, and whether it is a task at all (its BRIEFING.md, unless the unchanged folder is known to
-// hold one). The steps of an unchanged working file come from memory.
-std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Examined& task) {
+// hold one). The steps of an unchanged working file come from memory: then the folder's and the working file's
+// status are all that is read.
+std::optional<std::optional<CardTask::Steps>> readTaskFolder(Examined& task) {
     const std::optional<StepCountMemory::Kept> kept = StepCountMemory::recall(task.folder);
     if (!kept && !holdsBriefing(task))
         return std::nullopt;
 
-    const std::optional<FileVersion> listed = statusOf(task.place, task.name, CardTasks::workingFileName);
+    const std::optional<FileVersion> listed =
+        statusOf(*task.place, task.name.inside(CardTasks::workingFileName));
     if (!listed || !isReadableWorkingFile(*listed))
         return std::optional<CardTask::Steps>();
     if (kept && kept->workingFile == *listed)
         return kept->steps;
 
-    const std::optional<Read> read = readThroughFolder(task.place, task.name, CardTasks::workingFileName);
+    const std::optional<Read> read = readThroughFolder(*task.place, task.name, CardTasks::workingFileName);
     if (!read)
         return std::optional<CardTask::Steps>();
     const std::optional<CardTask::Steps> steps = stepsOf(read->text);
@@ -320,6 +412,12 @@ std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Examined& tas
     if (read->folder == task.folder)
         StepCountMemory::remember(task.folder, read->workingFile, steps, task.moment);
     return steps;
+}
+
+bool comesBefore(const CardTask& a, const CardTask& b) {
+    if (a.number != b.number)
+        return a.number < b.number;
+    return NaturalOrder::compare(a.name, b.name) < 0;
 }
 
 } // namespace
@@ -332,35 +430,56 @@ bool CardTasks::isPlainFolder(const QUrl& url) {
     if (!url.isLocalFile())
         return false;
     const QByteArray path = QFile::encodeName(url.toLocalFile());
-    const std::optional<FileVersion> folder = statusOf(Place(), path);
+    const std::optional<FileVersion> folder = statusOf(Place(), path.constData());
     return folder && folder->isDirectory() && !isPackage(path.mid(path.lastIndexOf('/') + 1));
 }
 
 std::optional<std::int64_t> CardTasks::taskNumber(const FolderEntry& entry) {
-    Parent parent;
-    const std::optional<Examined> examined = examine(entry, parent);
-    if (!examined || !holdsBriefing(*examined))
+    Candidates candidates;
+    if (!candidates.add(entry))
         return std::nullopt;
-    return examined->number;
+    Parent parent;
+    Examined examined;
+    if (!examine(candidates, 0, parent, examined) || !holdsBriefing(examined))
+        return std::nullopt;
+    return candidates.tasks.constFirst().number;
 }
 
 QList<CardTask> CardTasks::readTasks(const QList<FolderEntry>& entries) {
-    QList<CardTask> tasks;
-    Parent parent;
-    for (const FolderEntry& entry : entries) {
-        const std::optional<Examined> examined = examine(entry, parent);
-        if (!examined)
-            continue;
-        const std::optional<std::optional<CardTask::Steps>> steps = readTaskFolder(*examined);
-        if (!steps)
-            continue;
-        tasks.append(CardTask{entry.url, entry.name, examined->number, *steps, CardStatus::notStarted});
+    Candidates candidates;
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i + ahead < entries.size() && entries.at(i + ahead).isDirectory)
+            prefetch(entries.at(i + ahead));
+        candidates.add(entries.at(i));
     }
-    std::stable_sort(tasks.begin(), tasks.end(), [](const CardTask& a, const CardTask& b) {
-        if (a.number != b.number)
-            return a.number < b.number;
-        return NaturalOrder::compare(a.name, b.name) < 0;
-    });
+
+    // The look-ups, candidate after candidate, over the compact list.
+    const auto count = static_cast<size_t>(candidates.size());
+    std::vector<bool> isTask(count, false);
+    Parent parent;
+    Examined examined;
+    for (size_t k = 0; k < count; ++k) {
+        if (!examine(candidates, static_cast<qsizetype>(k), parent, examined))
+            continue;
+        if (const std::optional<std::optional<CardTask::Steps>> steps = readTaskFolder(examined)) {
+            isTask[k] = true;
+            candidates.tasks[static_cast<qsizetype>(k)].steps = *steps;
+        }
+    }
+
+    QList<CardTask> tasks = std::move(candidates.tasks);
+    if (std::find(isTask.begin(), isTask.end(), false) != isTask.end()) {
+        qsizetype next = 0;
+        for (size_t k = 0; k < count; ++k) {
+            if (isTask[k])
+                tasks[next++] = std::move(tasks[static_cast<qsizetype>(k)]);
+        }
+        tasks.resize(next);
+    }
+    // Listings come in the file manager's order, which mostly is this one already.
+    if (!std::is_sorted(tasks.cbegin(), tasks.cend(), comesBefore))
+        std::stable_sort(tasks.begin(), tasks.end(), comesBefore);
     return tasks;
 }
 
@@ -371,16 +490,18 @@ std::optional<QString> CardTasks::readWorkingFile(const QUrl& url) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0 || slash + 1 == path.size())
         return std::nullopt;
-    const std::optional<FileVersion> listed = statusOf(Place(), path);
+    const std::optional<FileVersion> listed = statusOf(Place(), path.constData());
     if (!listed || !isReadableWorkingFile(*listed))
         return std::nullopt;
-    const QByteArray name = path.mid(slash + 1);
-    std::optional<Read> read =
-        readThroughFolder(Place(), slash == 0 ? QByteArray("/") : path.left(slash), name.constData());
+    RelativePath folder;
+    if (!folder.assign(slash == 0 ? QByteArray("/") : path.left(slash)))
+        return std::nullopt;
+    std::optional<Read> read = readThroughFolder(Place(), folder, path.constData() + slash + 1);
     if (!read)
         return std::nullopt;
     return std::move(read->text);
 }
+
 
 std::optional<CardTasks::Fence> CardTasks::parseFence(QStringView line) {
     qsizetype indent = 0;

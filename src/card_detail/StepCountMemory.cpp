@@ -33,10 +33,6 @@ QHash<Identity, Entry>& table() {
     return entries;
 }
 
-bool same(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 bool before(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -71,19 +67,6 @@ FileVersion FileVersion::of(const struct statx& sx) {
     v.modified = {static_cast<time_t>(sx.stx_mtime.tv_sec), static_cast<long>(sx.stx_mtime.tv_nsec)};
     v.changed = {static_cast<time_t>(sx.stx_ctime.tv_sec), static_cast<long>(sx.stx_ctime.tv_nsec)};
     return v;
-}
-
-bool FileVersion::isDirectory() const {
-    return S_ISDIR(mode);
-}
-
-bool FileVersion::isRegularFile() const {
-    return S_ISREG(mode);
-}
-
-bool FileVersion::operator==(const FileVersion& other) const {
-    return sameItem(other) && (mode & S_IFMT) == (other.mode & S_IFMT) && size == other.size &&
-           same(modified, other.modified) && same(changed, other.changed);
 }
 
 StepCountMemory::Moment StepCountMemory::now() {

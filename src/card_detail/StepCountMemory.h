@@ -6,8 +6,7 @@
 #include <ctime>
 #include <optional>
 
-struct stat;
-struct statx;
+#include <sys/stat.h>
 
 namespace tolvan {
 
@@ -23,11 +22,15 @@ struct FileVersion {
     static FileVersion of(const struct stat& status);
     static FileVersion of(const struct statx& status);
 
-    bool isDirectory() const;
-    bool isRegularFile() const;
+    bool isDirectory() const { return S_ISDIR(mode); }
+    bool isRegularFile() const { return S_ISREG(mode); }
     bool sameItem(const FileVersion& other) const { return device == other.device && inode == other.inode; }
     // The same item, unchanged: identity, type, size and both times equal.
-    bool operator==(const FileVersion& other) const;
+    bool operator==(const FileVersion& other) const {
+        return sameItem(other) && ((mode ^ other.mode) & S_IFMT) == 0 && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
 };
 
 // The step counts of task folders already read, so that an unchanged task is not read again at the next listing.

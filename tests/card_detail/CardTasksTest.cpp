@@ -396,6 +396,127 @@ TEST_F(CardTasksFolderTest, AnUnchangedWorkingFileIsNotReadAgainAndAChangedOneIs
     }
 }
 
+// What is remembered of a task never outlives a change on disk: each change between two readings is seen by the
+// second one, through the entries listed afresh and through the entries of the first listing alike.
+TEST_F(CardTasksFolderTest, EveryChangeBetweenTwoReadingsIsSeenDespiteTheRememberedCount) {
+    const QByteArray original = "- [x] a\n- [ ] b\n";
+    const QString folder = QStringLiteral("01-a");
+    const QString file = QStringLiteral("01-a/tolvan.md");
+    // Gives the working file at path the modification time it had before (the change time moves regardless).
+    const auto keepModificationTime = [this](const QString& relative, const struct timespec& modified) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, AT_SYMLINK_NOFOLLOW),
+                  0);
+    };
+    struct Case {
+        const char* label;
+        std::function<void(const struct timespec& modified)> change;
+        QStringList names;         // the tasks the second reading finds
+        std::optional<Steps> steps; // of 01-a, when it is found
+    };
+    const QList<Case> cases = {
+        {"rewritten in place with the same size and modification time",
+         [&](const struct timespec& modified) {
+             writeFile(card(file), "- [x] a\n- [x] b\n");
+             keepModificationTime(card(file), modified);
+         },
+         {folder},
+         Steps{2, 2}},
+        {"a step added at the end", [&](const struct timespec&) { writeFile(card(file), original + "- [ ] c\n"); },
+         {folder},
+         Steps{1, 3}},
+        {"swapped for another file of the same size and modification time",
+         [&](const struct timespec& modified) {
+             writeFile(card(QStringLiteral("01-a/next.md")), "- [ ] a\n- [ ] b\n");
+             keepModificationTime(card(QStringLiteral("01-a/next.md")), modified);
+             move(card(QStringLiteral("01-a/next.md")), card(file));
+         },
+         {folder},
+         Steps{0, 2}},
+        {"replaced by a named pipe",
+         [&](const struct timespec&) {
+             remove(card(file));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path(card(file))).constData(), 0600), 0);
+         },
+         {folder},
+         std::nullopt},
+        {"removed", [&](const struct timespec&) { remove(card(file)); }, {folder}, std::nullopt},
+        {"the briefing removed", [&](const struct timespec&) { remove(card(QStringLiteral("01-a/BRIEFING.md"))); },
+         {},
+         std::nullopt},
+        {"the task folder swapped for a link to it",
+         [&](const struct timespec&) {
+             makeFolder(QStringLiteral("elsewhere"));
+             move(card(folder), QStringLiteral("elsewhere/01-a"));
+             link(path(QStringLiteral("elsewhere/01-a")), folder);
+         },
+         {},
+         std::nullopt},
+        {"the task folder swapped for a copy of it",
+         [&](const struct timespec& modified) {
+             move(card(folder), QStringLiteral("old-01-a"));
+             makeTask(folder, "- [ ] a\n- [x] b\n");
+             keepModificationTime(card(file), modified);
+         },
+         {folder},
+         Steps{1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const QString& left : {QStringLiteral("Card"), QStringLiteral("elsewhere"), QStringLiteral("old-01-a")}) {
+            if (QFileInfo::exists(path(left)))
+                remove(left);
+        }
+        CardTasks::forgetStepCounts();
+        makeFolder(QStringLiteral("Card"));
+        makeTask(folder, original);
+        // Let the times fall behind the clock, so that the count is kept.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        const QList<FolderEntry> listedBefore = entries();
+        ASSERT_EQ(CardTasks::readTasks(listedBefore).value(0).steps, (Steps{1, 2}));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path(card(file))).constData(), &st), 0);
+        {
+            // The second reading of the unchanged task reads only statuses: it is remembered.
+            int opens = 0;
+            const QByteArray working = QFile::encodeName(path(card(file)));
+            ScopedFileSystemFault fault([&](const QByteArray& p) {
+                opens += p == working;
+                return 0;
+            });
+            ASSERT_EQ(CardTasks::readTasks(listedBefore).value(0).steps, (Steps{1, 2}));
+            ASSERT_EQ(opens, 1);
+        }
+
+        c.change(st.st_mtim);
+
+        for (const bool afresh : {true, false}) {
+            SCOPED_TRACE(afresh ? "listed afresh" : "listed before the change");
+            std::atomic<bool> done = false;
+            QList<CardTask> found;
+            std::thread reader([&] {
+                found = CardTasks::readTasks(afresh ? entries() : listedBefore);
+                done = true;
+            });
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) {
+                // Let the reader go before failing: open the pipe's other end.
+                const int writer = ::open(QFile::encodeName(path(card(file))).constData(), O_WRONLY | O_NONBLOCK);
+                reader.join();
+                if (writer >= 0)
+                    ::close(writer);
+                FAIL() << "reading the tasks waited";
+            }
+            reader.join();
+            EXPECT_EQ(names(found), c.names);
+            if (!found.isEmpty()) {
+                EXPECT_EQ(found[0].steps, c.steps);
+            }
+        }
+    }
+}
+
 // The memory of counts, with made-up versions of a task folder and its working file.
 TEST(StepCountMemory, KeepsCountsOnlyOfUnchangedItemsWhoseTimesLieBeforeTheRead) {
     CardTasks::forgetStepCounts();
