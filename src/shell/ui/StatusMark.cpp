@@ -1,0 +1,72 @@
+#include "shell/ui/StatusMark.h"
+
+#include "platform/symbols/SymbolImage.h"
+#include "shell/StatusItemController.h"
+#include "store/ProjectPalette.h"
+#include "timing/TimeTexts.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace tolvan::StatusMark {
+
+namespace {
+const QString glyphName = QStringLiteral("MenuBarTemplate");
+
+QColor parsed(const QString& hex) {
+    const std::optional<RgbColor> rgb = parseHexColor(hex);
+    if (!rgb)
+        return {};
+    return QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue), 1.0f);
+}
+
+QPixmap swatchPixmap(const QString& hex, int side, bool dark, qreal ratio) {
+    QPixmap image(QSize(side, side) * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The swatch's 10-point box beside a 16-point glyph, centred and scaled with the image.
+    const qreal scale = side / 16.0;
+    const qreal box = 10.0 * scale;
+    const QRectF frame((side - box) / 2.0, (side - box) / 2.0, box, box);
+    QPainterPath path;
+    path.addRoundedRect(frame.adjusted(scale, scale, -scale, -scale), 2.5 * scale, 2.5 * scale);
+    painter.fillPath(path, swatchColor(hex, dark));
+    return image;
+}
+} // namespace
+
+QColor swatchColor(const QString& hex, bool dark) {
+    const QString chosen = dark ? ProjectPalette::darkVariant(hex) : hex;
+    QColor color = parsed(chosen);
+    if (!color.isValid())
+        color = parsed(StatusItemController::fallbackSwatchHex());
+    return color;
+}
+
+QPixmap pixmap(const StatusItemContent::Mark& mark, int sidePoints, const QColor& glyphColor, bool dark,
+               qreal devicePixelRatio) {
+    // Swatches are built once per colour text, appearance and size, and kept.
+    static QHash<QString, QPixmap> swatches;
+    if (mark.kind == StatusItemContent::Mark::Kind::glyph)
+        return symbolPixmap(glyphName, sidePoints, glyphColor, devicePixelRatio);
+    const QString key = mark.hex + (dark ? u'd' : u'l') + QString::number(sidePoints) + u'@' +
+                        QString::number(devicePixelRatio);
+    auto found = swatches.constFind(key);
+    if (found == swatches.cend())
+        found = swatches.insert(key, swatchPixmap(mark.hex, sidePoints, dark, devicePixelRatio));
+    return *found;
+}
+
+QIcon icon(const StatusItemContent::Mark& mark, const QColor& glyphColor, bool dark) {
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(pixmap(mark, side, glyphColor, dark));
+    return icon;
+}
+
+} // namespace tolvan::StatusMark
