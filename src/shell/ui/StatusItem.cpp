@@ -114,6 +114,8 @@ void StatusItem::useStrip() {
     if (!m_strip->isVisible()) {
         m_strip->resize(m_strip->sizeHint());
         m_strip->placeAtTopRight();
+        // The window exists before it is shown, so the window manager finds its states when it takes it on.
+        applyWindowStates();
         m_strip->show();
         applyWindowStates();
     }
@@ -123,6 +125,12 @@ void StatusItem::applyWindowStates() {
     if (!m_x11 || !m_x11->isUsable() || !m_strip)
         return;
     const auto window = static_cast<xcb_window_t>(m_strip->winId());
+    // Its name in window lists, without the app's name that the toolkit appends to every title: the board window
+    // is the one window named "Tolvan".
+    const QByteArray name = StatusStrip::windowName();
+    xcb_ewmh_set_wm_name(m_x11->ewmh(), window, static_cast<std::uint32_t>(name.size()), name.constData());
+    xcb_change_property(m_x11->xcb(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(name.size()), name.constData());
     m_x11->setWindowStates(
         window, WindowState::above | WindowState::sticky | WindowState::skipTaskbar | WindowState::skipPager, true);
 }

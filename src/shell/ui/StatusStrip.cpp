@@ -62,7 +62,7 @@ bool isDark(const QPalette& palette) {
 StatusStrip::StatusStrip(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QLatin1String(objectNameText));
-    setWindowTitle(QStringLiteral("Tolvan Status"));
+    setWindowTitle(QString::fromLatin1(windowName()));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Tolvan"));

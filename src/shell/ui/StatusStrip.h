@@ -21,6 +21,8 @@ public:
     explicit StatusStrip(QWidget* parent = nullptr);
 
     static constexpr const char* objectNameText = "statusStrip";
+    // The window's name in window lists.
+    static QByteArray windowName() { return QByteArrayLiteral("Status item"); }
 
     // Repaints only when the content differs; resizes and moves only when the width changed.
     void setContent(const StatusItemContent& content);
