@@ -64,8 +64,28 @@ QPixmap pixmap(const StatusItemContent::Mark& mark, int sidePoints, const QColor
 
 QIcon icon(const StatusItemContent::Mark& mark, const QColor& glyphColor, bool dark) {
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64})
-        icon.addPixmap(pixmap(mark, side, glyphColor, dark));
+    for (int side : {16, 22, 24, 32, 48, 64}) {
+        if (mark.kind == StatusItemContent::Mark::Kind::swatch) {
+            icon.addPixmap(pixmap(mark, side, glyphColor, dark));
+            continue;
+        }
+        // A tray's background may be dark or light whatever the app's palette says: the glyph carries a thin halo
+        // of the opposite lightness so that it shows on both.
+        const QColor halo = glyphColor.lightness() < 128 ? QColor(255, 255, 255, 200) : QColor(0, 0, 0, 200);
+        const int inner = side - 2;
+        const QPixmap outline = symbolPixmap(glyphName, inner, halo);
+        const QPixmap glyph = symbolPixmap(glyphName, inner, glyphColor);
+        QPixmap image(side, side);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        for (int dx = 0; dx <= 2; ++dx) {
+            for (int dy = 0; dy <= 2; ++dy)
+                painter.drawPixmap(dx, dy, outline);
+        }
+        painter.drawPixmap(1, 1, glyph);
+        painter.end();
+        icon.addPixmap(image);
+    }
     return icon;
 }
 
