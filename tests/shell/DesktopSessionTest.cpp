@@ -1,10 +1,15 @@
 // The real app on the run's X display (scripts/with-x11, openbox), as a user's desktop sees it: its windows' class
 // and icon, the status item as a strip where no tray runs and as a tray icon where one does.
+#include "platform/BundleInfo.h"
+#include "store/CardRepository.h"
+#include "store/TimeSessionRepository.h"
+#include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -99,6 +104,38 @@ protected:
         return {w.match(info).captured(1).toInt(), h.match(info).captured(1).toInt()};
     }
 
+    // Presses keys in the active window, as a user does.
+    static void press(const QString& keys) { output(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, keys}); }
+    static void type(const QString& text) {
+        output(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"10"_qs, u"--clearmodifiers"_qs, text});
+    }
+    static void activate(const QString& id) {
+        output(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(id.toULongLong(nullptr, 16))});
+    }
+    static QString activeName() { return output(u"xdotool"_qs, {u"getactivewindow"_qs, u"getwindowname"_qs}); }
+    // The managed window whose name starts with the text; empty when none.
+    static QString windowStartingWith(const QString& prefix) {
+        for (const QString& line : output(u"wmctrl"_qs, {u"-l"_qs}).split(u'\n')) {
+            const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 4 && parts.mid(3).join(u' ').startsWith(prefix))
+                return parts[0];
+        }
+        return {};
+    }
+    void screenshot(const QString& name) {
+        const QString dir = test::screenshotDirectory();
+        QDir().mkpath(dir);
+        output(u"import"_qs, {u"-window"_qs, u"root"_qs, dir + u"/session-"_qs + name + u".png"_qs});
+    }
+
+    QString databasePath() const {
+        return home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier() + u"/Tolvan.sqlite"_qs;
+    }
+    // One query against the running app's database, read-only (the app keeps writing meanwhile).
+    QString query(const QString& sql) const {
+        return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql});
+    }
+
     QString home;
     QProcessEnvironment environment;
     QProcess app;
@@ -159,6 +196,94 @@ TEST_F(DesktopSessionTest, whereATrayRunsTheItemIsATrayIconAndNoStripAppears) {
     EXPECT_TRUE(test::waitUntil(docked, 5000)) << "no icon docked in the tray";
     QThread::msleep(300);
     EXPECT_TRUE(windowNamed(u"Status item"_qs).isEmpty()) << "a strip appeared beside the tray icon";
+}
+
+TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits) {
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    const QString folder = home + u"/Projects/Alpha"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    const QString board = windowNamed(u"Tolvan"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    QString strip;
+    ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
+    const int glyphWidth = geometry(strip).width();
+    activate(board);
+
+    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it.
+    press(u"ctrl+o"_qs);
+    QString chooser;
+    ASSERT_TRUE(test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 5000))
+        << "no folder chooser";
+    type(folder);
+    press(u"Return"_qs);
+    // A completion list open over the name field takes the first Return.
+    if (!test::waitUntil([&] { return windowStartingWith(u"Add"_qs).isEmpty(); }, 1500))
+        press(u"Return"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"not_started"_qs; }, 10000))
+        << "no card in Not Started: " << query(u"SELECT display_path, status FROM cards"_qs).toStdString();
+    EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
+    screenshot(u"added"_qs);
+
+    // Card > Move to Column Right (Ctrl+Alt+Right) moves the new card, which is selected, to In Progress.
+    activate(board);
+    press(u"ctrl+alt+Right"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"in_progress"_qs; }, 10000))
+        << query(u"SELECT status FROM cards"_qs).toStdString();
+
+    // Timer > Start Timer on Selected Card (Ctrl+Shift+T): the length is asked; Return takes the default.
+    press(u"ctrl+shift+t"_qs);
+    const auto openSessions = [&] { return query(u"SELECT COUNT(*) FROM time_sessions WHERE ended_at IS NULL"_qs); };
+    if (!test::waitUntil([&] { return openSessions() == u"1"_qs; }, 1500)) {
+        press(u"Return"_qs);
+        ASSERT_TRUE(test::waitUntil([&] { return openSessions() == u"1"_qs; }, 10000)) << "focus did not start";
+    }
+    // The strip shows the running title: the card's name and the clock.
+    EXPECT_TRUE(test::waitUntil([&] { return geometry(strip).width() > glyphWidth + 60; }, 5000))
+        << "the strip did not grow with the title: " << geometry(strip).width();
+    EXPECT_EQ(desktopOf(strip), u"-1"_qs);
+    screenshot(u"focus-running"_qs);
+
+    // Timer > Stop Timer (Ctrl+Shift+.) ends it and the focus panel asks for the rating.
+    QThread::msleep(1200); // a session of a second or more
+    activate(board);
+    press(u"ctrl+shift+period"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return openSessions() == u"0"_qs; }, 10000)) << "focus did not stop";
+    QString panel;
+    ASSERT_TRUE(test::waitUntil([&] { return !(panel = windowStartingWith(u"Focus"_qs)).isEmpty(); }, 5000))
+        << "no rating";
+    QThread::msleep(1000); // clicks right after the rating appears are ignored
+    screenshot(u"rating"_qs);
+    // The moods sit in one row just below the middle of the panel; "OK" is the middle one.
+    const QRect frame = geometry(panel);
+    output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.center().x()),
+                          QString::number(frame.center().y() + 35), u"click"_qs, u"1"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT mood FROM time_sessions"_qs) == u"ok"_qs; }, 5000))
+        << "the rating was not stored: " << query(u"SELECT mood FROM time_sessions"_qs).toStdString();
+
+    // File > Quit (Ctrl+Q).
+    activate(board);
+    press(u"ctrl+q"_qs);
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app did not quit";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+
+    // What the session left in the database.
+    auto connection = test::openStoreFile(databasePath());
+    const auto cards = CardRepository::cards(*connection);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0].displayPath, folder);
+    EXPECT_EQ(cards[0].displayName, u"Alpha"_qs);
+    EXPECT_EQ(cards[0].status, CardStatus::inProgress);
+    const auto sessions = TimeSessionRepository::allSessions(*connection);
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions[0].cardID, cards[0].id);
+    EXPECT_EQ(sessions[0].source, TimeSession::Source::manual);
+    ASSERT_TRUE(sessions[0].endedAt);
+    EXPECT_GE(sessions[0].startedAt.secsTo(*sessions[0].endedAt), 1);
+    EXPECT_EQ(sessions[0].targetSeconds, 1500);
+    EXPECT_EQ(sessions[0].mood, Mood::ok);
 }
 
 } // namespace
