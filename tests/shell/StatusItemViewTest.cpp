@@ -3,7 +3,9 @@
 
 #include "board/BoardCommandsFixture.h"
 #include "shell/StatusItemController.h"
+#include "shell/ui/StatusMark.h"
 #include "shell/ui/StatusStrip.h"
+#include "store/ProjectPalette.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,21 @@ TEST_F(StatusItemViewTest, theStripShowsTheRunningTitleAndKeepsItsPlaceAsTheText
     // Nothing changed: nothing is touched.
     controller->update();
     EXPECT_EQ(strip->contentUpdates(), updates + 1);
+}
+
+TEST(StatusMarkTest, aSwatchIsFilledWithTheColourItsDarkVariantOrGrey) {
+    const ProjectPalette::Slot& slot = ProjectPalette::allSlots().front();
+    EXPECT_EQ(StatusMark::swatchColor(slot.light, false), QColor(slot.light));
+    EXPECT_EQ(StatusMark::swatchColor(slot.light, true), QColor(slot.dark));
+    EXPECT_EQ(StatusMark::swatchColor(u"#12345"_qs, false), QColor(u"#8E8E93"_qs));
+
+    StatusStrip strip;
+    strip.setContent({StatusItemContent::Mark::swatch(u"#2A78D6"_qs), u"Quarterly report"_qs});
+    const QImage shown = strip.grab().toImage();
+    // The middle of the mark, six points in from the left edge.
+    EXPECT_EQ(shown.pixelColor(6 + 8, shown.height() / 2), QColor(u"#2A78D6"_qs));
+    const QString path = test::screenshotDirectory() + u"/shell-status-strip-swatch.png"_qs;
+    EXPECT_TRUE(shown.save(path));
 }
 
 TEST_F(StatusItemViewTest, everyDigitTakesTheSameWidth) {

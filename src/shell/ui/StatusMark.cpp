@@ -6,6 +6,7 @@
 #include "timing/TimeTexts.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,8 +24,8 @@ QColor parsed(const QString& hex) {
     return QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue), 1.0f);
 }
 
-QPixmap swatchPixmap(const QString& hex, int side, bool dark, qreal ratio) {
-    QPixmap image(QSize(side, side) * ratio);
+QImage swatchImage(const QString& hex, int side, bool dark, qreal ratio) {
+    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -50,16 +51,17 @@ QColor swatchColor(const QString& hex, bool dark) {
 
 QPixmap pixmap(const StatusItemContent::Mark& mark, int sidePoints, const QColor& glyphColor, bool dark,
                qreal devicePixelRatio) {
-    // Swatches are built once per colour text, appearance and size, and kept.
-    static QHash<QString, QPixmap> swatches;
+    // Swatches are built once per colour text, appearance and size, and kept (as images, which may outlive the
+    // application object).
+    static QHash<QString, QImage> swatches;
     if (mark.kind == StatusItemContent::Mark::Kind::glyph)
         return symbolPixmap(glyphName, sidePoints, glyphColor, devicePixelRatio);
     const QString key = mark.hex + (dark ? u'd' : u'l') + QString::number(sidePoints) + u'@' +
                         QString::number(devicePixelRatio);
     auto found = swatches.constFind(key);
     if (found == swatches.cend())
-        found = swatches.insert(key, swatchPixmap(mark.hex, sidePoints, dark, devicePixelRatio));
-    return *found;
+        found = swatches.insert(key, swatchImage(mark.hex, sidePoints, dark, devicePixelRatio));
+    return QPixmap::fromImage(*found);
 }
 
 QIcon icon(const StatusItemContent::Mark& mark, const QColor& glyphColor, bool dark) {
