@@ -1,6 +1,8 @@
 // The board window's body offscreen with 2,000 cards in four columns (500 each), from the model's ready picture to
 // the first complete paint, against a bare QListView with the same number of rows of the same texts, made and
-// painted the same way in the same run. A second figure scrolls a 500-card column through its length by half a
+// painted the same way in the same run. The cards' faces show what faces show on a working board: a third carry a
+// deadline, a fifth a project, a quarter two tags, some a title of their own, so that their chips, dots and
+// folder names are measured and drawn too. A second figure scrolls a 500-card column through its length by half a
 // viewport at a time, repainting at each step, and gives the time of one such frame (a frame takes 16 ms at 60 Hz).
 //
 // Each closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
@@ -21,6 +23,7 @@
 #include "store/Database.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
+#include "store/TaxonomyRepository.h"
 #include "timing/FocusSettings.h"
 #include "timing/TimerModel.h"
 
@@ -83,15 +86,34 @@ private:
     void fill(SQLiteConnection& connection) {
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
         const QDateTime created = QDateTime::fromSecsSinceEpoch(1'690'000'000, Qt::UTC);
+        QStringList projectIDs;
+        for (int p = 0; p < 5; ++p) {
+            const Project project{QStringLiteral("7A3B1C2D-0000-4000-8000-%1").arg(p, 12, 10, QLatin1Char('0')),
+                                  QStringLiteral("Project %1").arg(p), QStringLiteral("#2A78D6")};
+            TaxonomyRepository::insertProject(connection, project);
+            projectIDs.append(project.id);
+        }
+        QStringList tagIDs;
+        for (const QString& name : {QStringLiteral("client"), QStringLiteral("review"), QStringLiteral("writing")})
+            tagIDs.append(TaxonomyRepository::findOrCreateTag(connection, name).tag.id);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
         for (int i = 0; i < cardCount; ++i) {
             const QString name = QStringLiteral("Card folder %1").arg(i);
             const QString folder = m_root.filePath(name);
             QDir().mkpath(folder);
             Card card(QStringLiteral("4F1C2A7E-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')),
                       SecurityScopedBookmark::create(QUrl::fromLocalFile(folder)), folder, name,
-                      allCardStatuses()[std::size_t(i % 4)], allPriorities()[std::size_t(i % 5)], std::nullopt,
-                      std::nullopt, double(i), false, created, created.addSecs(i));
+                      allCardStatuses()[std::size_t(i % 4)], allPriorities()[std::size_t(i % 5)],
+                      i % 5 == 0 ? std::optional(projectIDs[(i / 5) % 5]) : std::nullopt,
+                      i % 3 == 0 ? std::optional(now.addDays(i % 11 - 3)) : std::nullopt, double(i), false, created,
+                      created.addSecs(i));
+            if (i % 7 == 0)
+                card.title = QStringLiteral("Draft the notes for meeting %1").arg(i);
             CardRepository::insertCard(connection, card);
+            if (i % 4 == 0) {
+                TaxonomyRepository::attachTag(connection, tagIDs[i % 3], card.id);
+                TaxonomyRepository::attachTag(connection, tagIDs[(i + 1) % 3], card.id);
+            }
         }
         connection.execute(QStringLiteral("COMMIT"));
     }

@@ -3,7 +3,25 @@
 // (viewable in the window manager's client list) and its resident memory 2 s later. Prints the medians and
 // `ratio: startup-map <tolvan / bare>` and `ratio: startup-rss <tolvan / bare>`.
 //
+// A second profile starts `tolvan` over a database of 2,000 cards (each with its folder) and 200,000 recorded
+// sessions, and times the spawn until the ready board is on the screen: the first card of Not Started painted,
+// read back from the window's pixels. Its floor is the bare window's first paint (its background on the screen).
+// Prints `ratio: startup-ready-2k <tolvan / bare>`.
+//
 //   bench_startup [rounds]   (at least 15; runs itself under scripts/with-x11 when there is no DISPLAY)
+#include "folders/SecurityScopedBookmark.h"
+#include "platform/BundleInfo.h"
+#include "store/Card.h"
+#include "store/CardRepository.h"
+#include "store/SQLiteConnection.h"
+#include "store/TimeSession.h"
+#include "store/TimeSessionRepository.h"
+#include "support/DatabaseFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QUrl>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -76,13 +94,92 @@ long residentKilobytes(pid_t pid) {
     return -1;
 }
 
+// The colour of one pixel of a window as it is on the screen (0xRRGGBB), or none while it cannot be read.
+std::optional<uint32_t> pixel(xcb_connection_t* c, xcb_window_t w, int16_t x, int16_t y) {
+    auto* reply = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, x, y, 1, 1, ~0u), nullptr);
+    std::optional<uint32_t> value;
+    if (reply && xcb_get_image_data_length(reply) >= 4) {
+        const uint8_t* bgr = xcb_get_image_data(reply);
+        value = (uint32_t(bgr[2]) << 16) | (uint32_t(bgr[1]) << 8) | bgr[0];
+    }
+    std::free(reply);
+    return value;
+}
+
+// The place, from the window's top left, where the first card of Not Started shows its face on the ready board
+// (below its name, inside the face), and where the bare window shows its background.
+constexpr int16_t probeX = 25;
+constexpr int16_t probeY = 135;
+
+// The card face is near white in the light look; the start-up page and the column fill behind an empty column are
+// darker, and an unpainted window shows the black root.
+bool showsCardFace(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) >= 248 && ((rgb >> 8) & 0xFF) >= 248 && (rgb & 0xFF) >= 248;
+}
+bool isPainted(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) > 16 || ((rgb >> 8) & 0xFF) > 16 || (rgb & 0xFF) > 16;
+}
+
+// A database of 2,000 cards, 500 in each column, each with its folder, and 200,000 finished sessions on them,
+// made once and copied into each launch's container.
+struct Profile {
+    std::string directory;
+    std::string database;
+};
+
+Profile makeProfile() {
+    char pattern[] = "/tmp/tolvan-startup-profile-XXXXXX";
+    Profile profile;
+    profile.directory = ::mkdtemp(pattern);
+    profile.database = profile.directory + "/Tolvan.sqlite";
+    using namespace tolvan;
+    auto connection = test::openStoreFile(QString::fromStdString(profile.database));
+    connection->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    const QDateTime created = QDateTime::fromSecsSinceEpoch(1'690'000'000, Qt::UTC);
+    constexpr int cards = 2000;
+    QStringList ids;
+    for (int i = 0; i < cards; ++i) {
+        const QString name = QStringLiteral("Card folder %1").arg(i);
+        const QString folder = QString::fromStdString(profile.directory) + QStringLiteral("/cards/") + name;
+        QDir().mkpath(folder);
+        const QString id = QStringLiteral("4F1C2A7E-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'));
+        ids.append(id);
+        CardRepository::insertCard(*connection,
+                                   Card(id, SecurityScopedBookmark::create(QUrl::fromLocalFile(folder)), folder, name,
+                                        allCardStatuses()[std::size_t(i % 4)], allPriorities()[std::size_t(i % 5)],
+                                        std::nullopt, std::nullopt, double(i), false, created, created.addSecs(i)));
+    }
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+    for (int i = 0; i < 200'000; ++i) {
+        const bool manual = i % 3 != 0;
+        const QDateTime start = first.addSecs(qint64(i) * 600);
+        TimeSession session(QStringLiteral("9B2E61D4-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0')),
+                            ids[i % cards], start, start.addSecs(60 + i % 500),
+                            manual ? TimeSession::Source::manual : TimeSession::Source::automatic);
+        if (manual)
+            session.targetSeconds = 1500;
+        TimeSessionRepository::insertSession(*connection, session);
+    }
+    connection->execute(QStringLiteral("COMMIT"));
+    return profile;
+}
+
+// What a launch waits for: its window mapped, then (paint) the probe pixel to show what the predicate asks for.
+struct Wait {
+    bool (*painted)(uint32_t) = nullptr;
+    bool measuresMemory = true;
+};
+
 struct Launch {
     double mapMs = -1;
+    double paintMs = -1;
     long rssKb = -1;
 };
 
-// One launch with a fresh home (and runtime folder, so the app's instance lock is its own).
-Launch launchOnce(const std::string& program, xcb_connection_t* c, xcb_window_t root) {
+// One launch with a fresh home (and runtime folder, so the app's instance lock is its own); with a profile, its
+// database is in the app's container before the spawn.
+Launch launchOnce(const std::string& program, xcb_connection_t* c, xcb_window_t root, const Profile* profile = nullptr,
+                  Wait wait = {}) {
     char pattern[] = "/tmp/tolvan-startup-XXXXXX";
     const std::string home = ::mkdtemp(pattern);
     const std::string runtime = home + "/run";
@@ -93,6 +190,15 @@ Launch launchOnce(const std::string& program, xcb_connection_t* c, xcb_window_t 
         if (entry.rfind("XDG_", 0) == 0 || entry.rfind("HOME=", 0) == 0)
             continue;
         env.push_back(entry);
+    }
+    if (profile) {
+        const std::string container =
+            home + "/.local/share/" + tolvan::BundleInfo::main().appGroupIdentifier().toStdString();
+        std::filesystem::create_directories(container);
+        ::chmod((home + "/.local").c_str(), 0700);
+        ::chmod(container.c_str(), 0700);
+        std::filesystem::copy_file(profile->database, container + "/Tolvan.sqlite");
+        ::chmod((container + "/Tolvan.sqlite").c_str(), 0600);
     }
     env.push_back("HOME=" + home);
     env.push_back("XDG_RUNTIME_DIR=" + runtime);
@@ -114,18 +220,29 @@ Launch launchOnce(const std::string& program, xcb_connection_t* c, xcb_window_t 
         std::exit(1);
     }
     const auto deadline = start + std::chrono::seconds(20);
+    xcb_window_t mapped = XCB_NONE;
     while (Clock::now() < deadline && result.mapMs < 0) {
         for (xcb_window_t w : windowList(c, root, clientList)) {
             if (pidOf(c, w, pidAtom) == static_cast<uint32_t>(pid) && isViewable(c, w)) {
                 result.mapMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                mapped = w;
                 break;
             }
         }
         if (result.mapMs < 0)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    result.rssKb = residentKilobytes(pid);
+    while (wait.painted && mapped != XCB_NONE && Clock::now() < deadline && result.paintMs < 0) {
+        const std::optional<uint32_t> shown = pixel(c, mapped, probeX, probeY);
+        if (shown && wait.painted(*shown))
+            result.paintMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (wait.measuresMemory) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        result.rssKb = residentKilobytes(pid);
+    }
     ::kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
@@ -187,6 +304,26 @@ int main(int argc, char** argv) {
             (app ? appRss : bareRss).push_back(l.rssKb);
         }
     }
+
+    // The ready board over 2,000 cards and 200,000 sessions against the bare window's first paint.
+    const Profile profile = makeProfile();
+    std::vector<double> appReady, barePaint;
+    launchOnce(TOLVAN_APP, c, root, &profile, Wait{showsCardFace, false});
+    launchOnce(TOLVAN_BARE_WINDOW, c, root, nullptr, Wait{isPainted, false});
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const bool app = (round + k) % 2 == 0;
+            const Launch l = app ? launchOnce(TOLVAN_APP, c, root, &profile, Wait{showsCardFace, false})
+                                 : launchOnce(TOLVAN_BARE_WINDOW, c, root, nullptr, Wait{isPainted, false});
+            if (l.paintMs < 0) {
+                std::fprintf(stderr, "%s never painted %s\n", app ? "tolvan" : "the bare window",
+                             app ? "the ready board" : "its window");
+                return 1;
+            }
+            (app ? appReady : barePaint).push_back(l.paintMs);
+        }
+    }
+    std::filesystem::remove_all(profile.directory);
     xcb_disconnect(c);
     const double mapApp = median(appMap), mapBare = median(bareMap);
     const double rssApp = median(appRss), rssBare = median(bareRss);
@@ -195,5 +332,9 @@ int main(int argc, char** argv) {
     std::printf("bare window: mapped after %.1f ms (median), %.0f KiB resident 2 s later\n", mapBare, rssBare);
     std::printf("ratio: startup-map %.3f\n", mapApp / mapBare);
     std::printf("ratio: startup-rss %.3f\n", rssApp / rssBare);
+    const double readyApp = median(appReady), paintBare = median(barePaint);
+    std::printf("tolvan over 2,000 cards and 200,000 sessions: ready board painted after %.1f ms (median)\n", readyApp);
+    std::printf("bare window: first paint after %.1f ms (median)\n", paintBare);
+    std::printf("ratio: startup-ready-2k %.3f\n", readyApp / paintBare);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "base/HexColor.h"
 
+#include "base/Text.h"
+
 namespace tolvan {
 namespace {
 
@@ -31,6 +33,10 @@ std::optional<RgbComponents> parseStrictHexColor(QStringView text) {
     }
     return RgbComponents{double((value >> 16) & 0xFF) / 255.0, double((value >> 8) & 0xFF) / 255.0,
                          double(value & 0xFF) / 255.0};
+}
+
+std::optional<RgbComponents> parseHexColor(const QString& text) {
+    return parseStrictHexColor(text::trimmedWhitespaceAndNewlines(text));
 }
 
 } // namespace tolvan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -17,5 +18,10 @@ struct RgbComponents {
 // Reads a colour text strictly: one optional leading "#" (only one), then exactly six hexadecimal digits (0-9,
 // A-F, a-f) and nothing else: no blanks, signs, "0x" or a second "#". Any other text gives nothing.
 std::optional<RgbComponents> parseStrictHexColor(QStringView text);
+
+// Reads a colour text as the user's colour texts are read everywhere: white space and line breaks around it are
+// trimmed, then the text must pass parseStrictHexColor. " #1E8A5B\n" reads; "# 1E8A5B", "##1E8A5B", "0x1E8A5B"
+// and full-width digits do not.
+std::optional<RgbComponents> parseHexColor(const QString& text);
 
 } // namespace tolvan

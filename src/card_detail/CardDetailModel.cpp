@@ -263,54 +263,43 @@ QCoro::Task<> CardDetailModel::load(Card given) {
 
     const auto stillCurrent = [&] { return guard && shows(cardID); };
 
+    // The card's rows, read one after the other; the first read that fails shows its error and ends the reading.
     bool readFailed = false;
+    const auto apply = [&](auto& read, auto set) {
+        if (read)
+            (this->*set)(std::move(*read));
+        else {
+            readFailed = true;
+            setErrorMessage(read.errorText());
+        }
+    };
     {
         auto itemsReading = settle(database().run(&KeyFileRepository::checklistItems, cardID));
         auto items = co_await std::move(itemsReading);
         if (!stillCurrent())
             co_return;
-        if (items)
-            setItems(*items);
-        else {
-            readFailed = true;
-            setErrorMessage(items.errorText());
-        }
+        apply(items, &CardDetailModel::setItems);
     }
     if (!readFailed) {
         auto sessionsReading = settle(database().run(&TimeSessionRepository::sessions, cardID));
         auto sessions = co_await std::move(sessionsReading);
         if (!stillCurrent())
             co_return;
-        if (sessions)
-            setSessions(*sessions);
-        else {
-            readFailed = true;
-            setErrorMessage(sessions.errorText());
-        }
+        apply(sessions, &CardDetailModel::setSessions);
     }
     if (!readFailed) {
         auto linksReading = settle(database().run(&LinkRepository::cardLinks, cardID));
         auto links = co_await std::move(linksReading);
         if (!stillCurrent())
             co_return;
-        if (links)
-            setLinks(*links);
-        else {
-            readFailed = true;
-            setErrorMessage(links.errorText());
-        }
+        apply(links, &CardDetailModel::setLinks);
     }
     if (!readFailed) {
         auto allReading = settle(database().run(&LinkRepository::allLinks));
         auto all = co_await std::move(allReading);
         if (!stillCurrent())
             co_return;
-        if (all)
-            setAllLinks(*all);
-        else {
-            readFailed = true;
-            setErrorMessage(all.errorText());
-        }
+        apply(all, &CardDetailModel::setAllLinks);
     }
     if (readFailed) {
         setItems({});

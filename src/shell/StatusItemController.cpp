@@ -5,7 +5,7 @@
 #include "board/BoardModel.h"
 #include "shell/AppModel.h"
 #include "store/ProjectPalette.h"
-#include "timing/TimeTexts.h"
+#include "base/ClockText.h"
 #include "timing/TimerModel.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "timing/FocusPanelRules.h"
 
+#include "base/ClockText.h"
 #include "base/Text.h"
 #include "timing/TimeTexts.h"
 #include "timing/TimerModel.h"

@@ -14,19 +14,6 @@ qint64 wholeSeconds(double seconds) {
 }
 } // namespace
 
-QString clockText(double seconds) {
-    const qint64 total = std::max<qint64>(0, wholeSeconds(seconds));
-    const qint64 hours = total / 3600;
-    const qint64 minutes = (total % 3600) / 60;
-    const qint64 rest = total % 60;
-    if (hours > 0)
-        return QStringLiteral("%1:%2:%3")
-            .arg(hours)
-            .arg(minutes, 2, 10, QLatin1Char('0'))
-            .arg(rest, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(minutes).arg(rest, 2, 10, QLatin1Char('0'));
-}
-
 QString durationText(double seconds) {
     const qint64 total = wholeSeconds(seconds);
     if (total < 1)
@@ -40,22 +27,6 @@ QString durationText(double seconds) {
     if (minutes == 0)
         return QStringLiteral("%1h").arg(hours);
     return QStringLiteral("%1h %2m").arg(hours).arg(minutes);
-}
-
-std::optional<RgbColor> parseHexColor(const QString& text) {
-    QString digits = text::trimmedWhitespaceAndNewlines(text);
-    if (digits.startsWith(QLatin1Char('#')))
-        digits.remove(0, 1);
-    if (digits.size() != 6)
-        return std::nullopt;
-    for (QChar c : digits)
-        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
-            return std::nullopt;
-    bool ok = false;
-    const uint value = digits.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return RgbColor{((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
 }
 
 } // namespace tolvan

@@ -27,5 +27,23 @@ TEST(HexColorTest, everyOtherTextGivesNothing) {
     }
 }
 
+TEST(ParseHexColorTest, trimsBlanksAndLineBreaksAroundTheTextThenReadsItStrictly) {
+    const RgbComponents green{30 / 255.0, 138 / 255.0, 91 / 255.0};
+    for (const QString& text : {u"#1E8A5B"_qs, u"1E8A5B"_qs, u"#1e8a5b"_qs, u" #1E8A5B\n"_qs, u"\t1E8A5B \r\n"_qs,
+                                u"\u00A0#1E8A5B\u2028"_qs}) {
+        EXPECT_EQ(parseHexColor(text), green) << text.toStdString();
+    }
+    EXPECT_EQ(parseHexColor(u"#008300"_qs), (RgbComponents{0, 131 / 255.0, 0}));
+}
+
+TEST(ParseHexColorTest, whatIsLeftAfterTrimmingMustBeOneOptionalHashAndSixDigits) {
+    for (const QString& text :
+         {u""_qs, u"#"_qs, u"  \n"_qs, u"#1E8A5"_qs, u"#1E8A5B00"_qs, u"#1E8"_qs, u"##1E8A5B"_qs, u"#1E 8A5"_qs,
+          u"#1E 8A5B"_qs, u"#0x1E8A"_qs, u"0x1E8A5B"_qs, u"# 1E8A5"_qs, u"# 1E8A5B"_qs, u"#1E8A5G"_qs, u"+1E8A5"_qs,
+          u"#-1E8A5"_qs, u"#\uFF11E8A5B"_qs, u"\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"_qs, u"#1E8A5\u0301"_qs}) {
+        EXPECT_EQ(parseHexColor(text), std::nullopt) << text.toStdString();
+    }
+}
+
 } // namespace
 } // namespace tolvan

@@ -2,7 +2,8 @@
 
 #include "board_views/BoardColumnModel.h"
 #include "board_views/ui/BoardColumnView.h"
-#include "board_views/ui/PlainCardDelegate.h"
+#include "board_views/CardDragging.h"
+#include "board_views/ui/CardFaceDelegate.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
@@ -15,7 +16,7 @@ namespace {
 class DropTargetsTest : public BoardModelFixture {
 protected:
     struct Drop {
-        const QMimeData* data = nullptr;
+        BoardModel::DroppedItems items;
         Qt::DropAction action = Qt::IgnoreAction;
         CardStatus status = CardStatus::notStarted;
         int slot = -1;
@@ -27,8 +28,8 @@ protected:
         std::optional<Drop> handed;
         auto connection =
             QObject::connect(&column, &BoardColumnView::dropped,
-                             [&](const QMimeData* d, Qt::DropAction a, CardStatus s, int slot, ProjectFilter) {
-                                 handed = Drop{d, a, s, slot};
+                             [&](const BoardModel::DroppedItems& items, Qt::DropAction a, CardStatus s, int slot,
+                                 ProjectFilter) { handed = Drop{items, a, s, slot};
                              });
         QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
@@ -54,11 +55,11 @@ TEST_F(DropTargetsTest, slotsFollowTheHalfOfTheCardAndTheEndOfTheColumn) {
     column.show();
     QApplication::processEvents();
     CardListView* list = column.listView();
-    const QRect third = PlainCardDelegate::faceRect(list->visualRect(column.columnModel()->index(2)));
-    const int half = third.height() / 2; // faces are an even number of pixels high
+    const QRect third = CardFaceDelegate::faceRect(list->visualRect(column.columnModel()->index(2)));
+    const int half = (third.height() + 1) / 2; // the first pixel row at or below the middle
     EXPECT_EQ(list->dropSlotAt(QPoint(20, third.top() + 2)), 2);
     EXPECT_EQ(list->dropSlotAt(QPoint(20, third.top() + half - 1)), 2);
-    EXPECT_EQ(list->dropSlotAt(QPoint(20, third.top() + half)), 3); // exactly half: lower
+    EXPECT_EQ(list->dropSlotAt(QPoint(20, third.top() + half)), 3);
     EXPECT_EQ(list->dropSlotAt(QPoint(20, third.bottom())), 3);
     const QRect last = list->visualRect(column.columnModel()->index(4));
     EXPECT_EQ(list->dropSlotAt(QPoint(20, last.bottom() + 20)), 5);
@@ -86,7 +87,7 @@ TEST_F(DropTargetsTest, aCardDragFromAnotherProcessIsRefusedAndTheEmptyHintTakes
 
     // A drag made by another process carries no source here, whatever id it names.
     QMimeData foreignCard;
-    foreignCard.setData(CardListView::cardMimeType(), card.id.toUtf8());
+    foreignCard.setData(cardDragType(), card.id.toUtf8());
     auto [taken, handed] = drop(column, column.hint(), QPoint(20, 20), foreignCard, Qt::MoveAction);
     EXPECT_FALSE(taken);
     EXPECT_FALSE(handed);

@@ -13,8 +13,7 @@ using CardBriefing::UnsafeCardField;
 
 // The text of a golden file beside this test, exactly as stored.
 QString golden(const char* name) {
-    QFile file(
-        QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("golden/") + QString::fromUtf8(name)));
+    QFile file(QStringLiteral(TOLVAN_CARD_DETAIL_GOLDEN_DIR "/") + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("<golden file %1 missing>").arg(file.fileName());
     return QString::fromUtf8(file.readAll());

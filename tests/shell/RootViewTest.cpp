@@ -1,7 +1,14 @@
 #include "shell/ui/RootView.h"
+#include "board_views/ui/BoardColumnView.h"
+#include "board_views/ui/BoardView.h"
+#include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/ThemedLabel.h"
+#include "folders/ui/InstallLocationGateView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/SceneWindows.h"
+#include "shell/ui/StartingUpPlaceholder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +17,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedLayout>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace tolvan {
 namespace {
@@ -63,12 +73,23 @@ TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
     EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
     QWidget* page = currentPage(window);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->objectName(), u"boardPlaceholder"_qs);
-    auto* path = page->findChild<QLabel*>(u"databasePath"_qs);
-    ASSERT_TRUE(path);
-    EXPECT_EQ(path->text(), databasePath());
+    auto* body = qobject_cast<BoardWindowBody*>(page);
+    ASSERT_TRUE(body);
+    ASSERT_TRUE(body->boardView());
+    // The four columns of the empty board, over the graph's board.
+    QStringList columns;
+    for (auto* column : body->boardView()->findChildren<BoardColumnView*>())
+        columns.append(column->objectName());
+    EXPECT_EQ(columns, (QStringList{u"column-not_started"_qs, u"column-in_progress"_qs, u"column-waiting"_qs,
+                                    u"column-complete"_qs}));
+    EXPECT_EQ(body->boardView()->findChild<BoardColumnView*>()->board(), &app.graph()->board());
     EXPECT_FALSE(window.rootView()->hasFailurePage()); // a start that succeeds never builds the failure page
     screenshot(window, u"ready"_qs);
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(boardPalette(appearance));
+        screenshot(window, appearance == Appearance::dark ? u"ready-dark"_qs : u"ready-light"_qs);
+    }
+    QApplication::setPalette(QPalette());
 }
 
 TEST_F(RootViewTest, withoutABoardYetTheIndicatorHasNoLabel) {
@@ -113,6 +134,99 @@ TEST_F(RootViewTest, aFailedStartShowsTheErrorAndTryAgainRunsStartUpAgain) {
     ASSERT_TRUE(test::waitUntil([&] { return app.graph() && app.graph()->timer().hasLoaded(); }));
     EXPECT_EQ(seen, (std::vector<RootView::Shown>{RootView::Shown::starting, RootView::Shown::board}));
     EXPECT_EQ(window.rootView()->shown(), RootView::Shown::board);
+}
+
+TEST_F(RootViewTest, theInspectorColumnFollowsTheSelectionAndClosingItClearsIt) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    test::await(app.start());
+    auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+    ASSERT_TRUE(body);
+    BoardModel& board = app.graph()->board();
+    EXPECT_FALSE(body->inspectorPresented());
+    EXPECT_EQ(body->inspector()->minimumWidth(), 320);
+    EXPECT_EQ(body->inspector()->maximumWidth(), 480);
+
+    // An id that names no card: the column is open, and empty.
+    board.setSelectedCardID(u"no such card"_qs);
+    QApplication::processEvents();
+    EXPECT_TRUE(body->inspectorPresented());
+    EXPECT_EQ(body->splitter()->sizes().value(1), 380);
+    EXPECT_FALSE(body->inspectorContent()->isVisible());
+    screenshot(window, u"inspector-open"_qs);
+
+    // The user drags it shut: the selection goes; selecting again opens it.
+    body->splitter()->setSizes({body->splitter()->width(), 0});
+    emit body->splitter()->splitterMoved(body->splitter()->width(), 1);
+    EXPECT_FALSE(board.selectedCardID());
+    EXPECT_FALSE(body->inspectorPresented());
+    body->setInspectorPresented(true); // opening by itself selects nothing
+    EXPECT_FALSE(board.selectedCardID());
+    board.setSelectedCardID(u"another"_qs);
+    EXPECT_TRUE(body->inspectorPresented());
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
+TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
+    AppModel app;
+    BoardWindow window(&app, InstallLocation::Verdict::readOnlyVolume);
+    window.show();
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::installGate);
+    test::await(app.start());
+    EXPECT_EQ(app.startup().phase, AppModel::Startup::Phase::ready);
+    EXPECT_EQ(window.rootView()->shown(), RootView::Shown::installGate);
+    QWidget* page = currentPage(window);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->objectName(), QString::fromLatin1(InstallLocationGateView::viewName));
+    EXPECT_EQ(page->findChild<QLabel*>(QString::fromLatin1(InstallLocationGateView::titleName))->text(),
+              u"Tolvan is running from the disk image"_qs);
+    EXPECT_FALSE(window.findChild<BoardWindowBody*>());
+    bool quit = false;
+    QObject::connect(&window, &BoardWindow::quitRequested, [&] { quit = true; });
+    page->findChild<QPushButton*>(QString::fromLatin1(InstallLocationGateView::quitName))->click();
+    EXPECT_TRUE(quit);
+    screenshot(window, u"install-gate"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
+TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
+    AppModel app;
+    BoardWindow window(&app);
+    SceneWindows scenes(app);
+    window.show();
+    ASSERT_TRUE(window.toolbar());
+    QAction* analytics = window.toolbar()->findChild<QAction*>(u"openAnalytics"_qs);
+    ASSERT_TRUE(analytics);
+    EXPECT_EQ(analytics->text(), u"Analytics"_qs);
+    EXPECT_EQ(analytics->toolTip(), u"Open Analytics (⇧⌘1)"_qs);
+    EXPECT_EQ(window.toolbar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    analytics->trigger();
+    QWidget* opened = scenes.window(SceneWindows::analytics());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+    const struct {
+        QString identifier;
+        QString title;
+        QSize size;
+    } scenesShown[] = {{SceneWindows::analytics(), u"Analytics"_qs, QSize(720, 720)},
+                       {SceneWindows::diagnostics(), u"Tolvan Diagnostics"_qs, QSize(760, 680)},
+                       {SceneWindows::settings(), u"Tolvan Settings"_qs, QSize(560, 420)}};
+    for (const auto& scene : scenesShown) {
+        ASSERT_TRUE(app.windows().show(scene.identifier));
+        QWidget* w = scenes.window(scene.identifier);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), scene.title);
+        EXPECT_EQ(w->size(), scene.size);
+        EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.title"_qs)->text(), u"Not available yet"_qs);
+        EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.description"_qs)->text(),
+                  u"Tolvan is still starting up."_qs);
+    }
+    // Opened again: the same window, brought forward.
+    analytics->trigger();
+    EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
+    screenshot(*opened, u"analytics-starting"_qs);
 }
 
 } // namespace

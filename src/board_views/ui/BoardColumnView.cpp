@@ -1,18 +1,23 @@
 #include "board_views/ui/BoardColumnView.h"
 
+#include "base/PostedTask.h"
 #include "board/BoardModel.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardViewRules.h"
+#include "board_views/CardDragging.h"
 #include "board_views/ThemeColor.h"
-#include "board_views/ui/PlainCardDelegate.h"
+#include "board_views/ui/CardFaceDelegate.h"
+#include "board_views/ui/CardMenu.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "timing/TimerModel.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedLayout>
@@ -51,8 +56,12 @@ private:
 CardListView::CardListView(QWidget* parent)
     : QListView(parent) {
     setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    // Faces are as high as what they show; the rows are laid out again when the width changes.
+    setUniformItemSizes(false);
+    setResizeMode(QListView::Adjust);
+    // The view's own selection is never drawn (the board's selection is); a pressed card must be selected for the
+    // view to start dragging it.
+    setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::NoFocus);
@@ -70,16 +79,16 @@ CardListView::CardListView(QWidget* parent)
 namespace {
 
 // How a drag would be taken by a target of this board (none: refused).
-Qt::DropAction proposedAction(const QDropEvent& event, const BoardModel* board) {
-    const QMimeData* data = event.mimeData();
+Qt::DropAction proposedAction(const QMimeData& data, const BoardModel* board) {
     DragOrigin origin;
-    origin.carriesCard = data->hasFormat(CardListView::cardMimeType());
-    origin.carriesFiles = data->hasUrls();
-    // Only a drag started in this process has a source here.
-    origin.fromThisProcess = event.source() != nullptr;
-    if (origin.carriesCard && board) {
-        const QString id = QString::fromUtf8(data->data(CardListView::cardMimeType()));
-        origin.namesKnownCard = board->picture().card(id) != nullptr;
+    origin.carriesCard = data.hasFormat(cardDragType());
+    if (origin.carriesCard) {
+        // Only a drag started in this process carries this process's token.
+        const std::optional<QString> id = draggedCardID(data);
+        origin.fromThisProcess = id.has_value();
+        origin.namesKnownCard = id && board && board->picture().card(*id) != nullptr;
+    } else {
+        origin.carriesFiles = !readDroppedItems(data).locations.isEmpty();
     }
     switch (proposeDrop(origin)) {
     case DropProposal::move:
@@ -112,8 +121,30 @@ bool take(QDropEvent* event, Qt::DropAction action) {
 
 } // namespace
 
-QString CardListView::cardMimeType() {
-    return QStringLiteral("application/x-io.quorvast.tolvan.card");
+void CardListView::setBoard(BoardModel* board) {
+    m_board = board;
+    m_faces = new CardFaceDelegate(board, this);
+    setItemDelegate(m_faces);
+}
+
+void CardListView::relayout() {
+    scheduleDelayedItemsLayout();
+}
+
+void CardListView::repaintCard(const QString& cardID) {
+    const auto* column = qobject_cast<const BoardColumnModel*>(model());
+    const int row = column ? column->rowOf(cardID) : -1;
+    if (row >= 0)
+        viewport()->update(visualRect(column->index(row)));
+}
+
+int CardListView::rowsHeight(int width) const {
+    if (!model() || !m_faces)
+        return 0;
+    int height = 0;
+    for (int row = 0, count = model()->rowCount(); row < count; ++row)
+        height += m_faces->rowHeight(model()->index(row, 0), width);
+    return height;
 }
 
 int CardListView::dropSlotAt(const QPoint& point) const {
@@ -121,12 +152,8 @@ int CardListView::dropSlotAt(const QPoint& point) const {
     const QModelIndex index = indexAt(point);
     if (!index.isValid())
         return count;
-    const QRect face = PlainCardDelegate::faceRect(visualRect(index));
+    const QRect face = CardFaceDelegate::faceRect(visualRect(index));
     return cardDropSlot(index.row(), point.y() - face.top(), face.height());
-}
-
-Qt::DropAction CardListView::proposal(const QDropEvent& event) const {
-    return proposedAction(event, boardOf(this));
 }
 
 void CardListView::setInsertionSlot(int slot) {
@@ -136,25 +163,130 @@ void CardListView::setInsertionSlot(int slot) {
     viewport()->update();
 }
 
+void CardListView::setHovered(const QModelIndex& index) {
+    if (!m_faces)
+        return;
+    std::optional<QString> id;
+    if (index.isValid())
+        id = index.data(BoardColumnModel::cardIDRole).toString();
+    if (id == m_faces->hoveredCardID())
+        return;
+    const auto* column = qobject_cast<const BoardColumnModel*>(model());
+    for (const auto& previous : {m_faces->hoveredCardID(), id}) {
+        if (previous && column) {
+            const int row = column->rowOf(*previous);
+            if (row >= 0)
+                viewport()->update(visualRect(column->index(row)));
+        }
+    }
+    m_faces->setHoveredCardID(std::move(id));
+}
+
+int CardListView::controlAt(const QPoint& point, QModelIndex* found) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || !m_faces)
+        return int(CardFaceLayout::Control::none);
+    if (found)
+        *found = index;
+    const QRect face = CardFaceDelegate::faceRect(visualRect(index));
+    return int(m_faces->layout(index, face.width()).controlAt(QPointF(point) - QPointF(face.topLeft())));
+}
+
+void CardListView::mousePressEvent(QMouseEvent* event) {
+    QModelIndex index;
+    const auto control = CardFaceLayout::Control(controlAt(event->position().toPoint(), &index));
+    m_pressOnControl = control != CardFaceLayout::Control::none && event->button() == Qt::LeftButton;
+    if (!m_pressOnControl) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    // The press belongs to the button: the card is neither selected nor dragged.
+    event->accept();
+    if (!m_board)
+        return;
+    const CardFaceInputs inputs = m_faces->inputs(index);
+    BoardModel* board = m_board;
+    const Card card = inputs.card;
+    if (control == CardFaceLayout::Control::startFocus && inputs.startFocus) {
+        const StartFocus decision = *inputs.startFocus;
+        postTask(board, [board, decision, card]() { return board->startFocus(decision, card); });
+    } else if (control == CardFaceLayout::Control::stopFocus) {
+        postTask(board, [board, card]() -> QCoro::Task<> {
+            if (board->timer().isRunning(card))
+                co_await board->timer().stop();
+            else
+                co_await board->startFocus(StartFocus::start(), card);
+        });
+    }
+}
+
+void CardListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(m_pressOnControl, false)) {
+        event->accept();
+        return;
+    }
+    QListView::mouseReleaseEvent(event);
+}
+
+void CardListView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click on a button does not act again, nor open the card.
+    if (controlAt(event->position().toPoint()) != int(CardFaceLayout::Control::none)) {
+        m_pressOnControl = true;
+        event->accept();
+        return;
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+void CardListView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    setHovered(index.isValid() && CardFaceDelegate::faceRect(visualRect(index)).contains(point) ? index
+                                                                                                : QModelIndex());
+    QListView::mouseMoveEvent(event);
+}
+
+void CardListView::leaveEvent(QEvent* event) {
+    setHovered(QModelIndex());
+    QListView::leaveEvent(event);
+}
+
 void CardListView::startDrag(Qt::DropActions) {
     const QModelIndex index = currentIndex().isValid() ? currentIndex() : QModelIndex();
     const QModelIndexList picked = index.isValid() ? QModelIndexList{index} : selectedIndexes();
-    if (picked.isEmpty())
+    const auto* column = qobject_cast<const BoardColumnModel*>(model());
+    if (picked.isEmpty() || !column || picked.first().row() >= column->cards().size())
         return;
-    auto* data = new QMimeData;
-    data->setData(cardMimeType(), picked.first().data(BoardColumnModel::cardIDRole).toString().toUtf8());
+    const Card& card = column->cards()[picked.first().row()];
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    if (m_faces) {
+        // The face as it is drawn, under the pointer where it was picked up.
+        const QRect face = CardFaceDelegate::faceRect(visualRect(picked.first()));
+        const qreal ratio = devicePixelRatioF();
+        QPixmap image(face.size() * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            const CardFaceInputs inputs = m_faces->inputs(picked.first());
+            m_faces->paintFace(painter, m_faces->layout(picked.first(), face.width()), inputs.card,
+                               inputs.isSelected, palette());
+        }
+        drag->setPixmap(image);
+        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - face.topLeft());
+    }
+    drag->setMimeData(cardDragData(card).release());
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
 void CardListView::dragEnterEvent(QDragEnterEvent* event) {
-    if (take(event, proposal(*event)))
+    m_proposal = proposedAction(*event->mimeData(), boardOf(this));
+    if (take(event, m_proposal))
         setInsertionSlot(dropSlotAt(event->position().toPoint()));
 }
 
 void CardListView::dragMoveEvent(QDragMoveEvent* event) {
-    if (take(event, proposal(*event)))
+    if (take(event, m_proposal))
         setInsertionSlot(dropSlotAt(event->position().toPoint()));
     else
         setInsertionSlot(-1);
@@ -162,16 +294,19 @@ void CardListView::dragMoveEvent(QDragMoveEvent* event) {
 
 void CardListView::dragLeaveEvent(QDragLeaveEvent* event) {
     setInsertionSlot(-1);
+    m_proposal = Qt::IgnoreAction;
     event->accept();
 }
 
 void CardListView::dropEvent(QDropEvent* event) {
     setInsertionSlot(-1);
-    const Qt::DropAction action = proposal(*event);
+    m_proposal = Qt::IgnoreAction;
+    const Qt::DropAction action = proposedAction(*event->mimeData(), boardOf(this));
     if (!take(event, action))
         return;
-    // The slot from where the drop happened, not from the last line drawn.
-    emit dropped(event->mimeData(), action, dropSlotAt(event->position().toPoint()));
+    // Everything is copied out of the drop's data now: it is gone once the event returns. The slot is where the
+    // drop happened, not where the last line was drawn.
+    emit dropped(readDroppedItems(*event->mimeData()), action, dropSlotAt(event->position().toPoint()));
 }
 
 void CardListView::paintEvent(QPaintEvent* event) {
@@ -183,9 +318,9 @@ void CardListView::paintEvent(QPaintEvent* event) {
     if (count == 0)
         y = 0;
     else if (m_insertionSlot < count)
-        y = PlainCardDelegate::faceRect(visualRect(model()->index(m_insertionSlot, 0))).top();
+        y = CardFaceDelegate::faceRect(visualRect(model()->index(m_insertionSlot, 0))).top();
     else
-        y = PlainCardDelegate::faceRect(visualRect(model()->index(count - 1, 0))).bottom() + 1 -
+        y = CardFaceDelegate::faceRect(visualRect(model()->index(count - 1, 0))).bottom() + 1 -
             3; // inside the last face's bottom border
     const auto* column = qobject_cast<const BoardColumnModel*>(model());
     QPainter painter(viewport());
@@ -228,7 +363,7 @@ void EmptyColumnHint::setTargeted(bool targeted) {
 }
 
 void EmptyColumnHint::dragEnterEvent(QDragEnterEvent* event) {
-    if (take(event, proposedAction(*event, boardOf(this))))
+    if (take(event, proposedAction(*event->mimeData(), boardOf(this))))
         setTargeted(true);
 }
 
@@ -239,9 +374,9 @@ void EmptyColumnHint::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void EmptyColumnHint::dropEvent(QDropEvent* event) {
     setTargeted(false);
-    const Qt::DropAction action = proposedAction(*event, boardOf(this));
+    const Qt::DropAction action = proposedAction(*event->mimeData(), boardOf(this));
     if (take(event, action))
-        emit dropped(event->mimeData(), action, 0);
+        emit dropped(readDroppedItems(*event->mimeData()), action, 0);
 }
 
 void EmptyColumnHint::paintEvent(QPaintEvent*) {
@@ -347,8 +482,9 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     m_bodyStack = new QStackedLayout;
     bodyLayout->addLayout(m_bodyStack);
     m_list = new CardListView(m_body);
-    m_list->setItemDelegate(new PlainCardDelegate(m_list));
+    m_list->setBoard(board);
     m_list->setModel(m_model);
+    m_cardMenu = CardMenu::attach(board, m_list, m_model, this);
     m_list->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_hint = new EmptyColumnHint(status, m_body);
     m_bodyStack->addWidget(m_list);
@@ -361,18 +497,55 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
         if (m_board)
             m_board->setSelectedCardID(index.data(BoardColumnModel::cardIDRole).toString());
     });
-    auto forward = [this](const QMimeData* data, Qt::DropAction action, int slot) {
-        emit dropped(data, action, m_status, slot, m_model->lane());
-    };
-    connect(m_list, &CardListView::dropped, this, forward);
-    connect(m_hint, &EmptyColumnHint::dropped, this, forward);
+    connect(m_list, &CardListView::dropped, this, &BoardColumnView::handDrop);
+    connect(m_hint, &EmptyColumnHint::dropped, this, &BoardColumnView::handDrop);
     connect(m_model, &QAbstractItemModel::modelReset, this, &BoardColumnView::update);
     connect(m_model, &BoardColumnModel::countChanged, this, &BoardColumnView::update);
     if (board) {
         connect(board, &BoardModel::groupByProjectChanged, this, &BoardColumnView::update);
         connect(board, &BoardModel::selectedCardIDChanged, this, &BoardColumnView::scrollToSelection);
+        // What the faces show besides the cards themselves: their heights may change with it.
+        for (auto signal : {&BoardModel::tagsChanged, &BoardModel::checklistProgressChanged,
+                            &BoardModel::resolutionsChanged, &BoardModel::projectsChanged,
+                            &BoardModel::tagIDsByCardChanged}) {
+            connect(board, signal, this, [this] {
+                m_list->relayout();
+                update();
+            });
+        }
+        TimerModel* timer = &board->timer();
+        connect(timer, &TimerModel::openSessionChanged, this, [this] {
+            m_list->relayout();
+            update();
+        });
+        // Each tick redraws the running card's clock only.
+        connect(timer, &TimerModel::elapsedChanged, m_list, [this, timer] {
+            if (timer->openSession())
+                m_list->repaintCard(timer->openSession()->cardID);
+        });
     }
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                // A change of the selection alone changes no face's height.
+                if (roles == QList<int>{BoardColumnModel::selectedRole})
+                    return;
+                m_list->relayout();
+                if (!m_scrolls)
+                    update();
+            });
     update();
+}
+
+void BoardColumnView::handDrop(const BoardModel::DroppedItems& items, Qt::DropAction action, int slot) {
+    const CardStatus status = m_status;
+    const ProjectFilter lane = m_model->lane();
+    emit dropped(items, action, status, slot, lane);
+    if (!m_board || (items.cardIDs.isEmpty() && items.locations.isEmpty()))
+        return;
+    BoardModel* board = m_board;
+    postTask(board, [board, items, status, slot, lane]() {
+        return board->handleDrop(droppedItemsReady(items), status, slot, lane);
+    });
 }
 
 void BoardColumnView::update() {
@@ -381,13 +554,20 @@ void BoardColumnView::update() {
     m_archive->setVisible(showsArchiveControl(m_status, m_board && m_board->groupByProject(), count));
     m_bodyStack->setCurrentWidget(count == 0 ? static_cast<QWidget*>(m_hint) : m_list);
     if (!m_scrolls) {
-        const int listHeight = int(count) * (PlainCardDelegate::gapAbove + PlainCardDelegate::faceHeight) +
-                               listBottomPadding + appendMinimumHeight;
+        const int listHeight =
+            m_list->rowsHeight(std::max(1, m_body->width() - 2 * bodyPadding)) + listBottomPadding + appendMinimumHeight;
         m_list->setFixedHeight(count == 0 ? 0 : listHeight);
         m_body->setFixedHeight(count == 0 ? m_hint->sizeHint().height() + 2 * bodyPadding
                                           : listHeight + 2 * bodyPadding);
     }
     QWidget::update();
+}
+
+void BoardColumnView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A column as high as its cards follows their heights at the new width.
+    if (!m_scrolls)
+        update();
 }
 
 void BoardColumnView::scrollToSelection() {

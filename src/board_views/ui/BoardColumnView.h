@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/BoardModel.h"
 #include "board/ProjectFilter.h"
 #include "store/CardStatus.h"
 
@@ -8,27 +9,35 @@
 #include <QWidget>
 
 class QLabel;
-class QMimeData;
 class QStackedLayout;
 class QToolButton;
 
 namespace tolvan {
 
 class BoardColumnModel;
-class BoardModel;
+class CardFaceDelegate;
+class CardMenu;
 class StatusLamp;
 
-// The list of a column's cards: one painted row per card, made only for the rows in view. Every card face and the
-// area below the last one take drops: a card of this board dragged from this process moves, files from another
+// The list of a column's cards: one painted card face per row, made only for the rows in view. Every card face and
+// the area below the last one take drops: a card of this board dragged from this process moves, files from another
 // application are copied (their originals stay), anything else is refused. While a drag hovers, a line in the
-// column's lamp colour shows where it lands.
+// column's lamp colour shows where it lands. A press on a face's Start Focus or stop button acts on it and neither
+// selects nor drags the card.
 class CardListView : public QListView {
     Q_OBJECT
 public:
     explicit CardListView(QWidget* parent = nullptr);
 
-    // The type of a dragged card's id.
-    static QString cardMimeType();
+    // The painter of the faces, given with the board the faces read.
+    void setBoard(BoardModel* board);
+    CardFaceDelegate* faceDelegate() const { return m_faces; }
+    // Lays the rows out again (the faces' heights follow what they show).
+    void relayout();
+    // Repaints the face of one card, when the column shows it.
+    void repaintCard(const QString& cardID);
+    // The height of all rows at a width.
+    int rowsHeight(int width) const;
 
     // The slot a drop at that point of the viewport passes: over a face, its position or the next by the half
     // rule; below the last face, the number of cards.
@@ -38,11 +47,16 @@ public:
     int insertionSlot() const { return m_insertionSlot; }
 
 signals:
-    // A drop that was taken: its data and the slot. The column hands it to the board.
-    void dropped(const QMimeData* data, Qt::DropAction action, int slot);
+    // A drop that was taken: what it held, read while the drop lasted, and the slot. The column hands it on.
+    void dropped(const BoardModel::DroppedItems& items, Qt::DropAction action, int slot);
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -50,9 +64,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Qt::DropAction proposal(const QDropEvent& event) const;
     void setInsertionSlot(int slot);
+    void setHovered(const QModelIndex& index);
+    // The face's control under the point, if any.
+    int controlAt(const QPoint& point, QModelIndex* index = nullptr) const;
+    QPointer<BoardModel> m_board;
+    // The last press acted on a face's control: its release is not a click on the card.
+    bool m_pressOnControl = false;
+    CardFaceDelegate* m_faces = nullptr;
     int m_insertionSlot = -1;
+    // How the drag now hovering would be taken, decided when it entered.
+    Qt::DropAction m_proposal = Qt::IgnoreAction;
 };
 
 // The hint an empty column shows in place of its cards.
@@ -69,7 +91,7 @@ public:
 
 signals:
     // A drop that was taken, always at slot 0.
-    void dropped(const QMimeData* data, Qt::DropAction action, int slot);
+    void dropped(const BoardModel::DroppedItems& items, Qt::DropAction action, int slot);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,19 +138,24 @@ public:
     EmptyColumnHint* hint() const { return m_hint; }
     ColumnCount* count() const { return m_count; }
     QToolButton* archiveControl() const { return m_archive; }
+    // The menu a secondary click on a card opens, with the removal confirmation it asks for.
+    CardMenu* cardMenu() const { return m_cardMenu; }
 
 signals:
-    // A drop this column took: the board moves the cards or adds the files (status, slot and lane included).
-    void dropped(const QMimeData* data, Qt::DropAction action, CardStatus status, int slot, ProjectFilter lane);
+    // A drop this column took and handed to the board, which moves the cards or adds the files.
+    void dropped(const BoardModel::DroppedItems& items, Qt::DropAction action, CardStatus status, int slot,
+                 ProjectFilter lane);
     // The archive control was pressed; the board asks for confirmation before anything is archived.
     void archiveCompletedRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void update();
     void scrollToSelection();
+    void handDrop(const BoardModel::DroppedItems& items, Qt::DropAction action, int slot);
 
     QPointer<BoardModel> m_board;
     CardStatus m_status;
@@ -141,6 +168,7 @@ private:
     QStackedLayout* m_bodyStack;
     CardListView* m_list;
     EmptyColumnHint* m_hint;
+    CardMenu* m_cardMenu;
 };
 
 } // namespace tolvan

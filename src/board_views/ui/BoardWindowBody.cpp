@@ -1,9 +1,11 @@
 #include "board_views/ui/BoardWindowBody.h"
 
+#include "base/PostedTask.h"
+#include "board/BoardModel.h"
+#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardView.h"
+#include "board_views/ui/ThemedLabel.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -11,15 +13,28 @@
 namespace tolvan {
 namespace {
 
-QWidget* makeInspectorPlaceholder(QWidget* parent) {
+// The selected card's place in the column until its detail pane is built: the card's name, centred.
+QWidget* makeDetailPlaceholder(QWidget* parent) {
     auto* pane = new QWidget(parent);
-    pane->setObjectName(QStringLiteral("inspector"));
-    pane->setMinimumWidth(280);
+    pane->setObjectName(QStringLiteral("cardDetail"));
     auto* layout = new QVBoxLayout(pane);
-    auto* label = new QLabel(QStringLiteral("No card selected"), pane);
-    label->setAlignment(Qt::AlignCenter);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(label);
+    layout->addStretch(1);
+    auto* name = new ThemedLabel(QString(), ThemeColor::text, pane);
+    name->setObjectName(QStringLiteral("cardDetailName"));
+    QFont font = name->font();
+    font.setPointSizeF(15);
+    font.setWeight(QFont::DemiBold);
+    name->setFont(font);
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    layout->addWidget(name);
+    auto* folder = new ThemedLabel(QString(), ThemeColor::secondaryText, pane);
+    folder->setObjectName(QStringLiteral("cardDetailFolder"));
+    folder->setAlignment(Qt::AlignCenter);
+    folder->setWordWrap(true);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(folder);
+    layout->addStretch(1);
     return pane;
 }
 
@@ -27,61 +42,102 @@ QWidget* makeInspectorPlaceholder(QWidget* parent) {
 
 BoardWindowBody::BoardWindowBody(BoardModel* board, QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedLayout(this))
+    , m_board(board)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_boardView(new BoardView(board, m_splitter))
-    , m_inspector(makeInspectorPlaceholder(m_splitter))
-    , m_gate(new QWidget(this)) {
+    , m_inspector(new QWidget(m_splitter))
+    , m_inspectorStack(new QStackedLayout(m_inspector))
+    , m_empty(new QWidget(m_inspector))
+    , m_detail(makeDetailPlaceholder(m_inspector)) {
+    setObjectName(QStringLiteral("boardWindowBody"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    m_inspector->setObjectName(QStringLiteral("inspector"));
+    m_inspector->setMinimumWidth(inspectorMinimumWidth);
+    m_inspector->setMaximumWidth(inspectorMaximumWidth);
+    m_inspectorStack->addWidget(m_empty);
+    m_inspectorStack->addWidget(m_detail);
+
     m_splitter->setObjectName(QStringLiteral("boardSplitter"));
-    m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_boardView);
     m_splitter->addWidget(m_inspector);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
-    m_splitter->setSizes({940, 320});
+    m_splitter->setCollapsible(0, false);
+    // Dragged below its minimum width the column closes.
+    m_splitter->setCollapsible(1, true);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &BoardWindowBody::splitterMoved);
 
-    m_gate->setObjectName(QStringLiteral("installGate"));
-    auto* gateLayout = new QVBoxLayout(m_gate);
-    gateLayout->addStretch(1);
-    auto* title = new QLabel(m_gate);
-    title->setObjectName(QStringLiteral("gateTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* description = new QLabel(m_gate);
-    description->setObjectName(QStringLiteral("gateDescription"));
-    description->setWordWrap(true);
-    description->setMaximumWidth(520);
-    for (auto* label : {title, description}) {
-        label->setAlignment(Qt::AlignCenter);
-        gateLayout->addWidget(label, 0, Qt::AlignHCenter);
+    if (board) {
+        connect(board, &BoardModel::selectedCardIDChanged, this, &BoardWindowBody::followSelection);
+        for (auto signal : {&BoardModel::selectedCardIDChanged, &BoardModel::cardsChanged})
+            connect(board, signal, this, &BoardWindowBody::showSelectedCard);
     }
-    auto* buttons = new QHBoxLayout;
-    auto* reveal = new QPushButton(QStringLiteral("Reveal in Finder"), m_gate);
-    auto* quit = new QPushButton(QStringLiteral("Quit Tolvan"), m_gate);
-    connect(reveal, &QPushButton::clicked, this, &BoardWindowBody::revealAppRequested);
-    connect(quit, &QPushButton::clicked, this, &BoardWindowBody::quitRequested);
-    buttons->addStretch(1);
-    buttons->addWidget(reveal);
-    buttons->addWidget(quit);
-    buttons->addStretch(1);
-    gateLayout->addLayout(buttons);
-    gateLayout->addStretch(1);
-
-    m_stack->addWidget(m_splitter);
-    m_stack->addWidget(m_gate);
-    m_stack->setCurrentWidget(m_splitter);
+    m_inspector->setVisible(false);
+    followSelection();
+    showSelectedCard();
 }
 
-void BoardWindowBody::showInstallGate(const QString& title, const QString& description) {
-    m_gate->findChild<QLabel*>(QStringLiteral("gateTitle"))->setText(title);
-    m_gate->findChild<QLabel*>(QStringLiteral("gateDescription"))->setText(description);
-    m_stack->setCurrentWidget(title.isEmpty() ? static_cast<QWidget*>(m_splitter) : m_gate);
+bool BoardWindowBody::inspectorPresented() const {
+    return m_inspector->isVisibleTo(m_splitter) && m_splitter->sizes().value(1) > 0;
 }
 
-bool BoardWindowBody::showsInstallGate() const {
-    return m_stack->currentWidget() == m_gate;
+void BoardWindowBody::setInspectorPresented(bool presented) {
+    if (presented || !m_board || !m_board->selectedCardID())
+        return;
+    m_board->setSelectedCardID(std::nullopt);
+}
+
+void BoardWindowBody::followSelection() {
+    const bool presented = m_board && m_board->selectedCardID();
+    if (presented == inspectorPresented())
+        return;
+    m_placing = true;
+    m_inspector->setVisible(presented);
+    m_placing = false;
+    if (!presented)
+        return;
+    // The column opens at its ideal width beside a board of at least its minimum width; a window too narrow for
+    // both grows, unless it fills the screen.
+    const int needed = m_boardView->minimumWidth() + m_splitter->handleWidth() + inspectorIdealWidth;
+    QWidget* top = window();
+    if (top != this && top->isVisible() && m_splitter->width() < needed &&
+        !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        top->resize(top->width() + needed - m_splitter->width(), top->height());
+    placeInspector();
+    // Again once the window has taken its new width.
+    postCall(this, [this] {
+        if (m_board && m_board->selectedCardID())
+            placeInspector();
+    });
+}
+
+void BoardWindowBody::placeInspector() {
+    m_placing = true;
+    const int total = m_splitter->width() - m_splitter->handleWidth();
+    m_splitter->setSizes({qMax(0, total - inspectorIdealWidth), inspectorIdealWidth});
+    m_placing = false;
+}
+
+void BoardWindowBody::showSelectedCard() {
+    const std::optional<Card> card = m_board ? m_board->selectedCard() : std::nullopt;
+    if (!card) {
+        m_inspectorStack->setCurrentWidget(m_empty);
+        return;
+    }
+    m_detail->findChild<QLabel*>(QStringLiteral("cardDetailName"))->setText(card->name());
+    m_detail->findChild<QLabel*>(QStringLiteral("cardDetailFolder"))->setText(card->displayPath);
+    m_inspectorStack->setCurrentWidget(m_detail);
+}
+
+void BoardWindowBody::splitterMoved() {
+    if (m_placing)
+        return;
+    // The user dragged the column shut.
+    if (m_splitter->sizes().value(1) == 0)
+        setInspectorPresented(false);
 }
 
 } // namespace tolvan

@@ -11,9 +11,10 @@ namespace tolvan {
 class BoardModel;
 class BoardView;
 
-// The board window's content once the app is ready: the board beside the inspector column (the card detail pane's
-// place, a splitter pane the user can widen), or, when the app does not run from a usable place, the gate that
-// says so in place of both.
+// The board window's content once the app is ready: the board beside the inspector column, a splitter pane 320 to
+// 480 points wide (380 at first) that holds the selected card's detail. The column is shown while the board has a
+// selected card id; closing it (dragging it shut) clears the selection, and selecting a card opens it again. With
+// an id that names no card the column is open and empty.
 class BoardWindowBody : public QWidget {
     Q_OBJECT
 public:
@@ -21,20 +22,32 @@ public:
 
     BoardView* boardView() const { return m_boardView; }
     QSplitter* splitter() const { return m_splitter; }
-    // Puts the gate with its title and description in place of the board; an empty title shows the board again.
-    void showInstallGate(const QString& title, const QString& description);
-    bool showsInstallGate() const;
+    QWidget* inspector() const { return m_inspector; }
+    // Whether the inspector column is presented now.
+    bool inspectorPresented() const;
+    // The user closes or opens the column: closing it clears the selection; opening changes nothing.
+    void setInspectorPresented(bool presented);
+    // What the column holds: the detail of the selected card, or nothing.
+    QWidget* inspectorContent() const { return m_detail; }
 
-signals:
-    void revealAppRequested();
-    void quitRequested();
+    static constexpr int inspectorMinimumWidth = 320;
+    static constexpr int inspectorIdealWidth = 380;
+    static constexpr int inspectorMaximumWidth = 480;
 
 private:
-    QStackedLayout* m_stack;
+    void followSelection();
+    void showSelectedCard();
+    void splitterMoved();
+    void placeInspector();
+
+    QPointer<BoardModel> m_board;
     QSplitter* m_splitter;
     BoardView* m_boardView;
     QWidget* m_inspector;
-    QWidget* m_gate;
+    QStackedLayout* m_inspectorStack;
+    QWidget* m_empty;
+    QWidget* m_detail;
+    bool m_placing = false;
 };
 
 } // namespace tolvan

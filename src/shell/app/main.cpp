@@ -19,6 +19,7 @@
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
 #include "shell/ui/GraphPanels.h"
+#include "shell/ui/SceneWindows.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
     });
 
     tolvan::BoardWindow window(&app);
+    QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
+    // The other single windows, made when first opened.
+    tolvan::SceneWindows scenes(app);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
     tolvan::AppChrome chrome(app, window, [&quitPath] { quitPath.requestQuit(); });
     window.show();
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
         if (!x11)
             x11 = tolvan::X11Connection::forApplication();
         panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
-                                                       x11->isApplicationConnection() ? x11.get() : nullptr);
+                                                       x11->isApplicationConnection() ? x11.get() : nullptr, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
         if (!pasteboard)

@@ -5,6 +5,9 @@
 #include "timing/ui/FocusBudgetPanelController.h"
 #include "timing/ui/FocusPanelController.h"
 
+#include <QPointer>
+#include <QWidget>
+
 namespace tolvan {
 
 class BoardModel;
@@ -12,19 +15,25 @@ class FocusSettings;
 class ModelGraph;
 class X11Connection;
 
-// The panels over one model graph: the focus panel over the timer, and the focus-length prompt with its panel,
-// which the board asks when focus starts. Built once the graph exists and released before it goes; on release the
-// board no longer asks the prompt.
+// The panels over one model graph: the focus panel over the timer, the focus-length prompt with its panel, which
+// the board asks when focus starts, and the folder panels the board asks for (the folder of loose dropped files,
+// and a lost card's folder), window-modal over the board window. Built once the graph exists and released before
+// it goes; on release the board no longer asks any of them.
 class GraphPanels final {
 public:
-    // The graph, the settings and the connection (none when not on X11) must outlive the panels.
-    GraphPanels(ModelGraph& graph, FocusSettings& focus, X11Connection* x11);
+    // The graph, the settings and the connection (none when not on X11) must outlive the panels; the window (none:
+    // the folder panels are application-modal) may go first.
+    GraphPanels(ModelGraph& graph, FocusSettings& focus, X11Connection* x11, QWidget* window = nullptr);
     ~GraphPanels();
 
     GraphPanels(const GraphPanels&) = delete;
     GraphPanels& operator=(const GraphPanels&) = delete;
 
     FocusBudgetPrompt& budgetPrompt() { return m_prompt; }
+
+    // Object names of the two folder panels, for tests and accessibility.
+    static constexpr const char* dropFolderPanelName = "dropFolderPanel";
+    static constexpr const char* locatePanelName = "locatePanel";
 
 private:
     // The board's question, answered by the prompt.

@@ -16,7 +16,8 @@ namespace {
 constexpr QSize startupFrame(900, 460);
 } // namespace
 
-RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, QWidget* parent)
+RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, std::function<QWidget*()> makeGate,
+                   QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_makeBoard(std::move(makeBoard))
@@ -25,6 +26,13 @@ RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, QWidget* 
     m_startingPage = makeProgressPage(QStringLiteral("Opening the shared database\u2026"));
     m_startingPage->setObjectName(QStringLiteral("startupStarting"));
     m_stack->addWidget(m_startingPage);
+    if (makeGate)
+        m_gate = makeGate();
+    if (m_gate) {
+        m_stack->addWidget(m_gate);
+        m_stack->setCurrentWidget(m_gate);
+        m_shown = Shown::installGate;
+    }
     // The waiting and failure pages are built the first time they are shown: a start that succeeds pays for
     // neither on its way to the first window.
     connect(app, &AppModel::startupChanged, this, &RootView::showStartupState);
@@ -70,7 +78,8 @@ void RootView::ensureFailurePage() {
 }
 
 void RootView::showStartupState() {
-    if (!m_app)
+    // Behind the gate nothing of the board is built.
+    if (!m_app || m_gate)
         return;
     const AppModel::Startup& startup = m_app->startup();
     switch (startup.phase) {

@@ -3,7 +3,7 @@
 #include "platform/symbols/SymbolImage.h"
 #include "shell/StatusItemController.h"
 #include "store/ProjectPalette.h"
-#include "timing/TimeTexts.h"
+#include "base/HexColor.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,7 +18,7 @@ namespace {
 const QString glyphName = QStringLiteral("MenuBarTemplate");
 
 QColor parsed(const QString& hex) {
-    const std::optional<RgbColor> rgb = parseHexColor(hex);
+    const std::optional<RgbComponents> rgb = parseHexColor(hex);
     if (!rgb)
         return {};
     return QColor::fromRgbF(float(rgb->red), float(rgb->green), float(rgb->blue), 1.0f);

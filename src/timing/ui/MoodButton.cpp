@@ -1,5 +1,6 @@
 #include "timing/ui/MoodButton.h"
 
+#include "base/HexColor.h"
 #include "timing/MoodPresentation.h"
 #include "timing/TimeTexts.h"
 
@@ -54,7 +55,7 @@ void MoodButton::paintEvent(QPaintEvent*) {
 
     const bool dark = palette().color(QPalette::Window).lightness() < 128;
     const MoodColors colors = moodColors(m_mood);
-    const std::optional<RgbColor> rgb = parseHexColor(dark ? colors.dark : colors.light);
+    const std::optional<RgbComponents> rgb = parseHexColor(dark ? colors.dark : colors.light);
     QColor fill = rgb ? QColor::fromRgbF(static_cast<float>(rgb->red), static_cast<float>(rgb->green),
                                          static_cast<float>(rgb->blue))
                       : palette().color(QPalette::PlaceholderText);

@@ -1,0 +1,359 @@
+#include "board_views/ui/FilterBar.h"
+
+#include "base/PostedTask.h"
+#include "board/BoardModel.h"
+#include "board_views/ThemeColor.h"
+#include "board_views/ui/ActiveFilterChips.h"
+#include "board_views/ui/FilterMenu.h"
+#include "folders/FolderChooser.h"
+#include "platform/symbols/SymbolImage.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tolvan {
+namespace {
+
+constexpr DynamicColor addCardTint{u"#2A6FD6", u"#2A6FD6"};
+
+// The field frame of the search field and the Filter menu: a rounded rectangle (radius 7) in the field fill with a
+// 1-point border inside its edge; content 10 points in from the sides and 5 from the top and bottom.
+class FieldFrame : public QWidget {
+public:
+    explicit FieldFrame(QWidget* parent)
+        : QWidget(parent) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 5, 10, 5);
+        layout->setSpacing(6);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QHBoxLayout* row() const { return static_cast<QHBoxLayout*>(layout()); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette()), 1.0));
+        painter.setBrush(ThemeColor::surface.resolve(palette()));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    }
+};
+
+// A preset toggle: its title (12.5 points) and its count (10.5 points semibold, monospaced digits), pressed-looking
+// while on.
+class PresetButton : public QPushButton {
+public:
+    explicit PresetButton(QWidget* parent)
+        : QPushButton(parent) {
+        setCheckable(true);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    void show(const PresetToggle& toggle) {
+        m_title = toggle.title;
+        m_count = QString::number(toggle.count);
+        setChecked(toggle.isOn);
+        setToolTip(toggle.help);
+        setAccessibleDescription(toggle.help);
+        setAccessibleName(toggle.accessibleName);
+        setObjectName(toggle.identifier);
+        setText(toggle.title);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics title(titleFont());
+        const QFontMetrics count(countFont());
+        return QSize(10 + title.horizontalAdvance(m_title) + 5 + count.horizontalAdvance(m_count) + 10,
+                     title.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette& palette = this->palette();
+        const bool on = isChecked();
+        QColor fill = on ? ThemeColor::chip.resolve(palette) : ThemeColor::surface.resolve(palette);
+        if (isDown())
+            fill = fill.darker(110);
+        painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.setPen(ThemeColor::text.resolve(palette));
+        painter.setFont(titleFont());
+        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
+        painter.drawText(QRect(10, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        painter.setFont(countFont());
+        painter.setPen(ThemeColor::secondaryText.resolve(palette));
+        painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_count);
+    }
+
+private:
+    QFont titleFont() const {
+        QFont font = this->font();
+        font.setPixelSize(13);
+        return font;
+    }
+    QFont countFont() const {
+        QFont font = this->font();
+        font.setPixelSize(11);
+        font.setWeight(QFont::DemiBold);
+        return font;
+    }
+    QString m_title;
+    QString m_count;
+};
+
+QToolButton* iconButton(QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    return button;
+}
+
+QCoro::Task<> addChosenFolders(FolderChooser* chooser, QPointer<BoardModel> board) {
+    auto choosing = chooser->chooseFolders(FolderChooser::addPrompt(), FolderChooser::addMessage());
+    const QList<QUrl> folders = co_await std::move(choosing);
+    if (folders.isEmpty() || !board)
+        co_return; // cancelled, or nothing chosen: nothing changes
+    auto adding = board->addFolders(folders);
+    co_await std::move(adding);
+}
+
+} // namespace
+
+FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
+    : QWidget(parent)
+    , m_board(board)
+    , m_chooser(chooser)
+    , m_modes(new QButtonGroup(this))
+    , m_searchFrame(new FieldFrame(this))
+    , m_search(new QLineEdit(m_searchFrame))
+    , m_searchIcon(iconButton(m_searchFrame))
+    , m_clearSearch(iconButton(m_searchFrame))
+    , m_filterMenu(nullptr)
+    , m_presetRow(new QWidget(this))
+    , m_group(new QToolButton(this))
+    , m_addCard(new QToolButton(this))
+    , m_addCardMenu(new QMenu(this))
+    , m_newFolder(nullptr)
+    , m_chips(new ActiveFilterChips(board, this)) {
+    setObjectName(QStringLiteral("filterBar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    stack->addLayout(row);
+    stack->addWidget(m_chips);
+
+    // The mode picker: one segment per mode, kept at its ideal size.
+    auto* picker = new QWidget(this);
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_modes->setExclusive(true);
+    for (const ModeSegment& segment : modeSegments()) {
+        auto* button = new QToolButton(picker);
+        button->setText(segment.title);
+        button->setAccessibleName(segment.title);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(12, 12));
+        button->setProperty("symbol", segment.symbol);
+        m_modes->addButton(button, int(segment.mode));
+        segments->addWidget(button);
+    }
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) {
+        if (m_board)
+            m_board->setMode(BoardMode(id));
+    });
+    row->addWidget(picker);
+
+    // The search field.
+    auto* searchRow = static_cast<FieldFrame*>(m_searchFrame)->row();
+    m_searchIcon->setIconSize(QSize(11, 11));
+    m_searchIcon->setFocusPolicy(Qt::NoFocus);
+    m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    searchRow->addWidget(m_searchIcon);
+    m_search->setPlaceholderText(QStringLiteral("Search folders"));
+    m_search->setFrame(false);
+    m_search->setFixedWidth(190);
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    QFont searchFont = m_search->font();
+    searchFont.setPixelSize(13);
+    m_search->setFont(searchFont);
+    searchRow->addWidget(m_search);
+    m_clearSearch->setIconSize(QSize(11, 11));
+    m_clearSearch->setObjectName(QStringLiteral("filter.clearSearch"));
+    m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
+    searchRow->addWidget(m_clearSearch);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_board)
+            m_board->setFilter(withSearchText(m_board->filter(), text));
+    });
+    connect(m_clearSearch, &QToolButton::clicked, this, [this] {
+        if (m_board)
+            m_board->setFilter(withSearchText(m_board->filter(), QString()));
+    });
+    row->addWidget(m_searchFrame);
+
+    // The Filter menu in its field frame.
+    auto* menuFrame = new FieldFrame(this);
+    m_filterMenu = new FilterMenu(board, menuFrame);
+    menuFrame->row()->addWidget(m_filterMenu);
+    row->addWidget(menuFrame);
+
+    // The preset toggles and the group toggle.
+    auto* presets = new QHBoxLayout(m_presetRow);
+    presets->setContentsMargins(0, 0, 0, 0);
+    presets->setSpacing(6);
+    for (BoardPreset preset : allBoardPresets()) {
+        auto* button = new PresetButton(m_presetRow);
+        connect(button, &QAbstractButton::clicked, this, [this, preset] {
+            if (m_board)
+                m_board->applyPreset(preset);
+            refresh(); // the toggle shows what the board now says, not its own click
+        });
+        presets->addWidget(button);
+        m_presets.append(button);
+    }
+    m_presetRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(m_presetRow);
+    m_group->setCheckable(true);
+    m_group->setIconSize(QSize(12, 12));
+    m_group->setObjectName(QStringLiteral("filter.groupByProject"));
+    m_group->setAccessibleName(QStringLiteral("Group by project"));
+    m_group->setToolTip(QStringLiteral("Group the board into a row of columns per project"));
+    m_group->setAccessibleDescription(m_group->toolTip());
+    connect(m_group, &QToolButton::toggled, this, [this](bool on) {
+        if (m_board)
+            m_board->setGroupByProject(on);
+    });
+    row->addWidget(m_group);
+    row->addStretch(1);
+
+    // The Add Card menu.
+    m_addCard->setObjectName(QStringLiteral("filter.addCard"));
+    m_addCard->setText(AddCardTexts::title);
+    m_addCard->setAccessibleName(AddCardTexts::title);
+    m_addCard->setToolTip(AddCardTexts::help);
+    m_addCard->setAccessibleDescription(AddCardTexts::hint);
+    m_addCard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_addCard->setPopupMode(QToolButton::InstantPopup);
+    m_addCard->setIconSize(QSize(11, 11));
+    m_addCard->setMenu(m_addCardMenu);
+    m_addCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QFont addFont = m_addCard->font();
+    addFont.setPixelSize(13);
+    addFont.setWeight(QFont::Medium);
+    m_addCard->setFont(addFont);
+    m_newFolder = m_addCardMenu->addAction(AddCardTexts::newFolder);
+    QAction* existing = m_addCardMenu->addAction(AddCardTexts::existingFolder);
+    connect(m_addCardMenu, &QMenu::aboutToShow, this, &FilterBar::refresh);
+    connect(m_newFolder, &QAction::triggered, this, [this] {
+        if (m_board)
+            m_board->startNewCard();
+    });
+    connect(existing, &QAction::triggered, this, &FilterBar::addExistingFolders);
+    row->addWidget(m_addCard);
+
+    if (board) {
+        for (auto signal :
+             {&BoardModel::modeChanged, &BoardModel::filterChanged, &BoardModel::groupByProjectChanged,
+              &BoardModel::sortByPriorityChanged, &BoardModel::cardsChanged, &BoardModel::tagIDsByCardChanged,
+              &BoardModel::projectsChanged, &BoardModel::tagsChanged, &BoardModel::newCardChanged,
+              &BoardModel::isCreatingNewCardChanged, &BoardModel::isManagingTaxonomyChanged,
+              &BoardModel::pendingFileDropsChanged, &BoardModel::hasAttachedSheetChanged}) {
+            connect(board, signal, this, &FilterBar::refresh);
+        }
+    }
+    refreshLook();
+    refresh();
+}
+
+QList<QAbstractButton*> FilterBar::modeButtons() const {
+    return m_modes->buttons();
+}
+
+QList<QAbstractButton*> FilterBar::presetButtons() const {
+    return m_presets;
+}
+
+QAbstractButton* FilterBar::groupButton() const {
+    return m_group;
+}
+
+void FilterBar::refresh() {
+    if (!m_board)
+        return;
+    m_state = FilterBarState::of(*m_board);
+    if (QAbstractButton* mode = m_modes->button(int(m_state.mode)))
+        mode->setChecked(true);
+    if (m_search->text() != m_state.searchText)
+        m_search->setText(m_state.searchText);
+    m_clearSearch->setVisible(m_state.showsClearSearch);
+    m_presetRow->setVisible(m_state.showsPresetsAndGrouping);
+    m_group->setVisible(m_state.showsPresetsAndGrouping);
+    for (qsizetype i = 0; i < m_state.presets.size() && i < m_presets.size(); ++i)
+        static_cast<PresetButton*>(m_presets[i])->show(m_state.presets[i]);
+    {
+        const QSignalBlocker quiet(m_group);
+        m_group->setChecked(m_state.groupByProject);
+    }
+    m_newFolder->setEnabled(m_state.newFolderEnabled);
+    m_chips->setVisible(m_state.showsChipRow);
+}
+
+void FilterBar::addExistingFolders() {
+    if (!m_chooser || !m_board)
+        return;
+    FolderChooser* chooser = m_chooser;
+    QPointer<BoardModel> board(m_board);
+    // Begins after the menu has closed; owned by the board, so it runs on when the bar goes away.
+    postTask(m_board, [chooser, board]() { return addChosenFolders(chooser, board); });
+}
+
+void FilterBar::refreshLook() {
+    const QPalette& palette = this->palette();
+    const QColor text = ThemeColor::text.resolve(palette);
+    for (QAbstractButton* button : m_modes->buttons())
+        button->setIcon(symbolIcon(button->property("symbol").toString(), text));
+    const QColor searchSymbol = ThemeColor::fieldIcon.resolve(palette);
+    m_searchIcon->setIcon(symbolIcon(QStringLiteral("magnifyingglass"), searchSymbol));
+    m_clearSearch->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), searchSymbol));
+    m_group->setIcon(symbolIcon(QStringLiteral("rectangle.split.1x2"), text));
+    m_addCard->setIcon(symbolIcon(QStringLiteral("plus"), QColor(Qt::white)));
+    const QColor tint = addCardTint.resolve(palette);
+    m_addCard->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; "
+                       "padding: 3px 8px; } QToolButton:pressed { background: %2; } "
+                       "QToolButton::menu-indicator { subcontrol-position: right center; right: 4px; }")
+            .arg(tint.name(), tint.darker(120).name()));
+}
+
+void FilterBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshLook();
+}
+
+void FilterBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemeColor::background.resolve(palette()));
+}
+
+} // namespace tolvan

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "board_views/FilterBarState.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QButtonGroup;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+
+namespace tolvan {
+
+class ActiveFilterChips;
+class BoardModel;
+class FilterMenu;
+class FolderChooser;
+
+// The strip across the top of the board window's main area. Main row: the mode picker, the search field, the Filter
+// menu, (outside the archived mode) the two preset toggles and the group toggle, and at the trailing edge the Add
+// Card menu. Under it, while any filter is in force, the row of active-filter chips. The bar keeps nothing of its
+// own: it shows the board as it is now and writes every change back to it.
+class FilterBar : public QWidget {
+    Q_OBJECT
+public:
+    // The chooser answers "Existing Folder…" and must outlive the bar; without one that item does nothing.
+    explicit FilterBar(BoardModel* board, FolderChooser* chooser = nullptr, QWidget* parent = nullptr);
+
+    // What the bar shows now.
+    const FilterBarState& state() const { return m_state; }
+
+    QList<QAbstractButton*> modeButtons() const;
+    QLineEdit* searchField() const { return m_search; }
+    QToolButton* clearSearchButton() const { return m_clearSearch; }
+    FilterMenu* filterMenu() const { return m_filterMenu; }
+    QList<QAbstractButton*> presetButtons() const;
+    QAbstractButton* groupButton() const;
+    QToolButton* addCardButton() const { return m_addCard; }
+    QMenu* addCardMenu() const { return m_addCardMenu; }
+    ActiveFilterChips* chipRow() const { return m_chips; }
+
+    // "Existing Folder…": the chooser, then the board adds what was chosen; runs on, unawaited, after the bar goes.
+    void addExistingFolders();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshLook();
+
+    QPointer<BoardModel> m_board;
+    FolderChooser* m_chooser;
+    FilterBarState m_state;
+    QButtonGroup* m_modes;
+    QWidget* m_searchFrame;
+    QLineEdit* m_search;
+    QToolButton* m_searchIcon;
+    QToolButton* m_clearSearch;
+    FilterMenu* m_filterMenu;
+    QWidget* m_presetRow;
+    QList<QAbstractButton*> m_presets;
+    QToolButton* m_group;
+    QToolButton* m_addCard;
+    QMenu* m_addCardMenu;
+    QAction* m_newFolder;
+    ActiveFilterChips* m_chips;
+};
+
+} // namespace tolvan

@@ -1,0 +1,228 @@
+#include "board_views/CardFaceLayout.h"
+#include "base/Calendar.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace tolvan {
+namespace {
+
+class CardFaceLayoutTest : public testing::Test {
+protected:
+    CardFaceLayout lay(const CardFaceInputs& inputs, double width = 260) const {
+        return layoutCardFace(inputs, width, fonts, now, calendar, u"/home/ann"_qs);
+    }
+    double height(const CardFaceInputs& inputs, double width = 260) const {
+        return cardFaceHeight(inputs, width, fonts, now, calendar);
+    }
+
+    static CardFaceInputs plain() {
+        CardFaceInputs inputs;
+        inputs.card.id = u"C"_qs;
+        inputs.card.displayName = u"Acme"_qs;
+        inputs.card.displayPath = u"/home/ann/Clients/Acme"_qs;
+        inputs.card.status = CardStatus::inProgress;
+        return inputs;
+    }
+
+    CardFaceFonts fonts = CardFaceFonts::from(QApplication::font());
+    Calendar calendar = *Calendar::inZone(u"Europe/Berlin"_qs);
+    QDateTime now = QDateTime::fromString(u"2026-06-10T09:00:00Z"_qs, Qt::ISODate);
+};
+
+TEST_F(CardFaceLayoutTest, theMeasuredHeightIsTheLaidOutHeightForEveryMixOfParts) {
+    const Tag tag{u"T1"_qs, u"client"_qs, u"#1E8A5B"_qs};
+    const Tag longTag{u"T2"_qs, u"a tag whose name is far longer than the face is wide, never shortened"_qs,
+                      u"#2A78D6"_qs};
+    std::vector<CardFaceInputs> cases;
+    cases.push_back(plain());
+    CardFaceInputs everything = plain();
+    everything.card.priority = Priority::now;
+    everything.card.title = u"A title long enough to need a second line and then some more words to cut"_qs;
+    everything.card.deadline = now.addDays(-1);
+    everything.project = Project{u"P"_qs, u"Website"_qs, u"#EB6834"_qs};
+    everything.tags = {tag, longTag, tag};
+    everything.progress = ChecklistProgress{1, 4};
+    everything.isTimerRunning = true;
+    everything.canToggleTimer = true;
+    everything.elapsed = 4000;
+    everything.workspaceState = WorkspaceState::desktopMissing;
+    everything.card.isMissing = true;
+    cases.push_back(everything);
+    CardFaceInputs hovered = everything;
+    hovered.isHovering = true;
+    hovered.startFocus = StartFocus::start();
+    hovered.canStartFocus = true;
+    cases.push_back(hovered);
+    for (const CardFaceInputs& inputs : cases) {
+        for (double width : {120.0, 200.0, 260.0, 420.0})
+            EXPECT_EQ(height(inputs, width), lay(inputs, width).face.height()) << width;
+    }
+}
+
+TEST_F(CardFaceLayoutTest, partsStackInOrderSixPointsApartAndAbsentPartsTakeNoRoom) {
+    CardFaceInputs inputs = plain();
+    const CardFaceLayout bare = lay(inputs);
+    EXPECT_FALSE(bare.stripRect);
+    EXPECT_FALSE(bare.deadlineChip);
+    EXPECT_TRUE(bare.tagChips.isEmpty());
+    EXPECT_FALSE(bare.progressRect);
+    EXPECT_FALSE(bare.repairRect);
+    EXPECT_EQ(bare.nameRect.top(), 10);
+    EXPECT_EQ(bare.nameRect.left(), 12);
+    EXPECT_EQ(bare.detailRect.top(), bare.nameRect.bottom() + 6);
+    EXPECT_EQ(bare.face.height(), std::ceil(bare.detailRect.bottom() + 10));
+    EXPECT_EQ(bare.detailRect.right(), 260 - 11);
+
+    inputs.isTimerRunning = true;
+    inputs.canToggleTimer = true;
+    inputs.card.deadline = now.addDays(3);
+    inputs.tags = {Tag{u"T"_qs, u"client"_qs, u"#1E8A5B"_qs}};
+    inputs.progress = ChecklistProgress{2, 5};
+    inputs.card.isMissing = true;
+    const CardFaceLayout full = lay(inputs);
+    ASSERT_TRUE(full.stripRect && full.deadlineChip && full.progressRect && full.repairRect);
+    EXPECT_EQ(full.stripRect->top(), full.detailRect.bottom() + 6);
+    EXPECT_EQ(full.deadlineChip->rect.top(), full.stripRect->bottom() + 6);
+    EXPECT_EQ(full.tagChips.first().rect.top(), full.deadlineChip->rect.top()); // beside it, 5 points apart
+    EXPECT_EQ(full.tagChips.first().rect.left(), full.deadlineChip->rect.right() + 5);
+    EXPECT_EQ(full.progressRect->top(), full.deadlineChip->rect.bottom() + 6);
+    EXPECT_EQ(full.repairRect->top(), full.progressRect->bottom() + 6);
+    EXPECT_EQ(full.repairRect->width(), 260 - 12 - 11); // the repair chip takes the full width
+    EXPECT_EQ(full.stripText, u"Tracking \u00B7 0:00"_qs);
+    EXPECT_EQ(full.repair->label, u"Folder missing"_qs);
+    // Three days away: soon, with its calendar symbol; a missing card's border is the muted one.
+    EXPECT_EQ(full.urgency, DeadlineUrgency::soon);
+    EXPECT_EQ(full.deadlineChip->symbol, u"calendar"_qs);
+    EXPECT_EQ(full.deadlineChip->text, u"Due in 3 days"_qs);
+    EXPECT_EQ(full.border, CardFaceColor::mutedBorder);
+
+    // Running without a stop action: the running border but no strip.
+    CardFaceInputs noStop = plain();
+    noStop.isTimerRunning = true;
+    const CardFaceLayout running = lay(noStop);
+    EXPECT_FALSE(running.stripRect);
+    EXPECT_EQ(running.border, CardFaceColor::runningBorder);
+    EXPECT_EQ(running.face.height(), bare.face.height());
+}
+
+TEST_F(CardFaceLayoutTest, theBordersOfACompleteOverdueCardAndARunningOverdueCard) {
+    CardFaceInputs complete = plain();
+    complete.card.status = CardStatus::complete;
+    complete.card.deadline = now.addDays(-2);
+    const CardFaceLayout done = lay(complete);
+    EXPECT_EQ(done.border, (DynamicColor{u"#302E29", u"#E1E5DF"}));
+    // Its chip still says it is overdue, in the colours of no urgency and without a symbol.
+    ASSERT_TRUE(done.deadlineChip);
+    EXPECT_EQ(done.deadlineChip->text, u"Overdue by 2 days"_qs);
+    EXPECT_TRUE(done.deadlineChip->symbol.isEmpty());
+    EXPECT_EQ(done.deadlineStyle, deadlineChipStyle(DeadlineUrgency::none));
+
+    CardFaceInputs running = plain();
+    running.card.deadline = now.addDays(-1);
+    running.isTimerRunning = true;
+    running.canToggleTimer = true;
+    const CardFaceLayout late = lay(running);
+    EXPECT_EQ(late.border, (DynamicColor{u"#4E2F2A", u"#F0D3CF"}));
+    EXPECT_EQ(late.deadlineStyle.symbol, u"exclamationmark.triangle.fill"_qs);
+    EXPECT_TRUE(late.deadlineStyle.semibold);
+}
+
+TEST_F(CardFaceLayoutTest, theDetailRowShowsTheFolderNameOnlyForATitleAndShortensTheLocationFirst) {
+    CardFaceInputs inputs = plain();
+    auto texts = [](const CardFaceLayout& face) {
+        QStringList result;
+        for (const auto& piece : face.detailPieces)
+            result.append(piece.kind == CardFaceLayout::DetailPiece::Kind::dot ? u"\u2022"_qs : piece.text);
+        return result;
+    };
+    EXPECT_EQ(texts(lay(inputs)), QStringList{u"Clients"_qs});
+    inputs.card.title = u"  \t "_qs; // only blanks: the folder's name is the name
+    EXPECT_EQ(texts(lay(inputs)), QStringList{u"Clients"_qs});
+    inputs.card.title = u"Acme"_qs; // the folder's name itself
+    EXPECT_EQ(texts(lay(inputs)), QStringList{u"Clients"_qs});
+    inputs.card.title = u"Launch"_qs;
+    inputs.project = Project{u"P"_qs, u"Website"_qs, u"#EB6834"_qs};
+    EXPECT_EQ(texts(lay(inputs)),
+              (QStringList{u"Acme"_qs, u"/"_qs, u"\u2022"_qs, u"Website"_qs, u"/"_qs, u"Clients"_qs}));
+
+    // Narrow: the location gives way first, cut at its start; the names keep their room longer.
+    inputs.card.displayPath = u"/Volumes/Archive/Clients/Europe/Germany/Acme"_qs;
+    const CardFaceLayout narrow = lay(inputs, 200);
+    const QStringList shown = texts(narrow);
+    EXPECT_EQ(shown[0], u"Acme"_qs);
+    EXPECT_EQ(shown[3], u"Website"_qs);
+    EXPECT_TRUE(shown[5].startsWith(u"\u2026"_qs)) << shown[5].toStdString();
+    for (const auto& piece : narrow.detailPieces)
+        EXPECT_LE(piece.rect.right(), narrow.detailRect.right() + 0.001);
+}
+
+TEST_F(CardFaceLayoutTest, hoverPutsTheStartFocusButtonWhereTheBadgeWasAndClicksFindIt) {
+    CardFaceInputs inputs = plain();
+    inputs.workspaceState = WorkspaceState::onAnotherDesktop;
+    inputs.startFocus = StartFocus::focus(StartFocus::Arrival::goToBoundDesktop());
+    inputs.canStartFocus = true;
+    const CardFaceLayout resting = lay(inputs);
+    EXPECT_EQ(resting.trailing, DetailTrailing::badge);
+    EXPECT_EQ(resting.trailingText, u"desktop"_qs);
+    EXPECT_EQ(resting.controlAt(resting.trailingRect.center()), CardFaceLayout::Control::none);
+    EXPECT_EQ(resting.tooltipAt(resting.trailingRect.center(), inputs.card.displayPath), inputs.card.displayPath);
+
+    inputs.isHovering = true;
+    const CardFaceLayout hovered = lay(inputs);
+    EXPECT_EQ(hovered.trailing, DetailTrailing::startFocus);
+    EXPECT_EQ(hovered.trailingText, u"Start Focus"_qs);
+    EXPECT_EQ(hovered.trailingRect.right(), 260 - 11);
+    EXPECT_EQ(hovered.controlAt(hovered.trailingRect.center()), CardFaceLayout::Control::startFocus);
+    EXPECT_EQ(hovered.tooltipAt(hovered.trailingRect.center(), inputs.card.displayPath),
+              u"Go to this card's desktop, open its folder there and start Focus."_qs);
+    EXPECT_EQ(hovered.controlAt(hovered.nameRect.center()), CardFaceLayout::Control::none);
+
+    inputs.isTimerRunning = true;
+    inputs.canToggleTimer = true;
+    inputs.startFocus.reset();
+    const CardFaceLayout running = lay(inputs);
+    ASSERT_TRUE(running.stripRect);
+    EXPECT_EQ(running.controlAt(running.stopRect.center()), CardFaceLayout::Control::stopFocus);
+    EXPECT_EQ(running.tooltipAt(running.stopRect.center(), {}), u"Stop Focus on this card"_qs);
+    EXPECT_EQ(running.trailing, DetailTrailing::badge);
+}
+
+TEST_F(CardFaceLayoutTest, tooltipsOfTheMarkerTheDeadlineTheProgressAndTheRepairChip) {
+    CardFaceInputs inputs = plain();
+    inputs.card.priority = Priority::today;
+    inputs.card.deadline = QDateTime(QDate(2026, 6, 12), QTime(12, 0), Qt::LocalTime);
+    inputs.progress = ChecklistProgress{2, 5};
+    inputs.card.isMissing = true;
+    const CardFaceLayout face = lay(inputs);
+    EXPECT_EQ(face.tooltipAt(face.markerRect.center(), {}), u"Priority: Today"_qs);
+    EXPECT_EQ(face.tooltipAt(face.deadlineChip->rect.center(), {}), deadlineTooltip(*inputs.card.deadline));
+    EXPECT_EQ(face.tooltipAt(face.progressRect->center(), {}), u"2 of 5 key files done"_qs);
+    EXPECT_EQ(face.tooltipAt(face.repairRect->center(), {}), u"The folder could not be found."_qs);
+    EXPECT_EQ(face.tooltipAt(QPointF(-5, -5), {}), std::nullopt);
+}
+
+TEST_F(CardFaceLayoutTest, aLongNameTakesTwoLinesAndALongTagStandsAloneAtItsFullWidth) {
+    CardFaceInputs inputs = plain();
+    inputs.card.priority = Priority::now;
+    inputs.card.title = u"Prepare the quarterly review of every client folder with notes, figures and a summary"_qs;
+    inputs.tags = {
+        Tag{u"T1"_qs, u"a"_qs, u"#1E8A5B"_qs},
+        Tag{u"T2"_qs, u"a tag name far longer than any card face is ever wide on the board"_qs, u"#2A78D6"_qs},
+        Tag{u"T3"_qs, u"b"_qs, u"#2A78D6"_qs}};
+    const CardFaceLayout face = lay(inputs);
+    ASSERT_EQ(face.nameLines.size(), 2);
+    EXPECT_TRUE(face.nameLines[1].endsWith(u"\u2026"_qs));
+    EXPECT_LE(face.nameRect.right(), face.markerRect.left() - 7 + 0.001); // the marker keeps its room
+    ASSERT_EQ(face.tagChips.size(), 3);
+    EXPECT_GT(face.tagChips[0].rect.top(), face.detailRect.bottom());
+    EXPECT_GT(face.tagChips[1].rect.top(), face.tagChips[0].rect.top());
+    EXPECT_GT(face.tagChips[1].rect.width(), 260.0);
+    EXPECT_GT(face.tagChips[2].rect.top(), face.tagChips[1].rect.top());
+}
+
+} // namespace
+} // namespace tolvan
