@@ -198,6 +198,31 @@ TEST_F(DesktopSessionTest, whereATrayRunsTheItemIsATrayIconAndNoStripAppears) {
     EXPECT_TRUE(windowNamed(u"Status item"_qs).isEmpty()) << "a strip appeared beside the tray icon";
 }
 
+TEST_F(DesktopSessionTest, theMenuShortcutsWorkFromEveryWindowOfTheApp) {
+    launch();
+    const QString board = windowNamed(u"Tolvan"_qs);
+    activate(board);
+    // View > Analytics (Ctrl+Shift+1) from the board window.
+    press(u"ctrl+shift+1"_qs);
+    QString analytics;
+    ASSERT_TRUE(test::waitUntil([&] { return !(analytics = windowStartingWith(u"Analytics"_qs)).isEmpty(); }, 5000))
+        << "Ctrl+Shift+1 opened no Analytics window";
+    // View > Diagnostics (Ctrl+Shift+D) from the Analytics window, which has no menu bar of its own, with the board
+    // window closed.
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-c"_qs, board});
+    ASSERT_TRUE(test::waitUntil([&] { return windowNamed(u"Tolvan"_qs).isEmpty(); }, 5000)) << "the board stayed";
+    activate(analytics);
+    ASSERT_TRUE(activeName().startsWith(u"Analytics"_qs)) << activeName().toStdString();
+    press(u"ctrl+shift+d"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return !windowStartingWith(u"Tolvan Diagnostics"_qs).isEmpty(); }, 5000))
+        << "Ctrl+Shift+D did nothing in the Analytics window";
+    // File > Quit (Ctrl+Q) from there too.
+    activate(analytics);
+    press(u"ctrl+q"_qs);
+    ASSERT_TRUE(app.waitForFinished(10000)) << "Ctrl+Q did not quit from the Analytics window";
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits) {
     if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
         GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
