@@ -1,5 +1,6 @@
 #include "BoardModelFixture.h"
 
+#include "board_views/ui/BoardView.h"
 #include "board_views/ui/NewCardSheet.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/NewCardModel.h"
@@ -104,31 +105,30 @@ TEST_F(NewCardSheetTest, aQuickCreationNeverShowsTheLineAndAFailedOneGivesTheFie
     EXPECT_FALSE(sheet.chooseAnotherLocationButton()->isVisibleTo(&sheet));
 }
 
-TEST_F(NewCardSheetTest, thePresenterShowsTheSheetWhileTheBoardHoldsADraftAndCreateMakesTheFolder) {
+TEST_F(NewCardSheetTest, theBoardShowsTheSheetWhileItHoldsADraftAndCreateMakesTheFolder) {
     QWidget window;
     window.resize(800, 500);
+    BoardView view(model.get(), BoardViewParts::standard(clock), &window);
     window.show();
-    NewCardSheetPresenter presenter(model.get(), clock, &window);
-    EXPECT_FALSE(presenter.sheet());
+    const auto sheet = [&] { return qobject_cast<NewCardSheet*>(view.newCardSheet()); };
+    EXPECT_FALSE(sheet());
     awaitOrThrow(model->startNewCard());
     ASSERT_TRUE(model->newCard());
-    ASSERT_TRUE(presenter.sheet());
-    EXPECT_TRUE(presenter.sheet()->isVisible());
-    EXPECT_EQ(presenter.sheet()->draft(), model->newCard());
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_TRUE(sheet()->isVisible());
+    EXPECT_EQ(sheet()->draft(), model->newCard());
     EXPECT_TRUE(waitUntil([&] { return model->newCard()->rootName() == QDir(root).dirName(); }));
 
-    presenter.sheet()->cancelButton()->click();
+    sheet()->cancelButton()->click();
     EXPECT_FALSE(model->newCard()) << "Cancel lets the draft go";
-    QApplication::processEvents();
-    EXPECT_FALSE(presenter.sheet());
+    EXPECT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
 
     awaitOrThrow(model->startNewCard());
-    ASSERT_TRUE(presenter.sheet());
-    QTest::keyClicks(presenter.sheet()->nameField(), u"Fresh"_qs);
-    presenter.sheet()->createButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    QTest::keyClicks(sheet()->nameField(), u"Fresh"_qs);
+    sheet()->createButton()->click();
     EXPECT_TRUE(waitUntil([&] { return !model->newCard() && !model->isCreatingNewCard(); }));
-    QApplication::processEvents();
-    EXPECT_FALSE(presenter.sheet()) << "the board let the draft go once the folder was made";
+    EXPECT_TRUE(waitUntil([&] { return sheet() == nullptr; })) << "the board let the draft go once the folder was made";
 }
 
 } // namespace

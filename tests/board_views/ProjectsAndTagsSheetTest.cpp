@@ -1,5 +1,6 @@
 #include "BoardModelFixture.h"
 
+#include "board_views/ui/BoardView.h"
 #include "board_views/ui/ColorChoice.h"
 #include "board_views/ui/ProjectsAndTagsSheet.h"
 #include "board_views/ui/ThemedLabel.h"
@@ -198,26 +199,26 @@ TEST_F(ProjectsAndTagsSheetTest, choosingATagColourWritesItEvenWhenItIsTheSame) 
     EXPECT_EQ(sheet->tagRows().at(1)->colorChoice()->selection(), u"#4A3AA7"_qs);
 }
 
-TEST_F(ProjectsAndTagsSheetTest, thePresenterShowsTheSheetWhileTheBoardManagesItsTaxonomyAndStartsAfreshEachTime) {
+TEST_F(ProjectsAndTagsSheetTest, theBoardShowsTheSheetWhileItManagesItsTaxonomyAndStartsAfreshEachTime) {
     QWidget window;
+    BoardView view(model.get(), &window);
     window.show();
-    ProjectsAndTagsSheetPresenter presenter(model.get(), &window);
-    EXPECT_FALSE(presenter.sheet());
+    const auto sheet = [&] { return qobject_cast<ProjectsAndTagsSheet*>(view.projectsAndTagsSheet()); };
+    EXPECT_FALSE(sheet());
     model->setManagingTaxonomy(true);
-    ASSERT_TRUE(presenter.sheet());
-    EXPECT_TRUE(presenter.sheet()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_TRUE(sheet()->isVisible());
     EXPECT_FALSE(model->canStartNewCard());
-    QTest::keyClicks(presenter.sheet()->newProjectField(), u"Draft"_qs);
-    presenter.sheet()->doneButton()->click();
+    QTest::keyClicks(sheet()->newProjectField(), u"Draft"_qs);
+    sheet()->doneButton()->click();
     EXPECT_FALSE(model->isManagingTaxonomy()) << "Done sets the flag back";
-    QApplication::processEvents();
-    EXPECT_FALSE(presenter.sheet());
+    EXPECT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
 
     model->setManagingTaxonomy(true);
-    ASSERT_TRUE(presenter.sheet());
-    EXPECT_TRUE(presenter.sheet()->newProjectField()->text().isEmpty());
-    EXPECT_EQ(presenter.sheet()->newProjectColorChoice()->selection(), u"#2A78D6"_qs);
-    QTest::keyClick(presenter.sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_TRUE(sheet()->newProjectField()->text().isEmpty());
+    EXPECT_EQ(sheet()->newProjectColorChoice()->selection(), u"#2A78D6"_qs);
+    QTest::keyClick(sheet(), Qt::Key_Escape);
     EXPECT_FALSE(model->isManagingTaxonomy());
 }
 

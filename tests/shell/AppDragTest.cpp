@@ -10,9 +10,10 @@ namespace tolvan {
 namespace {
 
 // Where things are in the board window at its default size, from the window's top left (the flat board of four
-// columns, each about 282 points wide from x = 10, under the toolbar; the first card's face from about y = 100).
-constexpr QPoint firstNotStartedCard(150, 122);
-constexpr QPoint inProgressColumn(444, 300);
+// columns, each about 282 points wide from x = 10, under the toolbar and the filter bar; the first card's face from
+// about y = 175; the columns narrow once the inspector opens beside them).
+constexpr QPoint firstNotStartedCard(150, 200);
+constexpr QPoint inProgressColumn(400, 400);
 
 class AppDragTest : public test::AppProcessFixture {
 protected:
@@ -24,8 +25,8 @@ protected:
             GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
         cards = test::makeTempDirectory(u"app-cards"_qs);
         // A key combination typed at a window that went away before its release can leave a modifier down on the
-        // display, which would turn the drags below into other gestures.
-        run(u"xdotool"_qs, {u"keyup"_qs, u"ctrl"_qs, u"shift"_qs, u"alt"_qs, u"super"_qs});
+        // display (and its key repeating into the focused field), which would turn the drags below into other gestures.
+        run(u"xdotool"_qs, {u"keyup"_qs, u"ctrl"_qs, u"shift"_qs, u"alt"_qs, u"super"_qs, u"q"_qs});
     }
 
     // Leaves a database with one card in Not Started whose folder exists; its id.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,7 +153,13 @@ TEST_F(RootViewTest, theInspectorColumnFollowsTheSelectionAndClosingItClearsIt) 
     board.setSelectedCardID(u"no such card"_qs);
     QApplication::processEvents();
     EXPECT_TRUE(body->inspectorPresented());
-    EXPECT_EQ(body->splitter()->sizes().value(1), 380);
+    // The window grows for the column's ideal width where the screen has room, and never past the screen.
+    const int freeWidth = window.screen()->availableGeometry().width();
+    if (freeWidth >= window.frameGeometry().width() + 400)
+        EXPECT_EQ(body->splitter()->sizes().value(1), 380);
+    else
+        EXPECT_LE(window.width(), std::max(freeWidth, 1180));
+    EXPECT_GE(body->splitter()->sizes().value(1), 320);
     EXPECT_FALSE(body->inspectorContent()->isVisible());
     screenshot(window, u"inspector-open"_qs);
 

@@ -16,6 +16,7 @@
 #include "folders/NewCardModel.h"
 #include "timing/TimerModel.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -432,6 +433,7 @@ void BoardView::showContent() {
     }
     if (kind == m_contentKind)
         return;
+    const bool firstContent = m_contentKind < 0;
     m_contentKind = kind;
     const bool hadFocus = m_boardHasFocus;
     delete m_content;
@@ -490,6 +492,22 @@ void BoardView::showContent() {
     // Switching between the flat and the grouped board keeps the keyboard on the board.
     if (hadFocus)
         focusBoard();
+    else if (firstContent && !isVisible())
+        m_content->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void BoardView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The board opens with the keyboard on the board, not in the search field the window would hand it to; focus
+    // given this way does not select a card. Focus the user put elsewhere stays there.
+    postCall(this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (m_content && m_content->isVisible() && (!focused || isAncestorOf(focused)))
+            m_content->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 QStringList BoardView::bannerNames() const {

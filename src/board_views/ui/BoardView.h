@@ -76,6 +76,7 @@ signals:
     void undoArchiveRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -95,6 +96,7 @@ private:
 
     QPointer<BoardModel> m_board;
     BoardViewParts m_parts;
+    bool m_shownOnce = false;
     QVBoxLayout* m_layout;
     QWidget* m_bar = nullptr;
     QWidget* m_updateBanner = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Clock.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -34,8 +36,8 @@ struct BoardViewParts {
     // The projects-and-tags sheet, shown while the board manages its projects and tags; dismiss closes it.
     std::function<QDialog*(BoardModel& board, std::function<void()> dismiss, QWidget* parent)> projectsAndTagsSheet;
 
-    // The app's own parts.
-    static BoardViewParts standard();
+    // The app's own parts; the new-card sheet times its progress line on the clock, which outlives the parts.
+    static BoardViewParts standard(Clock& clock = SystemClock::shared());
 };
 
 } // namespace tolvan

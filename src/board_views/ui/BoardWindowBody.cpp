@@ -6,6 +6,7 @@
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/ThemedLabel.h"
 
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -100,12 +101,17 @@ void BoardWindowBody::followSelection() {
     if (!presented)
         return;
     // The column opens at its ideal width beside a board of at least its minimum width; a window too narrow for
-    // both grows, unless it fills the screen.
+    // both grows, unless it fills the screen, and never past the screen's free area.
     const int needed = m_boardView->minimumWidth() + m_splitter->handleWidth() + inspectorIdealWidth;
     QWidget* top = window();
     if (top != this && top->isVisible() && m_splitter->width() < needed &&
-        !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        top->resize(top->width() + needed - m_splitter->width(), top->height());
+        !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        int width = top->width() + needed - m_splitter->width();
+        if (const QScreen* screen = top->screen())
+            width = std::min(width, screen->availableGeometry().width() - (top->frameGeometry().width() - top->width()));
+        if (width > top->width())
+            top->resize(width, top->height());
+    }
     placeInspector();
     // Again once the window has taken its new width.
     postCall(this, [this] {

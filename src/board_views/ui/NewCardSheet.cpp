@@ -299,48 +299,4 @@ void NewCardSheet::announce(const std::optional<QString>& text, std::optional<QS
     }
 }
 
-// ---- NewCardSheetPresenter.
-
-NewCardSheetPresenter::NewCardSheetPresenter(BoardModel* board, Clock& clock, QWidget* window)
-    : QObject(window)
-    , m_board(board)
-    , m_clock(clock)
-    , m_window(window) {
-    if (board) {
-        connect(board, &BoardModel::newCardChanged, this, &NewCardSheetPresenter::follow);
-        connect(board, &BoardModel::isCreatingNewCardChanged, this, [this] {
-            if (m_sheet && m_board)
-                m_sheet->setCreating(m_board->isCreatingNewCard());
-        });
-    }
-    follow();
-}
-
-void NewCardSheetPresenter::follow() {
-    NewCardModel* draft = m_board ? m_board->newCard() : nullptr;
-    if (m_sheet && m_sheet->draft() == draft && draft)
-        return;
-    if (m_sheet) {
-        m_sheet->hide();
-        m_sheet->deleteLater();
-        m_sheet = nullptr;
-    }
-    if (!draft || !m_window)
-        return;
-    QPointer<BoardModel> board(m_board);
-    m_sheet = new NewCardSheet(
-        draft,
-        [board] {
-            if (board)
-                postTask(board, [board]() { return board->createNewCardFolder(); });
-        },
-        [board] {
-            if (board)
-                board->setNewCard(nullptr);
-        },
-        m_clock, m_window);
-    m_sheet->setCreating(m_board->isCreatingNewCard());
-    m_sheet->open();
-}
-
 } // namespace tolvan

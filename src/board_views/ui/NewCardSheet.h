@@ -93,23 +93,4 @@ private:
     QPushButton* m_create;
 };
 
-// Shows the new-card sheet, window-modal over the board window, while the board holds a new-card model, and takes it
-// away when the board lets the model go: Create starts the board's creation of the folder, Cancel and Close let the
-// model go, and the sheet follows whether the board is making the folder.
-class NewCardSheetPresenter : public QObject {
-    Q_OBJECT
-public:
-    // The board, the clock and the window must outlive the presenter.
-    NewCardSheetPresenter(BoardModel* board, Clock& clock, QWidget* window);
-    NewCardSheet* sheet() const { return m_sheet; }
-
-private:
-    void follow();
-
-    QPointer<BoardModel> m_board;
-    Clock& m_clock;
-    QPointer<QWidget> m_window;
-    QPointer<NewCardSheet> m_sheet;
-};
-
 } // namespace tolvan

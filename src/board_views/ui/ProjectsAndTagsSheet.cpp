@@ -470,38 +470,4 @@ void ProjectsAndTagsSheet::refreshTags() {
     m_noTags->setVisible(order.isEmpty());
 }
 
-// ---- Presenter.
-
-ProjectsAndTagsSheetPresenter::ProjectsAndTagsSheetPresenter(BoardModel* board, QWidget* window)
-    : QObject(window)
-    , m_board(board)
-    , m_window(window) {
-    if (board)
-        connect(board, &BoardModel::isManagingTaxonomyChanged, this, &ProjectsAndTagsSheetPresenter::follow);
-    follow();
-}
-
-void ProjectsAndTagsSheetPresenter::follow() {
-    const bool managing = m_board && m_board->isManagingTaxonomy();
-    if (managing == bool(m_sheet))
-        return;
-    if (!managing) {
-        m_sheet->hide();
-        m_sheet->deleteLater();
-        m_sheet = nullptr;
-        return;
-    }
-    if (!m_window)
-        return;
-    QPointer<BoardModel> board(m_board);
-    m_sheet = new ProjectsAndTagsSheet(
-        m_board,
-        [board] {
-            if (board)
-                board->setManagingTaxonomy(false);
-        },
-        m_window);
-    m_sheet->open();
-}
-
 } // namespace tolvan

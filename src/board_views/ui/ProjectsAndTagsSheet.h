@@ -145,21 +145,4 @@ private:
     QPushButton* m_trash;
 };
 
-// Shows the projects-and-tags sheet, window-modal over the board window, for as long as the board's
-// isManagingTaxonomy is true, each time with fresh view state; its dismiss sets the flag back to false.
-class ProjectsAndTagsSheetPresenter : public QObject {
-    Q_OBJECT
-public:
-    // The board and the window must outlive the presenter.
-    ProjectsAndTagsSheetPresenter(BoardModel* board, QWidget* window);
-    ProjectsAndTagsSheet* sheet() const { return m_sheet; }
-
-private:
-    void follow();
-
-    QPointer<BoardModel> m_board;
-    QPointer<QWidget> m_window;
-    QPointer<ProjectsAndTagsSheet> m_sheet;
-};
-
 } // namespace tolvan
