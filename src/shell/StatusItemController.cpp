@@ -1,11 +1,11 @@
 #include "shell/StatusItemController.h"
 
+#include "base/ClockText.h"
 #include "base/PostedTask.h"
 #include "base/Text.h"
 #include "board/BoardModel.h"
 #include "shell/AppModel.h"
 #include "store/ProjectPalette.h"
-#include "base/ClockText.h"
 #include "timing/TimerModel.h"
 
 #include <cmath>

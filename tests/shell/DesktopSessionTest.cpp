@@ -132,9 +132,7 @@ protected:
         return home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier() + u"/Tolvan.sqlite"_qs;
     }
     // One query against the running app's database, read-only (the app keeps writing meanwhile).
-    QString query(const QString& sql) const {
-        return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql});
-    }
+    QString query(const QString& sql) const { return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql}); }
 
     QString home;
     QProcessEnvironment environment;
@@ -283,7 +281,7 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     // The moods sit in one row just below the middle of the panel; "OK" is the middle one.
     const QRect frame = geometry(panel);
     output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.center().x()),
-                          QString::number(frame.center().y() + 35), u"click"_qs, u"1"_qs});
+                           QString::number(frame.center().y() + 35), u"click"_qs, u"1"_qs});
     ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT mood FROM time_sessions"_qs) == u"ok"_qs; }, 5000))
         << "the rating was not stored: " << query(u"SELECT mood FROM time_sessions"_qs).toStdString();
 

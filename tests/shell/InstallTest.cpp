@@ -34,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         prefix = new QString(test::makeTempDirectory(u"prefix"_qs));
         installed = new ProcessRun(run(QStringLiteral(TOLVAN_CMAKE),
-                                {u"--install"_qs, QStringLiteral(TOLVAN_BUILD_DIR), u"--prefix"_qs, *prefix}));
+                                       {u"--install"_qs, QStringLiteral(TOLVAN_BUILD_DIR), u"--prefix"_qs, *prefix}));
     }
     static void TearDownTestSuite() {
         delete prefix;

@@ -102,11 +102,13 @@ TEST(MenuItemDefinitionsTest, theMenusHoldTheirItemsInOrderAndEveryItemOnce) {
     }
     EXPECT_EQ(titles, (QStringList{u"File"_qs, u"View"_qs, u"Card"_qs, u"Timer"_qs}));
     EXPECT_EQ(layout[0], u"New Card… | Add Folder… | - | Open in Finder | - | Quit"_qs);
-    EXPECT_EQ(layout[1], u"Board | Due Soon | Archived | - | This Week | Later | - | Refresh | - | Projects & Tags… | - | "
-                         "Analytics | Diagnostics"_qs);
-    EXPECT_EQ(layout[2], u"Move to Top | Move Up | Move Down | Move to Bottom | - | Move to Column Left | Move to Column "
-                         "Right | - | Status [Not Started, In Progress, Waiting on Others, Complete] | - | Archive Card | "
-                         "Archive Completed Cards… | Undo Archive | - | Sort Columns by Priority"_qs);
+    EXPECT_EQ(layout[1],
+              u"Board | Due Soon | Archived | - | This Week | Later | - | Refresh | - | Projects & Tags… | - | "
+              "Analytics | Diagnostics"_qs);
+    EXPECT_EQ(layout[2],
+              u"Move to Top | Move Up | Move Down | Move to Bottom | - | Move to Column Left | Move to Column "
+              "Right | - | Status [Not Started, In Progress, Waiting on Others, Complete] | - | Archive Card | "
+              "Archive Completed Cards… | Undo Archive | - | Sort Columns by Priority"_qs);
     EXPECT_EQ(layout[3], u"Start Timer on Selected Card | Stop Timer"_qs);
     EXPECT_EQ(seen.size(), menuItemDefinitions().size());
     for (const MenuItemDefinition& item : menuItemDefinitions())
@@ -185,10 +187,9 @@ protected:
     QStringList opened;
 };
 
-const QList<MenuCommand> cardCommands{C::openInFinder,     C::status,          C::archiveCard,
-                                      C::startTimer,       C::moveToTop,       C::moveUp,
-                                      C::moveDown,         C::moveToBottom,    C::moveToColumnLeft,
-                                      C::moveToColumnRight};
+const QList<MenuCommand> cardCommands{C::openInFinder,     C::status,           C::archiveCard, C::startTimer,
+                                      C::moveToTop,        C::moveUp,           C::moveDown,    C::moveToBottom,
+                                      C::moveToColumnLeft, C::moveToColumnRight};
 
 TEST_F(MenuCommandsTest, withNoCardSelectedTheCardItemsAreDisabled) {
     addCard(u"A"_qs, CardStatus::inProgress);
@@ -248,9 +249,9 @@ TEST_F(MenuCommandsTest, sortingByPriorityDisablesOnlyTheMovesWithinTheColumn) {
     model->setSelectedCardID(a.id);
     model->setSortByPriority(true);
     EXPECT_TRUE(checked(C::sortByPriority));
-    EXPECT_EQ(enabledOf({C::moveToTop, C::moveUp, C::moveDown, C::moveToBottom, C::moveToColumnLeft,
-                         C::moveToColumnRight}),
-              (QStringList{u"Move to Column Left"_qs, u"Move to Column Right"_qs}));
+    EXPECT_EQ(
+        enabledOf({C::moveToTop, C::moveUp, C::moveDown, C::moveToBottom, C::moveToColumnLeft, C::moveToColumnRight}),
+        (QStringList{u"Move to Column Left"_qs, u"Move to Column Right"_qs}));
 }
 
 struct ModeCase {
@@ -274,15 +275,18 @@ TEST_P(MenuCommandsModeTest, theModeDecidesThePresetsSortingAndBulkArchive) {
               GetParam().enabledOfTheFour);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, MenuCommandsModeTest,
-    testing::Values(ModeCase{"board", BoardMode::board, C::boardMode,
-                             {u"This Week"_qs, u"Later"_qs, u"Sort Columns by Priority"_qs,
-                              u"Archive Completed Cards…"_qs}},
-                    ModeCase{"dueSoon", BoardMode::dueSoon, C::dueSoonMode,
-                             {u"This Week"_qs, u"Later"_qs, u"Sort Columns by Priority"_qs}},
-                    ModeCase{"archived", BoardMode::archived, C::archivedMode, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, MenuCommandsModeTest,
+                         testing::Values(ModeCase{"board",
+                                                  BoardMode::board,
+                                                  C::boardMode,
+                                                  {u"This Week"_qs, u"Later"_qs, u"Sort Columns by Priority"_qs,
+                                                   u"Archive Completed Cards…"_qs}},
+                                         ModeCase{"dueSoon",
+                                                  BoardMode::dueSoon,
+                                                  C::dueSoonMode,
+                                                  {u"This Week"_qs, u"Later"_qs, u"Sort Columns by Priority"_qs}},
+                                         ModeCase{"archived", BoardMode::archived, C::archivedMode, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenuCommandsTest, anArchivedSelectionReadsUnarchiveAndCannotStartTheTimer) {
     Card card = makeCard(u"Old"_qs, CardStatus::complete);

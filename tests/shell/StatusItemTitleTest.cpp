@@ -62,12 +62,15 @@ struct TitleCase {
     std::optional<QString> title;
 };
 
-void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TitleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StatusItemTitleTest : public testing::TestWithParam<TitleCase> {};
 
 TEST_P(StatusItemTitleTest, showsTheMarkAndTitle) {
-    const StatusItemContent content = StatusItemController::content(StatusItemController::menuBarTitle(GetParam().facts));
+    const StatusItemContent content =
+        StatusItemController::content(StatusItemController::menuBarTitle(GetParam().facts));
     EXPECT_EQ(content.mark, GetParam().mark);
     EXPECT_EQ(content.text, GetParam().title);
 }
@@ -88,8 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"pausedOnTheSecondDesktop", pausedFacts(board()), Mark::glyph(), u"Desktop 2 · Paused"_qs},
         TitleCase{"pausedWithoutADesktop", pausedFacts(noCurrentDesktop(board())), Mark::glyph(), u"Paused"_qs},
         TitleCase{"focusOnAnotherCard", focusOn(u"B"_qs, left1234), Mark::glyph(), u"Focus: Budget r… · 12:34"_qs},
-        TitleCase{"focusWithNamesHidden", namesHidden(focusOn(u"B"_qs, left1234)), Mark::glyph(),
-                  u"Focus · 12:34"_qs},
+        TitleCase{"focusWithNamesHidden", namesHidden(focusOn(u"B"_qs, left1234)), Mark::glyph(), u"Focus · 12:34"_qs},
         TitleCase{"focusPastItsTarget", focusOn(u"B"_qs, -125.0), Mark::glyph(), u"Focus: Budget r… · +2:05"_qs},
         TitleCase{"focusOnTheCardOfTheDesktop", focusOn(u"Q"_qs, left1234, onDesktopOf(u"Q"_qs)),
                   Mark::swatch(u"#2A78D6"_qs), u"Quarterly report · 12:34"_qs},

@@ -37,10 +37,9 @@ protected:
         BoardCommandsFixture::TearDown();
     }
     void makeItem(bool trayAvailable) {
-        item = std::make_unique<StatusItem>(*controller,
-                                            StatusItem::Actions{[this] { ++clicks; }, [this] { ++showBoards; },
-                                                                [this] { ++quits; }},
-                                            nullptr);
+        item = std::make_unique<StatusItem>(
+            *controller, StatusItem::Actions{[this] { ++clicks; }, [this] { ++showBoards; }, [this] { ++quits; }},
+            nullptr);
         item->setTrayAvailability([this, trayAvailable] { return trayAvailable && trayThere; });
         item->show();
     }

@@ -43,8 +43,8 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
         if (model)
             model->showBoardWindow();
     };
-    m_statusItem = std::make_unique<StatusItem>(m_statusController, StatusItem::Actions{showBoard, showBoard, quit},
-                                                m_x11.get());
+    m_statusItem =
+        std::make_unique<StatusItem>(m_statusController, StatusItem::Actions{showBoard, showBoard, quit}, m_x11.get());
     m_statusController.update();
     m_statusItem->show();
 }

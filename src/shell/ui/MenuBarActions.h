@@ -2,8 +2,8 @@
 
 #include "shell/MenuCommand.h"
 
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 

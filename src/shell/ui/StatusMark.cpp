@@ -1,9 +1,9 @@
 #include "shell/ui/StatusMark.h"
 
+#include "base/HexColor.h"
 #include "platform/symbols/SymbolImage.h"
 #include "shell/StatusItemController.h"
 #include "store/ProjectPalette.h"
-#include "base/HexColor.h"
 
 #include <QHash>
 #include <QImage>
@@ -56,8 +56,8 @@ QPixmap pixmap(const StatusItemContent::Mark& mark, int sidePoints, const QColor
     static QHash<QString, QImage> swatches;
     if (mark.kind == StatusItemContent::Mark::Kind::glyph)
         return symbolPixmap(glyphName, sidePoints, glyphColor, devicePixelRatio);
-    const QString key = mark.hex + (dark ? u'd' : u'l') + QString::number(sidePoints) + u'@' +
-                        QString::number(devicePixelRatio);
+    const QString key =
+        mark.hex + (dark ? u'd' : u'l') + QString::number(sidePoints) + u'@' + QString::number(devicePixelRatio);
     auto found = swatches.constFind(key);
     if (found == swatches.cend())
         found = swatches.insert(key, swatchImage(mark.hex, sidePoints, dark, devicePixelRatio));
