@@ -15,12 +15,12 @@
 #include "shell/SleepNotices.h"
 #include "shell/TerminationSignals.h"
 #include "shell/TolvanAppDelegate.h"
+#include "shell/ui/AppChrome.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
 #include "shell/ui/GraphPanels.h"
 #include "shell/ui/SceneWindows.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -80,11 +80,8 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
-    auto* quitAction = new QAction(QStringLiteral("Quit Tolvan"), &window);
-    quitAction->setShortcut(QKeySequence::Quit);
-    quitAction->setShortcutContext(Qt::ApplicationShortcut);
-    QObject::connect(quitAction, &QAction::triggered, &quitPath, &tolvan::QuitPath::requestQuit);
-    window.addAction(quitAction);
+    // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
+    tolvan::AppChrome chrome(app, window, [&quitPath] { quitPath.requestQuit(); });
     window.show();
     app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 

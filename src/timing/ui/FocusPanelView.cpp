@@ -11,6 +11,9 @@
 #include <QStyleHints>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+
 namespace tolvan {
 
 using Stage = FocusPresentation::Stage;
@@ -119,8 +122,15 @@ void FocusPanelView::restartDismissal() {
     QPointer<TimerModel> timer(&m_timer);
     Clock* clock = &m_timer.clock();
     postTask(this, [timer, clock, token, key]() -> QCoro::Task<> {
-        co_await clock->sleep(FocusPanelRules::ratingTimeout);
-        if (token.isCancelled() || !timer || timer->ratingInFlight() == key)
+        // A second at a time, so a cancelled wait (a rating given, the panel gone, the app quitting) ends within a
+        // second instead of staying asleep for the rest of the minute.
+        constexpr std::chrono::milliseconds step{1000};
+        for (std::chrono::milliseconds left = FocusPanelRules::ratingTimeout; left.count() > 0; left -= step) {
+            co_await clock->sleep(std::min(step, left));
+            if (token.isCancelled())
+                co_return;
+        }
+        if (!timer || timer->ratingInFlight() == key)
             co_return;
         timer->resolveRating(key);
     });

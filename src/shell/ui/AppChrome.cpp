@@ -1,0 +1,57 @@
+#include "shell/ui/AppChrome.h"
+
+#include "platform/X11Connection.h"
+#include "shell/AppModel.h"
+#include "shell/ui/AppIcon.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace tolvan {
+
+namespace {
+std::unique_ptr<X11Connection> applicationConnection() {
+    std::unique_ptr<X11Connection> x11 = X11Connection::forApplication();
+    if (!x11->isApplicationConnection())
+        return nullptr; // not on X11: no second connection of our own
+    return x11;
+}
+} // namespace
+
+AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void()> quit)
+    : m_chooser(&boardWindow)
+    , m_commands(app)
+    , m_actions(m_commands)
+    , m_x11(applicationConnection())
+    , m_statusController(app) {
+    QApplication::setWindowIcon(appIcon());
+
+    QPointer<AppModel> model(&app);
+    m_commands.setOpenWindow([model](const QString& identifier) {
+        if (model)
+            model->windows().show(identifier);
+    });
+    m_commands.setFolderChooser(&m_chooser);
+    m_commands.setQuit(quit);
+    boardWindow.setMenuBar(m_actions.makeMenuBar(&boardWindow));
+    m_actions.attachToEveryWindow();
+
+    // Until the desktop switcher exists, a click on the item brings the board window forward.
+    const auto showBoard = [model] {
+        if (model)
+            model->showBoardWindow();
+    };
+    m_statusItem =
+        std::make_unique<StatusItem>(m_statusController, StatusItem::Actions{showBoard, showBoard, quit}, m_x11.get());
+    m_statusController.update();
+    m_statusItem->show();
+}
+
+AppChrome::~AppChrome() {
+    m_statusItem.reset();
+    m_commands.setFolderChooser(nullptr);
+}
+
+} // namespace tolvan
