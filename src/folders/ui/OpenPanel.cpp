@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -26,6 +27,8 @@ void configurePanel(QFileDialog* panel, const OpenPanelRequest& request) {
     panel->setLabelText(QFileDialog::Accept, request.prompt);
     if (request.directory)
         panel->setDirectoryUrl(*request.directory);
+    else
+        panel->setDirectory(QDir::homePath()); // not the folder the app was started from
     // Several folders at once: the dialog's own views allow only one in folder mode. (Set after the file mode,
     // which resets them.)
     if (request.allowsMultipleSelection && !request.canChooseFiles) {
