@@ -3,8 +3,8 @@
 #include "board/BoardModel.h"
 #include "board/WorkspaceProviding.h"
 #include "board_views/BoardColumnModel.h"
+#include "board_views/SwatchColor.h"
 #include "platform/symbols/SymbolImage.h"
-#include "store/ProjectPalette.h"
 #include "timing/TimerModel.h"
 
 #include <QAbstractItemView>
@@ -43,13 +43,6 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QCo
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawRoundedRect(rect, radius, radius);
-}
-
-// A colour dot's colour: a palette colour shows its dark partner in the dark look; a text that is no colour shows
-// the secondary text colour.
-QColor dotColor(const QString& hex, Appearance appearance, const QPalette& palette) {
-    const QString shown = appearance == Appearance::dark ? ProjectPalette::darkVariant(hex) : hex;
-    return nsColorFromHex(shown).value_or(ThemeColor::secondaryText.resolve(appearance, palette));
 }
 
 void drawText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color) {
@@ -243,7 +236,7 @@ void CardFaceDelegate::paintFace(QPainter& painter, const CardFaceLayout& face, 
             break;
         case CardFaceLayout::DetailPiece::Kind::dot:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(dotColor(piece.color, look, palette));
+            painter.setBrush(swatchColor(piece.color, look, palette));
             painter.drawEllipse(piece.rect);
             break;
         }
@@ -278,7 +271,7 @@ void CardFaceDelegate::paintFace(QPainter& painter, const CardFaceLayout& face, 
     for (const auto& chip : face.tagChips) {
         strokeInside(painter, chip.rect, 5, 1, tagBorder);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(dotColor(chip.color, look, palette));
+        painter.setBrush(swatchColor(chip.color, look, palette));
         painter.drawEllipse(chip.symbolRect);
         drawText(painter, chip.textRect, chip.text, m_fonts.chip, tagInk);
     }

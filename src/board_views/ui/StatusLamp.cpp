@@ -1,5 +1,6 @@
 #include "board_views/ui/StatusLamp.h"
 
+#include "board_views/SwatchColor.h"
 #include "board_views/ThemeColor.h"
 
 #include <QPainter>
@@ -57,9 +58,8 @@ ProjectDot::ProjectDot(QString colorText, QWidget* parent)
 }
 
 void ProjectDot::paintDot(QPainter& painter, const QString& colorText, const QRectF& rect, const QPalette& palette) {
-    // Project colours are the user's single texts, read the lenient way (blanks around them are fine).
-    const QColor color =
-        nsColorFromHex(QStringView(colorText).trimmed()).value_or(palette.color(QPalette::PlaceholderText));
+    // The dot is a swatch: a palette colour shows its dark partner in the dark look, a damaged text a grey dot.
+    const QColor color = swatchColor(colorText, appearanceOf(palette), palette);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
