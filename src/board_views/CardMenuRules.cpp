@@ -2,6 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "board/WorkspaceProviding.h"
+#include "board_views/FilterMenuItems.h"
 #include "timing/TimerModel.h"
 
 namespace tolvan {
@@ -62,33 +63,7 @@ CardMenuFacts CardMenuFacts::of(const BoardModel& board, const Card& card) {
 QString cardMenuStatusSymbol(CardStatus status, CardStatus cardStatus) {
     if (status == cardStatus)
         return QStringLiteral("largecircle.fill.circle");
-    switch (status) {
-    case CardStatus::notStarted:
-        return QStringLiteral("circle.dotted");
-    case CardStatus::inProgress:
-        return QStringLiteral("circle.lefthalf.filled");
-    case CardStatus::waiting:
-        return QStringLiteral("hourglass");
-    case CardStatus::complete:
-        return QStringLiteral("checkmark.circle.fill");
-    }
-    return {};
-}
-
-QString cardMenuPrioritySymbol(Priority priority) {
-    switch (priority) {
-    case Priority::now:
-        return QStringLiteral("flag.fill");
-    case Priority::next:
-        return QStringLiteral("flag");
-    case Priority::today:
-        return QStringLiteral("sun.max");
-    case Priority::thisWeek:
-        return QStringLiteral("calendar");
-    case Priority::later:
-        return QStringLiteral("flag.slash");
-    }
-    return {};
+    return statusSymbol(status);
 }
 
 QList<CardMenuItem> cardMenuDesktopRows(WorkspaceState state, const std::optional<StartFocus>& startDecision) {
@@ -146,7 +121,7 @@ QList<CardMenuItem> priorityItems() {
     QList<CardMenuItem> items;
     for (Priority priority : allPriorities()) {
         CardMenuItem item = CardMenuItem::action(title(priority), SetPriority{priority});
-        item.symbol = cardMenuPrioritySymbol(priority);
+        item.symbol = prioritySymbol(priority);
         items.append(std::move(item));
     }
     return items;

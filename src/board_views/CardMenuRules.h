@@ -153,8 +153,7 @@ QList<CardMenuItem> cardMenuDesktopRows(WorkspaceState state, const std::optiona
 
 // The symbol beside a status in the Status submenu: the mark of the card's own status, else the status's symbol.
 QString cardMenuStatusSymbol(CardStatus status, CardStatus cardStatus);
-// The fixed symbol beside a priority in the Priority submenu.
-QString cardMenuPrioritySymbol(Priority priority);
+// The Priority submenu puts beside each priority the fixed symbol the Filter menu shows too (prioritySymbol).
 
 // Runs the command chosen in the menu of the card. An asynchronous board or timer operation starts as a task on the
 // board's thread on a later turn of its event loop; nothing waits for it, its result is dropped, and the board and

@@ -11,7 +11,8 @@
 
 namespace tolvan {
 
-// The symbols the Filter menu puts before each priority and status (the due-soon rows show the statuses' too).
+// The symbols the Filter menu puts before each priority and status (the due-soon rows show the statuses' too, the
+// card menu's Priority submenu the priorities').
 QString prioritySymbol(Priority priority);
 QString statusSymbol(CardStatus status);
 

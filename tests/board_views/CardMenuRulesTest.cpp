@@ -1,4 +1,5 @@
 #include "board_views/CardMenuRules.h"
+#include "board_views/FilterMenuItems.h"
 
 #include "platform/symbols/SymbolImage.h"
 #include "support/TestEnvironment.h"
@@ -365,7 +366,7 @@ TEST(CardMenuRulesTest, everySymbolOfTheMenuHasABundledDrawing) {
             names.append(cardMenuStatusSymbol(status, cardStatus));
     }
     for (Priority priority : allPriorities())
-        names.append(cardMenuPrioritySymbol(priority));
+        names.append(prioritySymbol(priority));
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 10);
     for (const QString& name : names)

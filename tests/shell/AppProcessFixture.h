@@ -26,6 +26,22 @@ inline mode_t modeOf(const QString& path) {
     return st.st_mode & 07777;
 }
 
+// The environment a new user's login gives the app on the run's display: the home, no XDG base-directory variables
+// (the runtime folder stays: a login session has one, and the test's own is private to it), and never the machine's
+// own logind (a system bus that is not there, unless a test gives one).
+inline QProcessEnvironment newUserEnvironment(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys()) {
+        if (name.startsWith(u"XDG_") && name != u"XDG_RUNTIME_DIR")
+            environment.remove(name);
+    }
+    environment.remove(u"TOLVAN_APP_GROUP"_qs);
+    environment.insert(u"HOME"_qs, home);
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + home + u"/no-system-bus"_qs);
+    return environment;
+}
+
 // Runs the built `tolvan` with a fresh home and an environment without XDG base-directory variables, as a new
 // user's login gives it; the test may add variables before launch().
 class AppProcessFixture : public testing::Test {
@@ -37,17 +53,7 @@ protected:
         if (m_wmctrl.isEmpty())
             GTEST_SKIP() << "wmctrl is not installed (scripts/install-deps installs it)";
         home = test::makeTempDirectory(u"app-home"_qs);
-        environment = QProcessEnvironment::systemEnvironment();
-        // The runtime folder stays: a login session has one (the test's own is private to it).
-        for (const QString& name : environment.keys()) {
-            if (name.startsWith(u"XDG_") && name != u"XDG_RUNTIME_DIR")
-                environment.remove(name);
-        }
-        environment.remove(u"TOLVAN_APP_GROUP"_qs);
-        environment.insert(u"HOME"_qs, home);
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        // Never the machine's own logind: a system bus that is not there, unless a test gives one.
-        environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + home + u"/no-system-bus"_qs);
+        environment = newUserEnvironment(home);
     }
     void TearDown() override {
         if (app.state() != QProcess::NotRunning) {

@@ -1,5 +1,6 @@
 // The real app on the run's X display (scripts/with-x11, openbox), as a user's desktop sees it: its windows' class
 // and icon, the status item as a strip where no tray runs and as a tray icon where one does.
+#include "AppProcessFixture.h"
 #include "platform/BundleInfo.h"
 #include "store/CardRepository.h"
 #include "store/TimeSessionRepository.h"
@@ -35,15 +36,7 @@ protected:
                 GTEST_SKIP() << tool << " is not installed (scripts/install-deps installs it)";
         }
         home = test::makeTempDirectory(u"session-home"_qs);
-        environment = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : environment.keys()) {
-            if (name.startsWith(u"XDG_") && name != u"XDG_RUNTIME_DIR")
-                environment.remove(name);
-        }
-        environment.remove(u"TOLVAN_APP_GROUP"_qs);
-        environment.insert(u"HOME"_qs, home);
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-        environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + home + u"/no-system-bus"_qs);
+        environment = test::newUserEnvironment(home);
     }
     void TearDown() override {
         stop(app);
