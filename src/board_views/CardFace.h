@@ -62,11 +62,11 @@ inline constexpr DynamicColor stripFill{u"#2B2418", u"#FDF4E4"};
 inline constexpr DynamicColor stripBorder{u"#4A3C22", u"#F0E1C4"};
 // Tag chips.
 inline constexpr DynamicColor tagText{u"#ACA69C", u"#7A756C"};
-inline constexpr DynamicColor tagBorder{u"#3F3B33", u"#E0DCD4"};
-// The repair chip.
-inline constexpr DynamicColor repairInk{u"#E5C07B", u"#7A5B12"};
-inline constexpr DynamicColor repairFill{u"#2B2418", u"#F7EFDD"};
-inline constexpr DynamicColor repairBorder{u"#4A3C22", u"#EFE2C6"};
+inline constexpr DynamicColor tagBorder = ThemeColor::chip;
+// The repair chip, in the warning colours.
+inline constexpr DynamicColor repairInk = ThemeColor::warningText;
+inline constexpr DynamicColor repairFill = ThemeColor::warningFill;
+inline constexpr DynamicColor repairBorder = ThemeColor::warningRule;
 } // namespace CardFaceColor
 
 // A complete card and a card whose folder is missing are drawn muted.
