@@ -8,7 +8,7 @@ QString RawText::toString() const {
 
 QString RepeatedTexts::get(const RawText& raw) {
     for (const Known& known : m_known) {
-        if (raw.equals(known.bytes))
+        if (raw.equals(QByteArrayView(known.bytes)))
             return known.text;
     }
     QString text = raw.toString();

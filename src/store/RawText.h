@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -19,10 +20,18 @@ struct RawText {
 
     bool isNull() const { return data == nullptr; }
     QByteArrayView bytes() const { return QByteArrayView(data, size); }
-    bool equals(QByteArrayView other) const { return data && bytes() == other; }
+    bool equals(QByteArrayView other) const {
+        return data && size == other.size() && (size == 0 || std::memcmp(data, other.data(), std::size_t(size)) == 0);
+    }
     // The text; an empty string for NULL.
     QString toString() const;
 };
+
+// Whether the bytes are exactly the literal (without its terminating null). Inline and of a known length, so that
+// the reads of many rows match their short stored values without a call.
+template <std::size_t N> inline bool isLiteral(QByteArrayView bytes, const char (&literal)[N]) {
+    return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
 
 // Inline: the reads call these for every column of every row.
 inline RawText rawText(sqlite3_stmt* statement, int column) {
