@@ -4,9 +4,9 @@
 
 namespace tolvan {
 
-// Each text on its own, with a leading byte order mark kept as a character, as QString::fromUtf8 does.
+// Each text on its own, a leading byte order mark dropped, as QString::fromUtf8 does.
 TextArena::TextArena()
-    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {}
+    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) {}
 
 TextArena::~TextArena() = default;
 
