@@ -2,7 +2,37 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tolvan {
+
+namespace {
+// Widens ASCII to UTF-16, sixteen bytes at a time where it can; false, with the output left part-written, as soon as
+// a byte is not ASCII. Most stored texts (ids, paths, stored values) are ASCII, and widening them costs far less than
+// decoding them.
+bool widenAscii(const char* in, qsizetype size, char16_t* out) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#endif
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(in[i]);
+        if (byte >= 0x80)
+            return false;
+        out[i] = byte;
+    }
+    return true;
+}
+} // namespace
 
 // Each text on its own, a leading byte order mark dropped, as QString::fromUtf8 does.
 TextArena::TextArena()
@@ -26,8 +56,11 @@ QString TextArena::text(const char* utf8, qsizetype size) {
     if (needed > m_left)
         startBlock(needed);
     char16_t* begin = m_next;
-    QChar* end = m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), QByteArrayView(utf8, size));
-    const qsizetype length = reinterpret_cast<char16_t*>(end) - begin;
+    qsizetype length = size;
+    if (!widenAscii(utf8, size, begin)) {
+        QChar* end = m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), QByteArrayView(utf8, size));
+        length = reinterpret_cast<char16_t*>(end) - begin;
+    }
     begin[length] = u'\0';
     m_next = begin + length + 1;
     m_left -= length + 1;

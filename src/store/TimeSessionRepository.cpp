@@ -16,7 +16,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -64,34 +63,30 @@ const QString& insertSQL() {
     return sql;
 }
 
-// Card ids repeat across a card's sessions: the rows of one card share one text. The last card found is tried
-// first (a card's sessions often follow each other), then a small open-addressed table keyed by the stored bytes.
+// Card ids repeat across a card's sessions: the rows of one card share one text, found again by its stored bytes in
+// a small open-addressed table.
 class CardIDs {
 public:
     QString get(const RawText& raw) {
         if (raw.isNull())
             return QString();
         const std::string_view bytes(raw.data, std::size_t(raw.size));
-        if (m_last && m_last->bytes == bytes)
-            return m_last->text;
         if (m_slots.empty())
             m_slots.resize(64, -1);
         const std::size_t hash = std::hash<std::string_view>()(bytes);
         std::size_t slot = hash & (m_slots.size() - 1);
         while (m_slots[slot] >= 0) {
             Entry& entry = m_entries[std::size_t(m_slots[slot])];
-            if (entry.hash == hash && entry.bytes == bytes) {
-                m_last = &entry;
+            if (entry.hash == hash && entry.bytes == bytes)
                 return entry.text;
-            }
             slot = (slot + 1) & (m_slots.size() - 1);
         }
         m_slots[slot] = qsizetype(m_entries.size());
         m_entries.push_back({std::string(bytes), raw.toString(), hash});
+        QString text = m_entries.back().text;
         if (m_entries.size() * 2 > m_slots.size())
             grow();
-        m_last = &m_entries.back();
-        return m_last->text;
+        return text;
     }
 
 private:
@@ -111,9 +106,8 @@ private:
         }
     }
 
-    std::deque<Entry> m_entries; // stable addresses for m_last
-    std::vector<qsizetype> m_slots;
-    const Entry* m_last = nullptr;
+    std::vector<Entry> m_entries;
+    std::vector<qsizetype> m_slots; // index into m_entries, or -1 for a free slot
 };
 
 // Fills a session (default-made, in place in the list) from a row.
