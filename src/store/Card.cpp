@@ -113,7 +113,7 @@ void decodeCard(const SQLiteStatement& statement, TextArena& texts, RepeatedText
 
     const void* bookmark = sqlite3_column_blob(row, 1);
     if (bookmark) {
-        card.bookmark = QByteArray(static_cast<const char*>(bookmark), sqlite3_column_bytes(row, 1));
+        card.bookmark = texts.bytes(static_cast<const char*>(bookmark), sqlite3_column_bytes(row, 1));
     } else if (sqlite3_column_type(row, 1) == SQLITE_NULL) {
         throw RepositoryError::malformedRow(table, card.id, QStringLiteral("bookmark is NULL"));
     } // else a zero-length blob: the card keeps its empty bookmark

@@ -1,6 +1,6 @@
 #include "store/TextArena.h"
 
-#include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,32 +51,26 @@ QString TextArena::text(const char* utf8, qsizetype size) {
         return QString::fromUtf8(utf8, 0); // empty, not null, and no allocation
     // At most one UTF-16 unit per byte of UTF-8, plus the terminating null each text keeps after it.
     const qsizetype needed = m_decoder.requiredSpace(size) + 1;
-    if (needed > longestSharedText)
+    if (needed > m_texts.largestPiece)
         return QString::fromUtf8(utf8, size);
-    if (needed > m_left)
-        startBlock(needed);
-    char16_t* begin = m_next;
+    char16_t* begin = m_texts.room(needed);
     qsizetype length = size;
     if (!widenAscii(utf8, size, begin)) {
         QChar* end = m_decoder.appendToBuffer(reinterpret_cast<QChar*>(begin), QByteArrayView(utf8, size));
         length = reinterpret_cast<char16_t*>(end) - begin;
     }
     begin[length] = u'\0';
-    m_next = begin + length + 1;
-    m_left -= length + 1;
-    m_block.d_ptr()->ref();
-    return QString(QString::DataPointer(m_block.d_ptr(), begin, length));
+    return QString(m_texts.take(length, length + 1));
 }
 
-void TextArena::startBlock(qsizetype atLeast) {
-    const qsizetype units = std::max(m_nextBlockUnits, atLeast);
-    m_nextBlockUnits = std::min(2 * m_nextBlockUnits, largestBlockUnits);
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
-    Q_CHECK_PTR(data);
-    // The block itself holds no text: its own size stays 0, and the texts carved from it each take a reference.
-    m_block = QString::DataPointer(header, data, 0);
-    m_next = data;
-    m_left = units;
+QByteArray TextArena::bytes(const char* data, qsizetype size) {
+    // Byte arrays keep a terminating null too.
+    if (size + 1 > m_bytes.largestPiece)
+        return QByteArray(data, size);
+    char* begin = m_bytes.room(size + 1);
+    std::memcpy(begin, data, std::size_t(size));
+    begin[size] = '\0';
+    return QByteArray(m_bytes.take(size, size + 1));
 }
 
 } // namespace tolvan

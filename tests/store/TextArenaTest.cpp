@@ -91,5 +91,30 @@ TEST(TextArena, aLongTextAndTextsAfterItReadWhole) {
     EXPECT_EQ(after, u"after");
 }
 
+// Byte arrays from the arena are copies of their bytes, null-terminated like any QByteArray, and as independent of
+// one another as the texts are.
+TEST(TextArena, byteArraysAreIndependentCopies) {
+    std::vector<QByteArray> blobs;
+    std::vector<QByteArray> expected;
+    {
+        TextArena arena;
+        for (int i = 0; i < 300; ++i) {
+            QByteArray source = QByteArray("bm\0", 3) + QByteArray::number(i) + QByteArray(i % 600, char(i));
+            blobs.push_back(arena.bytes(source.constData(), source.size()));
+            expected.push_back(source);
+            source.fill('x'); // the copy does not follow its source
+        }
+    }
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        ASSERT_EQ(blobs[i], expected[i]);
+        ASSERT_EQ(blobs[i].constData()[blobs[i].size()], '\0');
+    }
+    blobs[7].append("tail");
+    blobs[8][0] = 'B';
+    EXPECT_EQ(blobs[7], expected[7] + "tail");
+    EXPECT_EQ(blobs[8].mid(1), expected[8].mid(1));
+    EXPECT_EQ(blobs[9], expected[9]);
+}
+
 } // namespace
 } // namespace tolvan
