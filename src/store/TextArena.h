@@ -16,6 +16,11 @@ template <typename T> class SharedBlocks {
 public:
     using Pointer = QArrayDataPointer<T>;
 
+    SharedBlocks() = default;
+    SharedBlocks(const SharedBlocks&) = delete;
+    SharedBlocks& operator=(const SharedBlocks&) = delete;
+    ~SharedBlocks() { releaseUnused(); }
+
     // In elements.
     static constexpr qsizetype firstBlockSize = 128;
     static constexpr qsizetype largestBlockSize = 2048;
@@ -33,26 +38,38 @@ public:
         T* begin = m_next;
         m_next += used;
         m_left -= used;
-        m_block.d_ptr()->ref();
+        --m_unusedReferences; // one of those the block took for its pieces when it was made
         return Pointer(m_block.d_ptr(), begin, length);
     }
 
 private:
     void startBlock(qsizetype atLeast) {
+        releaseUnused();
         const qsizetype size = std::max(m_nextBlockSize, atLeast);
         m_nextBlockSize = std::min(2 * m_nextBlockSize, largestBlockSize);
         auto [header, data] = QTypedArrayData<T>::allocate(size);
         Q_CHECK_PTR(data);
-        // The block itself holds no elements: its own size stays 0, and the pieces carved from it each take a
-        // reference.
+        // The block itself holds no elements: its own size stays 0. Every piece takes at least two elements (one and
+        // the terminating null), so the block takes the references of all the pieces it can hold at once, while no
+        // one else can see it, instead of one atomic increment per piece; those left over go when it is full.
+        m_unusedReferences = size / 2;
+        header->ref_.storeRelaxed(int(1 + m_unusedReferences));
         m_block = Pointer(header, data, 0);
         m_next = data;
         m_left = size;
     }
 
+    // Gives back the references taken for pieces the block never held; its own goes with m_block.
+    void releaseUnused() {
+        if (m_block.d_ptr() && m_unusedReferences > 0)
+            m_block.d_ptr()->ref_.fetchAndSubRelaxed(int(m_unusedReferences));
+        m_unusedReferences = 0;
+    }
+
     Pointer m_block; // one reference to the block being filled
     T* m_next = nullptr;
     qsizetype m_left = 0;
+    qsizetype m_unusedReferences = 0;
     qsizetype m_nextBlockSize = firstBlockSize;
 };
 } // namespace detail
