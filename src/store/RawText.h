@@ -41,12 +41,15 @@ inline RawText rawText(sqlite3_stmt* statement, int column) {
     return {text, sqlite3_column_bytes(statement, column)};
 }
 
-// An INTEGER column, absent when NULL. A NULL reads as 0, so only a 0 needs its type looked at.
+// An INTEGER column, absent when NULL: one call into SQLite for the column, as for a column that cannot be NULL (the
+// value's type and integer are read without taking the connection's lock again). SQLite calls the value unprotected:
+// it is safe here because a statement is only ever stepped and read on one thread, and reading an integer from it
+// allocates nothing.
 inline std::optional<qint64> optionalInteger(sqlite3_stmt* statement, int column) {
-    const qint64 value = sqlite3_column_int64(statement, column);
-    if (value == 0 && sqlite3_column_type(statement, column) == SQLITE_NULL)
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return std::nullopt;
-    return value;
+    return sqlite3_value_int64(value);
 }
 
 // The texts that repeat across the rows of one read (the Finder tag of each status, project ids): each distinct
