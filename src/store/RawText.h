@@ -52,19 +52,24 @@ inline std::optional<qint64> optionalInteger(sqlite3_stmt* statement, int column
     return sqlite3_value_int64(value);
 }
 
-// The texts that repeat across the rows of one read (the Finder tag of each status, project ids): each distinct
-// text among the first sixteen becomes one shared string, found again by its bytes without building a string.
+// The texts that repeat across the rows of one read (project ids and Finder tags of cards, card ids of sessions):
+// each distinct text becomes one shared string, found again by its stored bytes in a small open-addressed table
+// without building a string.
 class RepeatedTexts {
 public:
-    // The text of a column that is not NULL.
+    // The text of a column; a null string for NULL.
     QString get(const RawText& raw);
 
 private:
     struct Known {
         QByteArray bytes;
         QString text;
+        std::size_t hash;
     };
+    void grow();
+
     std::vector<Known> m_known;
+    std::vector<qsizetype> m_slots; // index into m_known, or -1 for a free slot
 };
 
 } // namespace tolvan

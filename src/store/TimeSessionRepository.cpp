@@ -16,9 +16,6 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <functional>
-#include <string>
-#include <string_view>
 #include <vector>
 #include <utility>
 
@@ -63,55 +60,8 @@ const QString& insertSQL() {
     return sql;
 }
 
-// Card ids repeat across a card's sessions: the rows of one card share one text, found again by its stored bytes in
-// a small open-addressed table.
-class CardIDs {
-public:
-    QString get(const RawText& raw) {
-        if (raw.isNull())
-            return QString();
-        const std::string_view bytes(raw.data, std::size_t(raw.size));
-        if (m_slots.empty())
-            m_slots.resize(64, -1);
-        const std::size_t hash = std::hash<std::string_view>()(bytes);
-        std::size_t slot = hash & (m_slots.size() - 1);
-        while (m_slots[slot] >= 0) {
-            Entry& entry = m_entries[std::size_t(m_slots[slot])];
-            if (entry.hash == hash && entry.bytes == bytes)
-                return entry.text;
-            slot = (slot + 1) & (m_slots.size() - 1);
-        }
-        m_slots[slot] = qsizetype(m_entries.size());
-        m_entries.push_back({std::string(bytes), raw.toString(), hash});
-        QString text = m_entries.back().text;
-        if (m_entries.size() * 2 > m_slots.size())
-            grow();
-        return text;
-    }
-
-private:
-    struct Entry {
-        std::string bytes;
-        QString text;
-        std::size_t hash;
-    };
-
-    void grow() {
-        m_slots.assign(m_slots.size() * 2, -1);
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            std::size_t slot = m_entries[i].hash & (m_slots.size() - 1);
-            while (m_slots[slot] >= 0)
-                slot = (slot + 1) & (m_slots.size() - 1);
-            m_slots[slot] = qsizetype(i);
-        }
-    }
-
-    std::vector<Entry> m_entries;
-    std::vector<qsizetype> m_slots; // index into m_entries, or -1 for a free slot
-};
-
 // Fills a session (default-made, in place in the list) from a row.
-void decodeSessionRow(sqlite3_stmt* handle, TextArena& texts, CardIDs& cardIDs, TimeSession& session) {
+void decodeSessionRow(sqlite3_stmt* handle, TextArena& texts, RepeatedTexts& cardIDs, TimeSession& session) {
     session.id = texts.text(rawText(handle, 0));
     const RawText source = rawText(handle, 4);
     const auto sourceValue = source.isNull() ? std::nullopt : sessionSourceFromStored(source.bytes());
@@ -179,7 +129,7 @@ QList<TimeSession> TimeSessionRepository::decodeSessions(SQLiteStatement& statem
     if (expectedRows > 0)
         sessions.reserve(expectedRows);
     TextArena texts;
-    CardIDs cardIDs;
+    RepeatedTexts cardIDs; // a card's sessions share one copy of its id
     while (statement.step()) {
         // A row that fails throws, and the list goes with it.
         decodeSessionRow(statement.handle(), texts, cardIDs, sessions.emplace_back());
