@@ -10,14 +10,11 @@
 
 #include "base/Text.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <sqlite3.h>
 
-#include <array>
 #include <vector>
-#include <utility>
 
 namespace tolvan {
 
