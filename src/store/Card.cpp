@@ -5,6 +5,7 @@
 #include "store/RepositoryError.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoredTime.h"
+#include "store/TextArena.h"
 
 #include <sqlite3.h>
 
@@ -75,24 +76,19 @@ const QString& cardPlaceholders() {
 
 namespace {
 
-std::optional<QDateTime> optionalDate(sqlite3_stmt* row, int column) {
+void setOptionalDate(sqlite3_stmt* row, int column, std::optional<QDateTime>& date) {
     if (const auto seconds = optionalInteger(row, column))
-        return dateFromStoredSeconds(*seconds);
-    return std::nullopt;
+        setFromStoredSeconds(date, *seconds);
 }
 
-std::optional<QString> optionalText(sqlite3_stmt* row, int column) {
-    const RawText raw = rawText(row, column);
-    if (raw.isNull())
-        return std::nullopt;
-    return raw.toString();
+void setOptionalText(sqlite3_stmt* row, int column, TextArena& texts, std::optional<QString>& text) {
+    if (const RawText raw = rawText(row, column); !raw.isNull())
+        text = texts.text(raw);
 }
 
-std::optional<QString> optionalRepeated(sqlite3_stmt* row, int column, RepeatedTexts& repeated) {
-    const RawText raw = rawText(row, column);
-    if (raw.isNull())
-        return std::nullopt;
-    return repeated.get(raw);
+void setOptionalRepeated(sqlite3_stmt* row, int column, RepeatedTexts& repeated, std::optional<QString>& text) {
+    if (const RawText raw = rawText(row, column); !raw.isNull())
+        text = repeated.get(raw);
 }
 
 QString unknownValue(const char* what, const RawText& raw) {
@@ -103,20 +99,24 @@ QString unknownValue(const char* what, const RawText& raw) {
 } // namespace
 
 Card decodeCard(const SQLiteStatement& row) {
+    TextArena texts;
     RepeatedTexts repeated;
-    return decodeCard(row, repeated);
+    Card card;
+    decodeCard(row, texts, repeated, card);
+    return card;
 }
 
-Card decodeCard(const SQLiteStatement& statement, RepeatedTexts& repeated) {
+void decodeCard(const SQLiteStatement& statement, TextArena& texts, RepeatedTexts& repeated, Card& card) {
     const QString table = QStringLiteral("cards");
     sqlite3_stmt* row = statement.handle();
-    Card card;
-    card.id = rawText(row, 0).toString();
+    card.id = texts.text(rawText(row, 0));
 
-    auto bookmark = statement.blob(1);
-    if (!bookmark)
+    const void* bookmark = sqlite3_column_blob(row, 1);
+    if (bookmark) {
+        card.bookmark = texts.bytes(static_cast<const char*>(bookmark), sqlite3_column_bytes(row, 1));
+    } else if (sqlite3_column_type(row, 1) == SQLITE_NULL) {
         throw RepositoryError::malformedRow(table, card.id, QStringLiteral("bookmark is NULL"));
-    card.bookmark = std::move(*bookmark);
+    } // else a zero-length blob: the card keeps its empty bookmark
 
     const RawText statusText = rawText(row, 4);
     const auto status = statusText.isNull() ? std::nullopt : cardStatusFromStored(statusText.bytes());
@@ -130,25 +130,24 @@ Card decodeCard(const SQLiteStatement& statement, RepeatedTexts& repeated) {
         throw RepositoryError::malformedRow(table, card.id, unknownValue("priority", priorityText));
     card.priority = *priority;
 
-    card.archivedAt = optionalDate(row, 16);
+    setOptionalDate(row, 16, card.archivedAt);
     if (card.archivedAt && card.status != CardStatus::complete)
         throw RepositoryError::malformedRow(table, card.id,
                                             QStringLiteral("archived_at is set on a card whose status is '") +
                                                 storedValue(card.status) + u'\'');
 
-    card.displayPath = rawText(row, 2).toString();
-    card.displayName = rawText(row, 3).toString();
-    card.projectID = optionalRepeated(row, 6, repeated);
-    card.deadline = optionalDate(row, 7);
+    card.displayPath = texts.text(rawText(row, 2));
+    card.displayName = texts.text(rawText(row, 3));
+    setOptionalRepeated(row, 6, repeated, card.projectID);
+    setOptionalDate(row, 7, card.deadline);
     card.sortOrder = sqlite3_column_double(row, 8);
     card.isMissing = sqlite3_column_int64(row, 9) == 1;
-    card.createdAt = dateFromStoredSeconds(sqlite3_column_int64(row, 10));
-    card.statusChangedAt = dateFromStoredSeconds(sqlite3_column_int64(row, 11));
+    setFromStoredSeconds(card.createdAt, sqlite3_column_int64(row, 10));
+    setFromStoredSeconds(card.statusChangedAt, sqlite3_column_int64(row, 11));
     card.lastSeenFileCount = optionalInteger(row, 12);
-    card.finderTag = optionalRepeated(row, 13, repeated);
-    card.title = optionalText(row, 14);
-    card.goal = optionalText(row, 15);
-    return card;
+    setOptionalRepeated(row, 13, repeated, card.finderTag);
+    setOptionalText(row, 14, texts, card.title);
+    setOptionalText(row, 15, texts, card.goal);
 }
 
 } // namespace tolvan

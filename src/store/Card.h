@@ -15,6 +15,7 @@ namespace tolvan {
 
 class RepeatedTexts;
 class SQLiteStatement;
+class TextArena;
 
 // One card: one tracked folder, a row of `cards`. A plain value; it changes only by being written back through the
 // store. Dates are kept floored to whole seconds.
@@ -65,9 +66,11 @@ const QString& cardColumns();
 const QString& cardPlaceholders();
 
 // Reads a card from a row whose columns 0 to 16 are cardColumns(). Throws RepositoryError (malformedRow) for a NULL
-// bookmark, an unknown status or priority, or an archive date on a card that is not complete, in that order. A read
-// of many rows passes one RepeatedTexts, so that the rows share one copy of each project id and Finder tag.
+// bookmark, an unknown status or priority, or an archive date on a card that is not complete, in that order.
 Card decodeCard(const SQLiteStatement& row);
-Card decodeCard(const SQLiteStatement& row, RepeatedTexts& repeated);
+// The same into a default-made card (in place in the list of a read of many rows). The rows of one read pass one
+// TextArena and one RepeatedTexts, so that their texts share a few blocks and the rows share one copy of each project
+// id and Finder tag.
+void decodeCard(const SQLiteStatement& row, TextArena& texts, RepeatedTexts& repeated, Card& card);
 
 } // namespace tolvan

@@ -7,6 +7,7 @@
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoredTime.h"
+#include "store/TextArena.h"
 #include "store/Transaction.h"
 
 #include <QDir>
@@ -49,9 +50,12 @@ QList<Card> CardRepository::cards(SQLiteConnection& connection) {
     // Sized up front: the count comes from the small primary-key index, far cheaper than growing a list of cards.
     QList<Card> result;
     result.reserve(qsizetype(connection.scalarInt(QStringLiteral("SELECT count(*) FROM cards")).value_or(0)));
+    TextArena texts;
     RepeatedTexts repeated;
-    while (statement.step())
-        result.emplace_back(decodeCard(statement, repeated));
+    while (statement.step()) {
+        // A row that fails throws, and the list goes with it.
+        decodeCard(statement, texts, repeated, result.emplace_back());
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "store/CardStatus.h"
 
+#include "store/RawText.h"
+
 namespace tolvan {
 
 const std::array<CardStatus, 4>& allCardStatuses() {
@@ -52,10 +54,14 @@ std::optional<CardStatus> cardStatusFromStored(const QString& stored) {
 }
 
 std::optional<CardStatus> cardStatusFromStored(QByteArrayView stored) {
-    for (std::size_t i = 0; i < storedTexts.size(); ++i) {
-        if (stored == QByteArrayView(storedTexts[i].data(), storedTexts[i].size()))
-            return allCardStatuses()[i];
-    }
+    if (isLiteral(stored, "not_started"))
+        return CardStatus::notStarted;
+    if (isLiteral(stored, "in_progress"))
+        return CardStatus::inProgress;
+    if (isLiteral(stored, "waiting"))
+        return CardStatus::waiting;
+    if (isLiteral(stored, "complete"))
+        return CardStatus::complete;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "store/Mood.h"
 
+#include "store/RawText.h"
+
 namespace tolvan {
 
 const std::array<Mood, 5>& allMoods() {
@@ -28,6 +30,20 @@ std::optional<Mood> moodFromStored(const QString& stored) {
         if (storedValue(value) == stored)
             return value;
     }
+    return std::nullopt;
+}
+
+std::optional<Mood> moodFromStored(QByteArrayView stored) {
+    if (isLiteral(stored, "deep"))
+        return Mood::deep;
+    if (isLiteral(stored, "focused"))
+        return Mood::focused;
+    if (isLiteral(stored, "ok"))
+        return Mood::ok;
+    if (isLiteral(stored, "scattered"))
+        return Mood::scattered;
+    if (isLiteral(stored, "interrupted"))
+        return Mood::interrupted;
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 
@@ -17,6 +18,8 @@ const std::array<Mood, 5>& allMoods();
 QString storedValue(Mood mood);
 // Exact, case-sensitive match ("Deep" is no mood).
 std::optional<Mood> moodFromStored(const QString& stored);
+// The same from the stored UTF-8.
+std::optional<Mood> moodFromStored(QByteArrayView stored);
 
 inline size_t qHash(Mood mood, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(mood), seed);

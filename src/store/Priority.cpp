@@ -1,5 +1,7 @@
 #include "store/Priority.h"
 
+#include "store/RawText.h"
+
 namespace tolvan {
 
 const std::array<Priority, 5>& allPriorities() {
@@ -56,10 +58,16 @@ std::optional<Priority> priorityFromStored(const QString& stored) {
 }
 
 std::optional<Priority> priorityFromStored(QByteArrayView stored) {
-    for (std::size_t i = 0; i < storedTexts.size(); ++i) {
-        if (stored == QByteArrayView(storedTexts[i].data(), storedTexts[i].size()))
-            return allPriorities()[i];
-    }
+    if (isLiteral(stored, "now"))
+        return Priority::now;
+    if (isLiteral(stored, "next"))
+        return Priority::next;
+    if (isLiteral(stored, "today"))
+        return Priority::today;
+    if (isLiteral(stored, "this_week"))
+        return Priority::thisWeek;
+    if (isLiteral(stored, "later"))
+        return Priority::later;
     return std::nullopt;
 }
 

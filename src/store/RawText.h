@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -19,10 +20,18 @@ struct RawText {
 
     bool isNull() const { return data == nullptr; }
     QByteArrayView bytes() const { return QByteArrayView(data, size); }
-    bool equals(QByteArrayView other) const { return data && bytes() == other; }
+    bool equals(QByteArrayView other) const {
+        return data && size == other.size() && (size == 0 || std::memcmp(data, other.data(), std::size_t(size)) == 0);
+    }
     // The text; an empty string for NULL.
     QString toString() const;
 };
+
+// Whether the bytes are exactly the literal (without its terminating null). Inline and of a known length, so that
+// the reads of many rows match their short stored values without a call.
+template <std::size_t N> inline bool isLiteral(QByteArrayView bytes, const char (&literal)[N]) {
+    return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+}
 
 // Inline: the reads call these for every column of every row.
 inline RawText rawText(sqlite3_stmt* statement, int column) {
@@ -32,27 +41,35 @@ inline RawText rawText(sqlite3_stmt* statement, int column) {
     return {text, sqlite3_column_bytes(statement, column)};
 }
 
-// An INTEGER column, absent when NULL. A NULL reads as 0, so only a 0 needs its type looked at.
+// An INTEGER column, absent when NULL: one call into SQLite for the column, as for a column that cannot be NULL (the
+// value's type and integer are read without taking the connection's lock again). SQLite calls the value unprotected:
+// it is safe here because a statement is only ever stepped and read on one thread, and reading an integer from it
+// allocates nothing.
 inline std::optional<qint64> optionalInteger(sqlite3_stmt* statement, int column) {
-    const qint64 value = sqlite3_column_int64(statement, column);
-    if (value == 0 && sqlite3_column_type(statement, column) == SQLITE_NULL)
+    sqlite3_value* value = sqlite3_column_value(statement, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return std::nullopt;
-    return value;
+    return sqlite3_value_int64(value);
 }
 
-// The texts that repeat across the rows of one read (the Finder tag of each status, project ids): each distinct
-// text among the first sixteen becomes one shared string, found again by its bytes without building a string.
+// The texts that repeat across the rows of one read (project ids and Finder tags of cards, card ids of sessions):
+// each distinct text becomes one shared string, found again by its stored bytes in a small open-addressed table
+// without building a string.
 class RepeatedTexts {
 public:
-    // The text of a column that is not NULL.
+    // The text of a column; a null string for NULL.
     QString get(const RawText& raw);
 
 private:
     struct Known {
         QByteArray bytes;
         QString text;
+        std::size_t hash;
     };
+    void grow();
+
     std::vector<Known> m_known;
+    std::vector<qsizetype> m_slots; // index into m_known, or -1 for a free slot
 };
 
 } // namespace tolvan

@@ -18,5 +18,8 @@ std::optional<qint64> storedSeconds(const std::optional<QDateTime>& date);
 
 // The date of a stored integer, in UTC.
 QDateTime dateFromStoredSeconds(qint64 seconds);
+// The same, set into an existing date or optional date (the reads of many rows fill their records in place).
+void setFromStoredSeconds(QDateTime& date, qint64 seconds);
+void setFromStoredSeconds(std::optional<QDateTime>& date, qint64 seconds);
 
 } // namespace tolvan

@@ -1,5 +1,6 @@
 #include "store/TimeSession.h"
 
+#include "store/RawText.h"
 #include "store/StoredTime.h"
 
 namespace tolvan {
@@ -29,6 +30,14 @@ std::optional<TimeSession::Source> sessionSourceFromStored(const QString& stored
     if (stored == u"manual")
         return TimeSession::Source::manual;
     if (stored == u"auto")
+        return TimeSession::Source::automatic;
+    return std::nullopt;
+}
+
+std::optional<TimeSession::Source> sessionSourceFromStored(QByteArrayView stored) {
+    if (isLiteral(stored, "manual"))
+        return TimeSession::Source::manual;
+    if (isLiteral(stored, "auto"))
         return TimeSession::Source::automatic;
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "store/Mood.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QHashFunctions>
 #include <QString>
@@ -50,6 +51,8 @@ struct TimeSession {
 QString storedValue(TimeSession::Source source);
 // Exact match of a stored value.
 std::optional<TimeSession::Source> sessionSourceFromStored(const QString& stored);
+// The same from the stored UTF-8.
+std::optional<TimeSession::Source> sessionSourceFromStored(QByteArrayView stored);
 
 inline size_t qHash(TimeSession::Source source, size_t seed = 0) noexcept {
     return ::qHash(static_cast<int>(source), seed);

@@ -5,17 +5,16 @@
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
 #include "store/StoredTime.h"
+#include "store/TextArena.h"
 #include "store/Transaction.h"
 
 #include "base/Text.h"
 
-#include <QHash>
 #include <QStringList>
 
 #include <sqlite3.h>
 
-#include <array>
-#include <utility>
+#include <vector>
 
 namespace tolvan {
 
@@ -58,62 +57,27 @@ const QString& insertSQL() {
     return sql;
 }
 
-std::optional<Mood> moodFromRaw(const RawText& raw) {
-    if (!raw.data)
-        return std::nullopt;
-    static const auto stored = [] {
-        std::array<std::pair<QByteArray, Mood>, 5> entries;
-        for (size_t i = 0; i < entries.size(); ++i)
-            entries[i] = {storedValue(allMoods()[i]).toUtf8(), allMoods()[i]};
-        return entries;
-    }();
-    for (const auto& [text, mood] : stored) {
-        if (raw.equals(text))
-            return mood;
-    }
-    return std::nullopt;
-}
-
-// Card ids repeat across a card's sessions: the rows of one card share one text.
-class CardIDs {
-public:
-    QString get(const RawText& raw) {
-        if (!raw.data)
-            return QString();
-        const auto found = m_texts.constFind(QByteArray::fromRawData(raw.data, raw.size));
-        if (found != m_texts.cend())
-            return found.value();
-        QString text = raw.toString();
-        m_texts.insert(QByteArray(raw.data, raw.size), text);
-        return text;
-    }
-
-private:
-    QHash<QByteArray, QString> m_texts;
-};
-
 // Fills a session (default-made, in place in the list) from a row.
-void decodeSessionRow(sqlite3_stmt* handle, CardIDs& cardIDs, TimeSession& session) {
-    session.id = rawText(handle, 0).toString();
+void decodeSessionRow(sqlite3_stmt* handle, TextArena& texts, RepeatedTexts& cardIDs, TimeSession& session) {
+    session.id = texts.text(rawText(handle, 0));
     const RawText source = rawText(handle, 4);
-    if (source.equals("manual")) {
-        session.source = TimeSession::Source::manual;
-    } else if (source.equals("auto")) {
-        session.source = TimeSession::Source::automatic;
-    } else {
-        const QString found = source.data ? source.toString() : QStringLiteral("NULL");
+    const auto sourceValue = source.isNull() ? std::nullopt : sessionSourceFromStored(source.bytes());
+    if (!sourceValue) {
+        const QString found = source.isNull() ? QStringLiteral("NULL") : source.toString();
         throw RepositoryError::malformedRow(table, session.id,
                                             QStringLiteral("unknown source '") + found + QStringLiteral("'"));
     }
+    session.source = *sourceValue;
     session.cardID = cardIDs.get(rawText(handle, 1));
-    session.startedAt = dateFromStoredSeconds(sqlite3_column_int64(handle, 2));
+    setFromStoredSeconds(session.startedAt, sqlite3_column_int64(handle, 2));
     if (const auto ended = optionalInteger(handle, 3))
-        session.endedAt = dateFromStoredSeconds(*ended);
+        setFromStoredSeconds(session.endedAt, *ended);
     session.confidence = sqlite3_column_double(handle, 5);
-    if (const RawText note = rawText(handle, 6); note.data)
-        session.note = note.toString();
+    if (const RawText note = rawText(handle, 6); !note.isNull())
+        session.note = texts.text(note);
     session.targetSeconds = optionalInteger(handle, 7);
-    session.mood = moodFromRaw(rawText(handle, 8));
+    if (const RawText mood = rawText(handle, 8); !mood.isNull())
+        session.mood = moodFromStored(mood.bytes());
 }
 
 QList<TimeSession> readSessions(SQLiteConnection& connection, const QString& sql,
@@ -161,10 +125,11 @@ QList<TimeSession> TimeSessionRepository::decodeSessions(SQLiteStatement& statem
     QList<TimeSession> sessions;
     if (expectedRows > 0)
         sessions.reserve(expectedRows);
-    CardIDs cardIDs;
+    TextArena texts;
+    RepeatedTexts cardIDs; // a card's sessions share one copy of its id
     while (statement.step()) {
         // A row that fails throws, and the list goes with it.
-        decodeSessionRow(statement.handle(), cardIDs, sessions.emplace_back());
+        decodeSessionRow(statement.handle(), texts, cardIDs, sessions.emplace_back());
     }
     return sessions;
 }

@@ -253,6 +253,20 @@ TEST_F(CardDecoding, aWrittenCardReadsBackEqual) {
     EXPECT_TRUE(read.bookmark.isEmpty()); // a zero-length bookmark is empty, not missing
 }
 
+// A stored 0 is a value: only NULL reads as absent.
+TEST_F(CardDecoding, zeroInAColumnThatMayBeNullIsAValue) {
+    Card card = sampleCard();
+    card.status = CardStatus::complete;
+    card.lastSeenFileCount = 0;
+    card.deadline = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    card.archivedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    insert(card.sqlValues());
+    const Card read = readBack();
+    EXPECT_EQ(read, card);
+    EXPECT_EQ(read.lastSeenFileCount, 0);
+    EXPECT_TRUE(read.deadline && read.archivedAt);
+}
+
 std::vector<SQLiteValue> validRow() {
     return sampleCard().sqlValues();
 }

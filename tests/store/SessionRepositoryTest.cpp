@@ -144,6 +144,26 @@ TEST_F(SessionRepositoryTest, NullSourceIsQuotedAsNull) {
     EXPECT_EQ(error, QStringLiteral("Row X in time_sessions could not be read: unknown source 'NULL'"));
 }
 
+// A stored 0 is a value: only NULL reads as absent.
+TEST_F(SessionRepositoryTest, ZeroEndAndTargetAreValues) {
+    const auto sessions = onDatabase([](SQLiteConnection& c) {
+        SQLiteStatement statement =
+            c.prepare(QStringLiteral("SELECT 'X', 'C1', 0, 0, 'manual', 1.0, '', 0, NULL "
+                                     "UNION ALL SELECT 'Y', 'C1', 0, NULL, 'auto', 0.5, NULL, NULL, 'ok'"));
+        return TimeSessionRepository::decodeSessions(statement);
+    });
+    ASSERT_EQ(sessions.size(), 2);
+    EXPECT_EQ(sessions[0].endedAt, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    EXPECT_EQ(sessions[0].targetSeconds, 0);
+    EXPECT_EQ(sessions[0].note, QString(u""_qs));
+    EXPECT_FALSE(sessions[0].mood.has_value());
+    EXPECT_FALSE(sessions[1].endedAt.has_value());
+    EXPECT_FALSE(sessions[1].targetSeconds.has_value());
+    EXPECT_FALSE(sessions[1].note.has_value());
+    EXPECT_EQ(sessions[1].mood, Mood::ok);
+    EXPECT_EQ(sessions[1].source, TimeSession::Source::automatic);
+}
+
 TEST(SessionRowsTest, ColumnsAndValues) {
     EXPECT_EQ(TimeSessionRepository::columns(),
               QStringLiteral("id, card_id, started_at, ended_at, source, confidence, note, target_seconds, mood"));
