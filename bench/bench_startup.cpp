@@ -84,6 +84,14 @@ bool isViewable(xcb_connection_t* c, xcb_window_t w) {
     return viewable;
 }
 
+// Whether the window is large enough to hold the probe: the app's board window, not its small status strip.
+bool holdsProbe(xcb_connection_t* c, xcb_window_t w, int x, int y) {
+    auto* reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    const bool holds = reply && reply->width > x && reply->height > y;
+    std::free(reply);
+    return holds;
+}
+
 long residentKilobytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -107,9 +115,10 @@ std::optional<uint32_t> pixel(xcb_connection_t* c, xcb_window_t w, int16_t x, in
 }
 
 // The place, from the window's top left, where the first card of Not Started shows its face on the ready board
-// (below its name, inside the face), and where the bare window shows its background.
-constexpr int16_t probeX = 25;
-constexpr int16_t probeY = 135;
+// (under the menu bar, the toolbar, the filter bar and the column's header: inside the face, above its name), and
+// where the bare window shows its background.
+constexpr int16_t probeX = 26;
+constexpr int16_t probeY = 178;
 
 // The card face is near white in the light look; the start-up page and the column fill behind an empty column are
 // darker, and an unpainted window shows the black root.
@@ -223,7 +232,8 @@ Launch launchOnce(const std::string& program, xcb_connection_t* c, xcb_window_t 
     xcb_window_t mapped = XCB_NONE;
     while (Clock::now() < deadline && result.mapMs < 0) {
         for (xcb_window_t w : windowList(c, root, clientList)) {
-            if (pidOf(c, w, pidAtom) == static_cast<uint32_t>(pid) && isViewable(c, w)) {
+            if (pidOf(c, w, pidAtom) == static_cast<uint32_t>(pid) && isViewable(c, w) &&
+                holdsProbe(c, w, probeX, probeY)) {
                 result.mapMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 mapped = w;
                 break;

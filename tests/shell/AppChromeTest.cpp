@@ -30,8 +30,10 @@ TEST_F(AppChromeTest, theMenusAndTheStatusItemFollowTheStartUp) {
     EXPECT_EQ(window.menuBar()->actions().size(), 4);
     EXPECT_FALSE(QApplication::windowIcon().isNull());
 
-    // Before start-up: the status item exists and shows the glyph alone; the menus wait for the models.
+    // Before start-up: the status item exists (from the next turn of the event loop, so the board window is not held
+    // back) and shows the glyph alone; the menus wait for the models.
     EXPECT_EQ(chrome.statusController().content(), StatusItemContent{});
+    ASSERT_TRUE(test::waitUntil([&] { return chrome.hasStatusItem(); }));
     ASSERT_EQ(chrome.statusItem().form(), StatusItem::Form::strip); // no tray on the offscreen platform
     EXPECT_TRUE(chrome.statusItem().strip()->isVisible());
     QAction* addFolder = chrome.actions().action(MenuCommand::addFolder);

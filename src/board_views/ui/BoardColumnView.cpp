@@ -8,6 +8,7 @@
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/CardFaceDelegate.h"
 #include "board_views/ui/CardMenu.h"
+#include "platform/symbols/SymbolImage.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "timing/TimerModel.h"
@@ -464,10 +465,8 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     m_archive = new QToolButton(header);
     m_archive->setObjectName(QStringLiteral("archiveCompleted"));
     m_archive->setAutoRaise(true);
-    m_archive->setIcon(
-        QIcon::fromTheme(QStringLiteral("archive-insert"), QIcon::fromTheme(QStringLiteral("folder-download"))));
-    if (m_archive->icon().isNull())
-        m_archive->setText(QStringLiteral("\u2193"));
+    m_archive->setIcon(symbolIcon(QStringLiteral("archivebox"),
+                                  ThemeColor::secondaryText.resolve(appearanceOf(palette()), palette())));
     m_archive->setToolTip(QStringLiteral("Archive Completed Cards\u2026"));
     m_archive->setAccessibleName(QStringLiteral("Archive Completed Cards\u2026"));
     connect(m_archive, &QToolButton::clicked, this, &BoardColumnView::archiveCompletedRequested);

@@ -31,6 +31,8 @@ public:
     MenuCommands& commands() { return m_commands; }
     MenuBarActions& actions() { return m_actions; }
     StatusItemController& statusController() { return m_statusController; }
+    // The status item, made on the event loop's next turn after the chrome.
+    bool hasStatusItem() const { return m_statusItem != nullptr; }
     StatusItem& statusItem() { return *m_statusItem; }
 
 private:

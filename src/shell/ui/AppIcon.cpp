@@ -14,7 +14,9 @@ QIcon appIcon() {
     QIcon bundled;
     QSvgRenderer drawing(QStringLiteral(":/icons/io.quorvast.Tolvan.svg"));
     if (drawing.isValid()) {
-        for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        // The sizes window lists and task bars draw; every window carries them all to the window manager, so a large
+        // one would cost each window's first showing (the installed icon serves larger places from its SVG).
+        for (int side : {16, 24, 32, 48, 64}) {
             QPixmap image(side, side);
             image.fill(Qt::transparent);
             QPainter painter(&image);
@@ -23,7 +25,7 @@ QIcon appIcon() {
             bundled.addPixmap(image);
         }
     }
-    return QIcon::fromTheme(appIconName(), bundled);
+    return bundled;
 }
 
 } // namespace tolvan
