@@ -179,8 +179,12 @@ void X11Connection::updateRootSelection() {
     if ((before & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0)
         return;
     const std::uint32_t mask = before | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_xcb, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_xcb);
+    // Waited for: once the watch is set up, a change any client makes is heard (a request only flushed may be
+    // handled after another client's change that came later).
+    if (xcb_generic_error_t* error =
+            xcb_request_check(m_xcb, xcb_change_window_attributes_checked(m_xcb, m_root, XCB_CW_EVENT_MASK, &mask)))
+        std::free(error);
+    drainSoon();
 }
 
 void X11Connection::sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data) {
