@@ -227,11 +227,16 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     const int glyphWidth = geometry(strip).width();
     activate(board);
 
-    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it.
-    press(u"ctrl+o"_qs);
+    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it. The item is enabled
+    // once start-up has built the board (the database file comes a little earlier, more so in the sanitizer build),
+    // and a disabled item swallows its key: pressed again, as a user would, until the chooser opens.
     QString chooser;
-    ASSERT_TRUE(test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 5000))
-        << "no folder chooser";
+    for (int attempt = 0; attempt < 10 && chooser.isEmpty(); ++attempt) {
+        activate(board);
+        press(u"ctrl+o"_qs);
+        test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 1500);
+    }
+    ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser";
     type(folder);
     press(u"Return"_qs);
     // A completion list open over the name field takes the first Return.

@@ -13,6 +13,14 @@ namespace tolvan {
 SystemWorkspace::SystemWorkspace(QDBusConnection bus)
     : m_bus(std::move(bus)) {}
 
+SystemWorkspace::SystemWorkspace() = default;
+
+QDBusConnection& SystemWorkspace::bus() {
+    if (!m_bus)
+        m_bus = QDBusConnection::sessionBus();
+    return *m_bus;
+}
+
 QList<QUrl> SystemWorkspace::enclosingFolders(const QList<QUrl>& items) {
     QList<QUrl> folders;
     for (const QUrl& item : items) {
@@ -34,12 +42,12 @@ QCoro::Task<bool> SystemWorkspace::reveal(QList<QUrl> items) {
     uris.reserve(items.size());
     for (const QUrl& item : items)
         uris.append(QString::fromUtf8(item.toEncoded()));
-    if (m_bus.isConnected()) {
+    if (bus().isConnected()) {
         QDBusMessage call = QDBusMessage::createMethodCall(
             QString::fromLatin1(fileManagerService), QString::fromLatin1(fileManagerPath),
             QString::fromLatin1(fileManagerInterface), QStringLiteral("ShowItems"));
         call << uris << QString();
-        const QDBusPendingCall pending = m_bus.asyncCall(call);
+        const QDBusPendingCall pending = bus().asyncCall(call);
         const QDBusMessage reply = co_await pending;
         // The object may be gone by now; nothing below touches it.
         if (reply.type() == QDBusMessage::ReplyMessage)

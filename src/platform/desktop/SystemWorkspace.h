@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 
+#include <optional>
+
 namespace tolvan {
 
 // The workspace of a freedesktop session. A reveal asks the file manager that owns org.freedesktop.FileManager1 on
@@ -16,7 +18,10 @@ public:
     static constexpr const char* fileManagerPath = "/org/freedesktop/FileManager1";
     static constexpr const char* fileManagerInterface = "org.freedesktop.FileManager1";
 
-    explicit SystemWorkspace(QDBusConnection bus = QDBusConnection::sessionBus());
+    // On the session bus, reached when first needed (reaching it may have to start one, which is not for the way to
+    // the first window), or on the given bus.
+    SystemWorkspace();
+    explicit SystemWorkspace(QDBusConnection bus);
 
     QCoro::Task<bool> reveal(QList<QUrl> items) override;
     bool open(const QUrl& url) override;
@@ -26,7 +31,9 @@ public:
     static QList<QUrl> enclosingFolders(const QList<QUrl>& items);
 
 private:
-    QDBusConnection m_bus;
+    QDBusConnection& bus();
+
+    std::optional<QDBusConnection> m_bus;
 };
 
 } // namespace tolvan
