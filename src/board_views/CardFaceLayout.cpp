@@ -63,6 +63,19 @@ QStringList nameLines(const QString& name, const CardFaceFonts& fonts, double wi
     return {head, metrics.elidedText(tail, Qt::ElideRight, width)};
 }
 
+// How many lines nameLines gives, without laying the name out: blanks at the end of a line take no room, so a name
+// that fits without its trailing blanks is one line; any wider name breaks, and its second line is never empty.
+int nameLineCount(const QString& name, const CardFaceFonts& fonts, double width) {
+    if (fonts.width(fonts.name, name) <= width)
+        return 1;
+    qsizetype end = name.size();
+    while (end > 0 && name.at(end - 1).isSpace())
+        --end;
+    if (end == 0 || (end < name.size() && fonts.width(fonts.name, name.left(end)) <= width))
+        return 1;
+    return 2;
+}
+
 struct DetailItem {
     CardFaceLayout::DetailPiece piece;
     double ideal = 0;
@@ -450,7 +463,7 @@ double cardFaceHeight(const CardFaceInputs& inputs, double width, const CardFace
         marker.kind, fonts, marker.kind == PriorityMarker::Kind::chip ? fonts.width(fonts.marker, marker.text) : 0);
     const double nameWidth =
         std::max(0.0, contentWidth - (markerFrame.width() > 0 ? markerFrame.width() + titleSpacing : 0));
-    const double lines = double(nameLines(card.name(), fonts, nameWidth).size());
+    const double lines = double(nameLineCount(card.name(), fonts, nameWidth));
     y += std::max(fonts.nameLine * lines, markerFrame.height()) + M::partSpacing;
     y += detailRowHeight(detailTrailing(inputs), fonts);
     if (showsRunningSession(inputs))

@@ -57,8 +57,15 @@ TEST_F(CardFaceLayoutTest, theMeasuredHeightIsTheLaidOutHeightForEveryMixOfParts
     hovered.startFocus = StartFocus::start();
     hovered.canStartFocus = true;
     cases.push_back(hovered);
+    // Names at the edge of the line: trailing blanks (which take no room), one word wider than the face, blanks only.
+    for (const QString& title : {u"Report   "_qs, u"Supercalifragilisticexpialidocious-and-then-some"_qs, u"   "_qs,
+                                 u"  Leading blanks and words enough to wrap  "_qs}) {
+        CardFaceInputs named = plain();
+        named.card.title = title;
+        cases.push_back(named);
+    }
     for (const CardFaceInputs& inputs : cases) {
-        for (double width : {120.0, 200.0, 260.0, 420.0})
+        for (double width : {40.0, 120.0, 200.0, 260.0, 420.0})
             EXPECT_EQ(height(inputs, width), lay(inputs, width).face.height()) << width;
     }
 }
