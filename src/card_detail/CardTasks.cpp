@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -174,16 +175,23 @@ bool appendNativeName(QStringView name, QByteArray& out) {
     return true;
 }
 
-// A relative path made on the stack: a folder's name (or path) and, on request, a file's name inside it.
+// The names of the two files of a task folder, with their lengths known when compiling.
+constexpr std::string_view workingFile{CardTasks::workingFileName};
+constexpr std::string_view briefingFile{CardTasks::briefingFileName};
+
+// A folder's relative path (a name, or a longer path) and, on request, the path of a file inside it, made on the
+// stack. The folder's path is not copied: it stays where it was given, and must outlive the object.
 class RelativePath {
 public:
-    // A native name or path of the given length (no NUL inside).
+    // A native name or path of the given length, followed by a NUL and holding none. False for anything else, and
+    // then every path asked for is empty.
     bool assign(const char* bytes, size_t length) {
+        m_bytes = "";
         m_length = 0;
-        if (length == 0 || length >= PATH_MAX || std::memchr(bytes, '\0', length))
+        m_prefix = 0;
+        if (length == 0 || length >= PATH_MAX || bytes[length] != '\0' || std::memchr(bytes, '\0', length))
             return false;
-        std::memcpy(m_bytes, bytes, length);
-        m_bytes[length] = '\0';
+        m_bytes = bytes;
         m_length = length;
         return true;
     }
@@ -192,23 +200,27 @@ public:
     const char* name() const { return m_bytes; }
     bool holdsDot() const { return std::memchr(m_bytes, '.', m_length) != nullptr; }
 
-    // The path of a file inside the folder: the folder, a slash and the file's name (a short name of this reader).
-    const char* inside(const char* file) {
-        const size_t length = std::strlen(file);
-        if (m_length == 0 || length >= sizeof m_inside - m_length - 1)
+    // The path of a file inside the folder: the folder, a slash and the file's name (a short name of this reader,
+    // NUL-terminated). The folder and its slash are copied once for all the files asked for.
+    const char* inside(std::string_view file) {
+        if (m_length == 0 || file.size() >= sizeof m_inside - m_length - 1)
             return "";
-        std::memcpy(m_inside, m_bytes, m_length);
-        size_t end = m_length;
-        if (m_bytes[end - 1] != '/')
-            m_inside[end++] = '/';
-        std::memcpy(m_inside + end, file, length + 1);
+        if (m_prefix == 0) {
+            std::memcpy(m_inside, m_bytes, m_length);
+            m_prefix = m_length;
+            if (m_bytes[m_length - 1] != '/')
+                m_inside[m_prefix++] = '/';
+        }
+        std::memcpy(m_inside + m_prefix, file.data(), file.size());
+        m_inside[m_prefix + file.size()] = '\0';
         return m_inside;
     }
 
 private:
-    char m_bytes[PATH_MAX];
-    char m_inside[PATH_MAX + 16];
+    const char* m_bytes = "";
     size_t m_length = 0;
+    size_t m_prefix = 0; // how much of m_inside holds the folder and its slash
+    char m_inside[PATH_MAX + 16];
 };
 
 // The status of an item, a final symbolic link not followed, never mounting a volume.
@@ -241,7 +253,8 @@ struct Read {
     FileVersion workingFile; // the file read, as its descriptor showed it before the read
 };
 
-std::optional<Read> readThroughFolder(const Place& place, RelativePath& folder, const char* name) {
+// The name is NUL-terminated.
+std::optional<Read> readThroughFolder(const Place& place, RelativePath& folder, std::string_view name) {
     if (forced(place, folder.name()))
         return std::nullopt;
     const Descriptor directory(
@@ -253,7 +266,7 @@ std::optional<Read> readThroughFolder(const Place& place, RelativePath& folder, 
     result.folder = FileVersion::of(st);
     if (forced(place, folder.inside(name)))
         return std::nullopt;
-    const Descriptor opened(::openat(directory.get(), name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor opened(::openat(directory.get(), name.data(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isOpen() || forced(place, folder.inside(name)) || ::fstat(opened.get(), &st) != 0)
         return std::nullopt;
     result.workingFile = FileVersion::of(st);
@@ -319,13 +332,22 @@ struct Candidates {
 
     qsizetype size() const { return tasks.size(); }
 
+    void reserve(qsizetype count) {
+        tasks.reserve(count);
+        locations.reserve(static_cast<size_t>(count));
+        names.reserve(count * 24);
+    }
+
     // Whether the entry may be a task folder: then it is added.
     bool add(const FolderEntry& entry) {
         if (!entry.isDirectory)
             return false;
         const std::optional<std::int64_t> number = TaskFolderNumber::leadingNumber(entry.name);
-        if (!number)
-            return false;
+        return number && add(entry, *number);
+    }
+
+    // Adds the directory entry with that leading number when its URL is a local file's.
+    bool add(const FolderEntry& entry, std::int64_t number) {
         const QString path = entry.url.toLocalFile(); // empty for a URL that is no file's
         const qsizetype slash = path.lastIndexOf(u'/');
         if (slash < 0 || slash + 1 == path.size())
@@ -337,81 +359,86 @@ struct Candidates {
         if (folders.isEmpty() || folders.constLast() != folder)
             folders.append(folder.toString());
         locations.push_back({folders.size() - 1, nameOffset, names.size() - nameOffset - 1});
-        tasks.emplaceBack(CardTask{entry.url, entry.name, *number, std::nullopt, CardStatus::notStarted});
+        tasks.emplaceBack(entry.url, entry.name, number, std::nullopt, CardStatus::notStarted);
         return true;
     }
 };
 
-// Asks for the memory of an entry a few places ahead while this one is worked on: its name's characters and its
-// URL's own data, which the number test and the path read next. Both lie elsewhere on the heap and are seldom still
-// in the caches when a reading starts; fetched one after another, they cost more than the rest of the gathering.
-void prefetch(const FolderEntry& entry) {
-    __builtin_prefetch(entry.name.constData());
+// Asks for the memory of an entry's URL a few places ahead while this one is worked on: the URL's own data, which
+// the path read touches (its reference count, its parts and its flags, a little under 200 bytes). It lies elsewhere
+// on the heap and is seldom still in the caches when a reading starts.
+void prefetchUrl(const FolderEntry& entry) {
     const auto* url = reinterpret_cast<const char*>(const_cast<QUrl&>(entry.url).data_ptr()); // reads the pointer
     __builtin_prefetch(url);
     __builtin_prefetch(url + 64);
     __builtin_prefetch(url + 128);
+    __builtin_prefetch(url + 191);
 }
 
-// One task folder as it is looked at: where it is, and the folder's status.
-struct Examined {
-    const Place* place = nullptr;
-    RelativePath name; // the folder, relative to the place
+// A candidate whose folder passed its checks on disk: the folder's status, and the moment taken before it was read.
+struct Probe {
     FileVersion folder;
-    StepCountMemory::Moment moment{}; // taken before the folder's status was read
+    StepCountMemory::Moment moment{};
 };
 
 // The checks of a candidate on disk before its briefing: a real folder and no package.
-bool examine(const Place& place, const char* name, size_t length, Examined& examined) {
-    examined.place = &place;
-    if (!examined.name.assign(name, length))
-        return false;
-    examined.moment = StepCountMemory::now();
-    const std::optional<FileVersion> folder = statusOf(place, examined.name.name());
+bool examine(const Place& place, const RelativePath& path, Probe& probe) {
+    probe.moment = StepCountMemory::now();
+    const std::optional<FileVersion> folder = statusOf(place, path.name());
     if (!folder || !folder->isDirectory())
         return false;
-    if (examined.name.holdsDot() && isPackage(QByteArray(examined.name.name())))
+    if (path.holdsDot() && isPackage(QByteArray(path.name())))
         return false;
-    examined.folder = *folder;
+    probe.folder = *folder;
     return true;
 }
 
-bool examine(const Candidates& candidates, qsizetype k, Parent& parent, Examined& examined) {
-    const Candidates::Location& location = candidates.locations[static_cast<size_t>(k)];
-    const Place* place = parent.open(candidates.folders, location.folder);
-    return place && examine(*place, candidates.names.constData() + location.nameOffset,
-                            static_cast<size_t>(location.nameLength), examined);
-}
-
-bool holdsBriefing(Examined& task) {
-    const std::optional<FileVersion> briefing =
-        statusOf(*task.place, task.name.inside(CardTasks::briefingFileName));
+bool holdsBriefing(const Place& place, RelativePath& path) {
+    const std::optional<FileVersion> briefing = statusOf(place, path.inside(briefingFile));
     return briefing && briefing->isRegularFile();
 }
 
 // A task folder's steps, and whether it is a task at all (its BRIEFING.md, unless the unchanged folder is known to
 // hold one). The steps of an unchanged working file come from memory: then the folder's and the working file's
 // status are all that is read.
-std::optional<std::optional<CardTask::Steps>> readTaskFolder(Examined& task) {
-    const std::optional<StepCountMemory::Kept> kept = StepCountMemory::recall(task.folder);
-    if (!kept && !holdsBriefing(task))
+std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Place& place, RelativePath& path,
+                                                             const Probe& probe,
+                                                             const std::optional<StepCountMemory::Kept>& kept) {
+    if (!kept && !holdsBriefing(place, path))
         return std::nullopt;
 
-    const std::optional<FileVersion> listed =
-        statusOf(*task.place, task.name.inside(CardTasks::workingFileName));
+    const std::optional<FileVersion> listed = statusOf(place, path.inside(workingFile));
     if (!listed || !isReadableWorkingFile(*listed))
         return std::optional<CardTask::Steps>();
     if (kept && kept->workingFile == *listed)
         return kept->steps;
 
-    const std::optional<Read> read = readThroughFolder(*task.place, task.name, CardTasks::workingFileName);
+    const std::optional<Read> read = readThroughFolder(place, path, workingFile);
     if (!read)
         return std::optional<CardTask::Steps>();
     const std::optional<CardTask::Steps> steps = stepsOf(read->text);
     // Kept only when the folder read is the folder examined, whose BRIEFING.md was checked after its status was read.
-    if (read->folder == task.folder)
-        StepCountMemory::remember(task.folder, read->workingFile, steps, task.moment);
+    if (read->folder == probe.folder)
+        StepCountMemory::remember(probe.folder, read->workingFile, steps, probe.moment);
     return steps;
+}
+
+// The look-ups of the candidates from first to end, which lie in one folder. Each task's two status calls follow
+// one another with little in between: the second one walks through the folder the first one has just looked up.
+void lookUp(Candidates& candidates, size_t first, size_t end, const Place& place, std::vector<bool>& isTask) {
+    RelativePath path;
+    Probe probe;
+    for (size_t k = first; k < end; ++k) {
+        const Candidates::Location& location = candidates.locations[k];
+        if (!path.assign(candidates.names.constData() + location.nameOffset, static_cast<size_t>(location.nameLength)) ||
+            !examine(place, path, probe))
+            continue;
+        if (const std::optional<std::optional<CardTask::Steps>> steps =
+                readTaskFolder(place, path, probe, StepCountMemory::recall(probe.folder))) {
+            isTask[k] = true;
+            candidates.tasks[static_cast<qsizetype>(k)].steps = *steps;
+        }
+    }
 }
 
 bool comesBefore(const CardTask& a, const CardTask& b) {
@@ -439,33 +466,55 @@ std::optional<std::int64_t> CardTasks::taskNumber(const FolderEntry& entry) {
     if (!candidates.add(entry))
         return std::nullopt;
     Parent parent;
-    Examined examined;
-    if (!examine(candidates, 0, parent, examined) || !holdsBriefing(examined))
+    const Place* place = parent.open(candidates.folders, 0);
+    RelativePath path;
+    Probe probe;
+    if (!place || !path.assign(candidates.names.constData(), static_cast<size_t>(candidates.locations[0].nameLength)) ||
+        !examine(*place, path, probe) || !holdsBriefing(*place, path))
         return std::nullopt;
     return candidates.tasks.constFirst().number;
 }
 
 QList<CardTask> CardTasks::readTasks(const QList<FolderEntry>& entries) {
-    Candidates candidates;
+    // First the numbers, from the names of the directories alone; then the paths of the numbered ones from their
+    // URLs. Each loop asks for the memory it reads next a few entries ahead: names and URLs lie elsewhere on the heap
+    // and are seldom still in the caches when a reading starts.
+    struct Numbered {
+        qsizetype index;
+        std::int64_t number;
+    };
+    std::vector<Numbered> numbered;
     constexpr qsizetype ahead = 8;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i + ahead < entries.size() && entries.at(i + ahead).isDirectory)
-            prefetch(entries.at(i + ahead));
-        candidates.add(entries.at(i));
+    const qsizetype size = entries.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (i + ahead < size && entries.at(i + ahead).isDirectory)
+            __builtin_prefetch(entries.at(i + ahead).name.constData());
+        const FolderEntry& entry = entries.at(i);
+        if (!entry.isDirectory)
+            continue;
+        if (const std::optional<std::int64_t> number = TaskFolderNumber::leadingNumber(entry.name))
+            numbered.push_back({i, *number});
+    }
+    Candidates candidates;
+    candidates.reserve(static_cast<qsizetype>(numbered.size()));
+    for (size_t k = 0; k < numbered.size(); ++k) {
+        if (k + ahead < numbered.size())
+            prefetchUrl(entries.at(numbered[k + ahead].index));
+        candidates.add(entries.at(numbered[k].index), numbered[k].number);
     }
 
-    // The look-ups, candidate after candidate, over the compact list.
+    // The look-ups over the compact list, a run of candidates in one folder at a time.
     const auto count = static_cast<size_t>(candidates.size());
     std::vector<bool> isTask(count, false);
     Parent parent;
-    Examined examined;
-    for (size_t k = 0; k < count; ++k) {
-        if (!examine(candidates, static_cast<qsizetype>(k), parent, examined))
-            continue;
-        if (const std::optional<std::optional<CardTask::Steps>> steps = readTaskFolder(examined)) {
-            isTask[k] = true;
-            candidates.tasks[static_cast<qsizetype>(k)].steps = *steps;
-        }
+    for (size_t first = 0; first < count;) {
+        const qsizetype folder = candidates.locations[first].folder;
+        size_t end = first + 1;
+        while (end < count && candidates.locations[end].folder == folder)
+            ++end;
+        if (const Place* place = parent.open(candidates.folders, folder))
+            lookUp(candidates, first, end, *place, isTask);
+        first = end;
     }
 
     QList<CardTask> tasks = std::move(candidates.tasks);
@@ -488,15 +537,18 @@ std::optional<QString> CardTasks::readWorkingFile(const QUrl& url) {
         return std::nullopt;
     const QByteArray path = QFile::encodeName(url.toLocalFile());
     const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0 || slash + 1 == path.size())
+    // A path holding a NUL names nothing (cut at it, it would name another file).
+    if (slash < 0 || slash + 1 == path.size() || path.contains('\0'))
         return std::nullopt;
     const std::optional<FileVersion> listed = statusOf(Place(), path.constData());
     if (!listed || !isReadableWorkingFile(*listed))
         return std::nullopt;
+    const QByteArray folderPath = slash == 0 ? QByteArray("/") : path.left(slash);
     RelativePath folder;
-    if (!folder.assign(slash == 0 ? QByteArray("/") : path.left(slash)))
+    if (!folder.assign(folderPath))
         return std::nullopt;
-    std::optional<Read> read = readThroughFolder(Place(), folder, path.constData() + slash + 1);
+    std::optional<Read> read =
+        readThroughFolder(Place(), folder, std::string_view(path.constData() + slash + 1, static_cast<size_t>(path.size() - slash - 1)));
     if (!read)
         return std::nullopt;
     return std::move(read->text);

@@ -370,6 +370,18 @@ TEST_F(CardTasksFolderTest, EachFailingCallLeavesTheTaskWithoutSteps) {
     EXPECT_EQ(CardTasks::readWorkingFile(url(card(QStringLiteral("01-a/tolvan.md")))), QStringLiteral("- [x] a\n"));
 }
 
+TEST_F(CardTasksFolderTest, AWorkingFileUrlHoldingANulNamesNothing) {
+    makeTask(QStringLiteral("01-a"), "- [x] a\n");
+    // Cut at the NUL, the path would name the working file.
+    QUrl withNul = url(card(QStringLiteral("01-a/tolvan.md")));
+    withNul.setPath(withNul.path() + QStringLiteral("%00.txt"), QUrl::TolerantMode);
+    ASSERT_TRUE(withNul.toLocalFile().contains(QChar(u'\0')));
+    EXPECT_EQ(CardTasks::readWorkingFile(withNul), std::nullopt);
+    QUrl folderWithNul = url(card(QStringLiteral("01-a")));
+    folderWithNul.setPath(folderWithNul.path() + QStringLiteral("%00x/tolvan.md"), QUrl::TolerantMode);
+    EXPECT_EQ(CardTasks::readWorkingFile(folderWithNul), std::nullopt);
+}
+
 TEST_F(CardTasksFolderTest, AnUnchangedWorkingFileIsNotReadAgainAndAChangedOneIs) {
     makeTask(QStringLiteral("01-a"), "- [x] a\n- [ ] b\n");
     // Let the file's change time fall behind the clock, so that its count is kept.
