@@ -11,6 +11,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -375,10 +377,12 @@ void prefetchUrl(const FolderEntry& entry) {
     __builtin_prefetch(url + 191);
 }
 
-// A candidate whose folder passed its checks on disk: the folder's status, and the moment taken before it was read.
+// A candidate whose folder passed its checks on disk: the folder's status, the moment taken before it was read, and
+// the working file's status, read right after the folder's.
 struct Probe {
     FileVersion folder;
     StepCountMemory::Moment moment{};
+    std::optional<FileVersion> workingFile;
 };
 
 // The checks of a candidate on disk before its briefing: a real folder and no package.
@@ -407,7 +411,7 @@ std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Place& place,
     if (!kept && !holdsBriefing(place, path))
         return std::nullopt;
 
-    const std::optional<FileVersion> listed = statusOf(place, path.inside(workingFile));
+    const std::optional<FileVersion>& listed = probe.workingFile;
     if (!listed || !isReadableWorkingFile(*listed))
         return std::optional<CardTask::Steps>();
     if (kept && kept->workingFile == *listed)
@@ -423,20 +427,38 @@ std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Place& place,
     return steps;
 }
 
-// The look-ups of the candidates from first to end, which lie in one folder. Each task's two status calls follow
-// one another with little in between: the second one walks through the folder the first one has just looked up.
+// The look-ups of the candidates from first to end, which lie in one folder, a batch at a time. First each task's two
+// status calls, one right after the other (the second one walks through the folder the first one has just looked
+// up), with little in between; then what is remembered of the whole batch, under one lock; then what is left to read.
 void lookUp(Candidates& candidates, size_t first, size_t end, const Place& place, std::vector<bool>& isTask) {
+    constexpr size_t batch = 32;
+    std::array<Probe, batch> probes;
+    std::array<const FileVersion*, batch> examined{};
+    std::array<std::optional<StepCountMemory::Kept>, batch> kept;
     RelativePath path;
-    Probe probe;
-    for (size_t k = first; k < end; ++k) {
+    const auto pathOf = [&](size_t k) {
         const Candidates::Location& location = candidates.locations[k];
-        if (!path.assign(candidates.names.constData() + location.nameOffset, static_cast<size_t>(location.nameLength)) ||
-            !examine(place, path, probe))
-            continue;
-        if (const std::optional<std::optional<CardTask::Steps>> steps =
-                readTaskFolder(place, path, probe, StepCountMemory::recall(probe.folder))) {
-            isTask[k] = true;
-            candidates.tasks[static_cast<qsizetype>(k)].steps = *steps;
+        return path.assign(candidates.names.constData() + location.nameOffset,
+                           static_cast<size_t>(location.nameLength));
+    };
+    for (size_t from = first; from < end; from += batch) {
+        const size_t count = std::min(batch, end - from);
+        for (size_t i = 0; i < count; ++i) {
+            examined[i] = nullptr;
+            if (pathOf(from + i) && examine(place, path, probes[i])) {
+                probes[i].workingFile = statusOf(place, path.inside(workingFile));
+                examined[i] = &probes[i].folder;
+            }
+        }
+        StepCountMemory::recall(std::span(examined.data(), count), std::span(kept.data(), count));
+        for (size_t i = 0; i < count; ++i) {
+            if (!examined[i] || !pathOf(from + i))
+                continue;
+            if (const std::optional<std::optional<CardTask::Steps>> steps =
+                    readTaskFolder(place, path, probes[i], kept[i])) {
+                isTask[from + i] = true;
+                candidates.tasks[static_cast<qsizetype>(from + i)].steps = *steps;
+            }
         }
     }
 }

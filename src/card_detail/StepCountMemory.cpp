@@ -75,12 +75,34 @@ StepCountMemory::Moment StepCountMemory::now() {
     return moment;
 }
 
-std::optional<StepCountMemory::Kept> StepCountMemory::recall(const FileVersion& folder) {
-    std::lock_guard lock(g_mutex);
+namespace {
+
+// What is kept of the folder; the caller holds the lock.
+const StepCountMemory::Kept* keptOf(const FileVersion& folder) {
     const auto found = table().constFind(Identity{folder.device, folder.inode});
     if (found == table().constEnd() || !(found->folder == folder))
-        return std::nullopt;
-    return found->kept;
+        return nullptr;
+    return &found->kept;
+}
+
+} // namespace
+
+std::optional<StepCountMemory::Kept> StepCountMemory::recall(const FileVersion& folder) {
+    std::lock_guard lock(g_mutex);
+    if (const Kept* kept = keptOf(folder))
+        return *kept;
+    return std::nullopt;
+}
+
+void StepCountMemory::recall(std::span<const FileVersion* const> folders, std::span<std::optional<Kept>> kept) {
+    std::lock_guard lock(g_mutex);
+    for (size_t i = 0; i < folders.size() && i < kept.size(); ++i) {
+        const Kept* found = folders[i] ? keptOf(*folders[i]) : nullptr;
+        if (found)
+            kept[i] = *found;
+        else
+            kept[i].reset();
+    }
 }
 
 void StepCountMemory::remember(const FileVersion& folder, const FileVersion& workingFile,

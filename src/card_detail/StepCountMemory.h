@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
+#include <span>
 
 #include <sys/stat.h>
 
@@ -55,6 +56,9 @@ public:
 
     // What was counted in the task folder, when the folder is unchanged since.
     static std::optional<Kept> recall(const FileVersion& folder);
+    // The same for several task folders under one lock: kept[i] is what recall(*folders[i]) gives, and nothing where
+    // folders[i] is null. Both spans have the same size.
+    static void recall(std::span<const FileVersion* const> folders, std::span<std::optional<Kept>> kept);
 
     // Keeps the count of a task folder whose BRIEFING.md was found a regular file after the folder's status was
     // read, and whose working file had the given status before it was read.

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -550,6 +551,23 @@ TEST(StepCountMemory, KeepsCountsOnlyOfUnchangedItemsWhoseTimesLieBeforeTheRead)
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->workingFile, file);
     EXPECT_EQ(kept->steps, steps);
+    {
+        // Several at once: each answer is the single one's, nothing for a missing folder, and every answer is set.
+        FileVersion other = folder;
+        other.inode = 44;
+        FileVersion changed = folder;
+        changed.size += 1;
+        const std::array<const FileVersion*, 4> folders{&other, &folder, nullptr, &changed};
+        std::array<std::optional<StepCountMemory::Kept>, 4> found;
+        found.fill(StepCountMemory::Kept{file, steps});
+        StepCountMemory::recall(folders, found);
+        EXPECT_EQ(found[0].has_value(), false);
+        ASSERT_TRUE(found[1]);
+        EXPECT_EQ(found[1]->workingFile, file);
+        EXPECT_EQ(found[1]->steps, steps);
+        EXPECT_EQ(found[2].has_value(), false);
+        EXPECT_EQ(found[3].has_value(), false);
+    }
 
     struct Case {
         const char* label;
