@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -381,6 +383,81 @@ TEST_F(CardTasksFolderTest, AWorkingFileUrlHoldingANulNamesNothing) {
     QUrl folderWithNul = url(card(QStringLiteral("01-a")));
     folderWithNul.setPath(folderWithNul.path() + QStringLiteral("%00x/tolvan.md"), QUrl::TolerantMode);
     EXPECT_EQ(CardTasks::readWorkingFile(folderWithNul), std::nullopt);
+}
+
+// Many tasks, read in batches, in two folders whose entries are listed mixed: each task keeps its own steps, both
+// when read afresh and when remembered, and folders without a briefing among them are no tasks.
+TEST_F(CardTasksFolderTest, ManyTasksOfSeveralFoldersEachKeepTheirOwnSteps) {
+    makeFolder(QStringLiteral("Other"));
+    const auto stepsFor = [](int i) { return Steps{i % 3, 3 + i % 5}; };
+    const auto workingFileFor = [&](int i) {
+        QByteArray text;
+        const Steps steps = stepsFor(i);
+        for (std::int64_t k = 0; k < steps.total; ++k)
+            text += k < steps.done ? "- [x] done\n" : "- [ ] open\n";
+        return text;
+    };
+    constexpr int count = 75;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("%1-task").arg(i, 3, 10, QChar(u'0'));
+        if (i % 10 == 0) {
+            makeFolder(card(name)); // no briefing
+            writeFile(card(name + QStringLiteral("/tolvan.md")), workingFileFor(i));
+        } else {
+            makeTask(name, workingFileFor(i));
+        }
+        makeFolder(QStringLiteral("Other/") + name);
+        writeFile(QStringLiteral("Other/") + name + QStringLiteral("/BRIEFING.md"), "# brief\n");
+        writeFile(QStringLiteral("Other/") + name + QStringLiteral("/tolvan.md"), workingFileFor(i + 1));
+    }
+    // Let the times fall behind the clock, so that the counts are kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const QList<FolderEntry> cardEntries = entries();
+    const QList<FolderEntry> otherEntries = FolderEntry::list(url(QStringLiteral("Other")));
+    QList<FolderEntry> mixed;
+    for (qsizetype i = 0; i < std::max(cardEntries.size(), otherEntries.size()); ++i) {
+        if (i < cardEntries.size())
+            mixed.append(cardEntries[i]);
+        if (i % 3 == 0 && i < otherEntries.size())
+            mixed.append(otherEntries[i]); // runs of one folder's entries, of differing lengths
+    }
+    for (qsizetype i = 0; i < otherEntries.size(); ++i) {
+        if (i % 3 != 0)
+            mixed.append(otherEntries[i]);
+    }
+
+    for (const bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered ? "remembered" : "afresh");
+        // How often the reader asks about each working file: once each, for its status, when remembered.
+        QHash<QByteArray, int> asked;
+        ScopedFileSystemFault fault([&](const QByteArray& p) {
+            if (p.endsWith("/tolvan.md"))
+                ++asked[p];
+            return 0;
+        });
+        const QList<CardTask> found = CardTasks::readTasks(mixed);
+        EXPECT_EQ(asked.size(), 2 * count);
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+            const bool noTask = it.key().contains("/Card/") && it.key().contains("0-task/");
+            if (remembered || noTask)
+                EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+            else
+                EXPECT_GT(it.value(), 1) << it.key().toStdString();
+        }
+        int card = 0;
+        int other = 0;
+        for (const CardTask& task : found) {
+            const bool inOther = task.url.toLocalFile().contains(QStringLiteral("/Other/"));
+            const int i = static_cast<int>(task.number);
+            EXPECT_EQ(task.steps, inOther ? stepsFor(i + 1) : stepsFor(i)) << task.url.toLocalFile().toStdString();
+            EXPECT_FALSE(!inOther && i % 10 == 0) << "a folder without a briefing is no task";
+            ++(inOther ? other : card);
+        }
+        EXPECT_EQ(card, count - count / 10);
+        EXPECT_EQ(other, count);
+        EXPECT_TRUE(std::is_sorted(found.cbegin(), found.cend(),
+                                   [](const CardTask& a, const CardTask& b) { return a.number < b.number; }));
+    }
 }
 
 TEST_F(CardTasksFolderTest, AnUnchangedWorkingFileIsNotReadAgainAndAChangedOneIs) {
