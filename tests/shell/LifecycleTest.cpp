@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <csignal>
 #include <future>
@@ -151,6 +152,8 @@ TEST_F(DelegateTest, theLaunchIsRecordedOnlyOutsideTestsAndTheLaunchHookRunsOnAL
         EXPECT_FALSE(ran);
         ASSERT_TRUE(test::waitUntil([&] { return ran; }));
         EXPECT_EQ(delegate.underTest(), underTest);
+        // The launch is written on the thread pool.
+        QThreadPool::globalInstance()->waitForDone();
         EXPECT_EQ(cadence().lastLaunch().has_value(), !underTest);
         // Quits are recorded also under test.
         EXPECT_EQ(delegate.applicationShouldTerminate(), Reply::now);
