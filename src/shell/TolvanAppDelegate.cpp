@@ -1,5 +1,6 @@
 #include "shell/TolvanAppDelegate.h"
 
+#include "base/BackgroundPool.h"
 #include "base/PostedTask.h"
 
 #include <QPointer>
@@ -36,7 +37,7 @@ void TolvanAppDelegate::setUpAfterLaunch(std::function<QCoro::Task<>()> launchHo
         postTask(this, std::move(launchHook));
     m_underTest = underTest;
     if (!m_underTest) {
-        QThreadPool::globalInstance()->start(
+        backgroundPool().start(
             [cadence = m_cadence, at = m_clock.now()]() mutable { cadence.recordLaunch(at); });
     }
     // The update checks at launch, at wake and hourly belong to the update checker, which this build does not have.
