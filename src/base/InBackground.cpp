@@ -1,5 +1,7 @@
 #include "base/InBackground.h"
 
+#include "base/BackgroundPool.h"
+
 #include <QObject>
 #include <QThreadPool>
 
@@ -10,7 +12,7 @@ void BackgroundJob::start(std::unique_ptr<BackgroundJob> job, std::coroutine_han
     // Lives on the awaiting thread, so the resumption posted to it runs there; it goes with that resumption.
     job->m_context = new QObject;
     job->setAutoDelete(true);
-    QThreadPool::globalInstance()->start(job.release());
+    backgroundPool().start(job.release());
 }
 
 void BackgroundJob::run() {

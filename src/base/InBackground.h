@@ -20,7 +20,7 @@ namespace detail {
 // One piece of work for the thread pool; resumes its awaiter on the awaiter's thread once done.
 class BackgroundJob : public QRunnable {
 public:
-    // Hands the job to the global thread pool; resume is posted to the calling thread's event loop afterwards.
+    // Hands the job to the background pool; resume is posted to the calling thread's event loop afterwards.
     static void start(std::unique_ptr<BackgroundJob> job, std::coroutine_handle<> resume);
     void run() final;
 
@@ -73,9 +73,9 @@ struct BackgroundSubmission {
 };
 } // namespace detail
 
-// Runs work(args...) on the global thread pool and resumes the awaiting coroutine on its own thread (the main
-// thread) with the result, or with work's own exception rethrown: its type and text survive the trip, as with
-// Database::run (QtConcurrent would turn it into QUnhandledException).
+// Runs work(args...) on the background pool (base/BackgroundPool.h) and resumes the awaiting coroutine on its own
+// thread (the main thread) with the result, or with work's own exception rethrown: its type and text survive the
+// trip, as with Database::run (QtConcurrent would turn it into QUnhandledException).
 //
 //   auto resolving = inBackground(&NewCardFolder::resolveRoot, bookmark);
 //   NewCardFolder::Root root = co_await std::move(resolving);   // throws NewCardFolder::Failure

@@ -201,11 +201,11 @@ public:
     bool filterHidesEverything() const { return queries().filterHidesEverything(); }
     QString filteredEmptyMessage() const { return queries().filteredEmptyMessage(); }
     qsizetype presetCount(BoardPreset preset) const { return queries().presetCount(preset); }
-    std::optional<Project> project(const Card& card) const { return queries().project(card); }
-    QList<Tag> cardTags(const Card& card) const { return queries().cardTags(card); }
-    std::optional<ChecklistProgress> progress(const Card& card) const { return queries().progress(card); }
-    std::optional<CardResolution> resolution(const Card& card) const { return queries().resolution(card); }
-    std::optional<QUrl> folderURL(const Card& card) const { return queries().folderURL(card); }
+    std::optional<Project> project(const Card& card) const { return m_picture.project(card); }
+    QList<Tag> cardTags(const Card& card) const { return m_picture.cardTags(card); }
+    std::optional<ChecklistProgress> progress(const Card& card) const { return m_picture.progress(card); }
+    std::optional<CardResolution> resolution(const Card& card) const { return m_picture.resolution(card); }
+    std::optional<QUrl> folderURL(const Card& card) const { return m_picture.folderURL(card); }
     QList<Card> archivableCompletedCards() const { return queries().archivableCompletedCards(); }
     bool canStartNewCard() const;
     bool canArchiveSelection() const;

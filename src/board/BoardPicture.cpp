@@ -104,4 +104,47 @@ const QSet<QString>& BoardPicture::tagIDs(const QString& cardID) const {
     return found == m_tagIDsByCard.cend() ? none : *found;
 }
 
+std::optional<Project> BoardPicture::project(const Card& card) const {
+    if (!card.projectID)
+        return std::nullopt;
+    for (const Project& project : m_projects) {
+        if (project.id == *card.projectID)
+            return project;
+    }
+    return std::nullopt;
+}
+
+QList<Tag> BoardPicture::cardTags(const Card& card) const {
+    const QSet<QString>& ids = tagIDs(card.id);
+    QList<Tag> result;
+    if (ids.isEmpty())
+        return result;
+    for (const Tag& tag : m_tags) {
+        if (ids.contains(tag.id))
+            result.push_back(tag);
+    }
+    return result;
+}
+
+std::optional<ChecklistProgress> BoardPicture::progress(const Card& card) const {
+    const auto found = m_checklistProgress.constFind(card.id);
+    if (found == m_checklistProgress.cend() || found->total <= 0)
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<CardResolution> BoardPicture::resolution(const Card& card) const {
+    const auto found = m_resolutions.constFind(card.id);
+    if (found == m_resolutions.cend())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<QUrl> BoardPicture::folderURL(const Card& card) const {
+    const auto found = m_resolutions.constFind(card.id);
+    if (found == m_resolutions.cend() || found->availability != CardResolution::Availability::available)
+        return std::nullopt;
+    return found->locationURL;
+}
+
 } // namespace tolvan

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace tolvan {
@@ -50,6 +51,16 @@ public:
     const QString& foldedText(qsizetype position) const { return m_foldedTexts[std::size_t(position)]; }
     // The card's tag ids; the empty set for a card without tags.
     const QSet<QString>& tagIDs(const QString& cardID) const;
+
+    // What a card's face shows besides the card, looked up in the picture.
+    std::optional<Project> project(const Card& card) const;
+    // The card's tags in tag-name order.
+    QList<Tag> cardTags(const Card& card) const;
+    // The card's key-file progress when it has key files.
+    std::optional<ChecklistProgress> progress(const Card& card) const;
+    std::optional<CardResolution> resolution(const Card& card) const;
+    // The folder's location when it is available.
+    std::optional<QUrl> folderURL(const Card& card) const;
 
 private:
     struct Column {

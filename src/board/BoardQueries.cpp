@@ -183,46 +183,23 @@ qsizetype BoardQueries::presetCount(BoardPreset preset) const {
 }
 
 std::optional<Project> BoardQueries::project(const Card& card) const {
-    if (!card.projectID)
-        return std::nullopt;
-    for (const Project& project : m_picture.projects()) {
-        if (project.id == *card.projectID)
-            return project;
-    }
-    return std::nullopt;
+    return m_picture.project(card);
 }
 
 QList<Tag> BoardQueries::cardTags(const Card& card) const {
-    const QSet<QString>& ids = m_picture.tagIDs(card.id);
-    QList<Tag> result;
-    if (ids.isEmpty())
-        return result;
-    for (const Tag& tag : m_picture.tags()) {
-        if (ids.contains(tag.id))
-            result.push_back(tag);
-    }
-    return result;
+    return m_picture.cardTags(card);
 }
 
 std::optional<ChecklistProgress> BoardQueries::progress(const Card& card) const {
-    const auto found = m_picture.checklistProgress().constFind(card.id);
-    if (found == m_picture.checklistProgress().cend() || found->total <= 0)
-        return std::nullopt;
-    return *found;
+    return m_picture.progress(card);
 }
 
 std::optional<CardResolution> BoardQueries::resolution(const Card& card) const {
-    const auto found = m_picture.resolutions().constFind(card.id);
-    if (found == m_picture.resolutions().cend())
-        return std::nullopt;
-    return *found;
+    return m_picture.resolution(card);
 }
 
 std::optional<QUrl> BoardQueries::folderURL(const Card& card) const {
-    const auto found = m_picture.resolutions().constFind(card.id);
-    if (found == m_picture.resolutions().cend() || found->availability != CardResolution::Availability::available)
-        return std::nullopt;
-    return found->locationURL;
+    return m_picture.folderURL(card);
 }
 
 QList<Card> BoardQueries::archivableCompletedCards() const {

@@ -66,6 +66,10 @@ QStringList nameLines(const QString& name, const CardFaceFonts& fonts, double wi
 // How many lines nameLines gives, without laying the name out: blanks at the end of a line take no room, so a name
 // that fits without its trailing blanks is one line; any wider name breaks, and its second line is never empty.
 int nameLineCount(const QString& name, const CardFaceFonts& fonts, double width) {
+    // Most names are far shorter or far longer than the line: their characters' advances tell without shaping.
+    const bool trailingBlank = !name.isEmpty() && name.back().isSpace();
+    if (const std::optional<bool> fits = fonts.nameFitsAtAGlance(name, width); fits && (*fits || !trailingBlank))
+        return *fits ? 1 : 2;
     if (fonts.width(fonts.name, name) <= width)
         return 1;
     qsizetype end = name.size();
@@ -205,7 +209,50 @@ QList<QSizeF> sizesOf(const QList<CardFaceLayout::Chip>& chips) {
 
 struct CardFaceFonts::Widths {
     std::array<QHash<QString, double>, 9> bySlot;
+    // The name font's advance of each character that is judged at a glance (below nameGlanceEnd), once measured.
+    std::array<double, 0x250> nameAdvances;
+    // How far the kerning of one pair of neighbours may move a name's advance, at most.
+    double namePairSlack = 0;
+
+    Widths() { nameAdvances.fill(-1); }
 };
+
+namespace {
+
+// Latin letters, digits, punctuation and spaces: each shapes one glyph of its own advance, moved only by kerning.
+bool shapesAlone(char16_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c < 0x250 && c != 0xAD);
+}
+
+// A pair of neighbours is kerned by far less than this share of the line height in text faces.
+constexpr double pairSlackOfLine = 0.15;
+
+} // namespace
+
+std::optional<bool> CardFaceFonts::nameFitsAtAGlance(const QString& text, double width) const {
+    if (!m_widths || text.isEmpty())
+        return std::nullopt;
+    std::array<double, 0x250>& advances = m_widths->nameAdvances;
+    double sum = 0;
+    std::optional<QFontMetricsF> metrics;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (!shapesAlone(c))
+            return std::nullopt;
+        if (advances[c] < 0) {
+            if (!metrics)
+                metrics.emplace(name);
+            advances[c] = metrics->horizontalAdvance(ch);
+        }
+        sum += advances[c];
+    }
+    const double slack = m_widths->namePairSlack * double(text.size() - 1) + 1;
+    if (std::ceil(sum + slack) <= width)
+        return true;
+    if (sum - slack > width)
+        return false;
+    return std::nullopt;
+}
 
 double CardFaceFonts::width(const QFont& font, const QString& text) const {
     const std::array<const QFont*, 9> fontSlots{&name, &marker,     &detail,   &action, &strip,
@@ -246,6 +293,7 @@ CardFaceFonts CardFaceFonts::from(const QFont& base) {
     fonts.progressLine = line(fonts.progress);
     fonts.repairLine = line(fonts.repair);
     fonts.m_widths = std::make_shared<Widths>();
+    fonts.m_widths->namePairSlack = pairSlackOfLine * QFontMetricsF(fonts.name).height();
     return fonts;
 }
 

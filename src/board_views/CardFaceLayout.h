@@ -45,6 +45,12 @@ struct CardFaceFonts {
     // The advance of a text in one of the fonts above, rounded up to a whole point.
     double width(const QFont& font, const QString& text) const;
 
+    // Whether a card's name fits on one line of the width in the name font, decided from the advances of its
+    // characters alone where that is certain: every character is a Latin letter, digit, mark of punctuation or space
+    // (characters that shape one glyph each, without joining or reordering), and the sum of their advances lies
+    // further from the width than the kerning between neighbours can move it. Nothing when the name must be measured.
+    std::optional<bool> nameFitsAtAGlance(const QString& text, double width) const;
+
 private:
     struct Widths;
     std::shared_ptr<Widths> m_widths;

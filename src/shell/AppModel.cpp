@@ -179,8 +179,10 @@ QCoro::Task<> AppModel::runStartup() {
             m_hadOpenSession = true;
     });
     emit servicesChanged();
-    setStartup(Startup::ready());
+    // The first loads start before the ready board is built: their reads run on the database's thread while the
+    // board's views are made, and the views show what the loads bring once they are in place.
     auto loads = runFirstLoads();
+    setStartup(Startup::ready());
     co_await std::move(loads);
 }
 

@@ -1,8 +1,10 @@
 #include "shell/TolvanAppDelegate.h"
 
+#include "base/BackgroundPool.h"
 #include "base/PostedTask.h"
 
 #include <QPointer>
+#include <QThreadPool>
 
 namespace tolvan {
 
@@ -34,8 +36,10 @@ void TolvanAppDelegate::setUpAfterLaunch(std::function<QCoro::Task<>()> launchHo
     if (launchHook)
         postTask(this, std::move(launchHook));
     m_underTest = underTest;
-    if (!m_underTest)
-        m_cadence.recordLaunch(m_clock.now());
+    if (!m_underTest) {
+        backgroundPool().start(
+            [cadence = m_cadence, at = m_clock.now()]() mutable { cadence.recordLaunch(at); });
+    }
     // The update checks at launch, at wake and hourly belong to the update checker, which this build does not have.
 }
 

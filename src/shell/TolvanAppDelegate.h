@@ -49,7 +49,7 @@ public:
     const LaunchCadence& cadence() const { return m_cadence; }
 
     // Once the application has finished launching: starts the launch hook on a later turn, decides underTest and,
-    // outside tests, records the launch.
+    // outside tests, records the launch (written in the background, away from the first window's way).
     void setUpAfterLaunch(std::function<QCoro::Task<>()> launchHook, bool underTest);
 
     // The system is about to sleep. The end of the open session is the time of this call (the notice's arrival),

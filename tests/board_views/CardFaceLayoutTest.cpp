@@ -70,6 +70,33 @@ TEST_F(CardFaceLayoutTest, theMeasuredHeightIsTheLaidOutHeightForEveryMixOfParts
     }
 }
 
+TEST_F(CardFaceLayoutTest, aNameJudgedAtAGlanceFitsExactlyWhenItsMeasuredAdvanceDoes) {
+    // Kerned pairs, ligatures, accents, wide and narrow letters, blanks at the end; scripts that join or combine are
+    // never judged at a glance.
+    const QStringList names{u"Card folder 17"_qs,
+                            u"AVAVAVAVAV To Ty Yo LT WAVE"_qs,
+                            u"office affluent fjord"_qs,
+                            u"Ærøskøbing Ångström façade"_qs,
+                            u"WWWWWWWWWWWWWWWWWWWW"_qs,
+                            u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"_qs,
+                            u"Quarterly reports   "_qs,
+                            u"A title long enough to need a second line and then some"_qs};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const double measured = fonts.width(fonts.name, name);
+        int judged = 0;
+        for (double width = 20; width <= 600; width += 1) {
+            if (const std::optional<bool> fits = fonts.nameFitsAtAGlance(name, width)) {
+                ++judged;
+                EXPECT_EQ(*fits, measured <= width) << "width " << width;
+            }
+        }
+        EXPECT_GT(judged, 0);
+    }
+    for (const QString& name : {u"سلام دنیا"_qs, u"e\u0301te\u0301"_qs, u"カード"_qs, u"tab\tin"_qs})
+        EXPECT_FALSE(fonts.nameFitsAtAGlance(name, 400).has_value()) << name.toStdString();
+}
+
 TEST_F(CardFaceLayoutTest, partsStackInOrderSixPointsApartAndAbsentPartsTakeNoRoom) {
     CardFaceInputs inputs = plain();
     const CardFaceLayout bare = lay(inputs);

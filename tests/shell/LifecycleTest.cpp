@@ -1,5 +1,6 @@
 // The application delegate with its hooks, the quit path and the termination signals; with a real model graph
 // where the hooks reach the timer and the database.
+#include "base/BackgroundPool.h"
 #include "base/Completion.h"
 #include "base/Text.h"
 #include "base/VirtualClock.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <csignal>
 #include <future>
@@ -151,6 +153,8 @@ TEST_F(DelegateTest, theLaunchIsRecordedOnlyOutsideTestsAndTheLaunchHookRunsOnAL
         EXPECT_FALSE(ran);
         ASSERT_TRUE(test::waitUntil([&] { return ran; }));
         EXPECT_EQ(delegate.underTest(), underTest);
+        // The launch is written in the background.
+        backgroundPool().waitForDone();
         EXPECT_EQ(cadence().lastLaunch().has_value(), !underTest);
         // Quits are recorded also under test.
         EXPECT_EQ(delegate.applicationShouldTerminate(), Reply::now);

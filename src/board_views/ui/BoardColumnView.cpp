@@ -440,6 +440,7 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     , m_board(board)
     , m_status(status)
     , m_scrolls(scrolls)
+    , m_awaitsFirstPicture(board && board->isLoading() && board->cards().isEmpty())
     , m_model(new BoardColumnModel(board, status, std::move(lane), this)) {
     setObjectName(QStringLiteral("column-") + storedValue(status));
     auto* layout = new QVBoxLayout(this);
@@ -479,6 +480,9 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     auto* bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(bodyPadding, bodyPadding, bodyPadding, bodyPadding);
     m_bodyStack = new QStackedLayout;
+    // The list stays shown under the hint of an empty column: a list shown again lays all its rows out at once,
+    // before the rest of what came with its cards (their folders, projects, tags) has reached it, and then again.
+    m_bodyStack->setStackingMode(QStackedLayout::StackAll);
     bodyLayout->addLayout(m_bodyStack);
     m_list = new CardListView(m_body);
     m_list->setBoard(board);
@@ -503,6 +507,12 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     if (board) {
         connect(board, &BoardModel::groupByProjectChanged, this, &BoardColumnView::update);
         connect(board, &BoardModel::selectedCardIDChanged, this, &BoardColumnView::scrollToSelection);
+        connect(board, &BoardModel::isLoadingChanged, this, [this] {
+            if (m_awaitsFirstPicture && !m_board->isLoading()) {
+                m_awaitsFirstPicture = false;
+                update();
+            }
+        });
         // What the faces show besides the cards themselves: their heights may change with it.
         for (auto signal : {&BoardModel::tagsChanged, &BoardModel::checklistProgressChanged,
                             &BoardModel::resolutionsChanged, &BoardModel::projectsChanged,
@@ -552,6 +562,7 @@ void BoardColumnView::update() {
     m_count->setCount(count);
     m_archive->setVisible(showsArchiveControl(m_status, m_board && m_board->groupByProject(), count));
     m_bodyStack->setCurrentWidget(count == 0 ? static_cast<QWidget*>(m_hint) : m_list);
+    m_hint->setVisible(count == 0 && !m_awaitsFirstPicture);
     if (!m_scrolls) {
         const int listHeight =
             m_list->rowsHeight(std::max(1, m_body->width() - 2 * bodyPadding)) + listBottomPadding + appendMinimumHeight;

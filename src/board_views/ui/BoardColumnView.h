@@ -160,6 +160,8 @@ private:
     QPointer<BoardModel> m_board;
     CardStatus m_status;
     bool m_scrolls;
+    // Made while the board reads its first picture: no column is known to be empty until that read ends.
+    bool m_awaitsFirstPicture;
     BoardColumnModel* m_model;
     StatusLamp* m_lamp;
     QToolButton* m_archive;

@@ -167,16 +167,7 @@ QPixmap CardFaceDelegate::background(const CardFaceLayout& face, const Card& car
 }
 
 QPixmap CardFaceDelegate::symbol(const QString& name, double side, const QColor& color, qreal ratio) const {
-    const int points = std::max(1, int(std::lround(side)));
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(points).arg(color.rgba()).arg(ratio);
-    auto found = m_symbols.constFind(key);
-    if (found != m_symbols.cend())
-        return *found;
-    if (m_symbols.size() > 512)
-        m_symbols.clear();
-    const QPixmap pixmap = symbolPixmap(name, points, color, ratio);
-    m_symbols.insert(key, pixmap);
-    return pixmap;
+    return symbolPixmap(name, std::max(1, int(std::lround(side))), color, ratio);
 }
 
 void CardFaceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -58,7 +58,6 @@ private:
     Calendar m_calendar;
     QString m_home;
     std::optional<QString> m_hovered;
-    mutable QHash<QString, QPixmap> m_symbols;
     mutable QHash<QString, QPixmap> m_backgrounds;
 };
 

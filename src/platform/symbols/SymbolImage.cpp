@@ -1,11 +1,14 @@
 #include "SymbolImage.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <memory>
 
 namespace tolvan {
 
@@ -56,25 +59,101 @@ bool hasSymbol(const QString& name)
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && QFile::exists(symbolPath(name));
 }
 
+namespace {
+
+// The drawings read so far, by name (none for a name that has no symbol), and the pixmaps drawn from them. Symbols
+// are drawn on every paint of a toolbar, a menu or a card face; each file is read once and each pixmap drawn once.
+// Pixmaps belong to the GUI thread, and so do both tables.
+struct DrawnSymbol {
+    QString name;
+    int side = 0;
+    QRgb color = 0;
+    qreal ratio = 1;
+    bool operator==(const DrawnSymbol&) const = default;
+};
+
+size_t qHash(const DrawnSymbol& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.name, key.side, key.color, key.ratio);
+}
+
+constexpr qsizetype drawnLimit = 1024;
+
+struct Tables {
+    QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    QHash<DrawnSymbol, QPixmap> drawn;
+    bool releasedWithApplication = false;
+};
+
+Tables& tables()
+{
+    static Tables made;
+    return made;
+}
+
+void releaseTables()
+{
+    Tables& t = tables();
+    t.renderers.clear();
+    t.drawn.clear();
+    t.releasedWithApplication = false;
+}
+
+// The tables in use: they are emptied when the application goes, as pixmaps must not outlive it.
+Tables& tablesInUse()
+{
+    Tables& t = tables();
+    if (!t.releasedWithApplication) {
+        qAddPostRoutine(&releaseTables);
+        t.releasedWithApplication = true;
+    }
+    return t;
+}
+
+QSvgRenderer* renderer(const QString& name)
+{
+    auto& renderers = tablesInUse().renderers;
+    auto found = renderers.constFind(name);
+    if (found == renderers.cend()) {
+        std::shared_ptr<QSvgRenderer> read;
+        if (hasSymbol(name)) {
+            read = std::make_shared<QSvgRenderer>(symbolPath(name));
+            if (!read->isValid())
+                read.reset();
+        }
+        found = renderers.insert(name, std::move(read));
+    }
+    return found->get();
+}
+
+} // namespace
+
 QPixmap symbolPixmap(const QString& name, int sidePoints, const QColor& color, qreal devicePixelRatio)
 {
-    if (sidePoints <= 0 || !hasSymbol(name))
+    if (sidePoints <= 0)
         return {};
-    QSvgRenderer renderer(symbolPath(name));
-    if (!renderer.isValid())
-        return {};
+    auto& drawn = tablesInUse().drawn;
     const int side = static_cast<int>(std::ceil(sidePoints * devicePixelRatio));
+    const DrawnSymbol key{name, side, color.rgba(), devicePixelRatio};
+    if (const auto found = drawn.constFind(key); found != drawn.cend())
+        return *found;
+    QSvgRenderer* drawing = renderer(name);
+    if (!drawing)
+        return {};
     QPixmap image(side, side);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, side, side));
+        drawing->render(&painter, QRectF(0, 0, side, side));
         // The drawing's coverage, filled with the caller's colour.
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);
     }
     image.setDevicePixelRatio(devicePixelRatio);
+    if (drawn.size() >= drawnLimit)
+        drawn.clear();
+    drawn.insert(key, image);
     return image;
 }
 

@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
                      &tolvan::QuitPath::requestQuit);
 
     tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
+    // The appearance is in place before the first window is made, so no window is polished twice.
+    tolvan::installAppearanceApplier();
+    appearance.apply();
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
     std::unique_ptr<tolvan::SystemWorkspace> workspace;
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
@@ -76,6 +79,9 @@ int main(int argc, char** argv) {
             app.showBoardWindow();
     });
 
+    // The store opens on its own thread while the windows are made; the launch hook joins this start-up.
+    QCoro::Task<> starting = app.start();
+
     tolvan::BoardWindow window(&app);
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
@@ -85,8 +91,9 @@ int main(int argc, char** argv) {
     window.show();
     app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 
-    // After the window is on screen: the appearance, then the start-up (the event loop keeps running while the store
-    // opens), then the sleep notices, whose bus is not on the way to the first window.
+    // After the window is on screen: the launch hook applies the appearance again and joins the start-up (the event
+    // loop keeps running while the store opens), then the sleep notices, whose bus is not on the way to the first
+    // window.
     QPointer<tolvan::AppModel> model(&app);
     QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
@@ -112,7 +119,6 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
     delegate.setUpAfterLaunch(
         [model, look]() -> QCoro::Task<> {
-            tolvan::installAppearanceApplier();
             if (look)
                 look->apply();
             if (model)

@@ -1,0 +1,12 @@
+#include "base/BackgroundPool.h"
+
+#include <QThreadPool>
+
+namespace tolvan {
+
+QThreadPool& backgroundPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+} // namespace tolvan
