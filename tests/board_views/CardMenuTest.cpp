@@ -434,22 +434,22 @@ TEST_F(CardMenuWidgetTest, removalAsksWithTheFolderNameAndOnlyRemoveRemoves) {
     EXPECT_EQ(confirmation()->defaultButton()->text(), u"Cancel"_qs);
     EXPECT_TRUE(stored(reports.id).id == reports.id); // nothing removed yet
 
+    // Dismissed without removing: nothing pending, no dialog, the card still stored.
+    auto expectKept = [&] {
+        QApplication::processEvents();
+        EXPECT_EQ(column->cardMenu()->pendingRemoval(), std::nullopt);
+        EXPECT_FALSE(confirmation());
+        settle();
+        EXPECT_EQ(stored(reports.id).id, reports.id);
+    };
     confirmation()->findChild<QPushButton*>(u"cancel"_qs)->click();
-    QApplication::processEvents();
-    EXPECT_EQ(column->cardMenu()->pendingRemoval(), std::nullopt);
-    EXPECT_FALSE(confirmation());
-    settle();
-    EXPECT_EQ(stored(reports.id).id, reports.id);
+    expectKept();
 
     requestRemoval();
     ASSERT_TRUE(confirmation());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(confirmation(), &escape);
-    QApplication::processEvents();
-    EXPECT_EQ(column->cardMenu()->pendingRemoval(), std::nullopt);
-    EXPECT_FALSE(confirmation());
-    settle();
-    EXPECT_EQ(stored(reports.id).id, reports.id);
+    expectKept();
 
     requestRemoval();
     ASSERT_TRUE(confirmation());
