@@ -3,6 +3,7 @@
 #include "base/PostedTask.h"
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
+#include "platform/FreedMemory.h"
 #include "platform/X11Connection.h"
 #include "platform/desktop/SystemPasteboard.h"
 #include "platform/desktop/SystemWorkspace.h"
@@ -16,6 +17,7 @@
 #include "shell/TerminationSignals.h"
 #include "shell/TolvanAppDelegate.h"
 #include "shell/ui/AppChrome.h"
+#include "shell/ui/AppStyle.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
 #include "shell/ui/GraphPanels.h"
@@ -32,6 +34,8 @@
 namespace {
 // How long leaving may wait for a database job that is still running after the quit's own bound.
 constexpr std::chrono::milliseconds leavingBound{500};
+// How long after the start-up the memory it freed is handed back: after the ready board's first paint.
+constexpr std::chrono::milliseconds freedMemoryDelay{1000};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +66,7 @@ int main(int argc, char** argv) {
 
     tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
     // The appearance is in place before the first window is made, so no window is polished twice.
+    tolvan::AppStyle::install();
     tolvan::installAppearanceApplier();
     appearance.apply();
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
@@ -123,6 +128,8 @@ int main(int argc, char** argv) {
                 look->apply();
             if (model)
                 co_await model->start();
+            // Once the board is up, what the start-up needed only for a while goes back to the system.
+            QTimer::singleShot(freedMemoryDelay, [] { tolvan::releaseFreedMemory(); });
         },
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
