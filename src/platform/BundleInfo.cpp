@@ -10,6 +10,7 @@ BundleInfo compiledIn() {
         {QString::fromLatin1(BundleInfo::appGroupIdentifierKey), QStringLiteral(TOLVAN_CONFIG_APP_GROUP)},
         {QString::fromLatin1(BundleInfo::versionKey), QStringLiteral(TOLVAN_CONFIG_VERSION)},
         {QString::fromLatin1(BundleInfo::buildKey), QStringLiteral(TOLVAN_CONFIG_BUILD)},
+        {QString::fromLatin1(BundleInfo::updateHostKey), QStringLiteral(TOLVAN_CONFIG_UPDATE_HOST)},
     });
 }
 
@@ -19,7 +20,8 @@ std::optional<BundleInfo>& override() {
 }
 } // namespace
 
-BundleInfo::BundleInfo(QVariantMap values) : m_values(std::move(values)) {}
+BundleInfo::BundleInfo(QVariantMap values)
+    : m_values(std::move(values)) {}
 
 const BundleInfo& BundleInfo::main() {
     static const BundleInfo compiled = compiledIn();
@@ -28,7 +30,9 @@ const BundleInfo& BundleInfo::main() {
     return compiled;
 }
 
-void BundleInfo::setMainForTesting(std::optional<BundleInfo> info) { override() = std::move(info); }
+void BundleInfo::setMainForTesting(std::optional<BundleInfo> info) {
+    override() = std::move(info);
+}
 
 std::optional<QString> BundleInfo::text(const QString& key) const {
     const QVariant v = m_values.value(key);
@@ -37,6 +41,8 @@ std::optional<QString> BundleInfo::text(const QString& key) const {
     return v.toString();
 }
 
-QString BundleInfo::buildConfigurationPath() { return QStringLiteral(TOLVAN_CONFIG_SOURCE); }
+QString BundleInfo::buildConfigurationPath() {
+    return QStringLiteral(TOLVAN_CONFIG_SOURCE);
+}
 
 } // namespace tolvan

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
     tolvan::AppModel app;
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
+    delegate.setUpdateChecks(tolvan::TolvanAppDelegate::standardUpdateChecks());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
         return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
