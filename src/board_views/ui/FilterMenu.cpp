@@ -1,4 +1,5 @@
 #include "board_views/ui/FilterMenu.h"
+#include "board_views/ui/PlainToolButton.h"
 
 #include "board/BoardModel.h"
 #include "board_views/SwatchColor.h"
@@ -29,7 +30,8 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        if (element != CE_MenuItem || !item || item->icon.isNull() || item->checkType == QStyleOptionMenuItem::NotCheckable) {
+        if (element != CE_MenuItem || !item || item->icon.isNull() ||
+            item->checkType == QStyleOptionMenuItem::NotCheckable) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
@@ -42,7 +44,8 @@ public:
         const QColor color = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         const int side = 12;
         const QRect mark(item->rect.right() - side - 10, item->rect.center().y() - side / 2, side, side);
-        painter->drawPixmap(mark, symbolPixmap(QStringLiteral("checkmark"), side, color, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(
+            mark, symbolPixmap(QStringLiteral("checkmark"), side, color, painter->device()->devicePixelRatioF()));
     }
 };
 
@@ -91,7 +94,7 @@ void FilterCountBadge::paintEvent(QPaintEvent*) {
 FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     : QWidget(parent)
     , m_board(board)
-    , m_button(new QToolButton(this))
+    , m_button(new PlainToolButton(this))
     , m_menu(new QMenu(this))
     , m_badge(new FilterCountBadge(this)) {
     auto* layout = new QHBoxLayout(this);
@@ -110,8 +113,6 @@ FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     itemStyle->setParent(m_menu);
     m_menu->setStyle(itemStyle);
     m_button->setIconSize(QSize(11, 11));
-    m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } "
-                                           "QToolButton::menu-indicator { image: none; width: 0; }"));
     QFont font = m_button->font();
     font.setPixelSize(13); // 12.5 points
     m_button->setFont(font);
