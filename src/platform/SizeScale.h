@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QFont;
+
 namespace tolvan {
 
 // The one size scale of every view. Sizes in the views are written in points at the platform's standard text size
@@ -12,5 +14,12 @@ double sizeScale();
 
 // A size in points at the standard text size, in logical pixels at the user's font size.
 qreal scaledPoints(qreal points);
+
+// The same in whole logical pixels, for the sizes of icons and controls.
+int scaledPixels(qreal points);
+
+// The base font at a size in points at the standard text size, scaled as above; fractional sizes are kept (the
+// font is given in points at the screen's logical resolution).
+QFont scaledFont(const QFont& base, qreal points);
 
 } // namespace tolvan

@@ -50,5 +50,23 @@ TEST_F(SizeScaleTest, ConvertsAFontSetInPointsAtTheScreensLogicalResolution) {
     EXPECT_NEAR(scaledPoints(15), 15.0, 1e-9);
 }
 
+TEST_F(SizeScaleTest, ScaledFontsAndPixelsGrowWithTheUsersFont) {
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(13);
+    QGuiApplication::setFont(font);
+    QFont bold = font;
+    bold.setWeight(QFont::DemiBold);
+    const QFont standard = scaledFont(bold, 11.5);
+    EXPECT_NEAR(standard.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72, 11.5, 0.01);
+    EXPECT_EQ(standard.weight(), QFont::DemiBold);
+    EXPECT_EQ(scaledPixels(11), 11);
+
+    font.setPixelSize(20);
+    QGuiApplication::setFont(font);
+    const QFont larger = scaledFont(bold, 13);
+    EXPECT_NEAR(larger.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72, 20, 1e-9);
+    EXPECT_EQ(scaledPixels(11), 17); // 16.92, to whole pixels
+}
+
 } // namespace
 } // namespace tolvan
