@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -138,6 +139,15 @@ void CardListView::repaintCard(const QString& cardID) {
     const int row = column ? column->rowOf(cardID) : -1;
     if (row >= 0)
         viewport()->update(visualRect(column->index(row)));
+}
+
+void CardListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // A face's height depends on the width (a name may take one line or two): the rows are laid out again when
+    // the width changes. The list view itself does so only for a change of height in a list that flows top to
+    // bottom, so faces measured at the old width would be drawn at the new one, touching or apart.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 int CardListView::rowsHeight(int width) const {
