@@ -5,6 +5,7 @@
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 
 #include <QScreen>
 #include <QSplitter>
@@ -23,7 +24,7 @@ QWidget* makeDetailPlaceholder(QWidget* parent) {
     auto* name = new ThemedLabel(QString(), ThemeColor::text, pane);
     name->setObjectName(QStringLiteral("cardDetailName"));
     QFont font = name->font();
-    font.setPointSizeF(15);
+    font = scaledFont(font, 15);
     font.setWeight(QFont::DemiBold);
     name->setFont(font);
     name->setAlignment(Qt::AlignCenter);
@@ -108,7 +109,8 @@ void BoardWindowBody::followSelection() {
         !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         int width = top->width() + needed - m_splitter->width();
         if (const QScreen* screen = top->screen())
-            width = std::min(width, screen->availableGeometry().width() - (top->frameGeometry().width() - top->width()));
+            width =
+                std::min(width, screen->availableGeometry().width() - (top->frameGeometry().width() - top->width()));
         if (width > top->width())
             top->resize(width, top->height());
     }
