@@ -47,6 +47,7 @@ private:
     QStackedLayout* m_inspectorStack;
     QWidget* m_empty;
     QWidget* m_detail;
+    int m_boardMinimumWidth;
     bool m_placing = false;
 };
 
