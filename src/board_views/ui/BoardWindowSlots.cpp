@@ -3,6 +3,7 @@
 #include "board/BoardModel.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -21,8 +22,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->addStretch(1);
         m_name->setObjectName(QStringLiteral("cardDetailName"));
-        QFont font = m_name->font();
-        font.setPointSizeF(15);
+        QFont font = scaledFont(m_name->font(), 15);
         font.setWeight(QFont::DemiBold);
         m_name->setFont(font);
         m_name->setAlignment(Qt::AlignCenter);
