@@ -318,7 +318,7 @@ TEST_F(AppModelGraphTest, theStartBuildsTheBoardOverTheTimerAndLoadsItBeforeItIs
     EXPECT_EQ(&board.newCardLocation(), &app->newCardLocation());
     EXPECT_EQ(board.services().database, app->graph()->services().database);
     EXPECT_FALSE(board.tagMirror());
-    EXPECT_EQ(board.workspaces().currentSpaceUUID(), std::nullopt); // no desktops model yet: none can be read
+    EXPECT_EQ(&board.workspaces(), &app->graph()->workspaces());
     EXPECT_EQ(board.errorMessage(), std::nullopt);
     EXPECT_EQ(boardCardIDs(board), QStringList{card.id});
 }
