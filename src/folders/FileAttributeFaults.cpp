@@ -45,7 +45,8 @@ unsigned FileAttributeFaults::processUser() {
         if (g_processUser)
             return *g_processUser;
     }
-    return ::geteuid();
+    static const unsigned user = ::geteuid(); // the app never changes the account it runs as
+    return user;
 }
 
 } // namespace tolvan

@@ -112,6 +112,14 @@ struct PackageScan {
 };
 
 // The path with the links in it resolved, as far as it exists; cleaned text otherwise.
+// The path cleaned of "//", "." and ".." components and of a trailing "/"; most paths are clean already.
+QString cleanedPath(const QString& path) {
+    const bool clean = path.startsWith(u'/') && !path.contains(u"//"_qs) && !path.contains(u"/./"_qs) &&
+                       !path.contains(u"/../"_qs) && !path.endsWith(u"/."_qs) && !path.endsWith(u"/.."_qs) &&
+                       (path.size() == 1 || !path.endsWith(u'/'));
+    return clean ? path : QDir::cleanPath(path);
+}
+
 QString resolvedPath(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (char* resolved = ::realpath(native.constData(), nullptr)) {
@@ -119,7 +127,7 @@ QString resolvedPath(const QString& path) {
         std::free(resolved);
         return result;
     }
-    return QDir::cleanPath(path);
+    return cleanedPath(path);
 }
 
 } // namespace
@@ -132,7 +140,7 @@ SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
     facts.url = source;
     if (!source.isLocalFile())
         return facts;
-    const QString path = QDir::cleanPath(source.toLocalFile());
+    const QString path = cleanedPath(source.toLocalFile());
     const QByteArray native = QFile::encodeName(path);
 
     facts.isReadable = forcedErrno(native) == 0 && ::access(native.constData(), R_OK) == 0;
@@ -190,7 +198,7 @@ QStringList BoardRelocationEnvironment::destinationNames() const {
         }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        names.append(QFile::decodeName(entry->d_name));
+        names.append(QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name))));
     }
     return names;
 }
@@ -213,10 +221,13 @@ bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
         SecurityScopedBookmark::ScopedAccess access(m_destination);
         folder.identity = FolderIdentity::of(m_destination);
         m_destinationFolder = folder;
+        m_destinationPrefix = folder.comparisonPath.toLower();
+        if (!m_destinationPrefix.endsWith(u'/'))
+            m_destinationPrefix += u'/';
     }
     // The source's comparison path: the links of its folder resolved (remembered per folder), and its own last
     // component too when it is a link.
-    const QString path = QDir::cleanPath(source.toLocalFile());
+    const QString path = cleanedPath(source.toLocalFile());
     const auto link = m_isLink.constFind(path);
     const bool mayBeLink = link == m_isLink.constEnd() || *link;
     QString comparison;
@@ -234,10 +245,7 @@ bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
         FolderIdentity::sameFolder(*m_destinationFolder->identity, *sourceParent.identity))
         return true;
 
-    QString prefix = m_destinationFolder->comparisonPath;
-    if (!prefix.endsWith(u'/'))
-        prefix += u'/';
-    return comparison.toLower().startsWith(prefix.toLower());
+    return comparison.toLower().startsWith(m_destinationPrefix);
 }
 
 RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts, RelocationMode mode,

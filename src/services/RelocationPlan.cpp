@@ -41,6 +41,17 @@ std::optional<RelocationRefusal> relocationRefusalFromRawValue(const QString& ra
 }
 
 QString relocationNameKey(const QString& name) {
+    // Plain ASCII is already composed, and its lower case is one table step: the common names of a large folder
+    // skip the normaliser.
+    bool ascii = true;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return name.toLower();
     // QString's case mapping is the Unicode default one (special casings included) and ignores the locale.
     return name.normalized(QString::NormalizationForm_C).toLower();
 }

@@ -185,22 +185,21 @@ void copyMetadata(int from, int to, const struct stat& status) {
         throwErrno(errno);
 }
 
-// One regular file, entry `name` of an open folder (or a path with AT_FDCWD), to a new entry of another.
-void copyFileAt(int fromDirectory, const QByteArray& fromPath, const char* fromName, int toDirectory,
-                const QByteArray& toPath, const char* toName) {
-    checkFault(fromPath);
-    checkFault(toPath);
-    const struct stat planned = lstatAt(fromDirectory, fromName);
-    if (!S_ISREG(planned.st_mode))
-        throwErrno(S_ISLNK(planned.st_mode) ? ELOOP : EINVAL);
-    // Non-blocking, so that an item swapped for a pipe since is never waited on; checked to be the same file.
-    FileDescriptor in(::openat(fromDirectory, fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+// Opens entry `name` of an open folder (or a path with AT_FDCWD) for reading without following a link, and without
+// waiting: an item swapped for a pipe since it was planned is never waited on.
+FileDescriptor openSource(int directory, const char* name, struct stat& status) {
+    FileDescriptor in(::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in.isOpen())
         throwErrno(errno);
-    struct stat status {};
     if (::fstat(in.get(), &status) != 0)
         throwErrno(errno);
-    if (!S_ISREG(status.st_mode) || !sameItem(status, planned))
+    return in;
+}
+
+// One open regular file to a new entry of a folder.
+void copyOpenFile(const FileDescriptor& in, const struct stat& status, int toDirectory, const QByteArray& toPath,
+                  const char* toName) {
+    if (!S_ISREG(status.st_mode))
         throwErrno(EINVAL);
     FileDescriptor out(::openat(toDirectory, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.isOpen())
@@ -241,7 +240,11 @@ void copyTree(int from, const QByteArray& fromPath, int to, const QByteArray& to
         checkFault(toChild);
         const struct stat status = lstatAt(from, name.constData());
         if (S_ISREG(status.st_mode)) {
-            copyFileAt(from, fromChild, name.constData(), to, toChild, name.constData());
+            struct stat opened {};
+            const FileDescriptor in = openSource(from, name.constData(), opened);
+            if (!sameItem(opened, status))
+                throwErrno(EINVAL);
+            copyOpenFile(in, opened, to, toChild, name.constData());
         } else if (S_ISLNK(status.st_mode)) {
             copyLinkAt(from, name.constData(), status, to, toChild);
         } else if (S_ISDIR(status.st_mode)) {
@@ -349,27 +352,22 @@ void SystemRelocationFileOperations::copyItem(const QUrl& from, const QUrl& to) 
     const QByteArray toPath = nativePath(to);
     checkFault(fromPath);
     checkFault(toPath);
-    const struct stat status = lstatAt(AT_FDCWD, fromPath.constData());
+    struct stat status {};
+    const FileDescriptor source = openSource(AT_FDCWD, fromPath.constData(), status);
     if (S_ISREG(status.st_mode)) {
-        copyFileAt(AT_FDCWD, fromPath, fromPath.constData(), AT_FDCWD, toPath, toPath.constData());
+        copyOpenFile(source, status, AT_FDCWD, toPath, toPath.constData());
         return;
     }
     if (!S_ISDIR(status.st_mode))
-        throwErrno(S_ISLNK(status.st_mode) ? ELOOP : EINVAL);
+        throwErrno(EINVAL);
     // A folder is copied only as the package it was planned as.
     if (!PackageExtensions::packageExtension(nameOf(fromPath)))
         throwErrno(EISDIR);
-    FileDescriptor source = openDirectoryAt(AT_FDCWD, fromPath.constData());
-    struct stat opened {};
-    if (::fstat(source.get(), &opened) != 0)
-        throwErrno(errno);
-    if (!sameItem(opened, status))
-        throwErrno(EINVAL);
     if (::mkdir(toPath.constData(), 0700) != 0)
         throwCreateError(errno, toPath);
     FileDescriptor target = openDirectoryAt(AT_FDCWD, toPath.constData());
     copyTree(source.get(), fromPath, target.get(), toPath, 0);
-    copyMetadata(source.get(), target.get(), opened);
+    copyMetadata(source.get(), target.get(), status);
 }
 
 void SystemRelocationFileOperations::moveItem(const QUrl& from, const QUrl& to) {
