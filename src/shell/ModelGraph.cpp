@@ -5,6 +5,7 @@
 #include "folders/NewCardFolder.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Defaults.h"
+#include "services/FinderTagMirror.h"
 
 namespace tolvan {
 
@@ -29,7 +30,9 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
     , m_workspaceBindings(Defaults::standard())
     , m_workspaces(m_spaceProvider, m_workspaceBindings, clockPause(clock), clock, &focusedScreenNumber)
     , m_boardViewSettings(Defaults::standard())
-    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr) {}
+    , m_tagMirror(std::make_shared<FinderTagMirror>(m_services))
+    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, m_tagMirror) {
+}
 
 ModelGraph::~ModelGraph() = default;
 

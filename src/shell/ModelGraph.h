@@ -11,6 +11,7 @@
 namespace tolvan {
 
 class Clock;
+class FinderTagMirror;
 class FocusSettings;
 class NewCardLocationSettings;
 class X11Connection;
@@ -43,6 +44,8 @@ public:
     const WorkspaceModel& workspaces() const { return m_workspaces; }
     BoardModel& board() { return m_board; }
     const BoardModel& board() const { return m_board; }
+    // The mirror of card statuses into the folders' file tags, and the badge switch (the board holds it too).
+    FinderTagMirror& tagMirror() { return *m_tagMirror; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -54,9 +57,11 @@ private:
     X11SpaceProvider m_spaceProvider;
     WorkspaceBindings m_workspaceBindings;
     WorkspaceModel m_workspaces;
-    // 4. The board view settings and the board model (over the timer and the desktops). No file-tag mirror yet; the
-    //    work coordinator, the focus-length prompt, the file manager and the clipboard are set on it later.
+    // 4. The board view settings, the file-tag mirror and the board model (over the timer, the desktops and the
+    //    mirror). The work coordinator, the focus-length prompt, the file manager and the clipboard are set on it
+    //    later.
     BoardViewSettings m_boardViewSettings;
+    std::shared_ptr<FinderTagMirror> m_tagMirror;
     BoardModel m_board;
 
     // The models still to come take their places below, in this order (each after what it is built from):
