@@ -1,9 +1,11 @@
 #include "board_views/ui/FilterMenu.h"
 #include "board_views/ui/PlainToolButton.h"
 
+#include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/SwatchColor.h"
 #include "board_views/ThemeColor.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QActionGroup>
@@ -60,7 +62,7 @@ FilterCountBadge::FilterCountBadge(QWidget* parent)
 
 QFont FilterCountBadge::badgeFont() const {
     QFont font = this->font();
-    font.setPixelSize(11); // 10.5 points, to whole pixels
+    font = scaledFont(font, 10.5);
     font.setWeight(QFont::DemiBold);
     font.setStyleHint(QFont::Monospace);
     return font;
@@ -112,9 +114,9 @@ FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     auto* itemStyle = new CheckedItemStyle();
     itemStyle->setParent(m_menu);
     m_menu->setStyle(itemStyle);
-    m_button->setIconSize(QSize(11, 11));
+    m_button->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     QFont font = m_button->font();
-    font.setPixelSize(13); // 12.5 points
+    font = scaledFont(font, 12.5);
     m_button->setFont(font);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_menu, &QMenu::aboutToShow, this, &FilterMenu::rebuildMenu);
@@ -166,7 +168,7 @@ void FilterMenu::rebuildMenu() {
             break;
         case FilterMenuEntry::Kind::item: {
             // Names are shown as stored: an "&" is a character, not a mnemonic.
-            QAction* action = m_menu->addAction(QString(entry.title).replace(u'&', QStringLiteral("&&")));
+            QAction* action = m_menu->addAction(text::menuItemText(entry.title));
             if (!entry.symbol.isEmpty()) {
                 const QColor color =
                     entry.symbolColorHex ? swatchColor(*entry.symbolColorHex, look, palette()) : symbolColor;
