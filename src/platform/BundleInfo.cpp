@@ -11,6 +11,7 @@ BundleInfo compiledIn() {
         {QString::fromLatin1(BundleInfo::versionKey), QStringLiteral(TOLVAN_CONFIG_VERSION)},
         {QString::fromLatin1(BundleInfo::buildKey), QStringLiteral(TOLVAN_CONFIG_BUILD)},
         {QString::fromLatin1(BundleInfo::updateHostKey), QStringLiteral(TOLVAN_CONFIG_UPDATE_HOST)},
+        {QString::fromLatin1(BundleInfo::updateArchiveSuffixKey), QStringLiteral(TOLVAN_CONFIG_UPDATE_ARCHIVE_SUFFIX)},
     });
 }
 

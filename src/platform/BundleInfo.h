@@ -18,6 +18,8 @@ public:
     static constexpr const char* buildKey = "CFBundleVersion";
     // The host of the product's web site, where the update feed and archives are (a build setting).
     static constexpr const char* updateHostKey = "TolvanUpdateHost";
+    // The suffix of an update archive's name, after "Tolvan-<version>" (a build setting).
+    static constexpr const char* updateArchiveSuffixKey = "TolvanUpdateArchiveSuffix";
 
     explicit BundleInfo(QVariantMap values);
 
@@ -34,6 +36,7 @@ public:
     QString version() const { return text(versionKey).value_or(QString()); }
     QString build() const { return text(buildKey).value_or(QString()); }
     QString updateHost() const { return text(updateHostKey).value_or(QString()); }
+    QString updateArchiveSuffix() const { return text(updateArchiveSuffixKey).value_or(QStringLiteral(".tar.gz")); }
 
     // The build configuration file that defines the App Group setting (named in set-up error texts).
     static QString buildConfigurationPath();

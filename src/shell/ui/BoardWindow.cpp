@@ -6,6 +6,7 @@
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
+#include "settings/ui/UpdateBanner.h"
 #include "shell/AppModel.h"
 #include "shell/ui/RootView.h"
 
@@ -37,7 +38,20 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         [this, model = QPointer<AppModel>(app)]() -> QWidget* {
             if (!model || !model->graph())
                 return nullptr;
-            auto* body = new BoardWindowBody(&model->graph()->board());
+            BoardWindowSlots windowSlots;
+            // First in the main column: the update banner, over the standard update keys; the file manager it
+            // shows a saved archive in is made when first needed.
+            windowSlots.top = [this](QWidget* parent) -> QWidget* {
+                return new UpdateBanner(
+                    UpdateChecker::standard(),
+                    [this]() -> Workspace& {
+                        if (!m_updateWorkspace)
+                            m_updateWorkspace = std::make_unique<SystemWorkspace>();
+                        return *m_updateWorkspace;
+                    },
+                    parent);
+            };
+            auto* body = new BoardWindowBody(&model->graph()->board(), std::move(windowSlots));
             // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.
             if (auto* bar = body->boardView()->findChild<FilterBar*>())
                 bar->addTrailingAction(m_analytics);

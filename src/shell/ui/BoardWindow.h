@@ -47,6 +47,7 @@ private:
     QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;
+    std::unique_ptr<Workspace> m_updateWorkspace;
 };
 
 } // namespace tolvan
