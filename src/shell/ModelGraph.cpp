@@ -31,8 +31,8 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
     , m_workspaces(m_spaceProvider, m_workspaceBindings, clockPause(clock), clock, &focusedScreenNumber)
     , m_boardViewSettings(Defaults::standard())
     , m_tagMirror(std::make_shared<FinderTagMirror>(m_services))
-    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, m_tagMirror) {
-}
+    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, m_tagMirror)
+    , m_diagnostics(m_services, clock) {}
 
 ModelGraph::~ModelGraph() = default;
 

@@ -5,6 +5,7 @@
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
 #include "desktops/X11SpaceProvider.h"
+#include "settings/DiagnosticsModel.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
 
@@ -46,6 +47,8 @@ public:
     const BoardModel& board() const { return m_board; }
     // The mirror of card statuses into the folders' file tags, and the badge switch (the board holds it too).
     FinderTagMirror& tagMirror() { return *m_tagMirror; }
+    // The diagnostics window's model, built once the board is.
+    DiagnosticsModel& diagnostics() { return m_diagnostics; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -63,13 +66,14 @@ private:
     BoardViewSettings m_boardViewSettings;
     std::shared_ptr<FinderTagMirror> m_tagMirror;
     BoardModel m_board;
+    // 8. The diagnostics model (the desktop-label controller of step 7 takes its place above it when it is built).
+    DiagnosticsModel m_diagnostics;
 
     // The models still to come take their places below, in this order (each after what it is built from):
     // 5. the workspace timing settings and the work coordinator, with the application delegate's four hooks (until
     //    then AppModel gives the delegate the timer's two and the database's drain);
     // 6. the workspace shortcuts and the desktop switcher;
     // 7. the desktop-label settings, the Mission Control watcher and the desktop-label controller;
-    // 8. the diagnostics model;
     // 9. the analytics model;
     // 10. the focus panel, FocusBudgetPrompt and its panel (the focus-length prompt and the panel that shows it).
     // After the graph: the start-up is marked ready and the first loads run (AppModel::runFirstLoads).

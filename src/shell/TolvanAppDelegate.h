@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
-#include "shell/LaunchCadence.h"
+#include "settings/LaunchCadence.h"
 
 #include <QCoroTask>
 #include <QDateTime>

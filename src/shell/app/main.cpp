@@ -9,7 +9,7 @@
 #include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
-#include "shell/LaunchCadence.h"
+#include "settings/LaunchCadence.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
 #include "shell/SingleInstance.h"

@@ -1,6 +1,7 @@
 #include "shell/ui/SceneWindows.h"
 
 #include "shell/AppModel.h"
+#include "shell/ui/DiagnosticsWindowContent.h"
 #include "shell/ui/StartingUpPlaceholder.h"
 
 #include <QVBoxLayout>
@@ -52,13 +53,13 @@ void SceneWindows::open(const QString& identifier) {
                                      : identifier == diagnostics() ? m_diagnostics
                                                                    : m_settings;
     if (!slot) {
-        // The analytics and diagnostics models and the settings are not built by start-up yet: their windows show
-        // the placeholder.
+        // The analytics model and the settings are not built by start-up yet: their windows show the placeholder;
+        // the diagnostics window shows it until start-up has built its model.
         if (identifier == analytics())
             slot = makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new StartingUpPlaceholder);
         else if (identifier == diagnostics())
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
-                              new StartingUpPlaceholder);
+                              new DiagnosticsWindowContent(m_app));
         else
             slot =
                 makeWindow(QStringLiteral("Tolvan Settings"), identifier, QSize(560, 420), new StartingUpPlaceholder);
