@@ -62,14 +62,25 @@ private:
 UpdateBanner::UpdateBanner(UpdateChecker checker, std::function<Workspace&()> workspace, QWidget* parent)
     : QWidget(parent)
     , m_checker(std::move(checker))
-    , m_workspace(std::move(workspace))
-    , m_chrome(new BannerChrome(bannerFill, bannerRule, this)) {
+    , m_workspace(std::move(workspace)) {
     setObjectName(QStringLiteral("update.banner"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_chrome);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // The notice may come from another thread: the refresh runs on this one.
+    connect(&UpdateAvailabilityNotice::shared(), &UpdateAvailabilityNotice::availabilityChanged, this,
+            &UpdateBanner::refresh, Qt::AutoConnection);
+    showState();
+    // The first refresh on a later turn, once the window is made.
+    postCall(this, [this] { refresh(); });
+}
 
+// The strip's parts, made when something is first on offer: until then the banner is an empty, hidden widget.
+void UpdateBanner::makeContents() {
+    if (m_chrome)
+        return;
+    m_chrome = new BannerChrome(bannerFill, bannerRule, this);
+    layout()->addWidget(m_chrome);
     QHBoxLayout* row = m_chrome->row();
     row->addWidget(new DownloadSymbol(m_chrome), 0, Qt::AlignTop);
     auto* message = new ThemedLabel(QString(), primary, m_chrome);
@@ -93,13 +104,6 @@ UpdateBanner::UpdateBanner(UpdateChecker checker, std::function<Workspace&()> wo
                         [this] { m_workspace().open(siteURL()); });
     m_notNow = addLink(UpdateBannerRules::notNowTitle, QStringLiteral("update.notNow"), [this] { dismiss(); });
     colourLinks();
-
-    // The notice may come from another thread: the refresh runs on this one.
-    connect(&UpdateAvailabilityNotice::shared(), &UpdateAvailabilityNotice::availabilityChanged, this,
-            &UpdateBanner::refresh, Qt::AutoConnection);
-    showState();
-    // The first refresh on a later turn, once the window is made.
-    postCall(this, [this] { refresh(); });
 }
 
 QToolButton* UpdateBanner::addLink(const QString& title, const QString& identifier, std::function<void()> action) {
@@ -120,6 +124,8 @@ QToolButton* UpdateBanner::addLink(const QString& title, const QString& identifi
 
 // Links in the palette's link colour, followed when the look changes.
 void UpdateBanner::colourLinks() {
+    if (!m_chrome)
+        return;
     for (QToolButton* link : {m_download, m_browser, m_notNow}) {
         QPalette linkPalette = link->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
@@ -210,7 +216,12 @@ void UpdateBanner::setPhase(Phase phase) {
 
 void UpdateBanner::showState() {
     const UpdateBannerRules::Look look = UpdateBannerRules::look(m_pending, m_phase);
+    // The parts are made before the banner shows, so they show with it.
+    if (look.visible)
+        makeContents();
     setVisible(look.visible);
+    if (!m_chrome)
+        return;
     m_message->setText(look.text);
     m_download->setVisible(look.action == UpdateBannerRules::Action::download);
     m_downloading->setVisible(look.action == UpdateBannerRules::Action::downloading);

@@ -49,6 +49,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void makeContents();
     QToolButton* addLink(const QString& title, const QString& identifier, std::function<void()> action);
     void colourLinks();
     QCoro::Task<> runDownload();
@@ -60,12 +61,12 @@ private:
     std::function<Workspace&()> m_workspace;
     std::optional<UpdateChecker::Offer> m_pending;
     Phase m_phase = Phase::idle;
-    BannerChrome* m_chrome;
-    QLabel* m_message;
-    QToolButton* m_download;
-    ThemedLabel* m_downloading;
-    QToolButton* m_browser;
-    QToolButton* m_notNow;
+    BannerChrome* m_chrome = nullptr;
+    QLabel* m_message = nullptr;
+    QToolButton* m_download = nullptr;
+    ThemedLabel* m_downloading = nullptr;
+    QToolButton* m_browser = nullptr;
+    QToolButton* m_notNow = nullptr;
 };
 
 } // namespace tolvan
