@@ -153,6 +153,8 @@ DiagnosticRow::DiagnosticRow(const Row& row, QWidget* parent)
     auto* value = selectable(new QLabel(row.value, this));
     value->setObjectName(QStringLiteral("diagnostics.value"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long value (the migrations of a new store) wraps within the window rather than widening it.
+    value->setWordWrap(true);
     if (row.style == Style::monospaced)
         value->setFont(monospaced(font()));
     line->addWidget(value, 0, Qt::AlignVCenter);
@@ -181,6 +183,7 @@ ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, Launch
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
