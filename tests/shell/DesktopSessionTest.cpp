@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <functional>
 
 namespace tolvan {
 namespace {
@@ -127,6 +130,27 @@ protected:
     // One query against the running app's database, read-only (the app keeps writing meanwhile).
     QString query(const QString& sql) const { return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql}); }
 
+    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it. The item is enabled
+    // once start-up has built the board (the database file comes a little earlier, more so in the sanitizer build),
+    // and a disabled item swallows its key: pressed again, as a user would, until the chooser opens.
+    void addFolderThroughTheChooser(const QString& board, const QString& folder) {
+        QString chooser;
+        for (int attempt = 0; attempt < 10 && chooser.isEmpty(); ++attempt) {
+            activate(board);
+            press(u"ctrl+o"_qs);
+            test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 1500);
+        }
+        ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser";
+        type(folder);
+        press(u"Return"_qs);
+        // A completion list open over the name field takes the first Return.
+        if (!test::waitUntil([&] { return windowStartingWith(u"Add"_qs).isEmpty(); }, 1500))
+            press(u"Return"_qs);
+        ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"not_started"_qs; }, 10000))
+            << "no card in Not Started: " << query(u"SELECT display_path, status FROM cards"_qs).toStdString();
+        EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
+    }
+
     QString home;
     QProcessEnvironment environment;
     QProcess app;
@@ -227,27 +251,11 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     const int glyphWidth = geometry(strip).width();
     activate(board);
 
-    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it. The item is enabled
-    // once start-up has built the board (the database file comes a little earlier, more so in the sanitizer build),
-    // and a disabled item swallows its key: pressed again, as a user would, until the chooser opens.
-    QString chooser;
-    for (int attempt = 0; attempt < 10 && chooser.isEmpty(); ++attempt) {
-        activate(board);
-        press(u"ctrl+o"_qs);
-        test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 1500);
-    }
-    ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser";
-    type(folder);
-    press(u"Return"_qs);
-    // A completion list open over the name field takes the first Return.
-    if (!test::waitUntil([&] { return windowStartingWith(u"Add"_qs).isEmpty(); }, 1500))
-        press(u"Return"_qs);
-    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"not_started"_qs; }, 10000))
-        << "no card in Not Started: " << query(u"SELECT display_path, status FROM cards"_qs).toStdString();
-    EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
+    ASSERT_NO_FATAL_FAILURE(addFolderThroughTheChooser(board, folder));
     screenshot(u"added"_qs);
 
-    // Card > Move to Column Right (Ctrl+Alt+Right) moves the new card, which is selected, to In Progress.
+    // Card > Move to Column Right by its second shortcut (Ctrl+Alt+Right, which this window manager leaves to the
+    // app) moves the new card, which is selected, to In Progress.
     activate(board);
     press(u"ctrl+alt+Right"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"in_progress"_qs; }, 10000))
@@ -305,6 +313,59 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     EXPECT_GE(sessions[0].startedAt.secsTo(*sessions[0].endedAt), 1);
     EXPECT_EQ(sessions[0].targetSeconds, 1500);
     EXPECT_EQ(sessions[0].mood, Mood::ok);
+}
+
+// Under openbox's stock key bindings Ctrl+Alt+arrows switch desktops and never reach the app; the card moves
+// shown in the menu, Ctrl+Shift+arrows, do.
+TEST_F(DesktopSessionTest, underTheStockKeyBindingsCtrlShiftArrowsMoveTheCard) {
+    const QString stock = u"/etc/xdg/openbox/rc.xml"_qs;
+    if (qEnvironmentVariable("TOLVAN_X11_WM") != u"openbox"_qs || !QFileInfo::exists(stock))
+        GTEST_SKIP() << "openbox with its stock configuration is not installed";
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    // The run's window manager is replaced by one with the stock bindings, and put back afterwards.
+    const QString ownConfig = home + u"/openbox-rc.xml"_qs;
+    {
+        QFile file(ownConfig);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config "
+                   "xmlns=\"http://openbox.org/3.4/rc\"><desktops><number>4</number><firstdesk>1</firstdesk>"
+                   "<popupTime>0</popupTime></desktops></openbox_config>\n");
+    }
+    const auto replaceWindowManager = [](const QString& config) {
+        QProcess::startDetached(u"openbox"_qs, {u"--replace"_qs, u"--config-file"_qs, config});
+        QThread::msleep(1000);
+    };
+    replaceWindowManager(stock);
+    struct PutBack {
+        std::function<void()> run;
+        ~PutBack() { run(); }
+    } putBack{[&] { replaceWindowManager(ownConfig); }};
+    const auto currentDesktop = [] { return output(u"xprop"_qs, {u"-root"_qs, u"_NET_CURRENT_DESKTOP"_qs}); };
+
+    const QString folder = home + u"/Projects/Beta"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    const QString board = windowNamed(u"Tolvan"_qs);
+    ASSERT_NO_FATAL_FAILURE(addFolderThroughTheChooser(board, folder));
+
+    // Ctrl+Alt+Right goes to the next desktop; the card stays where it is.
+    activate(board);
+    const QString before = currentDesktop();
+    press(u"ctrl+alt+Right"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() != before; }, 3000))
+        << "the stock bindings did not switch desktops: " << currentDesktop().toStdString();
+    QThread::msleep(300);
+    EXPECT_EQ(query(u"SELECT status FROM cards"_qs), u"not_started"_qs);
+    press(u"ctrl+alt+Left"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == before; }, 3000));
+
+    // Ctrl+Shift+Right, as the Card menu shows it, moves the selected card to In Progress.
+    activate(board);
+    press(u"ctrl+shift+Right"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"in_progress"_qs; }, 10000))
+        << query(u"SELECT status FROM cards"_qs).toStdString();
+    screenshot(u"stock-bindings-moved"_qs);
 }
 
 } // namespace
