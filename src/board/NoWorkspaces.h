@@ -8,7 +8,9 @@ namespace tolvan {
 // one, and every command answers that.
 class NoWorkspaces final : public WorkspaceProviding {
 public:
+    const ChangeSignal& changes() const override { return m_changes; }
     std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
+    QStringList allSpaceUUIDs() const override { return {}; }
     WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
     QHash<QString, QString> boundSpaceByCard() const override { return {}; }
     bool isCurrentOnOtherDisplay(const QString&) const override { return false; }
@@ -17,6 +19,9 @@ public:
     void unbind(const QString&) override {}
     void unbindCards(const QSet<QString>&) override {}
     void reloadBindings() override {}
+
+private:
+    ChangeSignal m_changes;
 };
 
 } // namespace tolvan

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/ChangeSignal.h"
 #include "board/StartFocus.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,8 +20,13 @@ class WorkspaceProviding {
 public:
     virtual ~WorkspaceProviding() = default;
 
+    // Emits after any change of the current desktop, the bindings or the displays' desktops.
+    virtual const ChangeSignal& changes() const = 0;
+
     // The identifier of the desktop now shown; none when desktops cannot be read.
     virtual std::optional<QString> currentSpaceUUID() const = 0;
+    // Every desktop of every display, display after display, each display's desktops in their order.
+    virtual QStringList allSpaceUUIDs() const = 0;
 
     // ---- Card commands.
     // The desktop state of the card.

@@ -60,8 +60,16 @@ public:
 
 class FakeWorkspaces final : public WorkspaceProviding {
 public:
+    const ChangeSignal& changes() const override { return changeSignal; }
+    ChangeSignal changeSignal;
+
     std::optional<QString> currentSpaceUUID() const override { return current; }
     std::optional<QString> current = QStringLiteral("SPACE-1");
+    QStringList allSpaceUUIDs() const override {
+        QStringList all(spaces.cbegin(), spaces.cend());
+        all.sort();
+        return all;
+    }
 
     // ---- Card commands: a binding store of card id to desktop, and desktops that exist.
     WorkspaceState workspaceState(const QString& cardID) const override;
@@ -94,6 +102,8 @@ public:
         : m_timer(timer)
         , m_workspaces(workspaces) {}
 
+    const ChangeSignal& changes() const override { return changeSignal; }
+    ChangeSignal changeSignal;
     const TimerModel& timer() const override { return m_timer; }
     const WorkspaceProviding& workspaces() const override { return m_workspaces; }
     void boardReloaded(QDateTime at, std::optional<QString> currentSpaceUUID) override {

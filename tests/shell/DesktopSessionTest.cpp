@@ -1,7 +1,10 @@
 // The real app on the run's X display (scripts/with-x11, openbox), as a user's desktop sees it: its windows' class
 // and icon, the status item as a strip where no tray runs and as a tray icon where one does.
 #include "AppProcessFixture.h"
+#include "desktops/WorkspaceBindings.h"
+#include "desktops/X11SpaceProvider.h"
 #include "platform/BundleInfo.h"
+#include "platform/Defaults.h"
 #include "store/CardRepository.h"
 #include "store/TimeSessionRepository.h"
 #include "support/DatabaseFixture.h"
@@ -124,16 +127,11 @@ protected:
         output(u"import"_qs, {u"-window"_qs, u"root"_qs, dir + u"/session-"_qs + name + u".png"_qs});
     }
 
-    QString databasePath() const {
-        return home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier() + u"/Tolvan.sqlite"_qs;
-    }
-    // One query against the running app's database, read-only (the app keeps writing meanwhile).
-    QString query(const QString& sql) const { return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql}); }
-
-    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it. The item is enabled
-    // once start-up has built the board (the database file comes a little earlier, more so in the sanitizer build),
-    // and a disabled item swallows its key: pressed again, as a user would, until the chooser opens.
-    void addFolderThroughTheChooser(const QString& board, const QString& folder) {
+    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it; waits for the card.
+    void addFolder(const QString& board, const QString& folder) {
+        // The item is enabled once start-up has built the board (the database file comes a little earlier, more so in
+        // the sanitizer build), and a disabled item swallows its key: pressed again, as a user would, until the
+        // chooser opens.
         QString chooser;
         for (int attempt = 0; attempt < 10 && chooser.isEmpty(); ++attempt) {
             activate(board);
@@ -148,8 +146,48 @@ protected:
             press(u"Return"_qs);
         ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"not_started"_qs; }, 10000))
             << "no card in Not Started: " << query(u"SELECT display_path, status FROM cards"_qs).toStdString();
-        EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
     }
+
+    // The desktop openbox shows now, 0-based.
+    static int currentDesktop() {
+        for (const QString& line : output(u"wmctrl"_qs, {u"-d"_qs}).split(u'\n')) {
+            const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 2 && parts[1] == u"*"_qs)
+                return parts[0].toInt();
+        }
+        return -1;
+    }
+    // Shows that desktop with the board window on it, in front.
+    static void showDesktopWithBoard(int desktop, const QString& board) {
+        output(u"wmctrl"_qs, {u"-s"_qs, QString::number(desktop)});
+        test::waitUntil([&] { return currentDesktop() == desktop; }, 3000);
+        output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-t"_qs, QString::number(desktop)});
+        test::waitUntil([&] { return desktopOf(board) == QString::number(desktop); }, 3000);
+        activate(board);
+    }
+    // Opens the first card's menu with a right click on its face and chooses the entry so many places above its
+    // last one ("Remove from Board…" is last, under the Status, Priority and Project submenus).
+    void chooseInFirstCardMenu(const QString& board, int placesAboveLast, const QString& shot) {
+        const QRect frame = geometry(board);
+        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.x() + 110), QString::number(frame.y() + 190),
+                               u"click"_qs, u"3"_qs});
+        QThread::msleep(600);
+        screenshot(shot);
+        for (int i = 0; i <= placesAboveLast; ++i)
+            press(u"Up"_qs);
+        press(u"Return"_qs);
+    }
+    // The bindings stored in the app's standard defaults.
+    QList<WorkspaceBinding> storedBindings() const {
+        const Defaults defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
+        return WorkspaceBindings::decode(defaults.dataValue(WorkspaceBindings::defaultsKey).value_or(QByteArray()));
+    }
+
+    QString databasePath() const {
+        return home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier() + u"/Tolvan.sqlite"_qs;
+    }
+    // One query against the running app's database, read-only (the app keeps writing meanwhile).
+    QString query(const QString& sql) const { return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql}); }
 
     QString home;
     QProcessEnvironment environment;
@@ -251,7 +289,8 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     const int glyphWidth = geometry(strip).width();
     activate(board);
 
-    ASSERT_NO_FATAL_FAILURE(addFolderThroughTheChooser(board, folder));
+    ASSERT_NO_FATAL_FAILURE(addFolder(board, folder));
+    EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
     screenshot(u"added"_qs);
 
     // Card > Move to Column Right by its second shortcut (Ctrl+Alt+Right, which this window manager leaves to the
@@ -341,20 +380,19 @@ TEST_F(DesktopSessionTest, underTheStockKeyBindingsCtrlShiftArrowsMoveTheCard) {
         std::function<void()> run;
         ~PutBack() { run(); }
     } putBack{[&] { replaceWindowManager(ownConfig); }};
-    const auto currentDesktop = [] { return output(u"xprop"_qs, {u"-root"_qs, u"_NET_CURRENT_DESKTOP"_qs}); };
 
     const QString folder = home + u"/Projects/Beta"_qs;
     ASSERT_TRUE(QDir().mkpath(folder));
     launch();
     const QString board = windowNamed(u"Tolvan"_qs);
-    ASSERT_NO_FATAL_FAILURE(addFolderThroughTheChooser(board, folder));
+    ASSERT_NO_FATAL_FAILURE(addFolder(board, folder));
 
     // Ctrl+Alt+Right goes to the next desktop; the card stays where it is.
     activate(board);
-    const QString before = currentDesktop();
+    const int before = currentDesktop();
     press(u"ctrl+alt+Right"_qs);
     EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() != before; }, 3000))
-        << "the stock bindings did not switch desktops: " << currentDesktop().toStdString();
+        << "the stock bindings did not switch desktops: " << currentDesktop();
     QThread::msleep(300);
     EXPECT_EQ(query(u"SELECT status FROM cards"_qs), u"not_started"_qs);
     press(u"ctrl+alt+Left"_qs);
@@ -366,6 +404,48 @@ TEST_F(DesktopSessionTest, underTheStockKeyBindingsCtrlShiftArrowsMoveTheCard) {
     ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"in_progress"_qs; }, 10000))
         << query(u"SELECT status FROM cards"_qs).toStdString();
     screenshot(u"stock-bindings-moved"_qs);
+}
+
+TEST_F(DesktopSessionTest, aCardAssignedOnTheSecondDesktopIsOfferedThatDesktopFromTheFirstAndKeepsItAfterARestart) {
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    const QString folder = home + u"/Projects/Alpha"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    const QString board = windowNamed(u"Tolvan"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    addFolder(board, folder);
+    const QString cardID = query(u"SELECT id FROM cards"_qs);
+
+    // On the second desktop: "Assign to This Desktop", the entry right above the three submenus.
+    showDesktopWithBoard(1, board);
+    chooseInFirstCardMenu(board, 4, u"menu-unbound"_qs);
+    const QList<WorkspaceBinding> expected{{cardID, X11SpaceProvider::desktopUUID(1), {}}};
+    const auto boundCards = [&] {
+        QList<WorkspaceBinding> bindings = storedBindings();
+        for (WorkspaceBinding& binding : bindings)
+            binding.boundAt = {};
+        return bindings;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return boundCards() == expected; }, 5000))
+        << "the binding was not stored: " << boundCards().size();
+
+    // From the first desktop the menu offers the card's desktop: "Go to This Card's Desktop", above "Reassign to
+    // This Desktop" and "Unassign from Desktop", goes there.
+    showDesktopWithBoard(0, board);
+    chooseInFirstCardMenu(board, 6, u"menu-elsewhere"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 5000)) << "still on " << currentDesktop();
+
+    // A restart keeps it: on its desktop the menu reads "Assigned to this desktop" (a line that cannot be chosen)
+    // above "Unassign from Desktop", which unassigns it.
+    stop(app);
+    launch();
+    const QString again = windowNamed(u"Tolvan"_qs);
+    showDesktopWithBoard(1, again);
+    QThread::msleep(1500); // the first load shows the card
+    EXPECT_EQ(boundCards(), expected);
+    chooseInFirstCardMenu(again, 4, u"menu-here"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return storedBindings().isEmpty(); }, 5000)) << "still bound";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
+#include "board/WorkspaceProviding.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardViewRules.h"
 #include "board_views/CardDragging.h"
@@ -538,6 +539,11 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
                 update();
             });
         }
+        // A card's desktop state shows on its face.
+        connect(&board->workspaces().changes(), &ChangeSignal::changed, this, [this] {
+            m_list->relayout();
+            update();
+        });
         TimerModel* timer = &board->timer();
         connect(timer, &TimerModel::openSessionChanged, this, [this] {
             m_list->relayout();
