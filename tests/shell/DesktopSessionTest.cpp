@@ -168,8 +168,9 @@ protected:
     // Opens the first card's menu with a right click on its face and chooses the entry so many places above its
     // last one ("Remove from Board…" is last, under the Status, Priority and Project submenus).
     void chooseInFirstCardMenu(const QString& board, int placesAboveLast, const QString& shot) {
+        // The first face lies under the menu bar, the board's top bar and its column header.
         const QRect frame = geometry(board);
-        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.x() + 110), QString::number(frame.y() + 190),
+        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.x() + 110), QString::number(frame.y() + 150),
                                u"click"_qs, u"3"_qs});
         QThread::msleep(600);
         screenshot(shot);
