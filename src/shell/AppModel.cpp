@@ -105,8 +105,12 @@ void AppModel::releaseGraph() {
     emit servicesChanged();
 }
 
-void AppModel::showBoardWindow() {
-    m_windows.show(WindowRegistry::board());
+void AppModel::showBoardWindow(std::uint32_t userTime) {
+    m_windows.show(WindowRegistry::board(), userTime);
+}
+
+void AppModel::toggleSwitcher() {
+    showBoardWindow();
 }
 
 bool AppModel::leave(std::chrono::milliseconds bound) {

@@ -70,7 +70,11 @@ public:
     // The app's windows; the board window registers itself here.
     WindowRegistry& windows() { return m_windows; }
     // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
-    void showBoardWindow();
+    // The user time, when known, is the X server time of the action that asked (a second launch's startup id).
+    void showBoardWindow(std::uint32_t userTime = 0);
+    // The status item's click: opens or closes the desktop switcher panel; while the app has no switcher it shows
+    // the board window.
+    void toggleSwitcher();
 
     // When the app leaves: waits at most bound for the database jobs already queued, then releases the graph.
     // Returns false, leaving the graph in place, when the database thread is still busy: the process must then

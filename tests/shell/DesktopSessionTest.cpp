@@ -9,6 +9,7 @@
 #include "store/TimeSessionRepository.h"
 #include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,89 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     EXPECT_GE(sessions[0].startedAt.secsTo(*sessions[0].endedAt), 1);
     EXPECT_EQ(sessions[0].targetSeconds, 1500);
     EXPECT_EQ(sessions[0].mood, Mood::ok);
+}
+
+// Without a tray the strip is a dock: it keeps the band at the top of the screen over its width free, so a maximized
+// board window leaves it clear, and the strip stays at the very top.
+TEST_F(DesktopSessionTest, theStripIsADockWhoseBandAMaximizedWindowLeavesFree) {
+    launch();
+    QString strip;
+    ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
+    EXPECT_TRUE(property(strip, u"_NET_WM_WINDOW_TYPE"_qs).contains(u"_NET_WM_WINDOW_TYPE_DOCK"_qs))
+        << property(strip, u"_NET_WM_WINDOW_TYPE"_qs).toStdString();
+    // The band follows the strip's width, which changes with its title.
+    QRect band;
+    QString expected;
+    const bool followed = test::waitUntil(
+        [&] {
+            band = geometry(strip);
+            expected =
+                u"_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, %1, 0, 0, 0, 0, 0, %2, %3, 0, 0"_qs.arg(band.bottom() + 1)
+                    .arg(band.left())
+                    .arg(band.right());
+            return property(strip, u"_NET_WM_STRUT_PARTIAL"_qs) == expected;
+        },
+        5000);
+    EXPECT_TRUE(followed) << property(strip, u"_NET_WM_STRUT_PARTIAL"_qs).toStdString() << " for "
+                          << expected.toStdString();
+    EXPECT_EQ(band.top(), 0);
+    EXPECT_EQ(band.right() + 1, screenSize().width());
+
+    const QString board = windowNamed(u"Tolvan"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-b"_qs, u"add,maximized_vert,maximized_horz"_qs});
+    const auto frameTop = [&] {
+        // The top of the window manager's frame: the window's own top less the frame's title bar.
+        const QStringList extents = property(board, u"_NET_FRAME_EXTENTS"_qs).section(u'=', 1).split(u',');
+        return geometry(board).top() - (extents.size() == 4 ? extents[2].trimmed().toInt() : 0);
+    };
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return property(board, u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_MAXIMIZED_HORZ"_qs); }, 5000));
+    QThread::msleep(500);
+    EXPECT_GE(frameTop(), band.bottom() + 1) << "the maximized window covers the strip";
+    EXPECT_EQ(geometry(strip).top(), 0) << "the strip moved under its own band";
+    screenshot(u"strip-beside-maximized"_qs);
+}
+
+// The board window on another desktop comes to the desktop the user is on and takes the keyboard: by a click on the
+// strip, and by a second launch, which hands over the time of its startup notification.
+TEST_F(DesktopSessionTest, aStripClickAndASecondLaunchBringTheBoardFromAnotherDesktop) {
+    launch();
+    QString strip;
+    ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
+    const QString board = windowNamed(u"Tolvan"_qs);
+    const qulonglong boardNumber = board.toULongLong(nullptr, 16);
+    const auto active = [] { return output(u"xdotool"_qs, {u"getactivewindow"_qs}).toULongLong(); };
+
+    // The user goes to the second desktop; the board stays on the first.
+    output(u"wmctrl"_qs, {u"-s"_qs, u"1"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 3000));
+    ASSERT_EQ(desktopOf(board), u"0"_qs);
+    const QRect band = geometry(strip);
+    output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(band.center().x()), QString::number(band.center().y()),
+                           u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(test::waitUntil([&] { return desktopOf(board) == u"1"_qs; }, 5000))
+        << "the board stayed on desktop " << desktopOf(board).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return active() == boardNumber; }, 5000)) << "the board was not activated";
+    EXPECT_EQ(currentDesktop(), 1);
+
+    // To the third desktop, then a second launch with its startup notification's id.
+    output(u"wmctrl"_qs, {u"-s"_qs, u"2"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 2; }, 3000));
+    test::XClient client;
+    ASSERT_TRUE(client.isOpen());
+    QProcessEnvironment launching = environment;
+    launching.insert(u"DESKTOP_STARTUP_ID"_qs, u"test-launch_TIME%1"_qs.arg(client.serverTime()));
+    QProcess second;
+    second.setProcessEnvironment(launching);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TOLVAN_APP), {});
+    ASSERT_TRUE(second.waitForFinished(5000)) << "the second launch kept running";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return desktopOf(board) == u"2"_qs; }, 5000))
+        << "the board stayed on desktop " << desktopOf(board).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return active() == boardNumber; }, 5000)) << "the board was not activated";
+    EXPECT_EQ(currentDesktop(), 2);
+    screenshot(u"board-brought-to-desktop-3"_qs);
 }
 
 // Under openbox's stock key bindings Ctrl+Alt+arrows switch desktops and never reach the app; the card moves

@@ -35,6 +35,9 @@ constexpr std::chrono::milliseconds leavingBound{500};
 } // namespace
 
 int main(int argc, char** argv) {
+    // The launcher's startup-notification id, read before the toolkit takes it from the environment: a second
+    // launch hands it over, so the first instance may activate its window for this launch.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvan"));
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
 
     // One app per user, claimed before anything opens the database: a later launch hands its request over.
     tolvan::SingleInstance instance;
-    switch (instance.claim(tolvan::SingleInstance::showBoardRequest())) {
+    switch (instance.claim(tolvan::SingleInstance::showBoardRequest(startupId))) {
     case tolvan::SingleInstance::Claim::first:
         break;
     case tolvan::SingleInstance::Claim::handedOver:
@@ -80,8 +83,9 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&delegate, &tolvan::TolvanAppDelegate::terminationReplied, &quitPath, &tolvan::QuitPath::proceed);
     QObject::connect(&instance, &tolvan::SingleInstance::requestReceived, &app, [&app](const QByteArray& request) {
-        if (request == tolvan::SingleInstance::showBoardRequest())
-            app.showBoardWindow();
+        const tolvan::SingleInstance::Request asked = tolvan::SingleInstance::parseRequest(request);
+        if (asked.verb == tolvan::SingleInstance::showBoardVerb())
+            app.showBoardWindow(tolvan::SingleInstance::startupTime(asked.startupId));
     });
 
     // The store opens on its own thread while the windows are made; the launch hook joins this start-up.

@@ -4,6 +4,7 @@
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "platform/X11Connection.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
 #include "shell/AppModel.h"
@@ -47,17 +48,34 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
     setCentralWidget(m_root);
     // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
     // was closed, restored when minimised, raised and activated.
-    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)] {
-        if (!window)
-            return;
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window->show();
-        window->raise();
-        window->activateWindow();
+    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)](std::uint32_t userTime) {
+        if (window)
+            window->bringForward(userTime);
     });
 }
 
 BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::bringForward(std::uint32_t userTime) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    if (!m_x11)
+        m_x11 = X11Connection::forApplication();
+    if (!m_x11->isApplicationConnection() || !m_x11->isUsable()) {
+        activateWindow();
+        return;
+    }
+    // As an app's window is brought to the desktop the user is on: moved there from another desktop, then
+    // activated for the user's action. Without the time of the action that asked (a click in the app), the
+    // toolkit's own activation carries the time of the last input the app saw.
+    const auto window = static_cast<xcb_window_t>(winId());
+    m_x11->moveToCurrentDesktop(window);
+    if (userTime != 0)
+        m_x11->requestActivation(window, userTime);
+    else
+        activateWindow();
+}
 
 void BoardWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

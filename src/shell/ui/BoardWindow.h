@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -13,6 +14,7 @@ namespace tolvan {
 class AppModel;
 class RootView;
 class Workspace;
+class X11Connection;
 
 // The board window: titled "Tolvan" (the status item and the Window menu find it by that title), 1180 by 760 by
 // default, with the root view as its content; its "Analytics" button stands at the end of the board's top bar. Where
@@ -26,6 +28,10 @@ public:
     ~BoardWindow() override;
 
     RootView* rootView() const { return m_root; }
+
+    // Shows the window on the desktop the user is on, raised and activated for the user's action at that X server
+    // time (0: the last input the app saw), also when it was on another desktop, closed or minimised.
+    void bringForward(std::uint32_t userTime = 0);
     // "Analytics" (opens the Analytics window), shown at the trailing end of the board's top bar.
     QAction* analyticsAction() const { return m_analytics; }
 
@@ -47,6 +53,8 @@ private:
     QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;
+    // Qt's X11 connection, for the desktop and the activation; made when first needed.
+    std::unique_ptr<X11Connection> m_x11;
 };
 
 } // namespace tolvan
