@@ -439,6 +439,38 @@ TEST_F(DesktopSessionTest, aStripClickAndASecondLaunchBringTheBoardFromAnotherDe
     screenshot(u"board-brought-to-desktop-3"_qs);
 }
 
+// The board window opens again where the user left it, at the size they gave it, and maximized when it was.
+TEST_F(DesktopSessionTest, theBoardWindowsFrameIsKeptAcrossLaunches) {
+    launch();
+    QString board = windowNamed(u"Tolvan"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,90,70,1000,600"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return geometry(board).size() == QSize(1000, 600); }, 5000))
+        << geometry(board).width() << "x" << geometry(board).height();
+    QThread::msleep(300);
+    const QRect left = geometry(board);
+    activate(board);
+    press(u"ctrl+q"_qs);
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app did not quit";
+
+    launch();
+    board = windowNamed(u"Tolvan"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return geometry(board) == left; }, 5000))
+        << geometry(board).x() << "," << geometry(board).y() << " " << geometry(board).width() << "x"
+        << geometry(board).height();
+
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-b"_qs, u"add,maximized_vert,maximized_horz"_qs});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return property(board, u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_MAXIMIZED_HORZ"_qs); }, 5000));
+    activate(board);
+    press(u"ctrl+q"_qs);
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app did not quit";
+    launch();
+    board = windowNamed(u"Tolvan"_qs);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return property(board, u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_MAXIMIZED_HORZ"_qs); }, 5000))
+        << property(board, u"_NET_WM_STATE"_qs).toStdString();
+}
+
 // Under openbox's stock key bindings Ctrl+Alt+arrows switch desktops and never reach the app; the card moves
 // shown in the menu, Ctrl+Shift+arrows, do.
 TEST_F(DesktopSessionTest, underTheStockKeyBindingsCtrlShiftArrowsMoveTheCard) {

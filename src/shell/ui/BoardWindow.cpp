@@ -4,6 +4,7 @@
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "platform/Defaults.h"
 #include "platform/X11Connection.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
@@ -11,6 +12,8 @@
 #include "shell/ui/RootView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
 
@@ -24,6 +27,10 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
     setObjectName(QStringLiteral("board"));
     setWindowTitle(QString::fromLatin1(windowTitleText));
     resize(1180, 760);
+    // The frame the window had when it was last closed or the app quit, fitted into the screen's available area.
+    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(QString::fromLatin1(frameKey)))
+        restoreGeometry(*frame);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &BoardWindow::keepFrame);
     std::function<QWidget*()> makeGate;
     if (installLocation != InstallLocation::Verdict::ok) {
         m_gateWorkspace = std::make_unique<SystemWorkspace>();
@@ -55,6 +62,15 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
 }
 
 BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::keepFrame() {
+    Defaults::standard().setData(QString::fromLatin1(frameKey), saveGeometry());
+}
+
+void BoardWindow::closeEvent(QCloseEvent* event) {
+    keepFrame();
+    QMainWindow::closeEvent(event);
+}
 
 void BoardWindow::bringForward(std::uint32_t userTime) {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -36,9 +36,14 @@ public:
     QAction* analyticsAction() const { return m_analytics; }
 
     static constexpr const char* windowTitleText = "Tolvan";
+    // The key of the window's frame (size, position, maximized) in the standard defaults suite.
+    static constexpr const char* frameKey = "boardWindowFrame";
+    // Stores the frame as it is now; done when the window closes and when the app quits.
+    void keepFrame();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // The gate's "Quit Tolvan": the app leaves through its quit path.
