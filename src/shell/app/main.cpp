@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
             pasteboard = std::make_unique<tolvan::SystemPasteboard>();
         graph->board().setWorkspace(workspace.get());
         graph->board().setPasteboard(pasteboard.get());
+        window.setDetailServices(workspace.get(), pasteboard.get());
     });
     QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
     delegate.setUpAfterLaunch(

@@ -1,6 +1,8 @@
 #include "shell/ui/BoardWindow.h"
 
+#include "base/Clock.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "card_detail_views/ui/CardDetailView.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
@@ -32,10 +34,17 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
     }
     m_root = new RootView(
         app,
-        [model = QPointer<AppModel>(app)]() -> QWidget* {
+        [this, model = QPointer<AppModel>(app)]() -> QWidget* {
             if (!model || !model->graph())
                 return nullptr;
-            return new BoardWindowBody(&model->graph()->board());
+            BoardWindowSlots slotsOfBody;
+            slotsOfBody.detailPane = [this](BoardModel& board, QWidget* parent) -> QWidget* {
+                if (!m_detailWorkspace || !m_detailPasteboard)
+                    return BoardWindowSlots::placeholderDetailPane(board, parent);
+                return CardDetailView::make(
+                    board, CardDetailParts{*m_detailWorkspace, *m_detailPasteboard, SystemClock::shared()}, parent);
+            };
+            return new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
         },
         makeGate, this);
     setCentralWidget(m_root);
@@ -53,6 +62,11 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
 }
 
 BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard) {
+    m_detailWorkspace = workspace;
+    m_detailPasteboard = pasteboard;
+}
 
 void BoardWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

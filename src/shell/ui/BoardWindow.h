@@ -12,6 +12,7 @@ class QToolBar;
 namespace tolvan {
 
 class AppModel;
+class Pasteboard;
 class RootView;
 class Workspace;
 
@@ -27,6 +28,9 @@ public:
     ~BoardWindow() override;
 
     RootView* rootView() const { return m_root; }
+    // The file manager and clipboard of the card detail pane, which the app makes once its store is open; until
+    // they are given, the inspector shows its placeholder.
+    void setDetailServices(Workspace* workspace, Pasteboard* pasteboard);
     QToolBar* toolbar() const { return m_toolbar; }
 
     static constexpr const char* windowTitleText = "Tolvan";
@@ -48,6 +52,8 @@ private:
     QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;
+    Workspace* m_detailWorkspace = nullptr;
+    Pasteboard* m_detailPasteboard = nullptr;
 };
 
 } // namespace tolvan
