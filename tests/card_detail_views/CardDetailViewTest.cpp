@@ -1,6 +1,7 @@
 #include "BoardModelFixture.h"
 
 #include "board/BoardModel.h"
+#include "board_views/ui/PreviewSheet.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/PaneButton.h"
@@ -16,7 +17,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace tolvan::test {
@@ -252,6 +255,117 @@ TEST_F(CardDetailViewTest, theNewFilesLineAndTheArchivedCardsPanes) {
     awaitBoard();
     EXPECT_FALSE(view.slot(u"desktopPane"_qs)->isVisibleTo(&view));
     EXPECT_TRUE(view.slot(u"keyFilesPane"_qs)->isVisibleTo(&view));
+}
+
+TEST_F(CardDetailViewTest, anotherCardKeepsTheModelAndSettingsAndAReloadOfTheSameCardLoadsNothing) {
+    const Card first = addCard(u"First"_qs);
+    const Card second = addCard(u"Second"_qs);
+    ASSERT_TRUE(load());
+    CardDetailView& view = show(first);
+    CardDetailModel* detail = &view.detail();
+    DetailPaneSettings* settings = &view.paneSettings();
+    int loads = 0;
+    QObject::connect(detail, &CardDetailModel::isLoadingChanged, detail, [&] { loads += detail->isLoading(); });
+
+    ASSERT_TRUE(load());
+    settle();
+    EXPECT_EQ(loads, 0) << "a reload's new value of the shown card starts no load";
+
+    model->setSelectedCardID(second.id);
+    settle();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(&view.detail(), detail);
+    EXPECT_EQ(&view.paneSettings(), settings);
+    EXPECT_EQ(detail->card()->id, second.id);
+    EXPECT_EQ(view.folderLine()->toolTip(), second.displayPath.toHtmlEscaped());
+}
+
+TEST_F(CardDetailViewTest, aFolderFoundUnreadableAfterTheLoadReloadsTheBoardWhichThenOffersLocate) {
+    const Card card = addCard(u"Acme"_qs);
+    ASSERT_TRUE(load());
+    model->setSelectedCardID(card.id);
+    ASSERT_TRUE(model->folderURL(*model->selectedCard()));
+    // The folder goes after the board resolved it: the pane's load finds it gone while the board still holds it.
+    ASSERT_TRUE(QDir(folderPath(u"Acme"_qs)).removeRecursively());
+    CardDetailView& view = show(card);
+    EXPECT_TRUE(view.detail().didFindFolderUnreadable());
+    ASSERT_TRUE(waitUntil([&] { return view.locateButton()->isVisibleTo(&view); }));
+}
+
+TEST_F(CardDetailViewTest, theQuickLookSheetFollowsThePreviewAndClosingItClearsIt) {
+    const Card card = addCard(u"Acme"_qs);
+    QFile file(folderPath(u"Acme"_qs) + u"/notes.txt"_qs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Notes");
+    file.close();
+    ASSERT_TRUE(load());
+    CardDetailView& view = show(card);
+    EXPECT_EQ(view.previewSheet(), nullptr);
+    view.detail().setPreviewURL(QUrl::fromLocalFile(file.fileName()));
+    QApplication::processEvents();
+    auto* sheet = qobject_cast<PreviewSheet*>(view.previewSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->url(), QUrl::fromLocalFile(file.fileName()));
+    sheet->doneButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view.detail().previewURL(), std::nullopt);
+    EXPECT_EQ(view.previewSheet(), nullptr);
+
+    // The model clearing it closes the sheet too.
+    view.detail().setPreviewURL(QUrl::fromLocalFile(file.fileName()));
+    QApplication::processEvents();
+    ASSERT_TRUE(view.previewSheet());
+    view.detail().setPreviewURL(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(view.previewSheet(), nullptr);
+}
+
+TEST_F(CardDetailViewTest, theErrorBannerShowsTheModelsMessageAsTextAndDismissClearsIt) {
+    const Card card = addCard(u"Acme"_qs);
+    ASSERT_TRUE(load());
+    CardDetailView& view = show(card);
+    view.detail().openLink(Link{u"x"_qs, u"<b>x</b>"_qs, u"file:///etc/passwd"_qs, std::nullopt});
+    QApplication::processEvents();
+    ASSERT_TRUE(view.errorBanner());
+    QStringList texts;
+    for (QLabel* label : view.errorBanner()->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(u"That link cannot be opened."_qs)) << texts.join(u'|').toStdString();
+    QAbstractButton* dismiss = nullptr;
+    for (QAbstractButton* button : view.errorBanner()->findChildren<QAbstractButton*>())
+        if (button->text() == u"Dismiss"_qs)
+            dismiss = button;
+    ASSERT_TRUE(dismiss);
+    dismiss->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view.detail().errorMessage(), std::nullopt);
+    EXPECT_EQ(view.errorBanner(), nullptr);
+}
+
+TEST(PaneButtonTest, variantsKeepTheirHeightOnOneLineAndDrawTheirOpacities) {
+    struct Case {
+        PaneButton::Variant variant;
+        qreal height;
+        qreal padding;
+    };
+    for (const Case& c : {Case{PaneButton::Variant::regular, 26, 10}, Case{PaneButton::Variant::small, 24, 8},
+                          Case{PaneButton::Variant::muted, 24, 8}, Case{PaneButton::Variant::quiet, 24, 6}}) {
+        PaneButton button(c.variant, {{QString(), u"A label long enough to be cut short in a narrow pane"_qs}});
+        EXPECT_EQ(button.sizeHint().height(), scaledPixels(c.height));
+        EXPECT_EQ(PaneButton::paddingPoints(c.variant), c.padding);
+        button.resize(80, button.sizeHint().height());
+        EXPECT_EQ(button.height(), scaledPixels(c.height));
+        // The whole rectangle is hit, also the corners a quiet button draws nothing in.
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
+        EXPECT_EQ(clicks.size(), 1);
+    }
+    PaneButton button(PaneButton::Variant::regular, {{u"folder"_qs, u"Open in Finder"_qs}});
+    EXPECT_EQ(button.faceOpacity(), 1.0);
+    button.setDown(true);
+    EXPECT_EQ(button.faceOpacity(), 0.6);
+    button.setEnabled(false);
+    EXPECT_EQ(button.faceOpacity(), 0.5) << "disabled, also while held down";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
+#include "platform/desktop/AccessibleAnnouncer.h"
+#include "platform/desktop/PortalMotionPreference.h"
 #include "platform/desktop/SystemPasteboard.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
@@ -67,6 +69,9 @@ int main(int argc, char** argv) {
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
     std::unique_ptr<tolvan::SystemWorkspace> workspace;
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
+    // The announcements and the Reduce Motion setting of the views, made with them.
+    std::unique_ptr<tolvan::AccessibleAnnouncer> announcer;
+    std::unique_ptr<tolvan::PortalMotionPreference> motion;
     tolvan::AppModel app;
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
@@ -115,7 +120,14 @@ int main(int argc, char** argv) {
             pasteboard = std::make_unique<tolvan::SystemPasteboard>();
         graph->board().setWorkspace(workspace.get());
         graph->board().setPasteboard(pasteboard.get());
-        window.setDetailServices(workspace.get(), pasteboard.get());
+        if (!announcer)
+            announcer = std::make_unique<tolvan::AccessibleAnnouncer>(&window);
+        window.setDetailServices(workspace.get(), pasteboard.get(), announcer.get(),
+                                 [&motion]() -> tolvan::MotionPreference* {
+                                     if (!motion)
+                                         motion = std::make_unique<tolvan::PortalMotionPreference>();
+                                     return motion.get();
+                                 });
     });
     QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
     delegate.setUpAfterLaunch(

@@ -41,8 +41,11 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
             slotsOfBody.detailPane = [this](BoardModel& board, QWidget* parent) -> QWidget* {
                 if (!m_detailWorkspace || !m_detailPasteboard)
                     return BoardWindowSlots::placeholderDetailPane(board, parent);
-                return CardDetailView::make(
-                    board, CardDetailParts{*m_detailWorkspace, *m_detailPasteboard, SystemClock::shared()}, parent);
+                return CardDetailView::make(board,
+                                            CardDetailParts{*m_detailWorkspace, *m_detailPasteboard,
+                                                            SystemClock::shared(), m_announcer,
+                                                            m_motion ? m_motion() : nullptr},
+                                            parent);
             };
             return new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
         },
@@ -63,9 +66,12 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
 
 BoardWindow::~BoardWindow() = default;
 
-void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard) {
+void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
+                                    std::function<MotionPreference*()> motion) {
     m_detailWorkspace = workspace;
     m_detailPasteboard = pasteboard;
+    m_announcer = announcer;
+    m_motion = std::move(motion);
 }
 
 void BoardWindow::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -11,7 +12,9 @@ class QToolBar;
 
 namespace tolvan {
 
+class Announcer;
 class AppModel;
+class MotionPreference;
 class Pasteboard;
 class RootView;
 class Workspace;
@@ -28,9 +31,11 @@ public:
     ~BoardWindow() override;
 
     RootView* rootView() const { return m_root; }
-    // The file manager and clipboard of the card detail pane, which the app makes once its store is open; until
-    // they are given, the inspector shows its placeholder.
-    void setDetailServices(Workspace* workspace, Pasteboard* pasteboard);
+    // The file manager and clipboard of the card detail pane, which the app makes once its store is open, with the
+    // app's announcer and Reduce Motion setting; until they are given, the inspector shows its placeholder.
+    // The setting is reached when the first pane is made (it asks the desktop's settings portal).
+    void setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
+                           std::function<MotionPreference*()> motion);
     QToolBar* toolbar() const { return m_toolbar; }
 
     static constexpr const char* windowTitleText = "Tolvan";
@@ -54,6 +59,8 @@ private:
     std::unique_ptr<Workspace> m_gateWorkspace;
     Workspace* m_detailWorkspace = nullptr;
     Pasteboard* m_detailPasteboard = nullptr;
+    Announcer* m_announcer = nullptr;
+    std::function<MotionPreference*()> m_motion;
 };
 
 } // namespace tolvan
