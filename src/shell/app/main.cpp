@@ -4,6 +4,8 @@
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
+#include "platform/desktop/AccessibleAnnouncer.h"
+#include "platform/desktop/PortalMotionPreference.h"
 #include "platform/desktop/SystemPasteboard.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
     // chrome and the panels: the desktops, the displays' sleep and the panels' window states all use it.
     const std::unique_ptr<tolvan::X11Connection> x11 = tolvan::X11Connection::forApplication();
     tolvan::X11Connection* qtX11 = x11->isApplicationConnection() ? x11.get() : nullptr;
+    // The announcements and the Reduce Motion setting of the views, made with them.
+    std::unique_ptr<tolvan::AccessibleAnnouncer> announcer;
+    std::unique_ptr<tolvan::PortalMotionPreference> motion;
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
@@ -121,6 +126,14 @@ int main(int argc, char** argv) {
             pasteboard = std::make_unique<tolvan::SystemPasteboard>();
         graph->board().setWorkspace(workspace.get());
         graph->board().setPasteboard(pasteboard.get());
+        if (!announcer)
+            announcer = std::make_unique<tolvan::AccessibleAnnouncer>(&window);
+        window.setDetailServices(workspace.get(), pasteboard.get(), announcer.get(),
+                                 [&motion]() -> tolvan::MotionPreference* {
+                                     if (!motion)
+                                         motion = std::make_unique<tolvan::PortalMotionPreference>();
+                                     return motion.get();
+                                 });
     });
     QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
     delegate.setUpAfterLaunch(

@@ -1,8 +1,10 @@
 #include "shell/ui/BoardWindow.h"
 
+#include "base/Clock.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
+#include "card_detail_views/ui/CardDetailView.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
@@ -45,7 +47,17 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         [this, model = QPointer<AppModel>(app)]() -> QWidget* {
             if (!model || !model->graph())
                 return nullptr;
-            auto* body = new BoardWindowBody(&model->graph()->board());
+            BoardWindowSlots slotsOfBody;
+            slotsOfBody.detailPane = [this](BoardModel& board, QWidget* parent) -> QWidget* {
+                if (!m_detailWorkspace || !m_detailPasteboard)
+                    return BoardWindowSlots::placeholderDetailPane(board, parent);
+                return CardDetailView::make(board,
+                                            CardDetailParts{*m_detailWorkspace, *m_detailPasteboard,
+                                                            SystemClock::shared(), m_announcer,
+                                                            m_motion ? m_motion() : nullptr},
+                                            parent);
+            };
+            auto* body = new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
             // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.
             if (auto* bar = body->boardView()->findChild<FilterBar*>())
                 bar->addTrailingAction(m_analytics);
@@ -91,6 +103,14 @@ void BoardWindow::bringForward(std::uint32_t userTime) {
         m_x11->requestActivation(window, userTime);
     else
         activateWindow();
+}
+
+void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
+                                    std::function<MotionPreference*()> motion) {
+    m_detailWorkspace = workspace;
+    m_detailPasteboard = pasteboard;
+    m_announcer = announcer;
+    m_motion = std::move(motion);
 }
 
 void BoardWindow::changeEvent(QEvent* event) {

@@ -5,13 +5,17 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
 
 namespace tolvan {
 
+class Announcer;
 class AppModel;
+class MotionPreference;
+class Pasteboard;
 class RootView;
 class Workspace;
 class X11Connection;
@@ -34,6 +38,11 @@ public:
     void bringForward(std::uint32_t userTime = 0);
     // "Analytics" (opens the Analytics window), shown at the trailing end of the board's top bar.
     QAction* analyticsAction() const { return m_analytics; }
+    // The file manager and clipboard of the card detail pane, which the app makes once its store is open, with the
+    // app's announcer and Reduce Motion setting; until they are given, the inspector shows its placeholder.
+    // The setting is reached when the first pane is made (it asks the desktop's settings portal).
+    void setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
+                           std::function<MotionPreference*()> motion);
 
     static constexpr const char* windowTitleText = "Tolvan";
     // The key of the window's frame (size, position, maximized) in the standard defaults suite.
@@ -60,6 +69,10 @@ private:
     std::unique_ptr<Workspace> m_gateWorkspace;
     // Qt's X11 connection, for the desktop and the activation; made when first needed.
     std::unique_ptr<X11Connection> m_x11;
+    Workspace* m_detailWorkspace = nullptr;
+    Pasteboard* m_detailPasteboard = nullptr;
+    Announcer* m_announcer = nullptr;
+    std::function<MotionPreference*()> m_motion;
 };
 
 } // namespace tolvan
