@@ -83,7 +83,7 @@ public:
     // The file name of the database inside the container.
     static QString databaseFileName() { return QStringLiteral("Tolvan.sqlite"); }
     // The switch of automatic timing of earlier versions; nothing reads it any more.
-    static QString obsoleteAutomaticTimingKey() { return QStringLiteral("workspaceAutomaticTimingEnabled"); }
+    static QString obsoleteAutomaticTimingKey() { return WorkspaceTimingSettings::obsoleteAutomaticTimingKey; }
 
 signals:
     void startupChanged();

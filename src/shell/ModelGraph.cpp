@@ -29,8 +29,24 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
     , m_workspaceBindings(Defaults::standard())
     , m_workspaces(m_spaceProvider, m_workspaceBindings, clockPause(clock), clock, &focusedScreenNumber)
     , m_boardViewSettings(Defaults::standard())
-    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr) {}
+    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr)
+    , m_timingSettings(WorkspaceTimingSettings::standard())
+    , m_inputActivity(x11)
+    , m_workCoordinator(m_timer, m_workspaces, m_timingSettings, m_inputActivity, m_checkPause.pause(),
+                        [board = QPointer<BoardModel>(&m_board)](const QString& cardID) -> std::optional<Card> {
+                            if (!board)
+                                return std::nullopt;
+                            for (const Card& card : board->cards()) {
+                                if (card.id == cardID)
+                                    return card;
+                            }
+                            return std::nullopt;
+                        }) {
+    m_board.setWorkCoordinator(&m_workCoordinator);
+}
 
-ModelGraph::~ModelGraph() = default;
+ModelGraph::~ModelGraph() {
+    m_board.setWorkCoordinator(nullptr);
+}
 
 } // namespace tolvan

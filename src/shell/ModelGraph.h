@@ -2,8 +2,12 @@
 
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
+#include "desktops/ContinuousPause.h"
+#include "desktops/SystemInputActivity.h"
+#include "desktops/WorkCoordinator.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
+#include "desktops/WorkspaceTimingSettings.h"
 #include "desktops/X11SpaceProvider.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
@@ -43,6 +47,8 @@ public:
     const WorkspaceModel& workspaces() const { return m_workspaces; }
     BoardModel& board() { return m_board; }
     const BoardModel& board() const { return m_board; }
+    WorkCoordinator& workCoordinator() { return m_workCoordinator; }
+    const WorkCoordinator& workCoordinator() const { return m_workCoordinator; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -58,10 +64,15 @@ private:
     //    work coordinator, the focus-length prompt, the file manager and the clipboard are set on it later.
     BoardViewSettings m_boardViewSettings;
     BoardModel m_board;
+    // 5. On-desktop time: the pause setting, the idle time on the app's X11 connection, the pause between checks
+    //    (counting time asleep) and the work coordinator, which hooks itself into the desktops and the timer and is
+    //    set on the board.
+    WorkspaceTimingSettings m_timingSettings;
+    SystemInputActivity m_inputActivity;
+    ContinuousPause m_checkPause;
+    WorkCoordinator m_workCoordinator;
 
     // The models still to come take their places below, in this order (each after what it is built from):
-    // 5. the workspace timing settings and the work coordinator, with the application delegate's four hooks (until
-    //    then AppModel gives the delegate the timer's two and the database's drain);
     // 6. the workspace shortcuts and the desktop switcher;
     // 7. the desktop-label settings, the Mission Control watcher and the desktop-label controller;
     // 8. the diagnostics model;

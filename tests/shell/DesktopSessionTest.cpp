@@ -392,5 +392,47 @@ TEST_F(DesktopSessionTest, aCardAssignedOnTheSecondDesktopIsOfferedThatDesktopFr
     EXPECT_TRUE(test::waitUntil([&] { return storedBindings().isEmpty(); }, 5000)) << "still bound";
 }
 
+TEST_F(DesktopSessionTest, onItsDesktopACardCollectsOneAutomaticSessionFromArrivalToDeparture) {
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    const QString folder = home + u"/Projects/Alpha"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    addFolder(windowNamed(u"Tolvan"_qs), folder);
+    const QString cardID = query(u"SELECT id FROM cards"_qs);
+    showDesktopWithBoard(1, windowNamed(u"Tolvan"_qs));
+    chooseInFirstCardMenu(windowNamed(u"Tolvan"_qs), 4, u"assign-for-timing"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return storedBindings().size() == 1; }, 5000));
+    output(u"wmctrl"_qs, {u"-s"_qs, u"0"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 0; }, 3000));
+
+    // A fresh start on the first desktop: what the assignment recorded is behind us, and the start-up's resume
+    // counts only input that comes after it.
+    stop(app);
+    launch();
+    QThread::msleep(2000);
+    const auto sessions = [&] {
+        return query(u"SELECT card_id || ' ' || started_at || ' ' || IFNULL(ended_at, '-') FROM time_sessions "
+                     "WHERE source = 'auto' ORDER BY started_at"_qs)
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const qsizetype before = sessions().size();
+    press(u"shift"_qs);
+    const qint64 arrived = QDateTime::currentSecsSinceEpoch();
+    output(u"wmctrl"_qs, {u"-s"_qs, u"1"_qs});
+    QThread::msleep(2000);
+    const qint64 left = QDateTime::currentSecsSinceEpoch();
+    output(u"wmctrl"_qs, {u"-s"_qs, u"0"_qs});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sessions().size() == before + 1 && !sessions().last().endsWith(u"-"_qs); }, 5000))
+        << sessions().join(u"; "_qs).toStdString();
+    const QStringList fields = sessions().last().split(u' ');
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0], cardID);
+    EXPECT_LE(std::abs(fields[1].toLongLong() - arrived), 1) << fields[1].toStdString() << " vs " << arrived;
+    EXPECT_LE(std::abs(fields[2].toLongLong() - left), 1) << fields[2].toStdString() << " vs " << left;
+}
+
 } // namespace
 } // namespace tolvan
