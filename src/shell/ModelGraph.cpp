@@ -5,6 +5,7 @@
 #include "folders/NewCardFolder.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Defaults.h"
+#include "platform/X11Connection.h"
 
 namespace tolvan {
 
@@ -22,7 +23,7 @@ QCoro::Task<NewCardFolder::Created> createCardFolder(QString typedName, QByteArr
 } // namespace
 
 ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation,
-                       Clock& clock, X11Connection& x11)
+                       Clock& clock, X11Connection& x11, DesktopLabelWindowFactory* labelWindows)
     : m_services(std::move(services))
     , m_timer(*m_services.database, focus, clock)
     , m_spaceProvider(x11)
@@ -41,11 +42,30 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
                                     return card;
                             }
                             return std::nullopt;
-                        }) {
+                        })
+    , m_labelSettings(Defaults::standard())
+    , m_overviewWatcher(m_overviewProbe)
+    , m_labels(m_workspaces, m_board, m_spaceProvider, m_labelSettings, m_overviewWatcher, labelWindows)
+    , m_x11(x11) {
     m_board.setWorkCoordinator(&m_workCoordinator);
+    QPointer<DesktopLabelController> labels(&m_labels);
+    m_overviewWatcher.setOnChange([labels](bool isOpen) {
+        if (labels)
+            labels->missionControlDidChange(isOpen);
+    });
+    m_labels.start();
+    // A desktop removed takes its windows, a label among them, elsewhere.
+    if (x11.isUsable())
+        m_desktopCountWatch = x11.watchRootProperty(x11.ewmh()->_NET_NUMBER_OF_DESKTOPS, [labels] {
+            if (labels)
+                labels->requestReconcile();
+        });
 }
 
 ModelGraph::~ModelGraph() {
+    if (m_desktopCountWatch != 0)
+        m_x11.stopWatching(m_desktopCountWatch);
+    m_labels.tearDown();
     m_board.setWorkCoordinator(nullptr);
 }
 

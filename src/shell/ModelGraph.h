@@ -3,6 +3,9 @@
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
 #include "desktops/ContinuousPause.h"
+#include "desktops/DesktopLabelController.h"
+#include "desktops/DesktopLabelSettings.h"
+#include "desktops/MissionControlWatcher.h"
 #include "desktops/SystemInputActivity.h"
 #include "desktops/WorkCoordinator.h"
 #include "desktops/WorkspaceBindings.h"
@@ -31,8 +34,9 @@ class ModelGraph {
 public:
     // Builds the models over an opened and migrated store. focus, newCardLocation, clock and the app's X11
     // connection must outlive the graph.
+    // The desktop labels are made through labelWindows (none: no labels), which must outlive the graph too.
     ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation, Clock& clock,
-               X11Connection& x11);
+               X11Connection& x11, DesktopLabelWindowFactory* labelWindows = nullptr);
     ~ModelGraph();
 
     ModelGraph(const ModelGraph&) = delete;
@@ -49,6 +53,8 @@ public:
     const BoardModel& board() const { return m_board; }
     WorkCoordinator& workCoordinator() { return m_workCoordinator; }
     const WorkCoordinator& workCoordinator() const { return m_workCoordinator; }
+    DesktopLabelSettings& desktopLabelSettings() { return m_labelSettings; }
+    DesktopLabelController& desktopLabels() { return m_labels; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -71,10 +77,17 @@ private:
     SystemInputActivity m_inputActivity;
     ContinuousPause m_checkPause;
     WorkCoordinator m_workCoordinator;
+    // 6. (the workspace shortcuts and the desktop switcher take their place here)
+    // 7. The desktop labels: their switch, the desktop overview's watcher and the controller of the labels, which is
+    //    told of changes of the number of desktops through a watch on the X11 connection.
+    DesktopLabelSettings m_labelSettings;
+    GnomeShellOverviewProbe m_overviewProbe;
+    MissionControlWatcher m_overviewWatcher;
+    DesktopLabelController m_labels;
+    X11Connection& m_x11;
+    int m_desktopCountWatch = 0;
 
     // The models still to come take their places below, in this order (each after what it is built from):
-    // 6. the workspace shortcuts and the desktop switcher;
-    // 7. the desktop-label settings, the Mission Control watcher and the desktop-label controller;
     // 8. the diagnostics model;
     // 9. the analytics model;
     // 10. the focus panel, FocusBudgetPrompt and its panel (the focus-length prompt and the panel that shows it).

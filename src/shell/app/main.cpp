@@ -1,6 +1,7 @@
 // The process entry of the app: the single-instance claim, the application, the quit path with its signals and
 // delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
+#include "desktops/ui/DesktopLabelWindow.h"
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
@@ -71,8 +72,11 @@ int main(int argc, char** argv) {
     // chrome and the panels: the desktops, the displays' sleep and the panels' window states all use it.
     const std::unique_ptr<tolvan::X11Connection> x11 = tolvan::X11Connection::forApplication();
     tolvan::X11Connection* qtX11 = x11->isApplicationConnection() ? x11.get() : nullptr;
+    // The desktop labels' windows, on Qt's X11 connection (none off X11).
+    tolvan::DesktopLabelWindows labelWindows(qtX11);
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
+    app.setDesktopLabelWindows(&labelWindows);
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
