@@ -64,6 +64,8 @@ public:
     // The app's one X11 connection, which the graph's desktops use; it must outlive every graph. Set before start();
     // without one the first start-up makes one of its own, kept for the life of this model.
     void setX11Connection(X11Connection* x11) { m_x11 = x11; }
+    // What makes the desktop labels' windows (none: no labels); it must outlive every graph. Set before start().
+    void setDesktopLabelWindows(DesktopLabelWindowFactory* windows) { m_labelWindows = windows; }
 
     // The application delegate whose hooks start-up fills (none: no hooks). Held weakly; set before start().
     void setDelegate(TolvanAppDelegate* delegate);
@@ -87,7 +89,7 @@ public:
     // The file name of the database inside the container.
     static QString databaseFileName() { return QStringLiteral("Tolvan.sqlite"); }
     // The switch of automatic timing of earlier versions; nothing reads it any more.
-    static QString obsoleteAutomaticTimingKey() { return QStringLiteral("workspaceAutomaticTimingEnabled"); }
+    static QString obsoleteAutomaticTimingKey() { return WorkspaceTimingSettings::obsoleteAutomaticTimingKey; }
 
 signals:
     void startupChanged();
@@ -110,6 +112,7 @@ private:
     NewCardLocationSettings m_newCardLocation;
     // Declared after what the graph's models hold references to, so it is released first.
     X11Connection* m_x11 = nullptr;
+    DesktopLabelWindowFactory* m_labelWindows = nullptr;
     std::unique_ptr<X11Connection> m_ownX11;
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;

@@ -1,6 +1,7 @@
 // The real app on the run's X display (scripts/with-x11, openbox), as a user's desktop sees it: its windows' class
 // and icon, the status item as a strip where no tray runs and as a tray icon where one does.
 #include "AppProcessFixture.h"
+#include "base/Text.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/X11SpaceProvider.h"
 #include "platform/BundleInfo.h"
@@ -563,6 +564,121 @@ TEST_F(DesktopSessionTest, aCardAssignedOnTheSecondDesktopIsOfferedThatDesktopFr
     EXPECT_EQ(boundCards(), expected);
     chooseInFirstCardMenu(again, 4, u"menu-here"_qs);
     EXPECT_TRUE(test::waitUntil([&] { return storedBindings().isEmpty(); }, 5000)) << "still bound";
+}
+
+TEST_F(DesktopSessionTest, onItsDesktopACardCollectsOneAutomaticSessionFromArrivalToDeparture) {
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    const QString folder = home + u"/Projects/Alpha"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    addFolder(windowNamed(u"Tolvan"_qs), folder);
+    const QString cardID = query(u"SELECT id FROM cards"_qs);
+    showDesktopWithBoard(1, windowNamed(u"Tolvan"_qs));
+    chooseInFirstCardMenu(windowNamed(u"Tolvan"_qs), 4, u"assign-for-timing"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return storedBindings().size() == 1; }, 5000));
+    output(u"wmctrl"_qs, {u"-s"_qs, u"0"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 0; }, 3000));
+
+    // A fresh start on the first desktop: what the assignment recorded is behind us, and the start-up's resume
+    // counts only input that comes after it.
+    stop(app);
+    launch();
+    QThread::msleep(2000);
+    const auto sessions = [&] {
+        return query(u"SELECT card_id || ' ' || started_at || ' ' || IFNULL(ended_at, '-') FROM time_sessions "
+                     "WHERE source = 'auto' ORDER BY started_at"_qs)
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const qsizetype before = sessions().size();
+    press(u"shift"_qs);
+    const qint64 arrived = QDateTime::currentSecsSinceEpoch();
+    output(u"wmctrl"_qs, {u"-s"_qs, u"1"_qs});
+    QThread::msleep(2000);
+    const qint64 left = QDateTime::currentSecsSinceEpoch();
+    output(u"wmctrl"_qs, {u"-s"_qs, u"0"_qs});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sessions().size() == before + 1 && !sessions().last().endsWith(u"-"_qs); }, 5000))
+        << sessions().join(u"; "_qs).toStdString();
+    const QStringList fields = sessions().last().split(u' ');
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0], cardID);
+    EXPECT_LE(std::abs(fields[1].toLongLong() - arrived), 1) << fields[1].toStdString() << " vs " << arrived;
+    EXPECT_LE(std::abs(fields[2].toLongLong() - left), 1) << fields[2].toStdString() << " vs " << left;
+}
+
+// The label windows (three times as wide as high, under a third of the screen) with the desktop each is on.
+QMap<QString, QString> labelWindows() {
+    QMap<QString, QString> labels;
+    for (const QString& line : output(u"wmctrl"_qs, {u"-lG"_qs}).split(u'\n')) {
+        // id, desktop, x, y, width, height, host, then the name
+        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() < 7)
+            continue;
+        const int width = parts[4].toInt();
+        const int height = parts[5].toInt();
+        if (width > 200 && width < 800 && std::abs(width - 3 * height) <= 3)
+            labels.insert(parts[0], parts[1]);
+    }
+    return labels;
+}
+
+TEST_F(DesktopSessionTest, eachDesktopWithACardCarriesOneClickThroughLabelThatStaysOnIt) {
+    // Two cards bound to the second and the fourth desktop, left by an earlier run.
+    QDir().mkpath(home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier());
+    QStringList ids;
+    {
+        auto connection = test::openStoreFile(databasePath());
+        const QDateTime made = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (const QString& name : {u"Alpha"_qs, u"Beta"_qs}) {
+            const Card card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/"_qs + name, name,
+                            CardStatus::inProgress, Priority::today, std::nullopt, std::nullopt, ids.size() + 1.0,
+                            false, made, made);
+            CardRepository::insertCard(*connection, card);
+            ids.append(card.id);
+        }
+    }
+    Defaults standard(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(standard.setData(WorkspaceBindings::defaultsKey,
+                                 WorkspaceBindings::encode({{ids[0], X11SpaceProvider::desktopUUID(1), now},
+                                                            {ids[1], X11SpaceProvider::desktopUUID(3), now}})));
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return labelWindows().size() == 2; }, 10000))
+        << output(u"wmctrl"_qs, {u"-lG"_qs}).toStdString();
+    EXPECT_EQ(QStringList(labelWindows().values()), (QStringList{u"1"_qs, u"3"_qs}))
+        << output(u"wmctrl"_qs, {u"-lG"_qs}).toStdString();
+
+    // Switching desktops leaves them where they are.
+    for (int desktop : {1, 3, 2, 0}) {
+        output(u"wmctrl"_qs, {u"-s"_qs, QString::number(desktop)});
+        test::waitUntil([&] { return currentDesktop() == desktop; }, 3000);
+    }
+    QThread::msleep(300);
+    QStringList desktops = labelWindows().values();
+    desktops.sort();
+    EXPECT_EQ(desktops, (QStringList{u"1"_qs, u"3"_qs}));
+
+    // On the second desktop, over the board window: the pointer on the label is over the board, and a click there
+    // reaches the board.
+    const QString board = windowNamed(u"Tolvan"_qs);
+    showDesktopWithBoard(1, board);
+    const QString label = labelWindows().key(u"1"_qs);
+    ASSERT_FALSE(label.isEmpty());
+    const QRect labelFrame = geometry(label);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,560,0,700,500"_qs});
+    QThread::msleep(500);
+    screenshot(u"desktop-label"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,0,0,1200,780"_qs});
+    QThread::msleep(500);
+    const QString x = QString::number(labelFrame.center().x());
+    const QString y = QString::number(labelFrame.center().y());
+    const QString under = output(u"xdotool"_qs, {u"mousemove"_qs, x, y, u"getmouse"_qs, u"--shell"_qs});
+    const qulonglong labelID = label.toULongLong(nullptr, 16);
+    EXPECT_FALSE(under.contains(u"WINDOW="_qs + QString::number(labelID))) << under.toStdString();
+    output(u"xdotool"_qs, {u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(test::waitUntil([&] { return activeName() == u"Tolvan"_qs; }, 3000)) << activeName().toStdString();
 }
 
 } // namespace

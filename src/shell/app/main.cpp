@@ -1,6 +1,7 @@
 // The process entry of the app: the single-instance claim, the application, the quit path with its signals and
 // delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
+#include "desktops/ui/DesktopLabelWindow.h"
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
@@ -79,8 +80,11 @@ int main(int argc, char** argv) {
     // The announcements and the Reduce Motion setting of the views, made with them.
     std::unique_ptr<tolvan::AccessibleAnnouncer> announcer;
     std::unique_ptr<tolvan::PortalMotionPreference> motion;
+    // The desktop labels' windows, on Qt's X11 connection (none off X11).
+    tolvan::DesktopLabelWindows labelWindows(qtX11);
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
+    app.setDesktopLabelWindows(&labelWindows);
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
