@@ -44,7 +44,8 @@ AppModel::AppModel(Clock& clock, QObject* parent)
     , m_focus(Defaults::standard())
     , m_newCardLocation(Defaults::standard(), [this](std::optional<QUrl> startIn) {
         return pickFolder(m_folderPicker, std::move(startIn));
-    }) {}
+    })
+    , m_desktopIdentityMigration(Defaults::standard()) {}
 
 AppModel::AppModel(QObject* parent)
     : AppModel(SystemClock::shared(), parent) {}
@@ -174,6 +175,9 @@ QCoro::Task<> AppModel::runStartup() {
             standard.remove(obsoleteAutomaticTimingKey());
     }
     installDelegateHooks();
+    // The desktop labels' controller takes its place in the graph just before this: the names of earlier versions
+    // are read again, and the notice is asked for when it is due (once per successful start-up).
+    m_desktopIdentityMigration.reload();
     connect(&m_graph->timer(), &TimerModel::openSessionChanged, this, [this] {
         if (m_graph && m_graph->timer().openSession())
             m_hadOpenSession = true;

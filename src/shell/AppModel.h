@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Completion.h"
+#include "desktops/DesktopIdentityMigration.h"
 #include "folders/NewCardLocationSettings.h"
 #include "shell/ModelGraph.h"
 #include "shell/WindowRegistry.h"
@@ -49,6 +50,9 @@ public:
     const TolvanServices* services() const { return m_graph ? &m_graph->services() : nullptr; }
     FocusSettings& focus() { return m_focus; }
     NewCardLocationSettings& newCardLocation() { return m_newCardLocation; }
+    // The desktop names of earlier versions: one for the process, made with the app model and kept over every graph;
+    // start-up reads it again once the desktop labels' controller is built.
+    DesktopIdentityMigration& desktopIdentityMigration() { return m_desktopIdentityMigration; }
     // The chooser of the new-card root (the app's panel); without one the choice is cancelled at once.
     void setNewCardFolderPicker(NewCardLocationSettings::FolderPicker picker) { m_folderPicker = std::move(picker); }
     bool isStarting() const { return m_starting.has_value(); }
@@ -99,6 +103,7 @@ private:
     FocusSettings m_focus;
     NewCardLocationSettings::FolderPicker m_folderPicker;
     NewCardLocationSettings m_newCardLocation;
+    DesktopIdentityMigration m_desktopIdentityMigration;
     // Declared after what the graph's models hold references to, so it is released first.
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;

@@ -18,6 +18,7 @@
 #include "shell/ui/AppChrome.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/DesktopNamesWindow.h"
 #include "shell/ui/GraphPanels.h"
 #include "shell/ui/SceneWindows.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
+    tolvan::DesktopNamesWindow desktopNames(app, &window);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
     tolvan::AppChrome chrome(app, window, [&quitPath] { quitPath.requestQuit(); });
     window.show();

@@ -1,6 +1,7 @@
 #include "shell/ui/BoardWindow.h"
 
 #include "board_views/ui/BoardWindowBody.h"
+#include "desktops/ui/DesktopIdentityMigrationView.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
@@ -40,6 +41,11 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         makeGate, this);
     setCentralWidget(m_root);
     addToolbar(app);
+    // The notice of desktop names from earlier versions opens over the board once its content is shown.
+    new DesktopIdentityMigrationPresenter(&app->desktopIdentityMigration(), m_root, [model = QPointer<AppModel>(app)] {
+        if (model)
+            model->windows().show(QLatin1String(DesktopIdentityMigrationView::identifier));
+    });
     // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
     // was closed, restored when minimised, raised and activated.
     app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)] {
