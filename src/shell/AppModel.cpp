@@ -109,6 +109,11 @@ void AppModel::showBoardWindow() {
     m_windows.show(WindowRegistry::board());
 }
 
+void AppModel::toggleSwitcher() {
+    // The switcher's panel takes this place; until then the board comes forward.
+    showBoardWindow();
+}
+
 bool AppModel::leave(std::chrono::milliseconds bound) {
     if (!m_graph)
         return true;

@@ -14,12 +14,14 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tolvan {
 
 class TolvanAppDelegate;
+class WorkspaceShortcuts;
 
 // The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
 // graph (ModelGraph) over it; once it is built the app is ready, and until then the windows show the start-up state.
@@ -70,6 +72,17 @@ public:
     WindowRegistry& windows() { return m_windows; }
     // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
     void showBoardWindow();
+    // What the status item's click and the global hot key do: close the switcher when its panel is visible, else
+    // open it. Until there is a switcher it brings the board window forward.
+    void toggleSwitcher();
+    // The app's global shortcuts and the function that installs them again (held, not owned; none off X11), for
+    // the settings window's shortcut section.
+    void setWorkspaceShortcuts(WorkspaceShortcuts* shortcuts, std::function<void()> reinstall) {
+        m_workspaceShortcuts = shortcuts;
+        m_reinstallShortcuts = std::move(reinstall);
+    }
+    WorkspaceShortcuts* workspaceShortcuts() const { return m_workspaceShortcuts; }
+    const std::function<void()>& reinstallShortcuts() const { return m_reinstallShortcuts; }
 
     // When the app leaves: waits at most bound for the database jobs already queued, then releases the graph.
     // Returns false, leaving the graph in place, when the database thread is still busy: the process must then
@@ -110,6 +123,8 @@ private:
     QPointer<TolvanAppDelegate> m_delegate;
     bool m_hadOpenSession = false;
     WindowRegistry m_windows;
+    WorkspaceShortcuts* m_workspaceShortcuts = nullptr;
+    std::function<void()> m_reinstallShortcuts;
 };
 
 } // namespace tolvan

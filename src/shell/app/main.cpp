@@ -8,6 +8,7 @@
 #include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/GlobalShortcuts.h"
 #include "shell/LaunchCadence.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
@@ -103,12 +104,22 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
+    // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
+    std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
     QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)
             return;
         if (!x11)
             x11 = tolvan::X11Connection::forApplication();
+        if (!shortcuts && x11->isUsable()) {
+            shortcuts = std::make_unique<tolvan::GlobalShortcuts>(*x11, [model = QPointer<tolvan::AppModel>(&app)] {
+                if (model)
+                    model->toggleSwitcher();
+            });
+            shortcuts->install();
+            app.setWorkspaceShortcuts(&shortcuts->shortcuts(), shortcuts->reinstall());
+        }
         panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
                                                        x11->isApplicationConnection() ? x11.get() : nullptr, &window);
         if (!workspace)
@@ -151,6 +162,8 @@ int main(int argc, char** argv) {
 
     application.exec();
     panels.reset();
+    app.setWorkspaceShortcuts(nullptr, {});
+    shortcuts.reset();
     sleep.reset();
     displays.reset();
     x11.reset();
