@@ -8,6 +8,7 @@ namespace tolvan {
 // one, and every command answers that.
 class NoWorkspaces final : public WorkspaceProviding {
 public:
+    const ChangeSignal& changes() const override { return m_changes; }
     std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
     WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
     QHash<QString, QString> boundSpaceByCard() const override { return {}; }
@@ -17,6 +18,9 @@ public:
     void unbind(const QString&) override {}
     void unbindCards(const QSet<QString>&) override {}
     void reloadBindings() override {}
+
+private:
+    ChangeSignal m_changes;
 };
 
 } // namespace tolvan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ChangeSignal.h"
 #include "store/Card.h"
 
 #include <QCoroTask>
@@ -19,6 +20,9 @@ class WorkspaceProviding;
 class WorkCoordinating {
 public:
     virtual ~WorkCoordinating() = default;
+
+    // Emits after any change of what the coordinator answers.
+    virtual const ChangeSignal& changes() const = 0;
 
     // The timer whose clock stamps the event, and the desktops whose current desktop goes with it.
     virtual const TimerModel& timer() const = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ChangeSignal.h"
 #include "board/StartFocus.h"
 
 #include <QCoroTask>
@@ -17,6 +18,9 @@ namespace tolvan {
 class WorkspaceProviding {
 public:
     virtual ~WorkspaceProviding() = default;
+
+    // Emits after any change of the current desktop, the bindings or the displays' desktops.
+    virtual const ChangeSignal& changes() const = 0;
 
     // The identifier of the desktop now shown; none when desktops cannot be read.
     virtual std::optional<QString> currentSpaceUUID() const = 0;

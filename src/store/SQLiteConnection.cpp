@@ -45,6 +45,22 @@ std::shared_ptr<SQLiteConnection> SQLiteConnection::open(const QString& path, Ac
     return std::shared_ptr<SQLiteConnection>(new SQLiteConnection(handle, path, access));
 }
 
+std::shared_ptr<SQLiteConnection> SQLiteConnection::openReadOnly(const QString& path) {
+    const QString version = QStringLiteral("PRAGMA user_version");
+    try {
+        auto connection = open(path, Access::readOnly);
+        connection->scalarInt(version);
+        return connection;
+    } catch (const SQLiteError&) {
+        // A read-only open fails where the file's write-ahead log has no shared-memory file yet and the folder is
+        // writable; a read-write connection that refuses writes reads it.
+    }
+    auto connection = open(path, Access::readWrite);
+    connection->execute(QStringLiteral("PRAGMA query_only = 1"));
+    connection->scalarInt(version);
+    return connection;
+}
+
 SQLiteConnection::SQLiteConnection(sqlite3* handle, QString path, Access access)
     : m_handle(handle)
     , m_path(std::move(path))

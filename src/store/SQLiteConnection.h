@@ -28,6 +28,12 @@ public:
     // Opens the file at path; throws SQLiteError ("opening <path>") when SQLite refuses.
     static std::shared_ptr<SQLiteConnection> open(const QString& path, Access access);
 
+    // A connection for a reader that never writes: the file opened read-only, proved readable by reading
+    // "PRAGMA user_version"; when that fails, opened again read-write (created when missing) with
+    // "PRAGMA query_only = 1", so that every write is refused, and proved the same way. Throws the second attempt's
+    // SQLiteError when that fails too; the first error is dropped.
+    static std::shared_ptr<SQLiteConnection> openReadOnly(const QString& path);
+
     SQLiteConnection(const SQLiteConnection&) = delete;
     SQLiteConnection& operator=(const SQLiteConnection&) = delete;
     ~SQLiteConnection();

@@ -2,7 +2,7 @@
 
 #include "base/ClockText.h"
 #include "base/Text.h"
-#include "timing/TimeTexts.h"
+#include "base/DurationText.h"
 #include "timing/TimerModel.h"
 
 #include <QStringList>

@@ -60,6 +60,9 @@ public:
 
 class FakeWorkspaces final : public WorkspaceProviding {
 public:
+    const ChangeSignal& changes() const override { return changeSignal; }
+    ChangeSignal changeSignal;
+
     std::optional<QString> currentSpaceUUID() const override { return current; }
     std::optional<QString> current = QStringLiteral("SPACE-1");
 
@@ -94,6 +97,8 @@ public:
         : m_timer(timer)
         , m_workspaces(workspaces) {}
 
+    const ChangeSignal& changes() const override { return changeSignal; }
+    ChangeSignal changeSignal;
     const TimerModel& timer() const override { return m_timer; }
     const WorkspaceProviding& workspaces() const override { return m_workspaces; }
     void boardReloaded(QDateTime at, std::optional<QString> currentSpaceUUID) override {

@@ -14,10 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QToolBar>
@@ -234,6 +235,59 @@ TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
     screenshot(*opened, u"analytics-starting"_qs);
+}
+
+// The sizes the board window sets follow the user's font: with an application font 1.5 times the standard 13,
+// the column headers, the search field, the Filter button and Add Card are 1.5 times their standard size.
+TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {
+    const QFont saved = QApplication::font();
+    const auto pixels = [](const QFont& font) {
+        return font.pixelSize() > 0 ? double(font.pixelSize())
+                                    : font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72;
+    };
+    struct Sizes {
+        double columnTitle = 0, search = 0, filter = 0, addCard = 0;
+    };
+    const auto measure = [&](int applicationPixels, const QString& shot) {
+        QFont font = saved;
+        font.setPixelSize(applicationPixels);
+        QApplication::setFont(font);
+        AppModel app;
+        BoardWindow window(&app);
+        window.show();
+        test::await(app.start());
+        Sizes sizes;
+        auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+        EXPECT_TRUE(body);
+        if (!body)
+            return sizes;
+        auto* title = body->findChild<QLabel*>(u"columnTitle"_qs);
+        auto* search = body->findChild<QLineEdit*>();
+        auto* filter = body->findChild<QToolButton*>(u"filter.menu"_qs);
+        auto* addCard = body->findChild<QToolButton*>(u"filter.addCard"_qs);
+        EXPECT_TRUE(title && search && filter && addCard);
+        if (title && search && filter && addCard)
+            sizes = {pixels(title->font()), pixels(search->font()), pixels(filter->font()), pixels(addCard->font())};
+        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+            QApplication::setPalette(boardPalette(appearance));
+            screenshot(window, shot + (appearance == Appearance::dark ? u"-dark"_qs : u"-light"_qs));
+        }
+        QApplication::setPalette(QPalette());
+        EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+        return sizes;
+    };
+    const Sizes standard = measure(13, u"font-standard"_qs);
+    const Sizes larger = measure(20, u"font-1.5x"_qs);
+    QApplication::setFont(saved);
+    EXPECT_NEAR(standard.columnTitle, 12.5, 0.01);
+    EXPECT_NEAR(standard.search, 13, 0.01);
+    EXPECT_NEAR(standard.filter, 12.5, 0.01);
+    EXPECT_NEAR(standard.addCard, 13, 0.01);
+    const double scale = 20.0 / 13;
+    EXPECT_NEAR(larger.columnTitle, 12.5 * scale, 0.01);
+    EXPECT_NEAR(larger.search, 13 * scale, 0.01);
+    EXPECT_NEAR(larger.filter, 12.5 * scale, 0.01);
+    EXPECT_NEAR(larger.addCard, 13 * scale, 0.01);
 }
 
 } // namespace

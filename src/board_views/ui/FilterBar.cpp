@@ -6,6 +6,7 @@
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterMenu.h"
 #include "folders/FolderChooser.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QButtonGroup>
@@ -99,12 +100,12 @@ protected:
 private:
     QFont titleFont() const {
         QFont font = this->font();
-        font.setPixelSize(13);
+        font = scaledFont(font, 13);
         return font;
     }
     QFont countFont() const {
         QFont font = this->font();
-        font.setPixelSize(11);
+        font = scaledFont(font, 11);
         font.setWeight(QFont::DemiBold);
         return font;
     }
@@ -171,7 +172,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
         button->setAccessibleName(segment.title);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIconSize(QSize(12, 12));
+        button->setIconSize(QSize(scaledPixels(12), scaledPixels(12)));
         button->setProperty("symbol", segment.symbol);
         m_modes->addButton(button, int(segment.mode));
         segments->addWidget(button);
@@ -184,20 +185,20 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
 
     // The search field.
     auto* searchRow = static_cast<FieldFrame*>(m_searchFrame)->row();
-    m_searchIcon->setIconSize(QSize(11, 11));
+    m_searchIcon->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_searchIcon->setFocusPolicy(Qt::NoFocus);
     m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     searchRow->addWidget(m_searchIcon);
     m_search->setPlaceholderText(QStringLiteral("Search folders"));
     m_search->setFrame(false);
-    m_search->setFixedWidth(190);
+    m_search->setFixedWidth(scaledPixels(190));
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     QFont searchFont = m_search->font();
-    searchFont.setPixelSize(13);
+    searchFont = scaledFont(searchFont, 13);
     m_search->setFont(searchFont);
     searchRow->addWidget(m_search);
-    m_clearSearch->setIconSize(QSize(11, 11));
+    m_clearSearch->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_clearSearch->setObjectName(QStringLiteral("filter.clearSearch"));
     m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
     searchRow->addWidget(m_clearSearch);
@@ -234,7 +235,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_presetRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_presetRow);
     m_group->setCheckable(true);
-    m_group->setIconSize(QSize(12, 12));
+    m_group->setIconSize(QSize(scaledPixels(12), scaledPixels(12)));
     m_group->setObjectName(QStringLiteral("filter.groupByProject"));
     m_group->setAccessibleName(QStringLiteral("Group by project"));
     m_group->setToolTip(QStringLiteral("Group the board into a row of columns per project"));
@@ -254,11 +255,11 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_addCard->setAccessibleDescription(AddCardTexts::hint);
     m_addCard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addCard->setPopupMode(QToolButton::InstantPopup);
-    m_addCard->setIconSize(QSize(11, 11));
+    m_addCard->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_addCard->setMenu(m_addCardMenu);
     m_addCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QFont addFont = m_addCard->font();
-    addFont.setPixelSize(13);
+    addFont = scaledFont(addFont, 13);
     addFont.setWeight(QFont::Medium);
     m_addCard->setFont(addFont);
     m_newFolder = m_addCardMenu->addAction(AddCardTexts::newFolder);

@@ -2,7 +2,7 @@
 
 #include "base/HexColor.h"
 #include "timing/MoodPresentation.h"
-#include "timing/TimeTexts.h"
+#include "base/DurationText.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,8 +7,7 @@
 namespace tolvan {
 namespace {
 
-TEST(SymbolImageTest, DrawsABundledSymbolInTheCallersColourAndRefusesUnknownNames)
-{
+TEST(SymbolImageTest, DrawsABundledSymbolInTheCallersColourAndRefusesUnknownNames) {
     ASSERT_TRUE(hasSymbol(QStringLiteral("folder")));
     const QColor red(200, 20, 20);
     const QImage image = symbolPixmap(QStringLiteral("folder"), 16, red, 2.0).toImage();

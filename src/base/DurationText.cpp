@@ -1,4 +1,4 @@
-#include "timing/TimeTexts.h"
+#include "base/DurationText.h"
 
 #include "base/Text.h"
 

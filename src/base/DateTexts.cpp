@@ -1,0 +1,161 @@
+#include "base/DateTexts.h"
+
+#include <unicode/calendar.h>
+#include <unicode/dtitvfmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/unistr.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace tolvan {
+
+namespace {
+
+icu::UnicodeString toUnicode(const QString& text) {
+    return icu::UnicodeString(reinterpret_cast<const char16_t*>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromUnicode(const icu::UnicodeString& text) {
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::Locale localeOf(const QString& localeID) {
+    return localeID.isEmpty() ? icu::Locale::getDefault()
+                              : icu::Locale::createFromName(localeID.toLatin1().constData());
+}
+
+// What a formatter is made for: kind, locale, zone, pattern or skeleton.
+using FormatterKey = std::tuple<int, QString, QString, QString>;
+enum Kind { patternKind, styleKind, intervalKind, generatorKind };
+
+// ICU formatters keep a calendar that formatting changes, so each thread has its own.
+struct Formatters {
+    std::map<FormatterKey, std::unique_ptr<icu::DateFormat>> formats;
+    std::map<FormatterKey, std::unique_ptr<icu::DateIntervalFormat>> intervals;
+    std::map<FormatterKey, std::unique_ptr<icu::DateTimePatternGenerator>> generators;
+    std::map<FormatterKey, QString> bestPatterns;
+};
+
+Formatters& formatters() {
+    thread_local Formatters cache;
+    return cache;
+}
+
+// The formatter's calendar takes the zone; the locale decides the rest.
+void adopt(icu::DateFormat& format, const Calendar& calendar) {
+    format.setCalendar(calendar.icuCalendar());
+}
+
+icu::DateFormat* styleFormat(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle,
+                             const QString& localeID, const Calendar& calendar) {
+    const FormatterKey key{styleKind, localeID, calendar.zoneID(), QString::number(int(dateStyle) * 100 + timeStyle)};
+    auto& slot = formatters().formats[key];
+    if (!slot) {
+        slot.reset(icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, localeOf(localeID)));
+        if (slot)
+            adopt(*slot, calendar);
+    }
+    return slot.get();
+}
+
+icu::DateFormat* patternFormat(const QString& pattern, const QString& localeID, const Calendar& calendar) {
+    const FormatterKey key{patternKind, localeID, calendar.zoneID(), pattern};
+    auto& slot = formatters().formats[key];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), localeOf(localeID), status);
+        if (U_FAILURE(status))
+            return nullptr;
+        adopt(*format, calendar);
+        slot = std::move(format);
+    }
+    return slot.get();
+}
+
+QString write(icu::DateFormat* format, const QDateTime& instant) {
+    if (!format || !instant.isValid())
+        return QString();
+    icu::UnicodeString text;
+    format->format(UDate(instant.toMSecsSinceEpoch()), text);
+    return fromUnicode(text);
+}
+
+} // namespace
+
+DateTexts::DateTexts(const Calendar& calendar, const QString& localeID)
+    : m_calendar(calendar)
+    , m_localeID(localeID.isEmpty() ? QString::fromLatin1(icu::Locale::getDefault().getName()) : localeID)
+    , m_zoneID(calendar.zoneID()) {}
+
+DateTexts DateTexts::current() {
+    return DateTexts(Calendar::current());
+}
+
+QString DateTexts::mediumDate(const QDateTime& instant) const {
+    return write(styleFormat(icu::DateFormat::kMedium, icu::DateFormat::kNone, m_localeID, m_calendar), instant);
+}
+
+QString DateTexts::longDate(const QDateTime& instant) const {
+    return write(styleFormat(icu::DateFormat::kLong, icu::DateFormat::kNone, m_localeID, m_calendar), instant);
+}
+
+QString DateTexts::timeOfDay(const QDateTime& instant) const {
+    QString text = write(styleFormat(icu::DateFormat::kNone, icu::DateFormat::kShort, m_localeID, m_calendar), instant);
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    return text;
+}
+
+QString DateTexts::bestPattern(const QString& skeleton) const {
+    Formatters& cache = formatters();
+    const FormatterKey key{generatorKind, m_localeID, QString(), skeleton};
+    const auto known = cache.bestPatterns.find(key);
+    if (known != cache.bestPatterns.end())
+        return known->second;
+    const FormatterKey generatorKey{generatorKind, m_localeID, QString(), QString()};
+    auto& generator = cache.generators[generatorKey];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!generator)
+        generator.reset(icu::DateTimePatternGenerator::createInstance(localeOf(m_localeID), status));
+    if (!generator || U_FAILURE(status))
+        return skeleton;
+    const icu::UnicodeString pattern = generator->getBestPattern(toUnicode(skeleton), status);
+    const QString result = U_FAILURE(status) ? skeleton : fromUnicode(pattern);
+    cache.bestPatterns.emplace(key, result);
+    return result;
+}
+
+QString DateTexts::skeleton(const QString& skeleton, const QDateTime& instant) const {
+    return pattern(bestPattern(skeleton), instant);
+}
+
+QString DateTexts::pattern(const QString& pattern, const QDateTime& instant) const {
+    return write(patternFormat(pattern, m_localeID, m_calendar), instant);
+}
+
+QString DateTexts::interval(const QString& skeleton, const QDateTime& from, const QDateTime& to) const {
+    if (!from.isValid() || !to.isValid())
+        return QString();
+    const FormatterKey key{intervalKind, m_localeID, m_zoneID, skeleton};
+    auto& slot = formatters().intervals[key];
+    UErrorCode status = U_ZERO_ERROR;
+    if (!slot) {
+        slot.reset(icu::DateIntervalFormat::createInstance(toUnicode(skeleton), localeOf(m_localeID), status));
+        if (!slot || U_FAILURE(status)) {
+            slot.reset();
+            return QString();
+        }
+        slot->setTimeZone(m_calendar.icuCalendar().getTimeZone());
+    }
+    const icu::DateInterval span(UDate(from.toMSecsSinceEpoch()), UDate(to.toMSecsSinceEpoch()));
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    slot->format(&span, text, position, status);
+    if (U_FAILURE(status))
+        return QString();
+    return fromUnicode(text);
+}
+
+} // namespace tolvan

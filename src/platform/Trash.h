@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/DescribedError.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tolvan {
+
+// A failure to put an item into the trash: the item stays where it was. The description is the system's sentence.
+class TrashError : public DescribedError {
+public:
+    explicit TrashError(QString description)
+        : DescribedError(std::move(description)) {}
+};
+
+// The desktop's trash (the freedesktop trash: the home trash, or the trash folder of the item's volume). Called
+// from any thread; the standard implementation keeps no state.
+class Trash {
+public:
+    virtual ~Trash() = default;
+
+    // Moves the item at the absolute path into the trash; a symbolic link goes itself, its target stays. Answers
+    // the item's path inside the trash, or nothing when the system reports none; throws TrashError when the item
+    // was not moved.
+    virtual std::optional<QString> moveToTrash(const QString& path) = 0;
+
+    // The system's trash.
+    static Trash& system();
+};
+
+} // namespace tolvan
