@@ -1,6 +1,8 @@
 #include "shell/ui/BoardWindow.h"
 
+#include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/FilterBar.h"
 #include "desktops/ui/DesktopIdentityMigrationView.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/desktop/SystemWorkspace.h"
@@ -11,7 +13,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QPointer>
-#include <QToolBar>
 
 namespace tolvan {
 
@@ -31,16 +32,20 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
                                                InstallLocation::bundlePath(), [this] { emit quitRequested(); });
         };
     }
+    makeAnalyticsAction(app);
     m_root = new RootView(
         app,
-        [model = QPointer<AppModel>(app)]() -> QWidget* {
+        [this, model = QPointer<AppModel>(app)]() -> QWidget* {
             if (!model || !model->graph())
                 return nullptr;
-            return new BoardWindowBody(&model->graph()->board());
+            auto* body = new BoardWindowBody(&model->graph()->board());
+            // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.
+            if (auto* bar = body->boardView()->findChild<FilterBar*>())
+                bar->addTrailingAction(m_analytics);
+            return body;
         },
         makeGate, this);
     setCentralWidget(m_root);
-    addToolbar(app);
     // The notice of desktop names from earlier versions opens over the board once its content is shown.
     new DesktopIdentityMigrationPresenter(&app->desktopIdentityMigration(), m_root, [model = QPointer<AppModel>(app)] {
         if (model)
@@ -71,18 +76,8 @@ void BoardWindow::colourSymbols() {
         m_analytics->setIcon(symbolIcon(QStringLiteral("chart.bar"), palette().color(QPalette::ButtonText)));
 }
 
-void BoardWindow::addToolbar(AppModel* app) {
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("boardToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->toggleViewAction()->setVisible(false);
-    // The primary action sits at the trailing end of the bar.
-    auto* spacer = new QWidget(m_toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-    auto* analytics = m_toolbar->addAction(QStringLiteral("Analytics"));
+void BoardWindow::makeAnalyticsAction(AppModel* app) {
+    auto* analytics = new QAction(QStringLiteral("Analytics"), this);
     m_analytics = analytics;
     colourSymbols();
     analytics->setObjectName(QStringLiteral("openAnalytics"));
@@ -91,7 +86,6 @@ void BoardWindow::addToolbar(AppModel* app) {
         if (model)
             model->windows().show(QStringLiteral("analytics"));
     });
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
 }
 
 } // namespace tolvan
