@@ -85,6 +85,17 @@ TEST_F(X11HotKeyTest, keyNamesAreReadThroughTheServersLayout) {
     EXPECT_EQ(WorkspaceShortcut::keyName(51, layout.get()), u"?"_qs); // Backspace types a control character
 }
 
+TEST_F(X11HotKeyTest, aNewKeymapIsReadWhenTheServerChangesIt) {
+    const QString setxkbmap = QStandardPaths::findExecutable(u"setxkbmap"_qs);
+    if (setxkbmap.isEmpty())
+        GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_EQ(WorkspaceShortcut::keyName(16, layout.get()), u"Y"_qs); // the key right of T on a US keyboard
+    ASSERT_EQ(QProcess::execute(setxkbmap, {u"-layout"_qs, u"de"_qs}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return WorkspaceShortcut::keyName(16, layout.get()) == u"Z"_qs; }, 5000));
+    ASSERT_EQ(QProcess::execute(setxkbmap, {u"-layout"_qs, u"us"_qs}), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return WorkspaceShortcut::keyName(16, layout.get()) == u"Y"_qs; }, 5000));
+}
+
 TEST_F(X11HotKeyTest, thePressTogglesAlsoWithTheLocksOnAndOnceWhileHeld) {
     registerDefault();
     pressAndExpect(1, "plain");
