@@ -45,7 +45,8 @@ AppModel::AppModel(Clock& clock, QObject* parent)
     , m_focus(Defaults::standard())
     , m_newCardLocation(Defaults::standard(), [this](std::optional<QUrl> startIn) {
         return pickFolder(m_folderPicker, std::move(startIn));
-    }) {}
+    })
+    , m_desktopIdentityMigration(Defaults::standard()) {}
 
 AppModel::AppModel(QObject* parent)
     : AppModel(SystemClock::shared(), parent) {}
@@ -135,6 +136,11 @@ void AppModel::toggleSwitcher() {
     showBoardWindow();
 }
 
+void AppModel::toggleSwitcher() {
+    // The switcher's panel takes this place; until then the board comes forward.
+    showBoardWindow();
+}
+
 bool AppModel::leave(std::chrono::milliseconds bound) {
     if (!m_graph)
         return true;
@@ -200,6 +206,9 @@ QCoro::Task<> AppModel::runStartup() {
     m_graph =
         std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11, m_labelWindows);
     installDelegateHooks();
+    // The desktop labels' controller takes its place in the graph just before this: the names of earlier versions
+    // are read again, and the notice is asked for when it is due (once per successful start-up).
+    m_desktopIdentityMigration.reload();
     connect(&m_graph->timer(), &TimerModel::openSessionChanged, this, [this] {
         if (m_graph && m_graph->timer().openSession())
             m_hadOpenSession = true;

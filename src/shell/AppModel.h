@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Completion.h"
+#include "desktops/DesktopIdentityMigration.h"
 #include "folders/NewCardLocationSettings.h"
 #include "shell/ModelGraph.h"
 #include "shell/WindowRegistry.h"
@@ -13,12 +14,14 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tolvan {
 
 class TolvanAppDelegate;
+class WorkspaceShortcuts;
 class X11Connection;
 
 // The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
@@ -50,6 +53,9 @@ public:
     const TolvanServices* services() const { return m_graph ? &m_graph->services() : nullptr; }
     FocusSettings& focus() { return m_focus; }
     NewCardLocationSettings& newCardLocation() { return m_newCardLocation; }
+    // The desktop names of earlier versions: one for the process, made with the app model and kept over every graph;
+    // start-up reads it again once the desktop labels' controller is built.
+    DesktopIdentityMigration& desktopIdentityMigration() { return m_desktopIdentityMigration; }
     // The chooser of the new-card root (the app's panel); without one the choice is cancelled at once.
     void setNewCardFolderPicker(NewCardLocationSettings::FolderPicker picker) { m_folderPicker = std::move(picker); }
     bool isStarting() const { return m_starting.has_value(); }
@@ -74,9 +80,17 @@ public:
     // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
     // The user time, when known, is the X server time of the action that asked (a second launch's startup id).
     void showBoardWindow(std::uint32_t userTime = 0);
-    // The status item's click: opens or closes the desktop switcher panel; while the app has no switcher it shows
-    // the board window.
+    // What the status item's click and the global hot key do: close the switcher when its panel is visible, else
+    // open it. Until there is a switcher it brings the board window forward.
     void toggleSwitcher();
+    // The app's global shortcuts and the function that installs them again (held, not owned; none off X11), for
+    // the settings window's shortcut section.
+    void setWorkspaceShortcuts(WorkspaceShortcuts* shortcuts, std::function<void()> reinstall) {
+        m_workspaceShortcuts = shortcuts;
+        m_reinstallShortcuts = std::move(reinstall);
+    }
+    WorkspaceShortcuts* workspaceShortcuts() const { return m_workspaceShortcuts; }
+    const std::function<void()>& reinstallShortcuts() const { return m_reinstallShortcuts; }
 
     // When the app leaves: waits at most bound for the database jobs already queued, then releases the graph.
     // Returns false, leaving the graph in place, when the database thread is still busy: the process must then
@@ -110,6 +124,7 @@ private:
     FocusSettings m_focus;
     NewCardLocationSettings::FolderPicker m_folderPicker;
     NewCardLocationSettings m_newCardLocation;
+    DesktopIdentityMigration m_desktopIdentityMigration;
     // Declared after what the graph's models hold references to, so it is released first.
     X11Connection* m_x11 = nullptr;
     DesktopLabelWindowFactory* m_labelWindows = nullptr;
@@ -119,6 +134,8 @@ private:
     QPointer<TolvanAppDelegate> m_delegate;
     bool m_hadOpenSession = false;
     WindowRegistry m_windows;
+    WorkspaceShortcuts* m_workspaceShortcuts = nullptr;
+    std::function<void()> m_reinstallShortcuts;
 };
 
 } // namespace tolvan

@@ -11,6 +11,7 @@
 #include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/GlobalShortcuts.h"
 #include "shell/LaunchCadence.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/AppChrome.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/DesktopNamesWindow.h"
 #include "shell/ui/GraphPanels.h"
 #include "shell/ui/SceneWindows.h"
 
@@ -104,6 +106,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
+    tolvan::DesktopNamesWindow desktopNames(app, &window);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
     tolvan::AppChrome chrome(
         app, window, [&quitPath] { quitPath.requestQuit(); }, qtX11);
@@ -119,10 +122,20 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
+    // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
+    std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
     QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)
             return;
+        if (!shortcuts && x11->isUsable()) {
+            shortcuts = std::make_unique<tolvan::GlobalShortcuts>(*x11, [model = QPointer<tolvan::AppModel>(&app)] {
+                if (model)
+                    model->toggleSwitcher();
+            });
+            shortcuts->install();
+            app.setWorkspaceShortcuts(&shortcuts->shortcuts(), shortcuts->reinstall());
+        }
         panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
@@ -170,6 +183,8 @@ int main(int argc, char** argv) {
 
     application.exec();
     panels.reset();
+    app.setWorkspaceShortcuts(nullptr, {});
+    shortcuts.reset();
     sleep.reset();
     displays.reset();
     // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled

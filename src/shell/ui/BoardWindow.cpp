@@ -5,6 +5,7 @@
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
 #include "card_detail_views/ui/CardDetailView.h"
+#include "desktops/ui/DesktopIdentityMigrationView.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
@@ -65,6 +66,11 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         },
         makeGate, this);
     setCentralWidget(m_root);
+    // The notice of desktop names from earlier versions opens over the board once its content is shown.
+    new DesktopIdentityMigrationPresenter(&app->desktopIdentityMigration(), m_root, [model = QPointer<AppModel>(app)] {
+        if (model)
+            model->windows().show(QLatin1String(DesktopIdentityMigrationView::identifier));
+    });
     // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
     // was closed, restored when minimised, raised and activated.
     app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)](std::uint32_t userTime) {
