@@ -25,7 +25,8 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
     : m_services(std::move(services))
     , m_timer(*m_services.database, focus, clock)
     , m_boardViewSettings(Defaults::standard())
-    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr) {}
+    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr)
+    , m_analytics(m_services) {}
 
 ModelGraph::~ModelGraph() = default;
 

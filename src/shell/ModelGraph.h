@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/AnalyticsModel.h"
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
 #include "board/NoWorkspaces.h"
@@ -35,6 +36,7 @@ public:
     const TimerModel& timer() const { return m_timer; }
     BoardModel& board() { return m_board; }
     const BoardModel& board() const { return m_board; }
+    AnalyticsModel& analytics() { return m_analytics; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -55,7 +57,11 @@ private:
     // 6. the workspace shortcuts and the desktop switcher;
     // 7. the desktop-label settings, the Mission Control watcher and the desktop-label controller;
     // 8. the diagnostics model;
-    // 9. the analytics model;
+
+    // 9. The analytics model: reads the store on a read-only connection of its own, opened at the window's first
+    //    showing.
+    AnalyticsModel m_analytics;
+
     // 10. the focus panel, FocusBudgetPrompt and its panel (the focus-length prompt and the panel that shows it).
     // After the graph: the start-up is marked ready and the first loads run (AppModel::runFirstLoads).
 };
