@@ -2,10 +2,9 @@
 
 #include "base/Calendar.h"
 #include "board_views/FlowLayout.h"
+#include "platform/SizeScale.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -26,12 +25,10 @@ constexpr double tagDotSize = 6;   // a tag's dot
 constexpr double chipPaddingX = 7;
 constexpr double chipPaddingY = 2;
 
-// A font of the application's family at a size in points, where a point is a logical pixel.
+// A font of the application's family at a size in points, where a point is a logical pixel at the standard text
+// size, scaled with the user's font.
 QFont sized(const QFont& base, double points, QFont::Weight weight) {
-    QFont font = base;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    font.setPointSizeF(points * 72.0 / dpi);
+    QFont font = scaledFont(base, points);
     font.setWeight(weight);
     return font;
 }
@@ -274,7 +271,7 @@ CardFaceFonts CardFaceFonts::from(const QFont& base) {
     CardFaceFonts fonts;
     fonts.name = sized(base, 13.5, QFont::DemiBold);
     fonts.marker = sized(base, 10, QFont::DemiBold);
-    fonts.marker.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    fonts.marker.setLetterSpacing(QFont::AbsoluteSpacing, scaledPoints(0.4));
     fonts.detail = sized(base, 11, QFont::Normal);
     fonts.action = sized(base, 11, QFont::Medium);
     fonts.strip = sized(base, 11.5, QFont::DemiBold);

@@ -4,6 +4,7 @@
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
+#include "board_views/ui/CardFaceDelegate.h"
 #include "board_views/ui/ColumnRow.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
@@ -189,6 +190,58 @@ TEST_F(BoardColumnsTest, aClickSelectsTheCardAndTheSelectionIsPaintedOnThatRowOn
     const QRect rect = column.listView()->visualRect(column.columnModel()->index(1));
     emit column.listView()->clicked(column.listView()->indexAt(rect.center()));
     EXPECT_EQ(model->selectedCardID(), second.id);
+}
+
+// A column of names of one, two and three lines' length, at a sweep of window widths: every face's rectangle lies
+// 15 points below the one before it and is as high as its laid-out face, so no two faces touch and every line of
+// every name is inside its face.
+TEST_F(BoardColumnsTest, facesWhoseNamesWrapKeepTheirGapAtEveryWidth) {
+    const QStringList names{u"Task 1"_qs, u"Task 002 \u2013 client work for the spring catalogue"_qs,
+                            u"Task 003 \u2013 client work for the spring catalogue, the autumn catalogue and the "
+                            u"winter one too"_qs};
+    const Priority priorities[] = {Priority::later, Priority::now, Priority::today, Priority::thisWeek};
+    for (int i = 0; i < 200; ++i) {
+        Card card = makeCard(i % 4 == 3 ? names[i % 3] + u" "_qs + QString::number(i)
+                                        : u"Task %1 \u2013 client work"_qs.arg(i, 3, 10, QLatin1Char('0')),
+                             CardStatus::notStarted, i);
+        card.priority = priorities[i % 4];
+        storeCard(card);
+    }
+    ASSERT_TRUE(load());
+    BoardView view(model.get());
+    view.show();
+    bool sawWrapped = false;
+    QList<int> widths;
+    for (int width = 940; width <= 1600; width += 37)
+        widths.append(width);
+    for (int width = 1580; width >= 940; width -= 41)
+        widths.append(width);
+    for (const int width : widths) {
+        view.resize(width, 700);
+        QApplication::processEvents();
+        auto* column = view.findChild<BoardColumnView*>(u"column-not_started"_qs);
+        ASSERT_TRUE(column);
+        CardListView* list = column->listView();
+        QApplication::processEvents();
+        std::optional<QRect> previous;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QRect face = CardFaceDelegate::faceRect(list->visualRect(index));
+            const CardFaceLayout laidOut = list->faceDelegate()->layout(index, face.width());
+            sawWrapped = sawWrapped || laidOut.nameLines.size() == 2;
+            EXPECT_GE(double(face.height()), laidOut.face.height()) << width << " " << row;
+            EXPECT_GE(double(face.height()), laidOut.nameRect.bottom()) << width << " " << row;
+            if (previous) {
+                EXPECT_EQ(face.top() - previous->bottom() - 1, CardFaceDelegate::gapAbove) << width << " " << row;
+            }
+            previous = face;
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    EXPECT_TRUE(sawWrapped);
+    view.resize(1180, 760);
+    screenshot(view, u"wrapped-names"_qs);
 }
 
 } // namespace

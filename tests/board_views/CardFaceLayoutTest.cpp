@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -73,14 +74,10 @@ TEST_F(CardFaceLayoutTest, theMeasuredHeightIsTheLaidOutHeightForEveryMixOfParts
 TEST_F(CardFaceLayoutTest, aNameJudgedAtAGlanceFitsExactlyWhenItsMeasuredAdvanceDoes) {
     // Kerned pairs, ligatures, accents, wide and narrow letters, blanks at the end; scripts that join or combine are
     // never judged at a glance.
-    const QStringList names{u"Card folder 17"_qs,
-                            u"AVAVAVAVAV To Ty Yo LT WAVE"_qs,
-                            u"office affluent fjord"_qs,
-                            u"Ærøskøbing Ångström façade"_qs,
-                            u"WWWWWWWWWWWWWWWWWWWW"_qs,
-                            u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"_qs,
-                            u"Quarterly reports   "_qs,
-                            u"A title long enough to need a second line and then some"_qs};
+    const QStringList names{u"Card folder 17"_qs,        u"AVAVAVAVAV To Ty Yo LT WAVE"_qs,
+                            u"office affluent fjord"_qs, u"Ærøskøbing Ångström façade"_qs,
+                            u"WWWWWWWWWWWWWWWWWWWW"_qs,  u"iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"_qs,
+                            u"Quarterly reports   "_qs,  u"A title long enough to need a second line and then some"_qs};
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const double measured = fonts.width(fonts.name, name);
@@ -256,6 +253,35 @@ TEST_F(CardFaceLayoutTest, aLongNameTakesTwoLinesAndALongTagStandsAloneAtItsFull
     EXPECT_GT(face.tagChips[1].rect.top(), face.tagChips[0].rect.top());
     EXPECT_GT(face.tagChips[1].rect.width(), 260.0);
     EXPECT_GT(face.tagChips[2].rect.top(), face.tagChips[1].rect.top());
+}
+
+// The face's fonts follow the user's font size: every size is the face's own at the standard 13 times the
+// application font's size over 13, and so the face grows with it.
+TEST_F(CardFaceLayoutTest, theFacesFontsAndHeightFollowTheApplicationFontSize) {
+    const QFont saved = QApplication::font();
+    const auto pixels = [](const QFont& font) {
+        return font.pixelSize() > 0 ? double(font.pixelSize())
+                                    : font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72;
+    };
+    QFont standard = saved;
+    standard.setPixelSize(13);
+    QApplication::setFont(standard);
+    const CardFaceFonts atStandard = CardFaceFonts::from(QApplication::font());
+    QFont larger = saved;
+    larger.setPixelSize(20);
+    QApplication::setFont(larger);
+    const CardFaceFonts atLarger = CardFaceFonts::from(QApplication::font());
+    QApplication::setFont(saved);
+
+    EXPECT_NEAR(pixels(atStandard.name), 13.5, 0.01);
+    EXPECT_NEAR(pixels(atStandard.detail), 11, 0.01);
+    EXPECT_NEAR(pixels(atLarger.name), 13.5 * 20 / 13, 0.01);
+    EXPECT_NEAR(pixels(atLarger.chip), 11 * 20.0 / 13, 0.01);
+    EXPECT_GT(atLarger.nameLine, atStandard.nameLine * 1.3);
+    CardFaceInputs inputs = plain();
+    inputs.card.deadline = now.addDays(2);
+    EXPECT_GT(cardFaceHeight(inputs, 260, atLarger, now, calendar),
+              cardFaceHeight(inputs, 260, atStandard, now, calendar) * 1.2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/FilterBar.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "shell/AppModel.h"
@@ -14,10 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QToolBar>
@@ -197,17 +199,16 @@ TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
-TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
+TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     AppModel app;
     BoardWindow window(&app);
     SceneWindows scenes(app);
     window.show();
-    ASSERT_TRUE(window.toolbar());
-    QAction* analytics = window.toolbar()->findChild<QAction*>(u"openAnalytics"_qs);
+    QAction* analytics = window.analyticsAction();
     ASSERT_TRUE(analytics);
+    EXPECT_EQ(analytics->objectName(), u"openAnalytics"_qs);
     EXPECT_EQ(analytics->text(), u"Analytics"_qs);
     EXPECT_EQ(analytics->toolTip(), u"Open Analytics (⇧⌘1)"_qs);
-    EXPECT_EQ(window.toolbar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     analytics->trigger();
     QWidget* opened = scenes.window(SceneWindows::analytics());
     ASSERT_TRUE(opened);
@@ -234,6 +235,113 @@ TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
     screenshot(*opened, u"analytics-starting"_qs);
+}
+
+// The board window has no toolbar row: "Analytics" is the last control of the board's top bar. The window can be
+// made as small as the board's minimum of 940 by 500, before start-up, with the board, and with the inspector open;
+// the start-up pages' frame does not stay in force once the board shows.
+TEST_F(RootViewTest, theWindowShrinksToTheBoardsMinimumAndAnalyticsEndsTheTopBar) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    EXPECT_FALSE(window.findChild<QToolBar*>());
+    const auto smallest = [&] {
+        QApplication::processEvents();
+        window.resize(100, 100);
+        QApplication::processEvents();
+        return window.size();
+    };
+    EXPECT_EQ(smallest(), QSize(900, 460)); // the start-up page's frame while it shows
+    test::await(app.start());
+    ASSERT_EQ(window.rootView()->shown(), RootView::Shown::board);
+    EXPECT_EQ(smallest(), QSize(940, 500));
+
+    auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+    ASSERT_TRUE(body);
+    auto* bar = body->findChild<FilterBar*>();
+    ASSERT_TRUE(bar);
+    auto* analytics = bar->findChild<QToolButton*>(u"openAnalytics"_qs);
+    ASSERT_TRUE(analytics);
+    EXPECT_EQ(analytics->defaultAction(), window.analyticsAction());
+    EXPECT_EQ(analytics->text(), u"Analytics"_qs);
+    EXPECT_TRUE(analytics->isVisible());
+    EXPECT_GE(analytics->geometry().left(), bar->addCardButton()->geometry().right());
+    // At the smallest width every control of the bar has its full size, titles included.
+    EXPECT_FALSE(bar->isCompact());
+    for (QAbstractButton* button : bar->modeButtons())
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_GE(analytics->width(), analytics->sizeHint().width());
+
+    app.graph()->board().setSelectedCardID(u"no such card"_qs);
+    QApplication::processEvents();
+    ASSERT_TRUE(body->inspectorPresented());
+    EXPECT_EQ(smallest(), QSize(940, 500));
+    EXPECT_GE(body->splitter()->sizes().value(1), 320);
+    // Beside the open column the bar shows the modes and Analytics by their symbols.
+    EXPECT_TRUE(bar->isCompact());
+    EXPECT_EQ(analytics->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    screenshot(window, u"smallest-with-inspector"_qs);
+    app.graph()->board().setSelectedCardID(std::nullopt);
+    EXPECT_EQ(smallest(), QSize(940, 500));
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(boardPalette(appearance));
+        screenshot(window, appearance == Appearance::dark ? u"smallest-dark"_qs : u"smallest-light"_qs);
+    }
+    QApplication::setPalette(QPalette());
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
+// The sizes the board window sets follow the user's font: with an application font 1.5 times the standard 13,
+// the column headers, the search field, the Filter button and Add Card are 1.5 times their standard size.
+TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {
+    const QFont saved = QApplication::font();
+    const auto pixels = [](const QFont& font) {
+        return font.pixelSize() > 0 ? double(font.pixelSize())
+                                    : font.pointSizeF() * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72;
+    };
+    struct Sizes {
+        double columnTitle = 0, search = 0, filter = 0, addCard = 0;
+    };
+    const auto measure = [&](int applicationPixels, const QString& shot) {
+        QFont font = saved;
+        font.setPixelSize(applicationPixels);
+        QApplication::setFont(font);
+        AppModel app;
+        BoardWindow window(&app);
+        window.show();
+        test::await(app.start());
+        Sizes sizes;
+        auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+        EXPECT_TRUE(body);
+        if (!body)
+            return sizes;
+        auto* title = body->findChild<QLabel*>(u"columnTitle"_qs);
+        auto* search = body->findChild<QLineEdit*>();
+        auto* filter = body->findChild<QToolButton*>(u"filter.menu"_qs);
+        auto* addCard = body->findChild<QToolButton*>(u"filter.addCard"_qs);
+        EXPECT_TRUE(title && search && filter && addCard);
+        if (title && search && filter && addCard)
+            sizes = {pixels(title->font()), pixels(search->font()), pixels(filter->font()), pixels(addCard->font())};
+        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+            QApplication::setPalette(boardPalette(appearance));
+            screenshot(window, shot + (appearance == Appearance::dark ? u"-dark"_qs : u"-light"_qs));
+        }
+        QApplication::setPalette(QPalette());
+        EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+        return sizes;
+    };
+    const Sizes standard = measure(13, u"font-standard"_qs);
+    const Sizes larger = measure(20, u"font-1.5x"_qs);
+    QApplication::setFont(saved);
+    EXPECT_NEAR(standard.columnTitle, 12.5, 0.01);
+    EXPECT_NEAR(standard.search, 13, 0.01);
+    EXPECT_NEAR(standard.filter, 12.5, 0.01);
+    EXPECT_NEAR(standard.addCard, 13, 0.01);
+    const double scale = 20.0 / 13;
+    EXPECT_NEAR(larger.columnTitle, 12.5 * scale, 0.01);
+    EXPECT_NEAR(larger.search, 13 * scale, 0.01);
+    EXPECT_NEAR(larger.filter, 12.5 * scale, 0.01);
+    EXPECT_NEAR(larger.addCard, 13 * scale, 0.01);
 }
 
 } // namespace

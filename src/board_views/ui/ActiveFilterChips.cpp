@@ -3,6 +3,7 @@
 #include "board/BoardModel.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/Swatch.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ FilterChipButton::FilterChipButton(FilterChip chip, QWidget* parent)
 
 QFont FilterChipButton::labelFont() const {
     QFont font = this->font();
-    font.setPixelSize(12); // 11.5 points, to whole pixels
+    font = scaledFont(font, 11.5);
     return font;
 }
 
@@ -100,8 +101,8 @@ void FilterChipButton::paintEvent(QPaintEvent*) {
     const int labelWidth = metrics.horizontalAdvance(m_chip.label);
     painter.drawText(QRectF(x, 0, labelWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_chip.label);
     x += labelWidth + gap;
-    const QPixmap mark = symbolPixmap(QStringLiteral("xmark"), markSize, ThemeColor::fieldIcon.resolve(palette),
-                                      devicePixelRatioF());
+    const QPixmap mark =
+        symbolPixmap(QStringLiteral("xmark"), markSize, ThemeColor::fieldIcon.resolve(palette), devicePixelRatioF());
     painter.drawPixmap(QPointF(x, middle - markSize / 2.0), mark);
 }
 
@@ -116,7 +117,7 @@ ActiveFilterChips::ActiveFilterChips(BoardModel* board, QWidget* parent)
     m_clearAll->setObjectName(QStringLiteral("filter.clearAll"));
     m_clearAll->setCursor(Qt::PointingHandCursor);
     QFont font = m_clearAll->font();
-    font.setPixelSize(12);
+    font = scaledFont(font, 12);
     m_clearAll->setFont(font);
     m_layout->addWidget(m_clearAll);
     m_layout->addStretch(1);

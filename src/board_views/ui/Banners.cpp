@@ -2,6 +2,7 @@
 
 #include "board/BoardModel.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,7 +31,7 @@ BannerSymbol::BannerSymbol(Kind kind, DynamicColor color, QWidget* parent)
 
 QSize BannerSymbol::sizeHint() const {
     QFont font = this->font();
-    font.setPointSizeF(12);
+    font = scaledFont(font, 12);
     const int line = QFontMetrics(font).height();
     return QSize(line, line);
 }
@@ -89,7 +90,7 @@ QLabel* BannerChrome::addSymbolAndMessage(BannerSymbol::Kind symbol, DynamicColo
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     QFont font = text->font();
-    font.setPointSizeF(12);
+    font = scaledFont(font, 12);
     text->setFont(font);
     if (selectable)
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -102,7 +103,7 @@ QPushButton* BannerChrome::addLink(const QString& title, std::function<void()> a
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     QFont font = button->font();
-    font.setPointSizeF(12); // the message's size, so the two share the first line's baseline
+    font = scaledFont(font, 12); // the message's size, so the two share the first line's baseline
     button->setFont(font);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); }"));
     connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });

@@ -2,15 +2,17 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
+#include "board/WorkspaceProviding.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardViewRules.h"
 #include "board_views/CardDragging.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/CardFaceDelegate.h"
 #include "board_views/ui/CardMenu.h"
-#include "platform/symbols/SymbolImage.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
+#include "platform/symbols/SymbolImage.h"
 #include "timing/TimerModel.h"
 
 #include <QDrag>
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -137,6 +140,15 @@ void CardListView::repaintCard(const QString& cardID) {
     const int row = column ? column->rowOf(cardID) : -1;
     if (row >= 0)
         viewport()->update(visualRect(column->index(row)));
+}
+
+void CardListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // A face's height depends on the width (a name may take one line or two): the rows are laid out again when
+    // the width changes. The list view itself does so only for a change of height in a list that flows top to
+    // bottom, so faces measured at the old width would be drawn at the new one, touching or apart.
+    if (event->size().width() != event->oldSize().width())
+        scheduleDelayedItemsLayout();
 }
 
 int CardListView::rowsHeight(int width) const {
@@ -270,8 +282,8 @@ void CardListView::startDrag(Qt::DropActions) {
         {
             QPainter painter(&image);
             const CardFaceInputs inputs = m_faces->inputs(picked.first());
-            m_faces->paintFace(painter, m_faces->layout(picked.first(), face.width()), inputs.card,
-                               inputs.isSelected, palette());
+            m_faces->paintFace(painter, m_faces->layout(picked.first(), face.width()), inputs.card, inputs.isSelected,
+                               palette());
         }
         drag->setPixmap(image);
         drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - face.topLeft());
@@ -341,7 +353,7 @@ EmptyColumnHint::EmptyColumnHint(CardStatus status, QWidget* parent)
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     QFont font = m_label->font();
-    font.setPointSizeF(11.5);
+    font = scaledFont(font, 11.5);
     m_label->setFont(font);
     layout->addWidget(m_label);
     setAcceptDrops(true);
@@ -403,7 +415,7 @@ ColumnCount::ColumnCount(CardStatus status, QWidget* parent)
 
 QFont ColumnCount::countFont() const {
     QFont font = this->font();
-    font.setPointSizeF(11.5);
+    font = scaledFont(font, 11.5);
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -457,9 +469,9 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     auto* titleLabel = new ThemedLabel(title(status), ThemeColor::text, header);
     titleLabel->setObjectName(QStringLiteral("columnTitle"));
     QFont titleFont = titleLabel->font();
-    titleFont.setPointSizeF(12.5);
+    titleFont = scaledFont(titleFont, 12.5);
     titleFont.setWeight(QFont::DemiBold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.15);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, scaledPoints(0.15));
     titleLabel->setFont(titleFont);
     headerLayout->addWidget(titleLabel);
     headerLayout->addStretch(1);
@@ -503,6 +515,11 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     connect(m_list, &CardListView::dropped, this, &BoardColumnView::handDrop);
     connect(m_hint, &EmptyColumnHint::dropped, this, &BoardColumnView::handDrop);
     connect(m_model, &QAbstractItemModel::modelReset, this, &BoardColumnView::update);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &BoardColumnView::followSelectedRow);
     connect(m_model, &BoardColumnModel::countChanged, this, &BoardColumnView::update);
     if (board) {
         connect(board, &BoardModel::groupByProjectChanged, this, &BoardColumnView::update);
@@ -514,14 +531,19 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
             }
         });
         // What the faces show besides the cards themselves: their heights may change with it.
-        for (auto signal : {&BoardModel::tagsChanged, &BoardModel::checklistProgressChanged,
-                            &BoardModel::resolutionsChanged, &BoardModel::projectsChanged,
-                            &BoardModel::tagIDsByCardChanged}) {
+        for (auto signal :
+             {&BoardModel::tagsChanged, &BoardModel::checklistProgressChanged, &BoardModel::resolutionsChanged,
+              &BoardModel::projectsChanged, &BoardModel::tagIDsByCardChanged}) {
             connect(board, signal, this, [this] {
                 m_list->relayout();
                 update();
             });
         }
+        // A card's desktop state shows on its face.
+        connect(&board->workspaces().changes(), &ChangeSignal::changed, this, [this] {
+            m_list->relayout();
+            update();
+        });
         TimerModel* timer = &board->timer();
         connect(timer, &TimerModel::openSessionChanged, this, [this] {
             m_list->relayout();
@@ -564,8 +586,8 @@ void BoardColumnView::update() {
     m_bodyStack->setCurrentWidget(count == 0 ? static_cast<QWidget*>(m_hint) : m_list);
     m_hint->setVisible(count == 0 && !m_awaitsFirstPicture);
     if (!m_scrolls) {
-        const int listHeight =
-            m_list->rowsHeight(std::max(1, m_body->width() - 2 * bodyPadding)) + listBottomPadding + appendMinimumHeight;
+        const int listHeight = m_list->rowsHeight(std::max(1, m_body->width() - 2 * bodyPadding)) + listBottomPadding +
+                               appendMinimumHeight;
         m_list->setFixedHeight(count == 0 ? 0 : listHeight);
         m_body->setFixedHeight(count == 0 ? m_hint->sizeHint().height() + 2 * bodyPadding
                                           : listHeight + 2 * bodyPadding);
@@ -581,11 +603,27 @@ void BoardColumnView::resizeEvent(QResizeEvent* event) {
 }
 
 void BoardColumnView::scrollToSelection() {
+    m_selectedRow = -1;
     if (!m_board || !m_board->selectedCardID())
         return;
     const int row = m_model->rowOf(*m_board->selectedCardID());
+    m_selectedRow = row;
     if (row >= 0)
         m_list->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+}
+
+void BoardColumnView::followSelectedRow() {
+    const int row = m_board && m_board->selectedCardID() ? m_model->rowOf(*m_board->selectedCardID()) : -1;
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
+    if (row < 0)
+        return;
+    // Once the list has laid out its new rows.
+    postCall(this, [this] {
+        if (m_selectedRow >= 0 && m_selectedRow < m_model->rowCount())
+            m_list->scrollTo(m_model->index(m_selectedRow), QAbstractItemView::EnsureVisible);
+    });
 }
 
 void BoardColumnView::paintEvent(QPaintEvent*) {

@@ -123,6 +123,10 @@ BoardView::BoardView(BoardModel* board, BoardViewParts parts, QWidget* parent)
     m_layout->setSpacing(0);
     m_banners->setContentsMargins(0, 0, 0, 0);
     m_banners->setSpacing(0);
+    if (m_parts.top) {
+        if (QWidget* top = m_parts.top(this))
+            m_layout->addWidget(top);
+    }
     if (board && m_parts.bar) {
         m_bar = m_parts.bar(*board, this);
         if (m_bar) {

@@ -21,8 +21,8 @@ class BoardModel;
 class NewCardModel;
 class SheetPresenter;
 
-// The board window's main area, top to bottom: the bar (the filter bar, with a divider under it), the banners
-// (error, notice, update, filtered-empty) and the content of the board's mode, on the board's background, never
+// The board window's main area, top to bottom: the top part, the bar (the filter bar, with a divider under it), the
+// banners (error, notice, update, filtered-empty) and the content of the board's mode, on the board's background, never
 // laid out smaller than 940 by 500. The board mode shows the flat board (one row of columns, padded by 10) or,
 // grouped by project, the swimlanes, inside a frame that takes keyboard focus: the arrow keys move the selection
 // within the selected card's lane, and taking focus selects the first card when no shown card is selected.

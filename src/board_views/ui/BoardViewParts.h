@@ -25,6 +25,8 @@ struct NewCardSheetInputs {
 // part without a factory is left out (the due-soon mode shows a plain title in its place). The standard parts are
 // those of the app; tests may hand the body their own.
 struct BoardViewParts {
+    // The widget first in the main column, over the bar, built once with the body.
+    std::function<QWidget*(QWidget* parent)> top;
     // The bar over the banners (the filter bar), built once with the body; a divider goes under it.
     std::function<QWidget*(BoardModel& board, QWidget* parent)> bar;
     // The update banner: always in the stack under the notice, deciding itself whether it shows.

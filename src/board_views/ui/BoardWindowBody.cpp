@@ -2,9 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardView.h"
-#include "board_views/ui/ThemedLabel.h"
 
 #include <QScreen>
 #include <QSplitter>
@@ -14,42 +12,30 @@
 namespace tolvan {
 namespace {
 
-// The selected card's place in the column until its detail pane is built: the card's name, centred.
-QWidget* makeDetailPlaceholder(QWidget* parent) {
-    auto* pane = new QWidget(parent);
-    pane->setObjectName(QStringLiteral("cardDetail"));
-    auto* layout = new QVBoxLayout(pane);
-    layout->addStretch(1);
-    auto* name = new ThemedLabel(QString(), ThemeColor::text, pane);
-    name->setObjectName(QStringLiteral("cardDetailName"));
-    QFont font = name->font();
-    font.setPointSizeF(15);
-    font.setWeight(QFont::DemiBold);
-    name->setFont(font);
-    name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    layout->addWidget(name);
-    auto* folder = new ThemedLabel(QString(), ThemeColor::secondaryText, pane);
-    folder->setObjectName(QStringLiteral("cardDetailFolder"));
-    folder->setAlignment(Qt::AlignCenter);
-    folder->setWordWrap(true);
-    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(folder);
-    layout->addStretch(1);
-    return pane;
+BoardViewParts partsWithTop(std::function<QWidget*(QWidget* parent)> top) {
+    BoardViewParts parts = BoardViewParts::standard();
+    parts.top = std::move(top);
+    return parts;
 }
 
 } // namespace
 
 BoardWindowBody::BoardWindowBody(BoardModel* board, QWidget* parent)
+    : BoardWindowBody(board, BoardWindowSlots{}, parent) {}
+
+BoardWindowBody::BoardWindowBody(BoardModel* board, BoardWindowSlots windowSlots, QWidget* parent)
     : QWidget(parent)
     , m_board(board)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
-    , m_boardView(new BoardView(board, m_splitter))
+    , m_boardView(new BoardView(board, partsWithTop(windowSlots.top), m_splitter))
     , m_inspector(new QWidget(m_splitter))
     , m_inspectorStack(new QStackedLayout(m_inspector))
     , m_empty(new QWidget(m_inspector))
-    , m_detail(makeDetailPlaceholder(m_inspector)) {
+    , m_detail(new QWidget(m_inspector))
+    , m_slots(std::move(windowSlots))
+    , m_boardMinimumWidth(m_boardView->minimumWidth()) {
+    if (!m_slots.detailPane)
+        m_slots.detailPane = &BoardWindowSlots::placeholderDetailPane;
     setObjectName(QStringLiteral("boardWindowBody"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +46,10 @@ BoardWindowBody::BoardWindowBody(BoardModel* board, QWidget* parent)
     m_inspector->setMaximumWidth(inspectorMaximumWidth);
     m_inspectorStack->addWidget(m_empty);
     m_inspectorStack->addWidget(m_detail);
+    m_detail->setObjectName(QStringLiteral("inspectorDetail"));
+    auto* detailLayout = new QVBoxLayout(m_detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(0);
 
     m_splitter->setObjectName(QStringLiteral("boardSplitter"));
     m_splitter->addWidget(m_boardView);
@@ -97,18 +87,24 @@ void BoardWindowBody::followSelection() {
         return;
     m_placing = true;
     m_inspector->setVisible(presented);
+    // The open column never raises the window's minimum above the board's own: in a window that narrow the board
+    // gives the column its room.
+    m_boardView->setMinimumWidth(
+        presented ? std::max(0, m_boardMinimumWidth - m_splitter->handleWidth() - inspectorMinimumWidth)
+                  : m_boardMinimumWidth);
     m_placing = false;
     if (!presented)
         return;
     // The column opens at its ideal width beside a board of at least its minimum width; a window too narrow for
     // both grows, unless it fills the screen, and never past the screen's free area.
-    const int needed = m_boardView->minimumWidth() + m_splitter->handleWidth() + inspectorIdealWidth;
+    const int needed = m_boardMinimumWidth + m_splitter->handleWidth() + inspectorIdealWidth;
     QWidget* top = window();
     if (top != this && top->isVisible() && m_splitter->width() < needed &&
         !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         int width = top->width() + needed - m_splitter->width();
         if (const QScreen* screen = top->screen())
-            width = std::min(width, screen->availableGeometry().width() - (top->frameGeometry().width() - top->width()));
+            width =
+                std::min(width, screen->availableGeometry().width() - (top->frameGeometry().width() - top->width()));
         if (width > top->width())
             top->resize(width, top->height());
     }
@@ -131,10 +127,15 @@ void BoardWindowBody::showSelectedCard() {
     const std::optional<Card> card = m_board ? m_board->selectedCard() : std::nullopt;
     if (!card) {
         m_inspectorStack->setCurrentWidget(m_empty);
+        // The pane goes with the selection; the next one starts afresh.
+        delete m_detailPane.data();
         return;
     }
-    m_detail->findChild<QLabel*>(QStringLiteral("cardDetailName"))->setText(card->name());
-    m_detail->findChild<QLabel*>(QStringLiteral("cardDetailFolder"))->setText(card->displayPath);
+    if (!m_detailPane) {
+        m_detailPane = m_slots.detailPane(*m_board, m_detail);
+        if (m_detailPane)
+            m_detail->layout()->addWidget(m_detailPane);
+    }
     m_inspectorStack->setCurrentWidget(m_detail);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board_views/ui/BoardWindowSlots.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,11 +16,13 @@ class BoardView;
 // The board window's content once the app is ready: the board beside the inspector column, a splitter pane 320 to
 // 480 points wide (380 at first) that holds the selected card's detail. The column is shown while the board has a
 // selected card id; closing it (dragging it shut) clears the selection, and selecting a card opens it again. With
-// an id that names no card the column is open and empty.
+// an id that names no card the column is open and empty. The slots fill the column's detail pane and the top of the
+// main column.
 class BoardWindowBody : public QWidget {
     Q_OBJECT
 public:
     explicit BoardWindowBody(BoardModel* board, QWidget* parent = nullptr);
+    BoardWindowBody(BoardModel* board, BoardWindowSlots windowSlots, QWidget* parent = nullptr);
 
     BoardView* boardView() const { return m_boardView; }
     QSplitter* splitter() const { return m_splitter; }
@@ -27,8 +31,10 @@ public:
     bool inspectorPresented() const;
     // The user closes or opens the column: closing it clears the selection; opening changes nothing.
     void setInspectorPresented(bool presented);
-    // What the column holds: the detail of the selected card, or nothing.
+    // The column's page of the selected card, shown while the board has one: it holds the detail pane.
     QWidget* inspectorContent() const { return m_detail; }
+    // The detail pane, present while a card is selected.
+    QWidget* detailPane() const { return m_detailPane; }
 
     static constexpr int inspectorMinimumWidth = 320;
     static constexpr int inspectorIdealWidth = 380;
@@ -47,6 +53,9 @@ private:
     QStackedLayout* m_inspectorStack;
     QWidget* m_empty;
     QWidget* m_detail;
+    QPointer<QWidget> m_detailPane;
+    BoardWindowSlots m_slots;
+    int m_boardMinimumWidth;
     bool m_placing = false;
 };
 

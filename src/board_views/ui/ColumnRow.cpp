@@ -6,6 +6,7 @@
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,7 +66,7 @@ QWidget* makeLane(BoardModel* board, const Swimlane& lane, QWidget* parent) {
     auto* title = new ThemedLabel(laneTitle(lane), ThemeColor::text, header);
     title->setObjectName(QStringLiteral("laneTitle"));
     QFont font = title->font();
-    font.setPointSizeF(13);
+    font = scaledFont(font, 13);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     headerLayout->addWidget(title);

@@ -1,6 +1,7 @@
 #include "board_views/ui/DeadlineBadge.h"
 
 #include "board_views/ThemeColor.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QPainter>
@@ -45,7 +46,7 @@ void DeadlineBadge::setCard(const Card& card) {
 
 QFont DeadlineBadge::captionFont(const QFont& base) {
     QFont font = base;
-    font.setPixelSize(11);
+    font = scaledFont(font, 11);
     return font;
 }
 

@@ -8,6 +8,7 @@
 #include "board_views/ui/DeadlineBadge.h"
 #include "board_views/ui/Swatch.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QHelpEvent>
@@ -139,7 +140,7 @@ QWidget* makeEmptyState(QWidget* parent) {
     auto* title = new ThemedLabel(DueSoonTexts::emptyTitle, ThemeColor::text, page);
     title->setObjectName(QStringLiteral("placeholderTitle"));
     QFont font = title->font();
-    font.setPixelSize(17);
+    font = scaledFont(font, 17);
     font.setBold(true);
     title->setFont(font);
     title->setAlignment(Qt::AlignCenter);
@@ -169,7 +170,8 @@ public:
 
 private:
     void paint() {
-        m_label->setPixmap(symbolPixmap(DueSoonTexts::emptySymbol, 40, ThemeColor::secondaryText.resolve(m_label->palette()),
+        m_label->setPixmap(symbolPixmap(DueSoonTexts::emptySymbol, 40,
+                                        ThemeColor::secondaryText.resolve(m_label->palette()),
                                         m_label->devicePixelRatioF()));
     }
     QLabel* m_label;

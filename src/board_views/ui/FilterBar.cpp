@@ -6,6 +6,7 @@
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterMenu.h"
 #include "folders/FolderChooser.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +47,17 @@ protected:
         painter.setBrush(ThemeColor::surface.resolve(palette()));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
     }
+};
+
+// The search field: 190 points wide where the bar has room, narrowing to 90 before anything else of the bar does.
+class SearchField : public QLineEdit {
+public:
+    explicit SearchField(QWidget* parent)
+        : QLineEdit(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(scaledPixels(190), QLineEdit::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(scaledPixels(90), QLineEdit::minimumSizeHint().height()); }
 };
 
 // A preset toggle: its title (12.5 points) and its count (10.5 points semibold, monospaced digits), pressed-looking
@@ -99,12 +112,12 @@ protected:
 private:
     QFont titleFont() const {
         QFont font = this->font();
-        font.setPixelSize(13);
+        font = scaledFont(font, 13);
         return font;
     }
     QFont countFont() const {
         QFont font = this->font();
-        font.setPixelSize(11);
+        font = scaledFont(font, 11);
         font.setWeight(QFont::DemiBold);
         return font;
     }
@@ -137,7 +150,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     , m_chooser(chooser)
     , m_modes(new QButtonGroup(this))
     , m_searchFrame(new FieldFrame(this))
-    , m_search(new QLineEdit(m_searchFrame))
+    , m_search(new SearchField(m_searchFrame))
     , m_searchIcon(iconButton(m_searchFrame))
     , m_clearSearch(iconButton(m_searchFrame))
     , m_filterMenu(nullptr)
@@ -153,6 +166,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     auto* row = new QHBoxLayout;
+    m_row = row;
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
     stack->addLayout(row);
@@ -171,7 +185,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
         button->setAccessibleName(segment.title);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIconSize(QSize(12, 12));
+        button->setIconSize(QSize(scaledPixels(12), scaledPixels(12)));
         button->setProperty("symbol", segment.symbol);
         m_modes->addButton(button, int(segment.mode));
         segments->addWidget(button);
@@ -184,20 +198,20 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
 
     // The search field.
     auto* searchRow = static_cast<FieldFrame*>(m_searchFrame)->row();
-    m_searchIcon->setIconSize(QSize(11, 11));
+    m_searchIcon->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_searchIcon->setFocusPolicy(Qt::NoFocus);
     m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     searchRow->addWidget(m_searchIcon);
     m_search->setPlaceholderText(QStringLiteral("Search folders"));
     m_search->setFrame(false);
-    m_search->setFixedWidth(190);
+    m_searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     QFont searchFont = m_search->font();
-    searchFont.setPixelSize(13);
+    searchFont = scaledFont(searchFont, 13);
     m_search->setFont(searchFont);
     searchRow->addWidget(m_search);
-    m_clearSearch->setIconSize(QSize(11, 11));
+    m_clearSearch->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_clearSearch->setObjectName(QStringLiteral("filter.clearSearch"));
     m_clearSearch->setAccessibleName(QStringLiteral("Clear search"));
     searchRow->addWidget(m_clearSearch);
@@ -234,7 +248,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_presetRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_presetRow);
     m_group->setCheckable(true);
-    m_group->setIconSize(QSize(12, 12));
+    m_group->setIconSize(QSize(scaledPixels(12), scaledPixels(12)));
     m_group->setObjectName(QStringLiteral("filter.groupByProject"));
     m_group->setAccessibleName(QStringLiteral("Group by project"));
     m_group->setToolTip(QStringLiteral("Group the board into a row of columns per project"));
@@ -254,11 +268,11 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_addCard->setAccessibleDescription(AddCardTexts::hint);
     m_addCard->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_addCard->setPopupMode(QToolButton::InstantPopup);
-    m_addCard->setIconSize(QSize(11, 11));
+    m_addCard->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_addCard->setMenu(m_addCardMenu);
     m_addCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QFont addFont = m_addCard->font();
-    addFont.setPixelSize(13);
+    addFont = scaledFont(addFont, 13);
     addFont.setWeight(QFont::Medium);
     m_addCard->setFont(addFont);
     m_newFolder = m_addCardMenu->addAction(AddCardTexts::newFolder);
@@ -283,6 +297,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     }
     refreshLook();
     refresh();
+    fitToWidth();
 }
 
 QList<QAbstractButton*> FilterBar::modeButtons() const {
@@ -316,6 +331,8 @@ void FilterBar::refresh() {
     }
     m_newFolder->setEnabled(m_state.newFolderEnabled);
     m_chips->setVisible(m_state.showsChipRow);
+    if (m_presetRow->isVisibleTo(this) != m_fittedWithPresets)
+        fitToWidth();
 }
 
 void FilterBar::addExistingFolders() {
@@ -325,6 +342,55 @@ void FilterBar::addExistingFolders() {
     QPointer<BoardModel> board(m_board);
     // Begins after the menu has closed; owned by the board, so it runs on when the bar goes away.
     postTask(m_board, [chooser, board]() { return addChosenFolders(chooser, board); });
+}
+
+QToolButton* FilterBar::addTrailingAction(QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setIconSize(QSize(scaledPixels(13), scaledPixels(13)));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_row->addWidget(button);
+    m_trailing.append(button);
+    setCompact(m_compact);
+    fitToWidth();
+    return button;
+}
+
+void FilterBar::setCompact(bool compact) {
+    m_compact = compact;
+    const Qt::ToolButtonStyle style = compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    for (QAbstractButton* button : m_modes->buttons()) {
+        auto* tool = static_cast<QToolButton*>(button);
+        tool->setToolButtonStyle(style);
+        tool->setToolTip(compact ? tool->text() : QString());
+    }
+    for (QToolButton* button : std::as_const(m_trailing))
+        button->setToolButtonStyle(style);
+    m_row->setSpacing(compact ? 6 : 10);
+    m_row->invalidate();
+}
+
+void FilterBar::fitToWidth() {
+    if (m_fitting || !m_row)
+        return;
+    m_fitting = true;
+    // With the titles, is there room for every control at its least width?
+    setCompact(false);
+    m_fittedWithPresets = m_presetRow->isVisibleTo(this);
+    const bool fits = m_row->minimumSize().width() <= width();
+    if (!fits)
+        setCompact(true);
+    m_fitting = false;
+}
+
+void FilterBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitToWidth();
 }
 
 void FilterBar::refreshLook() {

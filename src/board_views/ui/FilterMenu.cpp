@@ -1,8 +1,10 @@
 #include "board_views/ui/FilterMenu.h"
 
+#include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/SwatchColor.h"
 #include "board_views/ThemeColor.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QActionGroup>
@@ -29,7 +31,8 @@ public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        if (element != CE_MenuItem || !item || item->icon.isNull() || item->checkType == QStyleOptionMenuItem::NotCheckable) {
+        if (element != CE_MenuItem || !item || item->icon.isNull() ||
+            item->checkType == QStyleOptionMenuItem::NotCheckable) {
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
@@ -42,7 +45,8 @@ public:
         const QColor color = item->palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         const int side = 12;
         const QRect mark(item->rect.right() - side - 10, item->rect.center().y() - side / 2, side, side);
-        painter->drawPixmap(mark, symbolPixmap(QStringLiteral("checkmark"), side, color, painter->device()->devicePixelRatioF()));
+        painter->drawPixmap(
+            mark, symbolPixmap(QStringLiteral("checkmark"), side, color, painter->device()->devicePixelRatioF()));
     }
 };
 
@@ -57,7 +61,7 @@ FilterCountBadge::FilterCountBadge(QWidget* parent)
 
 QFont FilterCountBadge::badgeFont() const {
     QFont font = this->font();
-    font.setPixelSize(11); // 10.5 points, to whole pixels
+    font = scaledFont(font, 10.5);
     font.setWeight(QFont::DemiBold);
     font.setStyleHint(QFont::Monospace);
     return font;
@@ -109,11 +113,11 @@ FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     auto* itemStyle = new CheckedItemStyle();
     itemStyle->setParent(m_menu);
     m_menu->setStyle(itemStyle);
-    m_button->setIconSize(QSize(11, 11));
+    m_button->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } "
                                            "QToolButton::menu-indicator { image: none; width: 0; }"));
     QFont font = m_button->font();
-    font.setPixelSize(13); // 12.5 points
+    font = scaledFont(font, 12.5);
     m_button->setFont(font);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_menu, &QMenu::aboutToShow, this, &FilterMenu::rebuildMenu);
@@ -165,7 +169,7 @@ void FilterMenu::rebuildMenu() {
             break;
         case FilterMenuEntry::Kind::item: {
             // Names are shown as stored: an "&" is a character, not a mnemonic.
-            QAction* action = m_menu->addAction(QString(entry.title).replace(u'&', QStringLiteral("&&")));
+            QAction* action = m_menu->addAction(text::menuItemText(entry.title));
             if (!entry.symbol.isEmpty()) {
                 const QColor color =
                     entry.symbolColorHex ? swatchColor(*entry.symbolColorHex, look, palette()) : symbolColor;

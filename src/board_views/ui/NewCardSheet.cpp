@@ -5,6 +5,7 @@
 #include "board_views/NewCardSheetProgress.h"
 #include "board_views/ThemeColor.h"
 #include "folders/NewCardModel.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QAccessible>
@@ -20,11 +21,12 @@
 namespace tolvan {
 namespace {
 
-QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent, QPalette::ColorRole role = QPalette::WindowText) {
+QLabel* sizedLabel(const QString& text, int pixelSize, QWidget* parent,
+                   QPalette::ColorRole role = QPalette::WindowText) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText); // names typed or found on disk are never markup
     QFont font = label->font();
-    font.setPixelSize(pixelSize);
+    font = scaledFont(font, pixelSize);
     label->setFont(font);
     label->setForegroundRole(role);
     label->setWordWrap(true);

@@ -2,6 +2,7 @@
 
 #include "base/InBackground.h"
 #include "board_views/ThemeColor.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QFontDatabase>
@@ -59,8 +60,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, symbolPixmap(QStringLiteral("doc"), 64, ThemeColor::secondaryText.resolve(palette()),
-                                              devicePixelRatioF()));
+        painter.drawPixmap(
+            0, 0,
+            symbolPixmap(QStringLiteral("doc"), 64, ThemeColor::secondaryText.resolve(palette()), devicePixelRatioF()));
     }
 };
 
@@ -113,7 +115,7 @@ PreviewSheet::PreviewSheet(QUrl url, std::function<void()> dismiss, QWidget* par
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 10, 10, 10);
     QFont titleFont = m_title->font();
-    titleFont.setPixelSize(13);
+    titleFont = scaledFont(titleFont, 13);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     m_title->setObjectName(QStringLiteral("preview.title"));
@@ -137,7 +139,7 @@ PreviewSheet::PreviewSheet(QUrl url, std::function<void()> dismiss, QWidget* par
     otherLayout->addStretch(1);
     otherLayout->addWidget(new FileSymbol(m_other), 0, Qt::AlignHCenter);
     QFont nameFont = m_otherName->font();
-    nameFont.setPixelSize(15);
+    nameFont = scaledFont(nameFont, 15);
     nameFont.setBold(true);
     m_otherName->setFont(nameFont);
     m_otherName->setAlignment(Qt::AlignCenter);

@@ -6,6 +6,7 @@
 #include "board_views/ui/ColorChoice.h"
 #include "board_views/ui/ConfirmationDialog.h"
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QEvent>
@@ -62,7 +63,7 @@ QLabel* styledLabel(const QString& text, int pixelSize, QPalette::ColorRole role
                     QFont::Weight weight = QFont::Normal) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
-    font.setPixelSize(pixelSize);
+    font = scaledFont(font, pixelSize);
     font.setWeight(weight);
     label->setFont(font);
     label->setForegroundRole(role);
@@ -73,7 +74,7 @@ QLabel* styledLabel(const QString& text, int pixelSize, QPalette::ColorRole role
 QLabel* caption(const QString& text, QWidget* parent, DynamicColor color = ThemeColor::secondaryText) {
     auto* label = new ThemedLabel(text, color, parent);
     QFont font = label->font();
-    font.setPixelSize(11);
+    font = scaledFont(font, 11);
     label->setFont(font);
     return label;
 }

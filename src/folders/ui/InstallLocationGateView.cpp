@@ -1,6 +1,7 @@
 #include "folders/ui/InstallLocationGateView.h"
 
 #include "base/PostedTask.h"
+#include "platform/SizeScale.h"
 #include "platform/Workspace.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ InstallLocationGateView::InstallLocationGateView(InstallLocationGate gate, Works
     auto* title = new QLabel(gate.title(), this);
     title->setObjectName(QLatin1String(titleName));
     QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
+    titleFont = scaledFont(titleFont, 22);
     titleFont.setBold(true);
     title->setFont(titleFont);
 

@@ -67,7 +67,12 @@ int main(int argc, char** argv) {
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
     std::unique_ptr<tolvan::SystemWorkspace> workspace;
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
+    // The app's one X11 connection (Qt's own on X11), made before the first graph and outliving every graph, the
+    // chrome and the panels: the desktops, the displays' sleep and the panels' window states all use it.
+    const std::unique_ptr<tolvan::X11Connection> x11 = tolvan::X11Connection::forApplication();
+    tolvan::X11Connection* qtX11 = x11->isApplicationConnection() ? x11.get() : nullptr;
     tolvan::AppModel app;
+    app.setX11Connection(x11.get());
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
@@ -87,7 +92,8 @@ int main(int argc, char** argv) {
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
-    tolvan::AppChrome chrome(app, window, [&quitPath] { quitPath.requestQuit(); });
+    tolvan::AppChrome chrome(
+        app, window, [&quitPath] { quitPath.requestQuit(); }, qtX11);
     window.show();
     app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 
@@ -97,7 +103,6 @@ int main(int argc, char** argv) {
     QPointer<tolvan::AppModel> model(&app);
     QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
-    std::unique_ptr<tolvan::X11Connection> x11;
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
@@ -105,10 +110,7 @@ int main(int argc, char** argv) {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)
             return;
-        if (!x11)
-            x11 = tolvan::X11Connection::forApplication();
-        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
-                                                       x11->isApplicationConnection() ? x11.get() : nullptr, &window);
+        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
         if (!pasteboard)
@@ -127,8 +129,6 @@ int main(int argc, char** argv) {
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
         // The displays' sleep and wake from the X screen saver, on the app's shared X connection.
-        if (!x11)
-            x11 = tolvan::X11Connection::forApplication();
         displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(*x11);
         QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
                          &tolvan::TolvanAppDelegate::screensDidSleep);
@@ -151,7 +151,6 @@ int main(int argc, char** argv) {
     panels.reset();
     sleep.reset();
     displays.reset();
-    x11.reset();
     // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled
     // back by the next open), and nothing of the app's has been written yet; it is not waited for.
     // The quit's bound has passed or its work is done; a database thread still busy is not waited for either.

@@ -1,5 +1,6 @@
 #include "shell/ui/StartingUpPlaceholder.h"
 
+#include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ StartingUpPlaceholder::StartingUpPlaceholder(QWidget* parent)
     auto* title = new QLabel(titleText(), this);
     title->setObjectName(QStringLiteral("startingUpPlaceholder.title"));
     QFont font = title->font();
-    font.setPixelSize(20);
+    font = scaledFont(font, 20);
     font.setBold(true);
     title->setFont(font);
     title->setAlignment(Qt::AlignHCenter);

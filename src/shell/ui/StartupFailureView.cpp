@@ -1,4 +1,5 @@
 #include "shell/ui/StartupFailureView.h"
+#include "platform/SizeScale.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,7 @@ StartupFailureView::StartupFailureView(std::function<void()> retry, QWidget* par
     auto* title = new QLabel(QStringLiteral("Tolvan could not start"), this);
     title->setObjectName(QStringLiteral("startupFailureTitle"));
     QFont titleFont = title->font();
-    titleFont.setPixelSize(20);
+    titleFont = scaledFont(titleFont, 20);
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignHCenter);
