@@ -133,10 +133,6 @@ void AppModel::showBoardWindow(std::uint32_t userTime) {
 }
 
 void AppModel::toggleSwitcher() {
-    showBoardWindow();
-}
-
-void AppModel::toggleSwitcher() {
     // The switcher's panel takes this place; until then the board comes forward.
     showBoardWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analytics/AnalyticsModel.h"
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
 #include "desktops/ContinuousPause.h"
@@ -58,6 +59,7 @@ public:
     const WorkCoordinator& workCoordinator() const { return m_workCoordinator; }
     DesktopLabelSettings& desktopLabelSettings() { return m_labelSettings; }
     DesktopLabelController& desktopLabels() { return m_labels; }
+    AnalyticsModel& analytics() { return m_analytics; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -94,7 +96,11 @@ private:
 
     // The models still to come take their places below, in this order (each after what it is built from):
     // 8. the diagnostics model;
-    // 9. the analytics model;
+
+    // 9. The analytics model: reads the store on a read-only connection of its own, opened at the window's first
+    //    showing.
+    AnalyticsModel m_analytics;
+
     // 10. the focus panel, FocusBudgetPrompt and its panel (the focus-length prompt and the panel that shows it).
     // After the graph: the start-up is marked ready and the first loads run (AppModel::runFirstLoads).
 };
