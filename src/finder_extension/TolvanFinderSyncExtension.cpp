@@ -12,6 +12,10 @@
 #include <QPointer>
 #include <QSet>
 
+#include <cstring>
+#include <sqlite3.h>
+#include <string_view>
+
 namespace tolvan {
 
 namespace {
@@ -88,33 +92,17 @@ void TolvanFinderSyncExtension::registerBadges() {
 void TolvanFinderSyncExtension::reload() {
     if (!m_databasePath)
         return;
-    QHash<QString, CardStatus> statuses;
-    QStringList order; // paths in the order they were first read
-    QList<QUrl> directories;
-    QSet<QString> directoryPaths;
+    // The rows that name a badge, as read: each path's length, its UTF-8 bytes and the status's position. Equal
+    // rows make an equal map, so a reload after a write that changed no badge ends after comparing them.
+    QByteArray rows;
+    rows.reserve(m_rows.size());
     try {
         const std::shared_ptr<SQLiteConnection> connection = SQLiteConnection::openReadOnly(*m_databasePath);
-        SQLiteStatement rows =
+        SQLiteStatement select =
             connection->prepare(QStringLiteral("SELECT display_path, status, is_missing FROM cards"));
         try {
-            while (rows.step()) {
-                const std::optional<QString> displayPath = rows.text(0);
-                const std::optional<QString> stored = rows.text(1);
-                if (!displayPath || !stored)
-                    continue;
-                const std::optional<CardStatus> status = cardStatusFromStored(*stored);
-                if (!status || rows.int64(2) != 0)
-                    continue;
-                const QString path = normalizedPath(directoryURL(*displayPath));
-                if (!statuses.contains(path))
-                    order.append(path);
-                statuses.insert(path, *status);
-                const QString parent = parentPath(path);
-                if (!directoryPaths.contains(parent)) {
-                    directoryPaths.insert(parent);
-                    directories.append(directoryURL(parent));
-                }
-            }
+            while (select.step())
+                appendRow(rows, select.handle());
         } catch (...) {
             // The rows read before the failure count; the others are gone.
         }
@@ -122,21 +110,76 @@ void TolvanFinderSyncExtension::reload() {
         // Nothing could be read: every badge goes.
     }
 
-    const QHash<QString, CardStatus> previous = std::exchange(m_statusByPath, statuses);
     if (!showsBadges()) {
         m_controller.setDirectoryURLs({});
         m_statusByPath.clear();
+        m_rows.clear();
+        m_directories.clear();
         return;
     }
-    m_controller.setDirectoryURLs(directories);
-    for (const QString& path : order) {
-        const CardStatus status = statuses.value(path);
+    if (rows == m_rows) {
+        m_controller.setDirectoryURLs(m_directories); // no badge changed
+        return;
+    }
+    m_rows = std::move(rows);
+    apply(mapOfRows(m_rows));
+}
+
+void TolvanFinderSyncExtension::appendRow(QByteArray& rows, sqlite3_stmt* row) {
+    const auto* path = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    const auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(row, 1));
+    if (!path || !stored || sqlite3_column_int64(row, 2) != 0)
+        return;
+    // The stored values of the badges, in the order of badges().
+    static constexpr std::string_view storedValues[] = {"not_started", "in_progress", "waiting", "complete"};
+    const std::string_view value(stored, static_cast<std::size_t>(sqlite3_column_bytes(row, 1)));
+    char status = 0;
+    while (status < 4 && value != storedValues[static_cast<int>(status)])
+        ++status;
+    if (status == 4)
+        return; // not a stored status
+    const qint32 pathBytes = sqlite3_column_bytes(row, 0);
+    rows.append(reinterpret_cast<const char*>(&pathBytes), sizeof pathBytes);
+    rows.append(path, pathBytes);
+    rows.append(status);
+}
+
+TolvanFinderSyncExtension::Rows TolvanFinderSyncExtension::mapOfRows(const QByteArray& rows) {
+    Rows map;
+    QSet<QString> parents;
+    qsizetype at = 0;
+    while (at < rows.size()) {
+        qint32 pathBytes = 0;
+        std::memcpy(&pathBytes, rows.constData() + at, sizeof pathBytes);
+        at += sizeof pathBytes;
+        const QString displayPath = QString::fromUtf8(rows.constData() + at, pathBytes);
+        at += pathBytes;
+        const CardStatus status = badges()[rows.at(at++)].status;
+        const QString path = normalizedPath(directoryURL(displayPath));
+        if (!map.statuses.contains(path))
+            map.order.append(path);
+        map.statuses.insert(path, status); // a later row of the same path decides
+        const QString parent = parentPath(path);
+        if (!parents.contains(parent)) {
+            parents.insert(parent);
+            map.directories.append(directoryURL(parent));
+        }
+    }
+    return map;
+}
+
+void TolvanFinderSyncExtension::apply(Rows map) {
+    const QHash<QString, CardStatus> previous = std::exchange(m_statusByPath, std::move(map.statuses));
+    m_directories = std::move(map.directories);
+    m_controller.setDirectoryURLs(m_directories);
+    for (const QString& path : map.order) {
+        const CardStatus status = m_statusByPath.value(path);
         const auto before = previous.constFind(path);
         if (before == previous.constEnd() || *before != status)
             m_controller.setBadgeIdentifier(storedValue(status), directoryURL(path));
     }
     for (auto it = previous.constBegin(); it != previous.constEnd(); ++it)
-        if (!statuses.contains(it.key()))
+        if (!m_statusByPath.contains(it.key()))
             m_controller.setBadgeIdentifier(QString(), directoryURL(it.key()));
 }
 

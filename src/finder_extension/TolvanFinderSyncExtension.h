@@ -6,12 +6,16 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
 #include <optional>
+
+struct sqlite3_stmt;
 
 namespace tolvan {
 
@@ -58,12 +62,23 @@ public:
     static QString normalizedPath(const QUrl& url);
 
 private:
+    struct Rows {
+        QHash<QString, CardStatus> statuses;
+        QStringList order; // paths in the order they were first read
+        QList<QUrl> directories;
+    };
+    static void appendRow(QByteArray& rows, sqlite3_stmt* row);
+    static Rows mapOfRows(const QByteArray& rows);
+    void apply(Rows map);
     bool showsBadges() const;
 
     BadgeController& m_controller;
     QHash<QString, CardStatus> m_statusByPath;
     std::optional<TolvanSettings> m_settings;
     std::optional<QString> m_databasePath;
+    // What the last reload that badged read, and the folders it watched.
+    QByteArray m_rows;
+    QList<QUrl> m_directories;
     // Folds a burst of notices into at most two reloads.
     std::unique_ptr<ReloadCoalescer> m_reloads;
     std::unique_ptr<DatabaseChangeNotifier::Observation> m_observation;
