@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace tolvan::AnalyticsCharts {
 
@@ -80,37 +81,41 @@ DailyChart dailyChart(const QList<DateInterval>& days, const CardDaySeconds& per
     if (days.isEmpty())
         return chart;
     struct Entry {
-        QString cardID;
+        const QString* cardID;
+        const QList<qint64>* seconds;
         QString name;
-        QList<qint64> seconds;
         qint64 total = 0;
     };
-    QList<Entry> entries;
+    std::vector<Entry> entries;
+    entries.reserve(size_t(perCard.size()));
     for (auto it = perCard.constBegin(); it != perCard.constEnd(); ++it) {
-        Entry entry{it.key(), names.value(it.key()), it.value(), 0};
-        entry.total = std::accumulate(entry.seconds.begin(), entry.seconds.end(), qint64(0));
-        entries.append(std::move(entry));
+        entries.push_back({&it.key(), &it.value(), names.value(it.key()),
+                           std::accumulate(it.value().begin(), it.value().end(), qint64(0))});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const auto before = [](const Entry& a, const Entry& b) {
         if (a.total != b.total)
             return a.total > b.total;
         if (const int order = NaturalOrder::compare(a.name, b.name); order != 0)
             return order < 0;
-        return a.cardID < b.cardID;
-    });
+        return *a.cardID < *b.cardID;
+    };
+    // Only the first five need their order; the rest are summed into "Other".
+    const size_t top = std::min<size_t>(5, entries.size());
+    std::partial_sort(entries.begin(), entries.begin() + qsizetype(top), entries.end(), before);
     struct Series {
         QString name;
         QString color;
         QList<qint64> seconds;
     };
     QList<Series> series;
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, entries.size()); ++i)
-        series.append({entries[i].name, paletteColor(i), entries[i].seconds});
+    for (size_t i = 0; i < top; ++i)
+        series.append({entries[i].name, paletteColor(qsizetype(i)), *entries[i].seconds});
     if (entries.size() >= 6) {
         Series other{otherName, otherColor, QList<qint64>(days.size(), 0)};
-        for (qsizetype i = 5; i < entries.size(); ++i) {
-            for (qsizetype d = 0; d < days.size(); ++d)
-                other.seconds[d] += entries[i].seconds.value(d);
+        for (size_t i = 5; i < entries.size(); ++i) {
+            const QList<qint64>& seconds = *entries[i].seconds;
+            for (qsizetype d = 0; d < std::min(days.size(), seconds.size()); ++d)
+                other.seconds[d] += seconds[d];
         }
         series.append(std::move(other));
     }
