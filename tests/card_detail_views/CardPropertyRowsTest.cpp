@@ -1,6 +1,7 @@
 #include "BoardModelFixture.h"
 
 #include "base/Calendar.h"
+#include "base/DateTexts.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/PaneButton.h"
@@ -163,7 +164,8 @@ TEST_F(CardPropertyRowsTest, aDeadlineIsAddedAWeekOnAndPickedInAPopoverThatStays
     EXPECT_FALSE(view.isPickingDeadline()) << "adding does not open the popover";
     EXPECT_TRUE(view.deadlineButton()->isVisibleTo(&view));
     EXPECT_EQ(view.deadlineButton()->accessibleName(), u"Deadline"_qs);
-    EXPECT_FALSE(view.deadlineButton()->pickText().isEmpty());
+    EXPECT_EQ(view.deadlineButton()->pickText(), DateTexts::current().mediumDate(*withDeadline.deadline));
+    EXPECT_EQ(view.deadlineButton()->accessibleDescription(), DateTexts::current().longDate(*withDeadline.deadline));
 
     view.deadlineButton()->click();
     ASSERT_TRUE(view.isPickingDeadline());

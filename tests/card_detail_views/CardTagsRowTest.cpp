@@ -146,6 +146,34 @@ TEST_F(CardTagsRowTest, chipsAreRemovedFromThisCardOnlyAndTheirMenuMarksTheTagsC
     EXPECT_EQ(model->cardTags(current(other)).size(), 1) << "the other card keeps the tag";
 }
 
+TEST_F(CardTagsRowTest, theTagsOwnPaletteColourIsMarkedAndChoosingItStillWrites) {
+    const Card card = addCard(u"Acme"_qs);
+    QString tagID;
+    awaitOrThrow(database->run([id = card.id, &tagID](SQLiteConnection& connection) {
+        const Tag tag = TaxonomyRepository::findOrCreateTag(connection, u"client"_qs).tag;
+        TaxonomyRepository::attachTag(connection, tag.id, id);
+        tagID = tag.id;
+    }));
+    execute(u"UPDATE tags SET color = '#EB6834' WHERE id = '%1'"_qs.arg(tagID));
+    ASSERT_TRUE(load());
+    CardTagsRow& view = show(card);
+    ASSERT_EQ(view.chips().size(), 1);
+    const std::unique_ptr<QMenu> menu(view.chips().first()->makeMenu(nullptr));
+    QAction* marked = nullptr;
+    for (QAction* action : menu->actions().at(0)->menu()->actions())
+        if (action->data().toString() == u"largecircle.fill.circle"_qs)
+            marked = action;
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->text(), u"Orange"_qs);
+
+    // The store holds another colour than the board shows: choosing the marked one writes it again.
+    execute(u"UPDATE tags SET color = '#000000' WHERE id = '%1'"_qs.arg(tagID));
+    marked->trigger();
+    awaitBoard(card);
+    ASSERT_EQ(view.chips().size(), 1);
+    EXPECT_EQ(view.chips().first()->tag().color, u"#EB6834"_qs);
+}
+
 TEST_F(CardTagsRowTest, manyTagsWrapOntoLines24PointsHigh) {
     const Card card = addCard(u"Acme"_qs);
     awaitOrThrow(database->run([id = card.id](SQLiteConnection& connection) {
