@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/RuntimeFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -26,20 +28,6 @@ QString socketPath(const QString& directory) {
     return directory + QStringLiteral("/instance.socket");
 }
 
-// A folder of this user's, private to them (it is made so when missing); a link or someone else's folder is
-// refused.
-bool isPrivateFolder(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
@@ -53,11 +41,7 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::runtimeDirectory() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
-                               ? QDir(runtime).filePath(QStringLiteral("tolvan"))
-                               : QStringLiteral("/tmp/tolvan-%1").arg(::getuid());
-    return isPrivateFolder(folder) ? folder : QString();
+    return RuntimeFolder::path();
 }
 
 SingleInstance::Claim SingleInstance::claim(const QByteArray& request, int timeoutMs) {
@@ -129,6 +113,36 @@ void SingleInstance::acceptConnections() {
                 socket->abort();
         });
     }
+}
+
+QByteArray SingleInstance::requestLine(const Request& request) {
+    QByteArrayList fields{request.verb.toPercentEncoding(),
+                          request.startupId.isEmpty() ? QByteArrayLiteral("-") : request.startupId.toPercentEncoding()};
+    for (const QByteArray& item : request.items)
+        fields.append(item.toPercentEncoding());
+    return fields.join(' ');
+}
+
+SingleInstance::Request SingleInstance::parseRequest(const QByteArray& line) {
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    Request request;
+    request.verb = QByteArray::fromPercentEncoding(fields.value(0));
+    if (fields.size() > 1 && fields[1] != "-")
+        request.startupId = QByteArray::fromPercentEncoding(fields[1]);
+    for (qsizetype i = 2; i < fields.size(); ++i) {
+        if (!fields[i].isEmpty())
+            request.items.append(QByteArray::fromPercentEncoding(fields[i]));
+    }
+    return request;
+}
+
+std::uint32_t SingleInstance::startupTime(const QByteArray& startupId) {
+    const qsizetype mark = startupId.lastIndexOf("_TIME");
+    if (mark < 0)
+        return 0;
+    bool ok = false;
+    const qulonglong time = startupId.mid(mark + 5).toULongLong(&ok);
+    return ok && time <= 0xFFFFFFFFull ? static_cast<std::uint32_t>(time) : 0;
 }
 
 } // namespace tolvan

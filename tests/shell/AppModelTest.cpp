@@ -1,7 +1,9 @@
 #include "shell/AppModel.h"
 #include "base/Text.h"
 #include "base/VirtualClock.h"
+#include "platform/Defaults.h"
 #include "shell/ShellTestSupport.h"
+#include "services/FinderTagMirror.h"
 #include "shell/WriteRefusingOpen.h"
 #include "store/CardRepository.h"
 #include "store/DatabaseFileError.h"
@@ -270,6 +272,28 @@ TEST_F(AppModelGraphTest, tryAgainAfterAFailedStartBuildsModelsThatWorkOnTheNewS
     EXPECT_TRUE(stored.front().endedAt);
 }
 
+TEST_F(AppModelGraphTest, theDesktopNamesNoticeIsAskedByTheStartThatSucceedsOnly) {
+    // Names that earlier versions stored, never acknowledged.
+    QVariantMap labels;
+    labels.insert(u"desktop-1"_qs, u"Mail"_qs);
+    ASSERT_TRUE(Defaults::standard().set(DesktopIdentityMigration::labelsKey(), labels));
+    DesktopIdentityMigration& names = app->desktopIdentityMigration();
+    EXPECT_FALSE(names.isPresentationRequested()); // made with the app model, before start-up, deciding nothing
+    QSignalSpy requested(&names, &DesktopIdentityMigration::isPresentationRequestedChanged);
+    writeNewerDatabase();
+    test::await(app->start());
+    ASSERT_EQ(app->startup().phase, Phase::failed);
+    EXPECT_FALSE(names.isPresentationRequested());
+
+    ASSERT_TRUE(QFile::remove(databasePath()));
+    test::await(app->retry());
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+    EXPECT_TRUE(names.isPresentationRequested());
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(&app->desktopIdentityMigration(), &names);
+    Defaults::standard().remove(DesktopIdentityMigration::labelsKey());
+}
+
 TEST_F(AppModelGraphTest, aRetryReleasesTheModelsAndTheStoreTogetherAndTheNewGraphCarriesOn) {
     test::await(app->start());
     const Card card = addCard(u"Plan"_qs);
@@ -317,8 +341,8 @@ TEST_F(AppModelGraphTest, theStartBuildsTheBoardOverTheTimerAndLoadsItBeforeItIs
     EXPECT_EQ(&board.timer(), &app->graph()->timer());
     EXPECT_EQ(&board.newCardLocation(), &app->newCardLocation());
     EXPECT_EQ(board.services().database, app->graph()->services().database);
-    EXPECT_FALSE(board.tagMirror());
-    EXPECT_EQ(board.workspaces().currentSpaceUUID(), std::nullopt); // no desktops model yet: none can be read
+    EXPECT_EQ(board.tagMirror(), &app->graph()->tagMirror()); // the board mirrors statuses into the file tags
+    EXPECT_EQ(&board.workspaces(), &app->graph()->workspaces());
     EXPECT_EQ(board.errorMessage(), std::nullopt);
     EXPECT_EQ(boardCardIDs(board), QStringList{card.id});
 }

@@ -1,6 +1,7 @@
 // The process entry of the app: the single-instance claim, the application, the quit path with its signals and
 // delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
+#include "desktops/ui/DesktopLabelWindow.h"
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
@@ -10,6 +11,7 @@
 #include "platform/desktop/SystemWorkspace.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
+#include "shell/GlobalShortcuts.h"
 #include "shell/LaunchCadence.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
@@ -20,6 +22,7 @@
 #include "shell/ui/AppChrome.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/DesktopNamesWindow.h"
 #include "shell/ui/GraphPanels.h"
 #include "shell/ui/SceneWindows.h"
 
@@ -37,6 +40,9 @@ constexpr std::chrono::milliseconds leavingBound{500};
 } // namespace
 
 int main(int argc, char** argv) {
+    // The launcher's startup-notification id, read before the toolkit takes it from the environment: a second
+    // launch hands it over, so the first instance may activate its window for this launch.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvan"));
@@ -47,7 +53,7 @@ int main(int argc, char** argv) {
 
     // One app per user, claimed before anything opens the database: a later launch hands its request over.
     tolvan::SingleInstance instance;
-    switch (instance.claim(tolvan::SingleInstance::showBoardRequest())) {
+    switch (instance.claim(tolvan::SingleInstance::showBoardRequest(startupId))) {
     case tolvan::SingleInstance::Claim::first:
         break;
     case tolvan::SingleInstance::Claim::handedOver:
@@ -69,10 +75,18 @@ int main(int argc, char** argv) {
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
     std::unique_ptr<tolvan::SystemWorkspace> workspace;
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
+    // The app's one X11 connection (Qt's own on X11), made before the first graph and outliving every graph, the
+    // chrome and the panels: the desktops, the displays' sleep and the panels' window states all use it.
+    const std::unique_ptr<tolvan::X11Connection> x11 = tolvan::X11Connection::forApplication();
+    tolvan::X11Connection* qtX11 = x11->isApplicationConnection() ? x11.get() : nullptr;
     // The announcements and the Reduce Motion setting of the views, made with them.
     std::unique_ptr<tolvan::AccessibleAnnouncer> announcer;
     std::unique_ptr<tolvan::PortalMotionPreference> motion;
+    // The desktop labels' windows, on Qt's X11 connection (none off X11).
+    tolvan::DesktopLabelWindows labelWindows(qtX11);
     tolvan::AppModel app;
+    app.setX11Connection(x11.get());
+    app.setDesktopLabelWindows(&labelWindows);
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
@@ -80,8 +94,9 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&delegate, &tolvan::TolvanAppDelegate::terminationReplied, &quitPath, &tolvan::QuitPath::proceed);
     QObject::connect(&instance, &tolvan::SingleInstance::requestReceived, &app, [&app](const QByteArray& request) {
-        if (request == tolvan::SingleInstance::showBoardRequest())
-            app.showBoardWindow();
+        const tolvan::SingleInstance::Request asked = tolvan::SingleInstance::parseRequest(request);
+        if (asked.verb == tolvan::SingleInstance::showBoardVerb())
+            app.showBoardWindow(tolvan::SingleInstance::startupTime(asked.startupId));
     });
 
     // The store opens on its own thread while the windows are made; the launch hook joins this start-up.
@@ -91,8 +106,10 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
+    tolvan::DesktopNamesWindow desktopNames(app, &window);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
-    tolvan::AppChrome chrome(app, window, [&quitPath] { quitPath.requestQuit(); });
+    tolvan::AppChrome chrome(
+        app, window, [&quitPath] { quitPath.requestQuit(); }, qtX11);
     window.show();
     app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 
@@ -102,18 +119,24 @@ int main(int argc, char** argv) {
     QPointer<tolvan::AppModel> model(&app);
     QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
-    std::unique_ptr<tolvan::X11Connection> x11;
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
+    // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
+    std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
     QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)
             return;
-        if (!x11)
-            x11 = tolvan::X11Connection::forApplication();
-        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
-                                                       x11->isApplicationConnection() ? x11.get() : nullptr, &window);
+        if (!shortcuts && x11->isUsable()) {
+            shortcuts = std::make_unique<tolvan::GlobalShortcuts>(*x11, [model = QPointer<tolvan::AppModel>(&app)] {
+                if (model)
+                    model->toggleSwitcher();
+            });
+            shortcuts->install();
+            app.setWorkspaceShortcuts(&shortcuts->shortcuts(), shortcuts->reinstall());
+        }
+        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
         if (!pasteboard)
@@ -140,8 +163,6 @@ int main(int argc, char** argv) {
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
         // The displays' sleep and wake from the X screen saver, on the app's shared X connection.
-        if (!x11)
-            x11 = tolvan::X11Connection::forApplication();
         displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(*x11);
         QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
                          &tolvan::TolvanAppDelegate::screensDidSleep);
@@ -162,9 +183,10 @@ int main(int argc, char** argv) {
 
     application.exec();
     panels.reset();
+    app.setWorkspaceShortcuts(nullptr, {});
+    shortcuts.reset();
     sleep.reset();
     displays.reset();
-    x11.reset();
     // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled
     // back by the next open), and nothing of the app's has been written yet; it is not waited for.
     // The quit's bound has passed or its work is done; a database thread still busy is not waited for either.

@@ -1,18 +1,24 @@
 #include "shell/ui/BoardWindow.h"
 
 #include "base/Clock.h"
+#include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/FilterBar.h"
 #include "card_detail_views/ui/CardDetailView.h"
+#include "desktops/ui/DesktopIdentityMigrationView.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "platform/Defaults.h"
+#include "platform/X11Connection.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
 #include "shell/AppModel.h"
 #include "shell/ui/RootView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
-#include <QToolBar>
 
 namespace tolvan {
 
@@ -24,6 +30,10 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
     setObjectName(QStringLiteral("board"));
     setWindowTitle(QString::fromLatin1(windowTitleText));
     resize(1180, 760);
+    // The frame the window had when it was last closed or the app quit, fitted into the screen's available area.
+    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(QString::fromLatin1(frameKey)))
+        restoreGeometry(*frame);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &BoardWindow::keepFrame);
     std::function<QWidget*()> makeGate;
     if (installLocation != InstallLocation::Verdict::ok) {
         m_gateWorkspace = std::make_unique<SystemWorkspace>();
@@ -32,6 +42,7 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
                                                InstallLocation::bundlePath(), [this] { emit quitRequested(); });
         };
     }
+    makeAnalyticsAction(app);
     m_root = new RootView(
         app,
         [this, model = QPointer<AppModel>(app)]() -> QWidget* {
@@ -47,24 +58,58 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
                                                             m_motion ? m_motion() : nullptr},
                                             parent);
             };
-            return new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
+            auto* body = new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
+            // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.
+            if (auto* bar = body->boardView()->findChild<FilterBar*>())
+                bar->addTrailingAction(m_analytics);
+            return body;
         },
         makeGate, this);
     setCentralWidget(m_root);
-    addToolbar(app);
+    // The notice of desktop names from earlier versions opens over the board once its content is shown.
+    new DesktopIdentityMigrationPresenter(&app->desktopIdentityMigration(), m_root, [model = QPointer<AppModel>(app)] {
+        if (model)
+            model->windows().show(QLatin1String(DesktopIdentityMigrationView::identifier));
+    });
     // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
     // was closed, restored when minimised, raised and activated.
-    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)] {
-        if (!window)
-            return;
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window->show();
-        window->raise();
-        window->activateWindow();
+    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)](std::uint32_t userTime) {
+        if (window)
+            window->bringForward(userTime);
     });
 }
 
 BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::keepFrame() {
+    Defaults::standard().setData(QString::fromLatin1(frameKey), saveGeometry());
+}
+
+void BoardWindow::closeEvent(QCloseEvent* event) {
+    keepFrame();
+    QMainWindow::closeEvent(event);
+}
+
+void BoardWindow::bringForward(std::uint32_t userTime) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    if (!m_x11)
+        m_x11 = X11Connection::forApplication();
+    if (!m_x11->isApplicationConnection() || !m_x11->isUsable()) {
+        activateWindow();
+        return;
+    }
+    // As an app's window is brought to the desktop the user is on: moved there from another desktop, then
+    // activated for the user's action. Without the time of the action that asked (a click in the app), the
+    // toolkit's own activation carries the time of the last input the app saw.
+    const auto window = static_cast<xcb_window_t>(winId());
+    m_x11->moveToCurrentDesktop(window);
+    if (userTime != 0)
+        m_x11->requestActivation(window, userTime);
+    else
+        activateWindow();
+}
 
 void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
                                     std::function<MotionPreference*()> motion) {
@@ -85,18 +130,8 @@ void BoardWindow::colourSymbols() {
         m_analytics->setIcon(symbolIcon(QStringLiteral("chart.bar"), palette().color(QPalette::ButtonText)));
 }
 
-void BoardWindow::addToolbar(AppModel* app) {
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("boardToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->toggleViewAction()->setVisible(false);
-    // The primary action sits at the trailing end of the bar.
-    auto* spacer = new QWidget(m_toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-    auto* analytics = m_toolbar->addAction(QStringLiteral("Analytics"));
+void BoardWindow::makeAnalyticsAction(AppModel* app) {
+    auto* analytics = new QAction(QStringLiteral("Analytics"), this);
     m_analytics = analytics;
     colourSymbols();
     analytics->setObjectName(QStringLiteral("openAnalytics"));
@@ -105,7 +140,6 @@ void BoardWindow::addToolbar(AppModel* app) {
         if (model)
             model->windows().show(QStringLiteral("analytics"));
     });
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
 }
 
 } // namespace tolvan

@@ -1,0 +1,305 @@
+#include "analytics/AnalyticsLoad.h"
+
+#include "analytics/AnalyticsCharts.h"
+#include "store/CardRepository.h"
+#include "store/RepositoryError.h"
+#include "store/SQLiteConnection.h"
+#include "store/SQLiteStatement.h"
+#include "store/StoredTime.h"
+#include "store/TaxonomyRepository.h"
+#include "store/TimeSessionRepository.h"
+
+#include "store/RawText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <sqlite3.h>
+
+namespace tolvan {
+
+AnalyticsBounds AnalyticsBounds::at(const QDateTime& now, const Calendar& calendar) {
+    AnalyticsBounds bounds;
+    bounds.now = now;
+    bounds.week = calendar.weekInterval(now);
+    bounds.month = calendar.monthInterval(now);
+    bounds.weekStarts = TimeAggregation::weekStarts(now, 8, calendar);
+    for (const QDateTime& start : bounds.weekStarts) {
+        if (const auto week = calendar.weekInterval(start))
+            bounds.weeks.append(*week);
+        else
+            bounds.weeks.append(DateInterval{start, start});
+    }
+    bounds.cutoff = TimeAggregation::cutoffWeekStart(now, 8, calendar);
+    std::map<qint64, DateInterval> days;
+    std::array<QList<DateInterval>, 3> rangeDays;
+    for (StatsRange range : allStatsRanges()) {
+        rangeDays[size_t(range)] = AnalyticsCharts::chartDays(range, now, calendar);
+        for (const DateInterval& day : rangeDays[size_t(range)])
+            days.emplace(day.start.toMSecsSinceEpoch(), day);
+    }
+    QHash<qint64, qsizetype> position;
+    for (const auto& [start, day] : days) {
+        position.insert(start, bounds.days.size());
+        bounds.days.append(day);
+    }
+    for (StatsRange range : allStatsRanges()) {
+        for (const DateInterval& day : rangeDays[size_t(range)])
+            bounds.rangeDays[size_t(range)].append(position.value(day.start.toMSecsSinceEpoch()));
+    }
+    return bounds;
+}
+
+std::optional<DateInterval> AnalyticsBounds::interval(StatsRange range) const {
+    switch (range) {
+    case StatsRange::week:
+        return week;
+    case StatsRange::month:
+        return month;
+    case StatsRange::allTime:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+namespace AnalyticsQueries {
+
+namespace {
+
+constexpr qint64 farPast = std::numeric_limits<qint64>::min() / 4;
+constexpr qint64 farFuture = std::numeric_limits<qint64>::max() / 4;
+
+// A span as stored seconds; none spans nothing.
+std::pair<qint64, qint64> storedSpan(const std::optional<DateInterval>& interval) {
+    if (!interval)
+        return {farFuture, farFuture};
+    return {storedSeconds(interval->start), storedSeconds(interval->end)};
+}
+
+CardLoadSums emptySums(const AnalyticsBounds& bounds) {
+    CardLoadSums sums;
+    sums.weekSeconds.fill(0, bounds.weeks.size());
+    sums.daySeconds.fill(0, bounds.days.size());
+    return sums;
+}
+
+// The six columns every ended session adds to the figures by. SQLite's GROUP BY sorts every row before it sums (three
+// to five times the cost of the scan over 200,000 sessions) and a join with the days of the charts loops over every
+// day for each session, so the sums are added up on the reading thread while the rows are stepped: one pass, and
+// only the sums per card leave the thread.
+const QString& endedSessionsSQL() {
+    static const QString sql =
+        QStringLiteral("SELECT card_id, started_at, ended_at, source, target_seconds, mood FROM time_sessions "
+                       "WHERE ended_at IS NOT NULL");
+    return sql;
+}
+
+const QString& runningSQL() {
+    static const QString sql = QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
+                               QStringLiteral(" FROM time_sessions WHERE ended_at IS NULL ORDER BY started_at");
+    return sql;
+}
+
+// The first row by start whose source is unknown fails the load as the reading of all sessions would.
+[[noreturn]] void failOnUnknownSource(SQLiteConnection& connection) {
+    SQLiteStatement statement = connection.prepare(
+        QStringLiteral("SELECT id, source FROM time_sessions WHERE source IS NULL OR source NOT IN ('manual', 'auto') "
+                       "ORDER BY started_at LIMIT 1"));
+    statement.step();
+    const QString found = statement.isNull(1) ? QStringLiteral("NULL") : statement.text(1).value_or(QString());
+    throw RepositoryError::malformedRow(QStringLiteral("time_sessions"), statement.text(0).value_or(QString()),
+                                        QStringLiteral("unknown source '") + found + QStringLiteral("'"));
+}
+
+bool equals(const RawText& text, std::string_view expected) {
+    return text.size == int(expected.size()) && std::memcmp(text.data, expected.data(), expected.size()) == 0;
+}
+
+// The mood slot of a stored mood: its position, and unrated (5) for none or an unknown mood.
+int moodSlot(const RawText& mood) {
+    static constexpr std::array<std::string_view, 5> moods{"deep", "focused", "ok", "scattered", "interrupted"};
+    if (mood.isNull())
+        return 5;
+    for (size_t i = 0; i < moods.size(); ++i) {
+        if (equals(mood, moods[i]))
+            return int(i);
+    }
+    return 5;
+}
+
+// Whole seconds of [start, end) inside [lo, hi), 0 when under a second.
+qint64 overlap(qint64 start, qint64 end, qint64 lo, qint64 hi) {
+    return std::max<qint64>(0, std::min(end, hi) - std::max(start, lo));
+}
+
+// Sorted spans of stored seconds (the weeks or the days of the charts) and the whole seconds of a session in each.
+class Buckets {
+public:
+    explicit Buckets(const QList<DateInterval>& spans) {
+        for (const DateInterval& span : spans)
+            m_spans.push_back({storedSeconds(span.start), storedSeconds(span.end)});
+        m_lo = m_spans.empty() ? farFuture : m_spans.front().first;
+        m_hi = m_spans.empty() ? farPast : m_spans.back().second;
+    }
+
+    void add(qint64 start, qint64 end, QList<qint64>& seconds) const {
+        if (end <= m_lo || start >= m_hi)
+            return;
+        // The first span ending after the start.
+        auto span = std::upper_bound(m_spans.begin(), m_spans.end(), start,
+                                     [](qint64 value, const auto& s) { return value < s.second; });
+        for (; span != m_spans.end() && span->first < end; ++span) {
+            if (const qint64 inside = overlap(start, end, span->first, span->second); inside >= 1)
+                seconds[span - m_spans.begin()] += inside;
+        }
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_spans;
+    qint64 m_lo = 0;
+    qint64 m_hi = 0;
+};
+
+void readEndedSessions(SQLiteConnection& connection, const AnalyticsBounds& bounds,
+                       QHash<QString, CardLoadSums>& sums) {
+    const Buckets weeks(bounds.weeks);
+    const Buckets days(bounds.days);
+    const auto [weekLo, weekHi] = storedSpan(bounds.week);
+    const auto [monthLo, monthHi] = storedSpan(bounds.month);
+    const qint64 cutoff = bounds.cutoff ? storedSeconds(*bounds.cutoff) : farFuture;
+    SQLiteStatement statement = connection.prepare(endedSessionsSQL());
+    sqlite3_stmt* row = statement.handle();
+    struct Card {
+        CardLoadSums sums;
+        qint64 earliest = farFuture;
+    };
+    std::unordered_map<std::string, Card> byID;
+    std::string lastID;
+    Card* last = nullptr;
+    bool unknownSource = false;
+    while (statement.step()) {
+        const RawText source = rawText(row, 3);
+        bool automatic = false;
+        if (equals(source, "auto"))
+            automatic = true;
+        else if (!equals(source, "manual")) {
+            unknownSource = true;
+            continue;
+        }
+        const RawText id = rawText(row, 0);
+        const std::string_view key(id.data, size_t(id.size));
+        if (!last || key != lastID) {
+            lastID.assign(key);
+            auto found = byID.find(lastID);
+            if (found == byID.end())
+                found = byID.emplace(lastID, Card{emptySums(bounds)}).first;
+            last = &found->second;
+        }
+        last->earliest = std::min(last->earliest, sqlite3_column_int64(row, 1));
+        CardLoadSums& card = last->sums;
+        const qint64 start = sqlite3_column_int64(row, 1);
+        const qint64 end = sqlite3_column_int64(row, 2);
+        const bool withTarget = sqlite3_column_type(row, 4) != SQLITE_NULL;
+        const qint64 target = withTarget ? sqlite3_column_int64(row, 4) : 0;
+        const bool onDesktop = automatic && !withTarget;
+        const int slot = moodSlot(rawText(row, 5));
+        const qint64 length = std::max<qint64>(0, end - start);
+        const SessionSums::Ending ending = !withTarget || target <= 0 ? SessionSums::Ending::noTarget
+                                           : length >= target         ? SessionSums::Ending::ranToTarget
+                                                                      : SessionSums::Ending::stoppedShort;
+        card.endedCount += 1;
+        weeks.add(start, end, card.weekSeconds);
+        days.add(start, end, card.daySeconds);
+        if (const qint64 s = overlap(start, end, weekLo, weekHi); s >= 1)
+            card.ranges[size_t(StatsRange::week)].add(onDesktop, slot, ending, s);
+        if (const qint64 s = overlap(start, end, monthLo, monthHi); s >= 1)
+            card.ranges[size_t(StatsRange::month)].add(onDesktop, slot, ending, s);
+        if (length >= 1)
+            card.ranges[size_t(StatsRange::allTime)].add(onDesktop, slot, ending, length);
+        if (onDesktop && end >= cutoff)
+            card.recentOnDesktopSeconds += double(std::max<qint64>(0, end - std::max(start, cutoff)));
+    }
+    if (unknownSource)
+        failOnUnknownSource(connection);
+    for (auto& [id, card] : byID) {
+        card.sums.earliestEndedStart = dateFromStoredSeconds(card.earliest);
+        sums.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), std::move(card.sums));
+    }
+}
+
+// The reads in the order the figures name them: cards, projects, sessions, tags, card tags.
+AnalyticsLoad loadInside(SQLiteConnection& c, const AnalyticsBounds& bounds) {
+    AnalyticsLoad load;
+    load.cards = CardRepository::cards(c);
+    load.projects = TaxonomyRepository::projects(c);
+    readEndedSessions(c, bounds, load.sums);
+    SQLiteStatement running = c.prepare(runningSQL());
+    load.running = TimeSessionRepository::decodeSessions(running);
+    load.tags = TaxonomyRepository::tags(c);
+    load.cardTagIDs = TaxonomyRepository::cardTagIDs(c);
+    return load;
+}
+
+} // namespace
+
+AnalyticsLoad load(SQLiteConnection& connection, const AnalyticsBounds& bounds) {
+    // A deferred transaction: every read sees one state of the store, and no write lock is asked for.
+    connection.execute(QStringLiteral("BEGIN"));
+    try {
+        AnalyticsLoad result = loadInside(connection, bounds);
+        connection.execute(QStringLiteral("COMMIT"));
+        return result;
+    } catch (...) {
+        try {
+            connection.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+QHash<QString, CardLoadSums> sumsOf(const QList<TimeSession>& sessions, const AnalyticsBounds& bounds,
+                                    const Calendar& calendar) {
+    QHash<QString, CardLoadSums> sums;
+    for (const TimeSession& session : sessions) {
+        if (!session.endedAt)
+            continue;
+        auto found = sums.find(session.cardID);
+        if (found == sums.end())
+            found = sums.insert(session.cardID, emptySums(bounds));
+        CardLoadSums& card = *found;
+        card.endedCount += 1;
+        if (!card.earliestEndedStart || session.startedAt < *card.earliestEndedStart)
+            card.earliestEndedStart = session.startedAt;
+        for (StatsRange range : allStatsRanges()) {
+            if (const auto seconds = TimeAggregation::clippedSeconds(session, bounds.interval(range)))
+                card.ranges[size_t(range)].add(session, *seconds);
+        }
+        if (bounds.cutoff && StatsAggregation::isOnDesktop(session) && *session.endedAt >= *bounds.cutoff) {
+            for (const WeekSlice& slice : TimeAggregation::weekSlices(session.startedAt, *session.endedAt, calendar)) {
+                if (slice.weekStart >= *bounds.cutoff)
+                    card.recentOnDesktopSeconds += slice.seconds;
+            }
+        }
+        for (qsizetype w = 0; w < bounds.weeks.size(); ++w) {
+            if (const auto seconds = TimeAggregation::clippedSeconds(session, bounds.weeks[w]))
+                card.weekSeconds[w] += *seconds;
+        }
+        for (qsizetype d = 0; d < bounds.days.size(); ++d) {
+            if (const auto seconds = TimeAggregation::clippedSeconds(session, bounds.days[d]))
+                card.daySeconds[d] += *seconds;
+        }
+    }
+    return sums;
+}
+
+} // namespace AnalyticsQueries
+
+} // namespace tolvan

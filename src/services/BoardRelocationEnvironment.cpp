@@ -1,0 +1,324 @@
+#include "services/BoardRelocationEnvironment.h"
+
+#include "folders/FileAttributeFaults.h"
+#include "folders/FileDescriptor.h"
+#include "folders/FileSystemError.h"
+#include "folders/FileSystemFaults.h"
+#include "folders/FileUrl.h"
+#include "folders/PackageExtensions.h"
+#include "folders/Paths.h"
+#include "folders/SecurityScopedBookmark.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tolvan {
+
+namespace {
+
+int forcedErrno(const QByteArray& path) {
+    return FileSystemFaults::isActive() ? FileSystemFaults::forcedErrno(path) : 0;
+}
+
+// statx of one item without following a link, with the attributes and the owner.
+int readItem(int directoryFd, const QByteArray& path, const char* name, struct statx& out) {
+    if (const int forced = forcedErrno(path))
+        return forced;
+    const int flags = AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW;
+    if (::statx(directoryFd, name, flags, STATX_TYPE | STATX_MODE | STATX_UID, &out) != 0)
+        return errno;
+    return 0;
+}
+
+bool isImmutable(const QByteArray& path, const struct statx& status) {
+    const FileAttributeFaults::Forced forced = FileAttributeFaults::forced(path);
+    if (forced.isImmutable)
+        return *forced.isImmutable;
+    return (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (status.stx_attributes & STATX_ATTR_IMMUTABLE);
+}
+
+unsigned ownerOf(const QByteArray& path, const struct statx& status) {
+    const FileAttributeFaults::Forced forced = FileAttributeFaults::forced(path);
+    return forced.owner ? *forced.owner : status.stx_uid;
+}
+
+// The scan of a package's contents: every entry below it, links not followed, at most the limit examined.
+struct PackageScan {
+    bool locked = false;
+    bool notDownloaded = false;
+    int count = 0;
+    bool overLimit = false;
+
+    bool done() const { return overLimit || (locked && notDownloaded); }
+
+    // Scans the open directory; false when its contents cannot all be listed.
+    bool scan(int directoryFd, const QByteArray& path, int depth) {
+        if (depth > 256)
+            return false;
+        const int listingFd = ::dup(directoryFd);
+        if (listingFd < 0)
+            return false;
+        DIR* directory = ::fdopendir(listingFd);
+        if (!directory) {
+            ::close(listingFd);
+            return false;
+        }
+        bool complete = true;
+        while (!done()) {
+            errno = 0;
+            const dirent* entry = ::readdir(directory);
+            if (!entry) {
+                complete = errno == 0;
+                break;
+            }
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            if (++count > BoardRelocationEnvironment::packageScanLimit) {
+                overLimit = true;
+                break;
+            }
+            const QByteArray childPath = paths::child(path, name);
+            struct statx status {};
+            if (readItem(directoryFd, childPath, entry->d_name, status) != 0) {
+                // Attributes that cannot be read count as locked, a failed request as not downloaded.
+                locked = true;
+                notDownloaded = true;
+                continue;
+            }
+            if (!locked && isImmutable(childPath, status))
+                locked = true;
+            if (S_ISDIR(status.stx_mode)) {
+                FileDescriptor child(
+                    forcedErrno(childPath)
+                        ? -1
+                        : ::openat(directoryFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (!child.isOpen() || !scan(child.get(), childPath, depth + 1))
+                    complete = false;
+            }
+        }
+        ::closedir(directory);
+        return complete;
+    }
+};
+
+// The path with the links in it resolved, as far as it exists; cleaned text otherwise.
+// The path cleaned of "//", "." and ".." components and of a trailing "/"; most paths are clean already.
+QString cleanedPath(const QString& path) {
+    const bool clean = path.startsWith(u'/') && !path.contains(u"//"_qs) && !path.contains(u"/./"_qs) &&
+                       !path.contains(u"/../"_qs) && !path.endsWith(u"/."_qs) && !path.endsWith(u"/.."_qs) &&
+                       (path.size() == 1 || !path.endsWith(u'/'));
+    return clean ? path : QDir::cleanPath(path);
+}
+
+QString resolvedPath(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (char* resolved = ::realpath(native.constData(), nullptr)) {
+        QString result = QFile::decodeName(resolved);
+        std::free(resolved);
+        return result;
+    }
+    return cleanedPath(path);
+}
+
+} // namespace
+
+BoardRelocationEnvironment::BoardRelocationEnvironment(QUrl destination)
+    : m_destination(std::move(destination)) {}
+
+SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
+    SourceFacts facts;
+    facts.url = source;
+    if (!source.isLocalFile())
+        return facts;
+    const QString path = cleanedPath(source.toLocalFile());
+    const QByteArray native = QFile::encodeName(path);
+
+    facts.isReadable = forcedErrno(native) == 0 && ::access(native.constData(), R_OK) == 0;
+
+    struct statx status {};
+    if (readItem(AT_FDCWD, native, native.constData(), status) != 0) {
+        m_isLink.insert(path, false);
+        return facts; // the kind facts are all false: unclassified, or unreadable first
+    }
+    facts.isSystemOwned = ownerOf(native, status) == 0 && FileAttributeFaults::processUser() != 0;
+    facts.isSymbolicLink = S_ISLNK(status.stx_mode);
+    facts.isRegularFile = S_ISREG(status.stx_mode);
+    facts.isDirectory = S_ISDIR(status.stx_mode);
+    m_isLink.insert(path, facts.isSymbolicLink);
+    // This platform has no Finder aliases and no cloud items that are not downloaded.
+    facts.isAliasFile = false;
+    facts.isDataless = false;
+    if (facts.isDirectory) {
+        const std::optional<QString> extension = PackageExtensions::packageExtension(paths::lastComponent(path));
+        facts.isPackage = extension.has_value();
+        facts.isApplication = facts.isPackage && extension->compare(u"app"_qs, Qt::CaseInsensitive) == 0;
+    }
+    facts.isImmutable = isImmutable(native, status);
+
+    if (facts.isPackage) {
+        PackageScan scan;
+        FileDescriptor directory(
+            forcedErrno(native) ? -1 : ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const bool complete = directory.isOpen() && scan.scan(directory.get(), native, 0);
+        const bool unknown = !complete || scan.overLimit;
+        facts.containsImmutableDescendant = unknown || scan.locked;
+        facts.containsDatalessDescendant = unknown || scan.notDownloaded;
+    }
+    return facts;
+}
+
+QStringList BoardRelocationEnvironment::destinationNames() const {
+    const QString path = m_destination.toLocalFile();
+    const QByteArray native = QFile::encodeName(path);
+    if (const int forced = forcedErrno(native))
+        throw FileSystemError(forced, path, FileSystemError::Subject::folder);
+    DIR* directory = ::opendir(native.constData());
+    if (!directory)
+        throw FileSystemError(errno, path, FileSystemError::Subject::folder);
+    QStringList names;
+    while (true) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory);
+        if (!entry) {
+            const int error = errno;
+            ::closedir(directory);
+            if (error != 0)
+                throw FileSystemError(error, path, FileSystemError::Subject::folder);
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        names.append(QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name))));
+    }
+    return names;
+}
+
+const BoardRelocationEnvironment::Folder& BoardRelocationEnvironment::sourceFolder(const QString& parentPath) const {
+    auto found = m_sourceFolders.constFind(parentPath);
+    if (found != m_sourceFolders.constEnd())
+        return *found;
+    Folder folder;
+    folder.comparisonPath = resolvedPath(parentPath);
+    SecurityScopedBookmark::ScopedAccess access(fileUrl(folder.comparisonPath));
+    folder.identity = FolderIdentity::of(access.url());
+    return *m_sourceFolders.insert(parentPath, folder);
+}
+
+bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
+    if (!m_destinationFolder) {
+        Folder folder;
+        folder.comparisonPath = resolvedPath(m_destination.toLocalFile());
+        SecurityScopedBookmark::ScopedAccess access(m_destination);
+        folder.identity = FolderIdentity::of(m_destination);
+        m_destinationFolder = folder;
+        m_destinationPrefix = folder.comparisonPath.toLower();
+        if (!m_destinationPrefix.endsWith(u'/'))
+            m_destinationPrefix += u'/';
+    }
+    // The source's comparison path: the links of its folder resolved (remembered per folder), and its own last
+    // component too when it is a link.
+    const QString path = cleanedPath(source.toLocalFile());
+    const auto link = m_isLink.constFind(path);
+    const bool mayBeLink = link == m_isLink.constEnd() || *link;
+    QString comparison;
+    QString parent;
+    if (mayBeLink) {
+        comparison = resolvedPath(path);
+        parent = paths::parent(comparison);
+    } else {
+        parent = paths::parent(path);
+        comparison = paths::child(sourceFolder(parent).comparisonPath, paths::lastComponent(path));
+    }
+    const Folder& sourceParent = sourceFolder(parent);
+
+    if (m_destinationFolder->identity && sourceParent.identity &&
+        FolderIdentity::sameFolder(*m_destinationFolder->identity, *sourceParent.identity))
+        return true;
+
+    return comparison.toLower().startsWith(m_destinationPrefix);
+}
+
+RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts, RelocationMode mode,
+                                                const RelocationEnvironment& environment) {
+    RelocationPlan plan;
+    plan.mode = mode;
+    plan.items.reserve(facts.size());
+    QStringList names;
+    try {
+        names = environment.destinationNames();
+    } catch (...) {
+        for (const SourceFacts& item : facts)
+            plan.items.append({item.url, RelocationDecision::refuse(RelocationRefusal::destinationUnreadable)});
+        return plan;
+    }
+    QSet<QString> taken;
+    taken.reserve(names.size() + facts.size());
+    for (const QString& name : names)
+        taken.insert(relocationNameKey(name));
+    for (const SourceFacts& item : facts)
+        plan.items.append({item.url, decide(item, mode, environment, taken)});
+    return plan;
+}
+
+RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, RelocationMode mode,
+                                                      const RelocationEnvironment& environment,
+                                                      QSet<QString>& takenKeys) {
+    using R = RelocationRefusal;
+    if (!facts.isReadable)
+        return RelocationDecision::refuse(R::unreadable);
+    if (facts.isSystemOwned)
+        return RelocationDecision::refuse(R::systemOwned);
+    if (facts.isSymbolicLink)
+        return RelocationDecision::refuse(R::symbolicLink);
+    if (facts.isAliasFile)
+        return RelocationDecision::refuse(R::finderAlias);
+    if (facts.isDirectory) {
+        if (!facts.isPackage)
+            return RelocationDecision::refuse(R::plainFolder);
+        if (facts.isApplication)
+            return RelocationDecision::refuse(R::application);
+    } else if (!facts.isRegularFile) {
+        return RelocationDecision::refuse(R::unclassified);
+    }
+    if (facts.isDataless)
+        return RelocationDecision::refuse(R::notMaterialised);
+    if (facts.isPackage && facts.containsDatalessDescendant)
+        return RelocationDecision::refuse(R::packageContainsDatalessDescendant);
+    if (mode == RelocationMode::move) {
+        if (facts.isImmutable)
+            return RelocationDecision::refuse(R::immutableSourceInMoveMode);
+        if (facts.isPackage && facts.containsImmutableDescendant)
+            return RelocationDecision::refuse(R::packageContainsImmutableDescendant);
+    }
+    try {
+        if (environment.isInsideDestination(facts.url))
+            return RelocationDecision::refuse(R::alreadyInsideDestination);
+    } catch (...) {
+        return RelocationDecision::refuse(R::containmentUnknown);
+    }
+    const QString name = paths::lastComponent(facts.url);
+    const QString key = relocationNameKey(name);
+    if (!takenKeys.contains(key)) {
+        takenKeys.insert(key);
+        return RelocationDecision::relocate(name);
+    }
+    if (mode == RelocationMode::move)
+        return RelocationDecision::refuse(R::nameCollisionInMoveMode);
+    if (std::optional<QString> free = RelocationPlan::freeName(name, takenKeys)) {
+        takenKeys.insert(relocationNameKey(*free));
+        return RelocationDecision::relocate(*free);
+    }
+    return RelocationDecision::refuse(R::nameCollisionInMoveMode);
+}
+
+} // namespace tolvan

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "base/DescribedError.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace tolvan {
+
+// An error of the relocation's file work, told as a domain, a code and a description: a failed system call is
+// "NSPOSIXErrorDomain" with its errno; the file errors the runner names are "NSCocoaErrorDomain" with the codes
+// below. description() is the description alone; RelocationRunner::describe gives "domain code: description".
+class RelocationError : public DescribedError {
+public:
+    static constexpr int fileReadUnknown = 256;
+    static constexpr int fileReadNoSuchFile = 260;
+    static constexpr int fileWriteNoPermission = 513;
+    static constexpr int fileWriteFileExists = 516;
+
+    RelocationError(QString domain, int code, QString description)
+        : DescribedError(std::move(description))
+        , m_domain(std::move(domain))
+        , m_code(code) {}
+
+    // A failed system call.
+    static RelocationError posix(int code);
+    // One of the named file errors, about the item with the given name.
+    static RelocationError cocoa(int code, const QString& itemName);
+
+    const QString& domain() const { return m_domain; }
+    int code() const { return m_code; }
+
+private:
+    QString m_domain;
+    int m_code;
+};
+
+// A staged copy whose size differs from its source's.
+class VerifyMismatch : public DescribedError {
+public:
+    VerifyMismatch(std::int64_t expected, std::int64_t actual)
+        : DescribedError(QStringLiteral("copied %1 bytes, expected %2").arg(actual).arg(expected))
+        , m_expected(expected)
+        , m_actual(actual) {}
+    std::int64_t expected() const { return m_expected; }
+    std::int64_t actual() const { return m_actual; }
+
+private:
+    std::int64_t m_expected;
+    std::int64_t m_actual;
+};
+
+} // namespace tolvan
