@@ -202,8 +202,8 @@ QCoro::Task<> AppModel::runStartup() {
     m_graph =
         std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11, m_labelWindows);
     installDelegateHooks();
-    // The desktop labels' controller takes its place in the graph just before this: the names of earlier versions
-    // are read again, and the notice is asked for when it is due (once per successful start-up).
+    // Right after the desktop labels' controller, which the graph builds: the names of earlier versions are read
+    // again, and the notice is asked for when it is due (once per successful start-up).
     m_desktopIdentityMigration.reload();
     connect(&m_graph->timer(), &TimerModel::openSessionChanged, this, [this] {
         if (m_graph && m_graph->timer().openSession())
