@@ -97,9 +97,13 @@ protected:
         QColor fill = on ? ThemeColor::chip.resolve(palette) : ThemeColor::surface.resolve(palette);
         if (isDown())
             fill = fill.darker(110);
-        painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
+        // The keyboard focus shows as a ring in the highlight colour in place of the outline.
+        if (hasFocus())
+            painter.setPen(QPen(palette.color(QPalette::Highlight), 2.0));
+        else
+            painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
         painter.setPen(ThemeColor::text.resolve(palette));
         painter.setFont(titleFont());
         const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
@@ -202,6 +206,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_searchIcon->setFocusPolicy(Qt::NoFocus);
     m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     searchRow->addWidget(m_searchIcon);
+    m_search->setObjectName(QStringLiteral("filter.search"));
     m_search->setPlaceholderText(QStringLiteral("Search folders"));
     m_search->setFrame(false);
     m_searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -297,6 +302,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     }
     refreshLook();
     refresh();
+    orderTabs();
     fitToWidth();
 }
 
@@ -355,9 +361,25 @@ QToolButton* FilterBar::addTrailingAction(QAction* action) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_row->addWidget(button);
     m_trailing.append(button);
+    orderTabs();
     setCompact(m_compact);
     fitToWidth();
     return button;
+}
+
+void FilterBar::orderTabs() {
+    // Tab goes through the bar as it reads, leading to trailing, then on to the board.
+    QList<QWidget*> chain;
+    for (QAbstractButton* button : m_modes->buttons())
+        chain.append(button);
+    chain << m_search << m_clearSearch << m_filterMenu->button();
+    for (QAbstractButton* preset : std::as_const(m_presets))
+        chain.append(preset);
+    chain << m_group << m_addCard;
+    for (QToolButton* button : std::as_const(m_trailing))
+        chain.append(button);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void FilterBar::setCompact(bool compact) {
@@ -404,11 +426,18 @@ void FilterBar::refreshLook() {
     m_group->setIcon(symbolIcon(QStringLiteral("rectangle.split.1x2"), text));
     m_addCard->setIcon(symbolIcon(QStringLiteral("plus"), QColor(Qt::white)));
     const QColor tint = addCardTint.resolve(palette);
+    const QColor ring = palette.color(QPalette::Highlight);
     m_addCard->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; "
                        "padding: 3px 8px; } QToolButton:pressed { background: %2; } "
+                       "QToolButton:focus { border: 2px solid %3; padding: 2px 7px; } "
                        "QToolButton::menu-indicator { subcontrol-position: right center; right: 4px; }")
-            .arg(tint.name(), tint.darker(120).name()));
+            .arg(tint.name(), tint.darker(120).name(), ring.lighter(140).name()));
+    // Every other button of the bar shows the keyboard focus as a ring in the highlight colour.
+    const QString rings =
+        QStringLiteral("QToolButton:focus { border: 2px solid %1; border-radius: 5px; }").arg(ring.name());
+    if (styleSheet() != rings)
+        setStyleSheet(rings);
 }
 
 void FilterBar::changeEvent(QEvent* event) {
