@@ -98,9 +98,13 @@ protected:
         QColor fill = on ? ThemeColor::chip.resolve(palette) : ThemeColor::surface.resolve(palette);
         if (isDown())
             fill = fill.darker(110);
-        painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
+        // The keyboard focus shows as a ring in the highlight colour in place of the outline.
+        if (hasFocus())
+            painter.setPen(QPen(palette.color(QPalette::Highlight), 2.0));
+        else
+            painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
         painter.setPen(ThemeColor::text.resolve(palette));
         painter.setFont(titleFont());
         const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
@@ -202,6 +206,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_searchIcon->setFocusPolicy(Qt::NoFocus);
     m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     searchRow->addWidget(m_searchIcon);
+    m_search->setObjectName(QStringLiteral("filter.search"));
     m_search->setPlaceholderText(QStringLiteral("Search folders"));
     m_search->setFrame(false);
     m_searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -303,6 +308,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     }
     refreshLook();
     refresh();
+    orderTabs();
     fitToWidth();
 }
 
@@ -361,9 +367,25 @@ QToolButton* FilterBar::addTrailingAction(QAction* action) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_row->addWidget(button);
     m_trailing.append(button);
+    orderTabs();
     setCompact(m_compact);
     fitToWidth();
     return button;
+}
+
+void FilterBar::orderTabs() {
+    // Tab goes through the bar as it reads, leading to trailing, then on to the board.
+    QList<QWidget*> chain;
+    for (QAbstractButton* button : m_modes->buttons())
+        chain.append(button);
+    chain << m_search << m_clearSearch << m_filterMenu->button();
+    for (QAbstractButton* preset : std::as_const(m_presets))
+        chain.append(preset);
+    chain << m_group << m_addCard;
+    for (QToolButton* button : std::as_const(m_trailing))
+        chain.append(button);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void FilterBar::setCompact(bool compact) {
