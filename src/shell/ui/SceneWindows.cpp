@@ -1,6 +1,7 @@
 #include "shell/ui/SceneWindows.h"
 
 #include "shell/AppModel.h"
+#include "shell/ui/AnalyticsWindowContent.h"
 #include "shell/ui/StartingUpPlaceholder.h"
 
 #include <QVBoxLayout>
@@ -55,7 +56,8 @@ void SceneWindows::open(const QString& identifier) {
         // The analytics and diagnostics models and the settings are not built by start-up yet: their windows show
         // the placeholder.
         if (identifier == analytics())
-            slot = makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new StartingUpPlaceholder);
+            slot =
+                makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new AnalyticsWindowContent(m_app));
         else if (identifier == diagnostics())
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
                               new StartingUpPlaceholder);
