@@ -12,8 +12,8 @@ namespace tolvan {
 AnalyticsWindowContent::AnalyticsWindowContent(AppModel& app, QWidget* parent)
     : QWidget(parent)
     , m_app(&app) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
     connect(&app, &AppModel::servicesChanged, this, &AnalyticsWindowContent::showCurrent);
     // The page goes before the model it shows.
     connect(&app, &AppModel::graphReleasing, this, [this] {
