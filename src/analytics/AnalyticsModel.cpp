@@ -297,29 +297,42 @@ void AnalyticsModel::rebuildDaily() {
 }
 
 void AnalyticsModel::rebuildWeekly() {
-    // The weekly totals by week and project from the cards' week sums, in the order the totals sort in.
-    std::map<std::pair<QDateTime, std::optional<QString>>, double> totals;
+    // The weekly totals by week and project from the cards' week sums: one row of week sums per project.
+    const qsizetype weeks = m_bounds.weekStarts.size();
+    std::map<std::optional<QString>, std::vector<double>> byProject; // none first, then by id: the totals' order
     SecondsByKey perProject;
     for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
         if (!admits(it.key()))
             continue;
         const std::optional<QString> projectID = m_projectByCard.value(it.key());
+        std::vector<double>* row = nullptr;
         qint64 cardSeconds = 0;
-        for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w) {
+        for (qsizetype w = 0; w < weeks; ++w) {
             const qint64 seconds = it->weekSeconds.value(w);
-            if (seconds > 0) {
-                totals[{m_bounds.weekStarts[w], projectID}] += double(seconds);
-                cardSeconds += seconds;
+            if (seconds <= 0)
+                continue;
+            if (!row) {
+                row = &byProject[projectID];
+                row->resize(size_t(weeks), 0.0);
             }
+            (*row)[size_t(w)] += double(seconds);
+            cardSeconds += seconds;
         }
         if (cardSeconds > 0)
             perProject[projectID] += cardSeconds;
     }
     QList<WeeklyTotal> weeklyTotals;
-    for (const auto& [key, seconds] : totals)
-        weeklyTotals.append(WeeklyTotal{key.first, key.second, seconds});
-    WeeklyChart weekly = AnalyticsCharts::weeklyChart(m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID,
-                                                      [this](const QDateTime& start) { return weekLabel(start); });
+    for (qsizetype w = 0; w < weeks; ++w) {
+        for (const auto& [projectID, sums] : byProject) {
+            if (sums[size_t(w)] > 0)
+                weeklyTotals.append(WeeklyTotal{m_bounds.weekStarts[w], projectID, sums[size_t(w)]});
+        }
+    }
+    WeeklyChart weekly = AnalyticsCharts::weeklyChart(
+        m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID, [this](const QDateTime& start) {
+            const qsizetype w = m_bounds.weekStarts.indexOf(start);
+            return w >= 0 && w < m_weekLabels.size() ? m_weekLabels[w] : weekLabel(start);
+        });
     updateProperty(this, m_weekly, std::move(weekly), &AnalyticsModel::weeklyChanged);
 }
 

@@ -23,11 +23,11 @@ AnalyticsBarChart::AnalyticsBarChart(int heightPoints, ValueAxis axis, QWidget* 
     setFixedHeight(scaledPixels(heightPoints));
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
-    auto* chart = new QChart();
+    // The view's own chart (setChart would release it to no owner).
+    QChart* chart = this->chart();
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
-    setChart(chart);
 }
 
 void AnalyticsBarChart::setData(const QStringList& categories, const QList<Series>& series, bool legendShown) {
@@ -40,8 +40,10 @@ void AnalyticsBarChart::setData(const QStringList& categories, const QList<Serie
 void AnalyticsBarChart::rebuild() {
     QChart* chart = this->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis); // hands the axis back to its caller
+        delete axis;
+    }
     const QColor secondary = resolved(AnalyticsViewRules::secondaryText, *this);
     const QColor textColor = resolved(AnalyticsViewRules::text, *this);
     auto* bars = new QStackedBarSeries();
