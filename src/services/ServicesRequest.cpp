@@ -52,7 +52,9 @@ QList<QUrl> readSelection(const QStringList& arguments, const QString& workingFo
     QList<QUrl> items;
     for (const QString& argument : arguments) {
         std::optional<QUrl> item;
-        if (argument.startsWith(u"file:"_qs)) {
+        if (argument.isEmpty() || argument.contains(QChar(0))) {
+            return {};
+        } else if (argument.startsWith(u"file:"_qs)) {
             item = checked(QUrl(argument, QUrl::StrictMode));
             if (!item) {
                 // A URL with "." or ".." components names a clean path all the same.

@@ -131,7 +131,14 @@ void SingleInstance::acceptConnections() {
             while (guard && socket->canReadLine()) {
                 const QByteArray line = socket->readLine().trimmed();
                 // Answered after the request's checks, so that a refusal reaches the sender.
-                const QByteArray answer = m_handler ? m_handler(line) : QByteArrayLiteral("ok");
+                const QByteArray answer = line.size() > longestRequest ? oversizedAnswer()
+                                          : m_handler                  ? m_handler(line)
+                                                                       : QByteArrayLiteral("ok");
+                if (line.size() > longestRequest) {
+                    socket->write(answer + '\n');
+                    socket->flush();
+                    continue;
+                }
                 if (!guard)
                     return;
                 socket->write(answer + '\n');
