@@ -8,9 +8,11 @@
 #include "services/ui/SendToFolderService.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace tolvan {
 namespace {
@@ -160,13 +162,22 @@ TEST_F(SendToFolderServiceTest, escapeDuringARunClosesThePanelWhileTheCopyComple
     ASSERT_TRUE(load());
     QSignalSpy notices(&FolderContentsNotice::shared(), &FolderContentsNotice::folderContentsDidChange);
     SendToFolderPanelController* controller =
-        openPanel({QUrl::fromLocalFile(writeSource(u"large.bin"_qs, QByteArray(32 << 20, 'x')))});
+        openPanel({QUrl::fromLocalFile(writeSource(u"large.bin"_qs, QByteArray(256 << 20, 'x')))});
     QPointer<QWidget> panel(controller->panel());
+    // The event loop's longest stall while the copy runs on the queue's worker.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start(5);
     controller->commit();
     provider->openRequests().back()->dismiss();
     EXPECT_TRUE(provider->openRequests().isEmpty());
     ASSERT_TRUE(test::waitUntil([&] { return notices.count() == 1; }, 20000));
-    EXPECT_EQ(QFileInfo(folderPath(u"Taxes"_qs) + u"/large.bin"_qs).size(), 32 << 20);
+    ticker.stop();
+    EXPECT_LT(longestStall, 100);
+    EXPECT_EQ(QFileInfo(folderPath(u"Taxes"_qs) + u"/large.bin"_qs).size(), 256 << 20);
     EXPECT_TRUE(!panel || !panel->isVisible());
 }
 
