@@ -7,7 +7,9 @@
 
 namespace tolvan::text {
 
-bool isHorizontalSpace(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
+bool isHorizontalSpace(char32_t c) {
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
 
 bool isNewline(char32_t c) {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
@@ -28,12 +30,13 @@ template <typename Pred> QString trimmedBy(const QString& s, Pred pred) {
 }
 } // namespace
 
-QString trimmedHorizontal(const QString& s) { return trimmedBy(s, isHorizontalSpace); }
+QString trimmedHorizontal(const QString& s) {
+    return trimmedBy(s, isHorizontalSpace);
+}
 
 QString trimmedWhitespaceAndNewlines(const QString& s) {
-    return trimmedBy(s, [](char32_t c) {
-        return isHorizontalSpace(c) || isNewline(c) || u_isUWhiteSpace(static_cast<UChar32>(c));
-    });
+    return trimmedBy(
+        s, [](char32_t c) { return isHorizontalSpace(c) || isNewline(c) || u_isUWhiteSpace(static_cast<UChar32>(c)); });
 }
 
 QStringList splitLines(const QString& s) {
@@ -78,15 +81,25 @@ QString graphemePrefix(const QString& s, qsizetype n) {
     return s.left(position);
 }
 
-QString newIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString newIdentifier() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
-QString quotedName(const QString& name) { return QStringLiteral("\u201C") + name + QStringLiteral("\u201D"); }
+QString quotedName(const QString& name) {
+    return QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+}
 
 QString asSentence(const QString& reason) {
     QString trimmed = trimmedWhitespaceAndNewlines(reason);
     if (trimmed.endsWith(u'.') || trimmed.endsWith(u'!') || trimmed.endsWith(u'?'))
         return trimmed;
     return trimmed + u'.';
+}
+
+QString menuItemText(const QString& text) {
+    QString escaped = text;
+    escaped.replace(u'&', QStringLiteral("&&"));
+    return escaped;
 }
 
 } // namespace tolvan::text

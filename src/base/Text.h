@@ -29,6 +29,10 @@ QString newIdentifier();
 // Sets a file or folder name in curly quotes, as user texts show names.
 QString quotedName(const QString& name);
 
+// A text as a menu item shows it as written: every "&" doubled, so none is read as the mark of a mnemonic (a
+// project named "Home & Garden" shows so, not as "Home _Garden"). For every menu item whose text comes from data.
+QString menuItemText(const QString& text);
+
 // A reason sentence taken from an error: trimmed, with a "." added unless it ends in ".", "!" or "?".
 QString asSentence(const QString& reason);
 

@@ -50,6 +50,10 @@ BoardCommandTexts::RemoveConfirmation BoardCommandTexts::removeConfirmation(cons
             QStringLiteral("Remove"), QStringLiteral("Cancel")};
 }
 
+QString BoardCommandTexts::noOpener() {
+    return QStringLiteral("No file manager or application could be started to show it.");
+}
+
 QString BoardCommandTexts::folderCouldNotBeOpened(const QString& displayName, const std::optional<QString>& failure) {
     return quoted(displayName) + QStringLiteral(" could not be opened. ") +
            said(failure).value_or(QStringLiteral("The folder could not be found."));

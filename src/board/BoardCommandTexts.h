@@ -40,6 +40,8 @@ struct RemoveConfirmation {
 };
 RemoveConfirmation removeConfirmation(const QString& displayName);
 
+// Why a folder or file could not be shown: nothing on this system could be started to show or open it.
+QString noOpener();
 // The error when a card's folder has no location to reveal; failure is why it could not be resolved.
 QString folderCouldNotBeOpened(const QString& displayName, const std::optional<QString>& failure);
 // The error when a folder with a location is missing or unreachable (the file manager was asked all the same).

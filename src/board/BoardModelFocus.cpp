@@ -85,10 +85,9 @@ QCoro::Task<bool> BoardModel::goToFocusDesktop(StartFocus::Arrival arrival, Card
 }
 
 std::optional<StartFocus> BoardModel::startFocusDecision(const Card& card) const {
-    StartFocus::TimerRelation relation = StartFocus::TimerRelation::noFocus;
+    FocusRelation relation = FocusRelation::none;
     if (m_timer.focusSession())
-        relation = m_timer.isRunning(card.id) ? StartFocus::TimerRelation::onThisCard
-                                              : StartFocus::TimerRelation::onAnotherCard;
+        relation = m_timer.isRunning(card.id) ? FocusRelation::thisCard : FocusRelation::otherCard;
     return StartFocus::from(m_workspaces.workspaceState(card.id), relation);
 }
 
@@ -101,7 +100,7 @@ void BoardModel::assignToCurrentDesktop(const Card& card) {
     case DesktopAssignment::Kind::unavailable:
         showNotice(BoardCommandTexts::desktopsUnavailable());
         return;
-    case DesktopAssignment::Kind::noDesktop:
+    case DesktopAssignment::Kind::noCurrentDesktop:
         showNotice(BoardCommandTexts::currentDesktopUnknown());
         return;
     case DesktopAssignment::Kind::occupied:

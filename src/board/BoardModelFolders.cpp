@@ -55,9 +55,15 @@ QCoro::Task<> BoardModel::openInFinder(Card card) {
         co_return;
     }
     if (m_workspace) {
+        // The board does not wait for the file manager; when nothing could be asked to show the folder (no file
+        // manager answers and no application opens folders), that is the board's error.
         const SecurityScopedBookmark::ScopedAccess access(*resolution->locationURL);
-        // The request is on its way once the call returns; the board does not wait for the file manager.
-        (void)m_workspace->reveal(QList<QUrl>{*resolution->locationURL});
+        auto revealing = m_workspace->reveal(QList<QUrl>{*resolution->locationURL});
+        [](QPointer<BoardModel> board, QCoro::Task<bool> asked, QString name) -> QCoro::Task<> {
+            const bool shown = co_await std::move(asked);
+            if (!shown && board)
+                board->setErrorMessage(BoardCommandTexts::folderCouldNotBeOpened(name, BoardCommandTexts::noOpener()));
+        }(QPointer<BoardModel>(this), std::move(revealing), resolution->displayName);
     }
     if (resolution->availability != CardResolution::Availability::available)
         setErrorMessage(BoardCommandTexts::folderUnreachable(resolution->displayName, resolution->failure));

@@ -54,8 +54,9 @@ QCoro::Task<> BoardModel::startNewCard() {
         case NewCardLocationSettings::RootChoice::Kind::chosen:
             break;
         }
-        // Something else may have opened meanwhile.
-        if (!canStartNewCard())
+        // Something else of the board may have opened meanwhile. The window's count of attached sheets is not asked:
+        // it still holds the root panel that has just answered.
+        if (m_newCard || m_isCreatingNewCard || m_isManagingTaxonomy || !m_pendingFileDrops.isEmpty())
             co_return;
     }
     setNewCard(std::make_unique<NewCardModel>(&m_newCardLocation));

@@ -30,9 +30,9 @@ public:
     virtual QCoro::Task<> setEnabled(bool enabled, QList<Card> cards, CardResolution::Map resolutions) = 0;
 
     // ---- Card commands.
-    // Takes every tag named `replacing` off the folder's file tags and adds `newTag` when given and absent; writes
-    // only when the set of names changes. With no new tag it only removes. The caller holds access to the folder.
-    // Throws when the new tag holds a line break or the folder's tags cannot be read or written.
+    // Takes the first tag named `replacing` off the folder's file tags and adds `newTag` when given and absent;
+    // writes only when the set of names changes. With no new tag it only removes. The caller holds access to the
+    // folder. Throws when the new tag holds a line break or the folder's tags cannot be read or written.
     virtual QCoro::Task<> writeTag(std::optional<QString> newTag, std::optional<QString> replacing, QUrl folder) = 0;
 };
 

@@ -10,6 +10,7 @@ class NoWorkspaces final : public WorkspaceProviding {
 public:
     const ChangeSignal& changes() const override { return m_changes; }
     std::optional<QString> currentSpaceUUID() const override { return std::nullopt; }
+    QStringList allSpaceUUIDs() const override { return {}; }
     WorkspaceState workspaceState(const QString&) const override { return WorkspaceState::unavailable; }
     QHash<QString, QString> boundSpaceByCard() const override { return {}; }
     bool isCurrentOnOtherDisplay(const QString&) const override { return false; }

@@ -11,6 +11,9 @@ namespace tolvan {
 // live desktop, or a desktop that no longer exists.
 enum class WorkspaceState { unavailable, unbound, onThisDesktop, onAnotherDesktop, desktopMissing };
 
+// How a running focus session stands to a card: none runs, it runs on this card, or on another one.
+enum class FocusRelation { none, thisCard, otherCard };
+
 // What starting focus on a card does about its desktop: only start the timer (desktops cannot be read), or focus
 // with an arrival: stay on this desktop (the card has none, or its desktop is gone), it is already here, or go to
 // the card's desktop first.
@@ -28,15 +31,12 @@ public:
         bool operator==(const Arrival&) const = default;
     };
 
-    // How the running focus session stands to the card.
-    enum class TimerRelation { noFocus, onThisCard, onAnotherCard };
-
     static StartFocus start() { return StartFocus(std::nullopt); }
     static StartFocus focus(Arrival arrival) { return StartFocus(arrival); }
 
     // Nothing while focus runs on this card; otherwise start when desktops cannot be read, else focus with the
     // arrival the card's desktop state calls for.
-    static std::optional<StartFocus> from(WorkspaceState state, TimerRelation relation);
+    static std::optional<StartFocus> from(WorkspaceState state, FocusRelation relation);
 
     bool isStart() const { return !m_arrival; }
     const std::optional<Arrival>& arrival() const { return m_arrival; }
@@ -48,8 +48,8 @@ private:
     std::optional<Arrival> m_arrival;
 };
 
-inline std::optional<StartFocus> StartFocus::from(WorkspaceState state, TimerRelation relation) {
-    if (relation == TimerRelation::onThisCard)
+inline std::optional<StartFocus> StartFocus::from(WorkspaceState state, FocusRelation relation) {
+    if (relation == FocusRelation::thisCard)
         return std::nullopt;
     switch (state) {
     case WorkspaceState::unavailable:
@@ -66,9 +66,10 @@ inline std::optional<StartFocus> StartFocus::from(WorkspaceState state, TimerRel
     return start();
 }
 
-// The outcome of assigning a card to the desktop now shown.
+// The outcome of assigning a card to the desktop now shown: assigned (with the cards it displaced), the desktop is
+// another active card's, desktops cannot be read, or no desktop is current.
 struct DesktopAssignment {
-    enum class Kind { unavailable, noDesktop, occupied, assigned };
+    enum class Kind { assigned, occupied, unavailable, noCurrentDesktop };
     Kind kind = Kind::unavailable;
     // For assigned: the other cards whose binding to that desktop was removed.
     QStringList displacedCardIDs;

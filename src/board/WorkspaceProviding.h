@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,8 @@ public:
 
     // The identifier of the desktop now shown; none when desktops cannot be read.
     virtual std::optional<QString> currentSpaceUUID() const = 0;
+    // Every desktop of every display, display after display, each display's desktops in their order.
+    virtual QStringList allSpaceUUIDs() const = 0;
 
     // ---- Card commands.
     // The desktop state of the card.

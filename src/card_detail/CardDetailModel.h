@@ -4,6 +4,7 @@
 #include "base/Completion.h"
 #include "base/ReloadCoalescer.h"
 #include "base/RequestGuard.h"
+#include "base/Settled.h"
 #include "card_detail/CardTask.h"
 #include "card_detail/CardTaskStatuses.h"
 #include "folders/CardResolution.h"
@@ -226,8 +227,38 @@ signals:
     void taskBriefingCopiedChanged();
 
 private:
+    // What every step checks after an await; defined with the steps (CardDetailModelSteps.h).
+    class StepGuard;
+    enum class Step { superseded, failed, done };
+    // How an edit ends besides its write and re-read.
+    struct EditRules {
+        // The banner's text for a failed write; the error's own description when not given.
+        std::function<QString(const Settled<void>&)> writeFailureText = {};
+        // The part is read again after a failed write too (a row deleted elsewhere leaves the list).
+        bool rereadsAfterFailure = false;
+        // A successful edit clears the banner.
+        bool clearsBanner = false;
+    };
+    // The card's rows a load reads in one go, and the two link lists.
+    struct CardRows;
+    struct LinkLists {
+        QList<Link> card;
+        QList<Link> all;
+    };
+
     Database& database() const { return *m_services.database; }
     bool shows(const QString& cardID) const { return m_card && m_card->id == cardID; }
+    std::optional<QString> shownCardID() const { return m_card ? std::optional(m_card->id) : std::nullopt; }
+
+    // The two steps every edit and re-read is made of. reread runs the read (a database operation of the card's id)
+    // and hands its result to the setter while the guard holds; a failure goes to the banner unless it is quiet.
+    template <typename Read, typename R>
+    QCoro::Task<Step> reread(StepGuard guard, Read read, void (CardDetailModel::*apply)(R), bool quiet = false);
+    // writeThenReread awaits the write, then (when it succeeded, or as the rules say) re-reads that part of the
+    // card; the first failure goes to the banner. Answers whether the write succeeded.
+    template <typename W, typename Read, typename R>
+    QCoro::Task<bool> writeThenReread(StepGuard guard, QCoro::Task<W> writing, Read read,
+                                      void (CardDetailModel::*apply)(R), EditRules rules = {});
 
     void setCard(std::optional<Card> card);
     void setFolderURL(std::optional<QUrl> url);
@@ -240,13 +271,25 @@ private:
     void setSessions(QList<TimeSession> sessions);
     void setLinks(QList<Link> links);
     void setAllLinks(QList<Link> links);
+    void setLinkLists(LinkLists lists);
+    void setRows(CardRows rows);
     void setDidFindFolderUnreadable(bool unreadable);
     void setIsAddingTask(bool adding);
     void setTaskBriefingCopied(std::optional<TaskBriefingCopied> copied);
 
+    // The reads of one job each: the rows a load shows, and the two link lists.
+    static CardRows readRows(SQLiteConnection& connection, const QString& cardID);
+    static LinkLists readLinkLists(SQLiteConnection& connection, const QString& cardID);
+
     // Lists the folder away from the main thread; marks the folder unreadable or readable when the model still
     // shows this card and folder.
     QCoro::Task<QList<FolderEntry>> listFolder(QUrl folder, QString cardID);
+    // Takes the folder access and watch of a freshly loaded card (giving up the old ones after).
+    void holdFolder(const std::optional<QUrl>& folder);
+    // Lists the card's folder, counts and stores the files that arrived and reads the tasks, while the guard holds
+    // and the model stays on that folder; the failure of the listing or the count's write, if any. A refresh shows
+    // the card as read once the count is stored, and keeps quiet about unreadable statuses.
+    QCoro::Task<Settled<void>> loadFolder(StepGuard guard, QUrl folder, Card card, bool isRefresh);
     QCoro::Task<> reloadSessionsAndLinks();
     void folderDidChange();
 
@@ -257,12 +300,14 @@ private:
     QCoro::Task<TaskStatusChange> writeTaskStatus(CardStatus status, CardTask task, QString cardID,
                                                   qint64 startingSerial);
     QCoro::Task<BriefingCopy> prepareTaskBriefing(CardTask task, QString cardID);
+    // Shows a refusal of a task action in the banner, remembered so a later success can clear it.
+    void showTaskRefusal(const QString& sentence);
     TaskStatusChange refuseTaskChange(const QString& sentence);
     BriefingCopy refuseBriefingCopy(const QString& sentence);
     void clearTaskRefusal(qint64 startingSerial);
     QCoro::Task<> clearCopiedMarkLater(QDateTime at);
-    // The common end of a link write: re-read the links, then clear the banner; or show the failure.
-    QCoro::Task<bool> finishLinkWrite(std::exception_ptr failure);
+    // A link edit: the write, then both link lists read again and the banner cleared.
+    QCoro::Task<bool> editLinks(QCoro::Task<void> writing);
 
     TolvanServices m_services;
     ReportOnBoard m_reportOnBoard;

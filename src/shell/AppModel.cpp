@@ -4,6 +4,7 @@
 #include "base/RequestGuard.h"
 #include "base/Settled.h"
 #include "platform/Defaults.h"
+#include "platform/X11Connection.h"
 #include "shell/OpenedStore.h"
 #include "shell/TolvanAppDelegate.h"
 #include "store/SQLiteConnection.h"
@@ -166,7 +167,11 @@ QCoro::Task<> AppModel::runStartup() {
         setStartup(Startup::failed(opened.errorText()));
         co_return;
     }
-    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock);
+    if (!m_x11) {
+        m_ownX11 = X11Connection::forApplication();
+        m_x11 = m_ownX11.get();
+    }
+    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11);
     // The timing settings' place in the graph: the obsolete switch of automatic timing goes on every start-up.
     {
         Defaults standard = Defaults::standard();
@@ -188,12 +193,15 @@ QCoro::Task<> AppModel::runStartup() {
 
 QCoro::Task<> AppModel::runFirstLoads() {
     QPointer<AppModel> self(this);
-    // The board's reload first (its failure shows in the board's banner); the pruning of desktop bindings with the
-    // work coordinator's first resume and the desktop labels' reconcile join it once those models are in the graph.
+    // The board's reload first (its failure shows in the board's banner), then the pruning of the desktop bindings
+    // of cards that are gone; the work coordinator's first resume and the desktop labels' reconcile join them once
+    // those models are in the graph.
     if (m_graph) {
         QPointer<BoardModel> board(&m_graph->board());
         auto reloading = board->reload();
         co_await std::move(reloading);
+        if (board)
+            board->pruneDesktopBindings();
     }
     // The timer's first read, repeated until it has loaded (a read overlapped by a write is dropped).
     while (self && self->m_graph && !self->m_graph->timer().hasLoaded()) {

@@ -20,6 +20,7 @@
 namespace tolvan {
 
 class TolvanAppDelegate;
+class X11Connection;
 
 // The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
 // graph (ModelGraph) over it; once it is built the app is ready, and until then the windows show the start-up state.
@@ -60,6 +61,10 @@ public:
     // Releases the whole graph an earlier start left behind (models first, then the store), then starts again (the
     // failure view's "Try again").
     QCoro::Task<> retry();
+
+    // The app's one X11 connection, which the graph's desktops use; it must outlive every graph. Set before start();
+    // without one the first start-up makes one of its own, kept for the life of this model.
+    void setX11Connection(X11Connection* x11) { m_x11 = x11; }
 
     // The application delegate whose hooks start-up fills (none: no hooks). Held weakly; set before start().
     void setDelegate(TolvanAppDelegate* delegate);
@@ -104,6 +109,8 @@ private:
     NewCardLocationSettings::FolderPicker m_folderPicker;
     NewCardLocationSettings m_newCardLocation;
     // Declared after what the graph's models hold references to, so it is released first.
+    X11Connection* m_x11 = nullptr;
+    std::unique_ptr<X11Connection> m_ownX11;
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;
     QPointer<TolvanAppDelegate> m_delegate;

@@ -1,9 +1,11 @@
 #include "shell/ModelGraph.h"
 
 #include "base/InBackground.h"
+#include "desktops/MainScreen.h"
 #include "folders/NewCardFolder.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Defaults.h"
+#include "services/FinderTagMirror.h"
 
 namespace tolvan {
 
@@ -21,11 +23,16 @@ QCoro::Task<NewCardFolder::Created> createCardFolder(QString typedName, QByteArr
 } // namespace
 
 ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation,
-                       Clock& clock)
+                       Clock& clock, X11Connection& x11)
     : m_services(std::move(services))
     , m_timer(*m_services.database, focus, clock)
+    , m_spaceProvider(x11)
+    , m_workspaceBindings(Defaults::standard())
+    , m_workspaces(m_spaceProvider, m_workspaceBindings, clockPause(clock), clock, &focusedScreenNumber)
     , m_boardViewSettings(Defaults::standard())
-    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, nullptr) {}
+    , m_tagMirror(std::make_shared<FinderTagMirror>(m_services))
+    , m_board(m_services, m_timer, m_boardViewSettings, m_workspaces, newCardLocation, &createCardFolder, m_tagMirror) {
+}
 
 ModelGraph::~ModelGraph() = default;
 

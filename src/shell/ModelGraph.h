@@ -2,15 +2,19 @@
 
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
-#include "board/NoWorkspaces.h"
+#include "desktops/WorkspaceBindings.h"
+#include "desktops/WorkspaceModel.h"
+#include "desktops/X11SpaceProvider.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
 
 namespace tolvan {
 
 class Clock;
+class FinderTagMirror;
 class FocusSettings;
 class NewCardLocationSettings;
+class X11Connection;
 
 // Everything one successful start-up builds: the store and every model over it, owned in one place. The members
 // are declared in the order they are built, so C++ releases them in the reverse order: every model is gone before
@@ -22,8 +26,10 @@ class NewCardLocationSettings;
 // and what needs no store (the status item, the quick-action provider).
 class ModelGraph {
 public:
-    // Builds the models over an opened and migrated store. focus, newCardLocation and clock must outlive the graph.
-    ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation, Clock& clock);
+    // Builds the models over an opened and migrated store. focus, newCardLocation, clock and the app's X11
+    // connection must outlive the graph.
+    ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation, Clock& clock,
+               X11Connection& x11);
     ~ModelGraph();
 
     ModelGraph(const ModelGraph&) = delete;
@@ -33,20 +39,29 @@ public:
     Database& database() const { return *m_services.database; }
     TimerModel& timer() { return m_timer; }
     const TimerModel& timer() const { return m_timer; }
+    SpaceProviding& spaceProvider() { return m_spaceProvider; }
+    WorkspaceModel& workspaces() { return m_workspaces; }
+    const WorkspaceModel& workspaces() const { return m_workspaces; }
     BoardModel& board() { return m_board; }
     const BoardModel& board() const { return m_board; }
+    // The mirror of card statuses into the folders' file tags, and the badge switch (the board holds it too).
+    FinderTagMirror& tagMirror() { return *m_tagMirror; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
     TolvanServices m_services;
     // 2. The timer: the one owner of the open time session.
     TimerModel m_timer;
-    // 3. The desktops: none can be read until the desktop provider, the workspace bindings and the workspace model
-    //    take this place.
-    NoWorkspaces m_workspaces;
-    // 4. The board view settings and the board model (over the timer and the desktops). No file-tag mirror yet; the
-    //    work coordinator, the focus-length prompt, the file manager and the clipboard are set on it later.
+    // 3. The desktops: the window manager's desktops on the app's X11 connection, the stored bindings of cards to
+    //    desktops, and the workspace model over both (the desktop labels reach the provider too).
+    X11SpaceProvider m_spaceProvider;
+    WorkspaceBindings m_workspaceBindings;
+    WorkspaceModel m_workspaces;
+    // 4. The board view settings, the file-tag mirror and the board model (over the timer, the desktops and the
+    //    mirror). The work coordinator, the focus-length prompt, the file manager and the clipboard are set on it
+    //    later.
     BoardViewSettings m_boardViewSettings;
+    std::shared_ptr<FinderTagMirror> m_tagMirror;
     BoardModel m_board;
 
     // The models still to come take their places below, in this order (each after what it is built from):

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/RuntimeFolder.h"
 #include <QPointer>
 
 #include <QDeadlineTimer>
@@ -26,20 +27,6 @@ QString socketPath(const QString& directory) {
     return directory + QStringLiteral("/instance.socket");
 }
 
-// A folder of this user's, private to them (it is made so when missing); a link or someone else's folder is
-// refused.
-bool isPrivateFolder(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return false;
-    return true;
-}
-
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
@@ -53,11 +40,7 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::runtimeDirectory() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
-                               ? QDir(runtime).filePath(QStringLiteral("tolvan"))
-                               : QStringLiteral("/tmp/tolvan-%1").arg(::getuid());
-    return isPrivateFolder(folder) ? folder : QString();
+    return RuntimeFolder::path();
 }
 
 SingleInstance::Claim SingleInstance::claim(const QByteArray& request, int timeoutMs) {

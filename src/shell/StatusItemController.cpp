@@ -4,6 +4,7 @@
 #include "base/PostedTask.h"
 #include "base/Text.h"
 #include "board/BoardModel.h"
+#include "desktops/WorkspaceModel.h"
 #include "shell/AppModel.h"
 #include "store/ProjectPalette.h"
 #include "timing/TimerModel.h"
@@ -41,7 +42,7 @@ StatusItemController::StatusItemController(AppModel& app, QObject* parent)
               ModelGraph* graph = app ? app->graph() : nullptr;
               if (!graph)
                   return std::nullopt;
-              return Models{&graph->timer(), &graph->board(), nullptr, false};
+              return Models{&graph->timer(), &graph->board(), &graph->workspaces(), false};
           },
           parent) {
     connect(&app, &AppModel::servicesChanged, this, &StatusItemController::invalidate);
@@ -77,13 +78,16 @@ void StatusItemController::update() {
 void StatusItemController::subscribe(const std::optional<Models>& models) {
     QObject* timer = models ? models->timer : nullptr;
     QObject* board = models ? models->board : nullptr;
-    if (timer == m_subscribedTimer && board == m_subscribedBoard)
+    // The desktops are followed when they are a model that signals (the app's workspace model).
+    const WorkspaceModel* workspaces = models ? dynamic_cast<const WorkspaceModel*>(models->workspaces) : nullptr;
+    if (timer == m_subscribedTimer && board == m_subscribedBoard && workspaces == m_subscribedWorkspaces)
         return;
     for (const QMetaObject::Connection& c : std::as_const(m_subscriptions))
         disconnect(c);
     m_subscriptions.clear();
     m_subscribedTimer = timer;
     m_subscribedBoard = board;
+    m_subscribedWorkspaces = workspaces;
     if (!models || !models->timer || !models->board)
         return;
     const auto changed = [this] { invalidate(); };
@@ -95,6 +99,12 @@ void StatusItemController::subscribe(const std::optional<Models>& models) {
     m_subscriptions.append(connect(&t->focus(), &FocusSettings::showsCardNameInFocusPanelChanged, this, changed));
     m_subscriptions.append(connect(models->board, &BoardModel::cardsChanged, this, changed));
     m_subscriptions.append(connect(models->board, &BoardModel::projectsChanged, this, changed));
+    if (workspaces) {
+        // The current desktop, its card and the desktop list.
+        m_subscriptions.append(connect(workspaces, &WorkspaceModel::currentSpaceUUIDChanged, this, changed));
+        m_subscriptions.append(connect(workspaces, &WorkspaceModel::boundSpaceByCardChanged, this, changed));
+        m_subscriptions.append(connect(workspaces, &WorkspaceModel::displaysChanged, this, changed));
+    }
 }
 
 StatusItemContent StatusItemController::currentContent(const std::optional<Models>& models) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktops/StatusWorkspaces.h"
 #include "shell/MenuBarTitle.h"
 #include "shell/StatusItemContent.h"
 #include "store/Card.h"
@@ -19,16 +20,6 @@ namespace tolvan {
 class AppModel;
 class BoardModel;
 class TimerModel;
-
-// What the status item reads of the desktops: the desktop shown now, every desktop of every display in display
-// order, and the card bound to a desktop.
-class StatusWorkspaces {
-public:
-    virtual ~StatusWorkspaces() = default;
-    virtual std::optional<QString> currentSpaceUUID() const = 0;
-    virtual QStringList allSpaceUUIDs() const = 0;
-    virtual std::optional<QString> cardBoundToSpace(const QString& spaceUUID) const = 0;
-};
 
 // The facts one title is made of, read from the models (plain values, so the title rules are plain functions).
 struct StatusTitleFacts {
@@ -107,6 +98,7 @@ private:
     QList<QMetaObject::Connection> m_subscriptions;
     QPointer<QObject> m_subscribedTimer;
     QPointer<QObject> m_subscribedBoard;
+    QPointer<const QObject> m_subscribedWorkspaces;
 };
 
 } // namespace tolvan

@@ -234,6 +234,16 @@ void CardRepository::setFinderTag(SQLiteConnection& connection, const QString& i
              {SQLiteValue::optionalText(tag), SQLiteValue::text(id)});
 }
 
+QHash<QString, std::optional<QString>> CardRepository::finderTags(SQLiteConnection& connection) {
+    QHash<QString, std::optional<QString>> tags;
+    SQLiteStatement statement = connection.prepare(QStringLiteral("SELECT id, finder_tag FROM cards"));
+    while (statement.step()) {
+        if (std::optional<QString> id = statement.text(0))
+            tags.insert(*id, statement.text(1));
+    }
+    return tags;
+}
+
 void CardRepository::deleteCard(SQLiteConnection& connection, const QString& id) {
     runWrite(connection, QStringLiteral("DELETE FROM cards WHERE id = ?"), {SQLiteValue::text(id)});
 }

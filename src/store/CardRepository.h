@@ -86,6 +86,8 @@ public:
     static void setLastSeenFileCount(SQLiteConnection& connection, const QString& id, qint64 count);
     // The Finder tag last written to the card's folder (none when no tag is written).
     static void setFinderTag(SQLiteConnection& connection, const QString& id, const std::optional<QString>& tag);
+    // Read: the Finder tag of every card by id (none where no tag is written).
+    static QHash<QString, std::optional<QString>> finderTags(SQLiteConnection& connection);
     // Deletes the card; its key files, tags, links, sessions and task statuses go with it.
     static void deleteCard(SQLiteConnection& connection, const QString& id);
 

@@ -36,6 +36,19 @@ TEST_F(BoardFoldersTest, revealShowsTheFolderSelected) {
     EXPECT_EQ(model->errorMessage(), std::nullopt);
 }
 
+// Where no file manager answers and no application opens folders (no opener installed), the board says so
+// instead of doing nothing.
+TEST_F(BoardFoldersTest, aFolderNothingCouldShowIsReported) {
+    const Card card = addCard(u"Plan"_qs);
+    ASSERT_TRUE(load());
+    workspace.revealAnswer = false;
+    openInFinder(stored(card.id));
+    EXPECT_EQ(workspace.reveals.size(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return model->errorMessage().has_value(); }));
+    EXPECT_EQ(model->errorMessage(), u"\u201CPlan\u201D could not be opened. No file manager or application could be "
+                                     u"started to show it."_qs);
+}
+
 TEST_F(BoardFoldersTest, aFolderWithoutALocationIsReportedAndNotShown) {
     Card unresolvable = makeCard(u"Lost"_qs);
     unresolvable.bookmark = QByteArray("not a bookmark");

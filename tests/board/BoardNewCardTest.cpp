@@ -107,6 +107,24 @@ TEST_F(BoardNewCardTest, withoutARootTheChooserComesFirst) {
     EXPECT_EQ(model->newCard()->rootName(), QFileInfo(root).fileName());
 }
 
+// The root chooser is itself a sheet of the board window: the window still counts it as attached when its answer
+// arrives, and the sheet opens all the same, in the same request.
+TEST_F(BoardNewCardTest, aRootChosenInThePanelGoesOnToTheSheetAtOnce) {
+    BoardModel* current = nullptr;
+    model.reset();
+    newCardLocation = std::make_unique<NewCardLocationSettings>(
+        defaults, [this, &current](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> {
+            current->setHasAttachedSheet(true); // the panel shows, attached to the window
+            co_return QUrl::fromLocalFile(root);
+        });
+    makeModelWithCreator(script.creator());
+    current = model.get();
+    ASSERT_TRUE(load());
+    test::await(model->startNewCard());
+    ASSERT_NE(model->newCard(), nullptr);
+    EXPECT_EQ(model->newCard()->rootName(), QFileInfo(root).fileName());
+}
+
 TEST_F(BoardNewCardTest, nothingOpensWhileAnotherSheetOrPendingFilesWait) {
     setRoot();
     model->setHasAttachedSheet(true);

@@ -52,7 +52,7 @@ DesktopAssignment FakeWorkspaces::assignToCurrentDesktop(const QString& cardID, 
     if (!available)
         return {DesktopAssignment::Kind::unavailable, {}};
     if (!current)
-        return {DesktopAssignment::Kind::noDesktop, {}};
+        return {DesktopAssignment::Kind::noCurrentDesktop, {}};
     QStringList displaced;
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it) {
         if (it.value() != *current || it.key() == cardID)

@@ -65,6 +65,11 @@ public:
 
     std::optional<QString> currentSpaceUUID() const override { return current; }
     std::optional<QString> current = QStringLiteral("SPACE-1");
+    QStringList allSpaceUUIDs() const override {
+        QStringList all(spaces.cbegin(), spaces.cend());
+        all.sort();
+        return all;
+    }
 
     // ---- Card commands: a binding store of card id to desktop, and desktops that exist.
     WorkspaceState workspaceState(const QString& cardID) const override;

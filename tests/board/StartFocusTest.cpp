@@ -5,11 +5,11 @@
 namespace tolvan {
 namespace {
 
-using Relation = StartFocus::TimerRelation;
+using Relation = FocusRelation;
 using Arrival = StartFocus::Arrival;
 
 TEST(StartFocusTest, followsTheDesktopStateUnlessFocusRunsOnTheCard) {
-    for (Relation relation : {Relation::noFocus, Relation::onAnotherCard}) {
+    for (Relation relation : {Relation::none, Relation::otherCard}) {
         EXPECT_EQ(StartFocus::from(WorkspaceState::unavailable, relation), StartFocus::start());
         EXPECT_EQ(StartFocus::from(WorkspaceState::unbound, relation), StartFocus::focus(Arrival::stayHere(false)));
         EXPECT_EQ(StartFocus::from(WorkspaceState::onThisDesktop, relation),
@@ -21,7 +21,7 @@ TEST(StartFocusTest, followsTheDesktopStateUnlessFocusRunsOnTheCard) {
     }
     for (WorkspaceState state : {WorkspaceState::unavailable, WorkspaceState::unbound, WorkspaceState::onThisDesktop,
                                  WorkspaceState::onAnotherDesktop, WorkspaceState::desktopMissing})
-        EXPECT_EQ(StartFocus::from(state, Relation::onThisCard), std::nullopt);
+        EXPECT_EQ(StartFocus::from(state, Relation::thisCard), std::nullopt);
     EXPECT_TRUE(StartFocus::start().isStart());
     EXPECT_FALSE(StartFocus::focus(Arrival::alreadyThere()).isStart());
 }

@@ -1,7 +1,10 @@
 #include "BoardModelFixture.h"
 
+#include "board_views/BoardColumnModel.h"
 #include "board_views/BoardKeyboard.h"
+#include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
+#include "board_views/ui/CardFaceDelegate.h"
 #include "folders/NewCardModel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
@@ -10,6 +13,7 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace tolvan::test {
@@ -154,6 +158,56 @@ TEST_F(BoardBodyTest, theArrowKeysMoveTheSelectionAndFocusSelectsTheFirstCard) {
     model->setFilter(filter);
     press(board, Qt::Key_Up);
     EXPECT_EQ(model->selectedCardID(), a.id);
+}
+
+// The selected card is always in sight in its column: after an arrow into a column scrolled elsewhere, and after a
+// move that takes it to the far end of a long column.
+TEST_F(BoardBodyTest, theSelectedCardIsScrolledIntoViewByArrowsAndByMoves) {
+    QList<Card> left, right;
+    for (int i = 0; i < 40; ++i) {
+        left.append(addCard(u"left %1"_qs.arg(i), CardStatus::notStarted, i));
+        right.append(addCard(u"right %1"_qs.arg(i), CardStatus::inProgress, i));
+    }
+    ASSERT_TRUE(load());
+    show();
+    const auto listOf = [&](CardStatus status) {
+        auto* column = view->findChild<BoardColumnView*>(u"column-"_qs + storedValue(status));
+        return column ? column->listView() : nullptr;
+    };
+    CardListView* leftList = listOf(CardStatus::notStarted);
+    CardListView* rightList = listOf(CardStatus::inProgress);
+    ASSERT_TRUE(leftList && rightList);
+    const auto inSight = [](CardListView* list, int row) {
+        QApplication::processEvents();
+        const QRect face = CardFaceDelegate::faceRect(list->visualRect(list->model()->index(row, 0)));
+        return list->viewport()->rect().contains(face);
+    };
+
+    // The right column scrolled to its end; the top card of the left column selected. Right selects the right
+    // column's top card, which comes into sight.
+    rightList->verticalScrollBar()->setValue(rightList->verticalScrollBar()->maximum());
+    model->setSelectedCardID(left[0].id);
+    ASSERT_TRUE(inSight(leftList, 0));
+    ASSERT_FALSE(inSight(rightList, 0));
+    press(view->content(), Qt::Key_Right);
+    ASSERT_EQ(model->selectedCardID(), right[0].id);
+    EXPECT_TRUE(inSight(rightList, 0));
+
+    // Moved to the bottom of its column: the list follows it there.
+    awaitOrThrow(model->reorder(*model->selectedCard(), BoardModel::ReorderMove::bottom));
+    const auto rowOf = [](CardListView* list, const QString& id) {
+        QApplication::processEvents();
+        return qobject_cast<const BoardColumnModel*>(list->model())->rowOf(id);
+    };
+    ASSERT_EQ(rowOf(rightList, right[0].id), 39);
+    EXPECT_TRUE(inSight(rightList, 39));
+
+    // Moved to the column on the left, whose list shows its top: it lands at its end and comes into sight there.
+    leftList->verticalScrollBar()->setValue(0);
+    awaitOrThrow(model->moveToAdjacentColumn(ArrowDirection::left));
+    const int landed = rowOf(leftList, right[0].id);
+    ASSERT_GE(landed, 0);
+    EXPECT_TRUE(inSight(leftList, landed)) << landed;
 }
 
 TEST_F(BoardBodyTest, onTheGroupedBoardTheArrowsStayInTheSelectedCardsLane) {

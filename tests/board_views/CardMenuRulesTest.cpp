@@ -204,7 +204,7 @@ TEST(CardMenuRulesTest, theEntriesCarryTheirCommands) {
 struct DesktopCase {
     const char* name;
     WorkspaceState state;
-    StartFocus::TimerRelation relation;
+    FocusRelation relation;
     QStringList expected;
 };
 
@@ -220,7 +220,7 @@ TEST_P(CardMenuDesktopRowsTest, followTheDesktopStateAndTheRunningFocus) {
     }
 }
 
-using Relation = StartFocus::TimerRelation;
+using Relation = FocusRelation;
 const QString startFocus = u"Start Focus"_qs;
 const QString unassign = u"Unassign from Desktop"_qs;
 
@@ -229,38 +229,38 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DesktopCase{"unavailable",
                     WorkspaceState::unavailable,
-                    Relation::noFocus,
+                    Relation::none,
                     {u"text: Desktops unavailable on this macOS"_qs}},
         DesktopCase{"unavailableWhileFocusRunsHere",
                     WorkspaceState::unavailable,
-                    Relation::onThisCard,
+                    Relation::thisCard,
                     {u"text: Desktops unavailable on this macOS"_qs}},
-        DesktopCase{"unbound", WorkspaceState::unbound, Relation::noFocus, {startFocus, u"Assign to This Desktop"_qs}},
+        DesktopCase{"unbound", WorkspaceState::unbound, Relation::none, {startFocus, u"Assign to This Desktop"_qs}},
         DesktopCase{"unboundWhileFocusRunsElsewhere",
                     WorkspaceState::unbound,
-                    Relation::onAnotherCard,
+                    Relation::otherCard,
                     {startFocus, u"Assign to This Desktop"_qs}},
         DesktopCase{
-            "unboundWhileFocusRunsHere", WorkspaceState::unbound, Relation::onThisCard, {u"Assign to This Desktop"_qs}},
+            "unboundWhileFocusRunsHere", WorkspaceState::unbound, Relation::thisCard, {u"Assign to This Desktop"_qs}},
         DesktopCase{"onThisDesktop",
                     WorkspaceState::onThisDesktop,
-                    Relation::noFocus,
+                    Relation::none,
                     {u"text: Assigned to this desktop"_qs, startFocus, unassign}},
         DesktopCase{"onThisDesktopWhileFocusRunsHere",
                     WorkspaceState::onThisDesktop,
-                    Relation::onThisCard,
+                    Relation::thisCard,
                     {u"text: Assigned to this desktop"_qs, unassign}},
         DesktopCase{"onAnotherDesktop",
                     WorkspaceState::onAnotherDesktop,
-                    Relation::onAnotherCard,
+                    Relation::otherCard,
                     {startFocus, u"Go to This Card's Desktop"_qs, u"Reassign to This Desktop"_qs, unassign}},
         DesktopCase{"desktopMissing",
                     WorkspaceState::desktopMissing,
-                    Relation::noFocus,
+                    Relation::none,
                     {u"text: Its desktop is gone"_qs, startFocus, u"Assign to This Desktop Instead"_qs, unassign}},
         DesktopCase{"desktopMissingWhileFocusRunsHere",
                     WorkspaceState::desktopMissing,
-                    Relation::onThisCard,
+                    Relation::thisCard,
                     {u"text: Its desktop is gone"_qs, u"Assign to This Desktop Instead"_qs, unassign}}),
     [](const testing::TestParamInfo<DesktopCase>& info) { return std::string(info.param.name); });
 

@@ -404,6 +404,21 @@ TEST_F(CardMenuWidgetTest, aSecondaryClickOnACardOpensItsMenuAndElsewhereNothing
     EXPECT_FALSE(rightClick(QPoint(last.center().x(), last.bottom() + 30)));
 }
 
+// A name from the user's data is shown as written: its "&" is doubled so the menu draws it, not a mnemonic.
+TEST_F(CardMenuWidgetTest, aProjectNameWithAnAmpersandIsShownAsWritten) {
+    addProject(u"H"_qs, u"Home & Garden"_qs);
+    ASSERT_TRUE(load());
+    QMenu* menu = rightClickCard(0);
+    ASSERT_TRUE(menu);
+    QMenu* projects = action(menu, u"Project"_qs)->menu();
+    ASSERT_TRUE(projects);
+    EXPECT_TRUE(texts(projects).contains(u"Home && Garden"_qs)) << texts(projects).join(u'|').toStdString();
+    EXPECT_FALSE(texts(projects).contains(u"Home & Garden"_qs));
+    trigger(projects, u"Home && Garden"_qs);
+    menu->close();
+    ASSERT_TRUE(test::waitUntil([&] { return byName(u"Reports"_qs).projectID == u"H"_qs; }));
+}
+
 TEST_F(CardMenuWidgetTest, theMenuActsOnTheCardItWasOpenedFor) {
     QMenu* menu = rightClickCard(0);
     ASSERT_TRUE(menu);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QUrl>
@@ -43,6 +46,23 @@ TEST(ConfirmationDialogTest, chooseFolderKeepsTheDropsThatTheDismissalClears) {
     EXPECT_TRUE(pending.isEmpty());
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.first().folder, QUrl::fromLocalFile(u"/home/me/Acme"_qs));
+}
+
+// The removal confirmation is a question, not a warning: it shows the app's icon instead of a warning triangle.
+TEST(ConfirmationDialogTest, theRemovalConfirmationShowsTheAppsIcon) {
+    const QIcon saved = QApplication::windowIcon();
+    QPixmap mark(64, 64);
+    mark.fill(QColor(20, 140, 90));
+    QApplication::setWindowIcon(QIcon(mark));
+    Card card;
+    card.displayName = u"Reports"_qs;
+    QPointer<QMessageBox> box = makeConfirmation(nullptr, removalConfirmation(card), true, {}, {});
+    QApplication::setWindowIcon(saved);
+    EXPECT_NE(box->icon(), QMessageBox::Warning);
+    const QImage shown = box->iconPixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2).rgb(), QColor(20, 140, 90).rgb());
+    delete box;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/Text.h"
 #include "base/VirtualClock.h"
 #include "shell/ShellTestSupport.h"
+#include "services/FinderTagMirror.h"
 #include "shell/WriteRefusingOpen.h"
 #include "store/CardRepository.h"
 #include "store/DatabaseFileError.h"
@@ -317,8 +318,8 @@ TEST_F(AppModelGraphTest, theStartBuildsTheBoardOverTheTimerAndLoadsItBeforeItIs
     EXPECT_EQ(&board.timer(), &app->graph()->timer());
     EXPECT_EQ(&board.newCardLocation(), &app->newCardLocation());
     EXPECT_EQ(board.services().database, app->graph()->services().database);
-    EXPECT_FALSE(board.tagMirror());
-    EXPECT_EQ(board.workspaces().currentSpaceUUID(), std::nullopt); // no desktops model yet: none can be read
+    EXPECT_EQ(board.tagMirror(), &app->graph()->tagMirror()); // the board mirrors statuses into the file tags
+    EXPECT_EQ(&board.workspaces(), &app->graph()->workspaces());
     EXPECT_EQ(board.errorMessage(), std::nullopt);
     EXPECT_EQ(boardCardIDs(board), QStringList{card.id});
 }

@@ -1,7 +1,10 @@
 // The real app on the run's X display (scripts/with-x11, openbox), as a user's desktop sees it: its windows' class
 // and icon, the status item as a strip where no tray runs and as a tray icon where one does.
 #include "AppProcessFixture.h"
+#include "desktops/WorkspaceBindings.h"
+#include "desktops/X11SpaceProvider.h"
 #include "platform/BundleInfo.h"
+#include "platform/Defaults.h"
 #include "store/CardRepository.h"
 #include "store/TimeSessionRepository.h"
 #include "support/DatabaseFixture.h"
@@ -121,6 +124,62 @@ protected:
         output(u"import"_qs, {u"-window"_qs, u"root"_qs, dir + u"/session-"_qs + name + u".png"_qs});
     }
 
+    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it; waits for the card.
+    void addFolder(const QString& board, const QString& folder) {
+        // The item is enabled once start-up has built the board (the database file comes a little earlier, more so in
+        // the sanitizer build), and a disabled item swallows its key: pressed again, as a user would, until the
+        // chooser opens.
+        QString chooser;
+        for (int attempt = 0; attempt < 10 && chooser.isEmpty(); ++attempt) {
+            activate(board);
+            press(u"ctrl+o"_qs);
+            test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 1500);
+        }
+        ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser";
+        type(folder);
+        press(u"Return"_qs);
+        // A completion list open over the name field takes the first Return.
+        if (!test::waitUntil([&] { return windowStartingWith(u"Add"_qs).isEmpty(); }, 1500))
+            press(u"Return"_qs);
+        ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"not_started"_qs; }, 10000))
+            << "no card in Not Started: " << query(u"SELECT display_path, status FROM cards"_qs).toStdString();
+    }
+
+    // The desktop openbox shows now, 0-based.
+    static int currentDesktop() {
+        for (const QString& line : output(u"wmctrl"_qs, {u"-d"_qs}).split(u'\n')) {
+            const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 2 && parts[1] == u"*"_qs)
+                return parts[0].toInt();
+        }
+        return -1;
+    }
+    // Shows that desktop with the board window on it, in front.
+    static void showDesktopWithBoard(int desktop, const QString& board) {
+        output(u"wmctrl"_qs, {u"-s"_qs, QString::number(desktop)});
+        test::waitUntil([&] { return currentDesktop() == desktop; }, 3000);
+        output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-t"_qs, QString::number(desktop)});
+        test::waitUntil([&] { return desktopOf(board) == QString::number(desktop); }, 3000);
+        activate(board);
+    }
+    // Opens the first card's menu with a right click on its face and chooses the entry so many places above its
+    // last one ("Remove from Board…" is last, under the Status, Priority and Project submenus).
+    void chooseInFirstCardMenu(const QString& board, int placesAboveLast, const QString& shot) {
+        const QRect frame = geometry(board);
+        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.x() + 110), QString::number(frame.y() + 190),
+                               u"click"_qs, u"3"_qs});
+        QThread::msleep(600);
+        screenshot(shot);
+        for (int i = 0; i <= placesAboveLast; ++i)
+            press(u"Up"_qs);
+        press(u"Return"_qs);
+    }
+    // The bindings stored in the app's standard defaults.
+    QList<WorkspaceBinding> storedBindings() const {
+        const Defaults defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
+        return WorkspaceBindings::decode(defaults.dataValue(WorkspaceBindings::defaultsKey).value_or(QByteArray()));
+    }
+
     QString databasePath() const {
         return home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier() + u"/Tolvan.sqlite"_qs;
     }
@@ -227,23 +286,7 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     const int glyphWidth = geometry(strip).width();
     activate(board);
 
-    // File > Add Folder… (Ctrl+O): the chooser, where the path is typed and Return accepts it. The item is enabled
-    // once start-up has built the board (the database file comes a little earlier, more so in the sanitizer build),
-    // and a disabled item swallows its key: pressed again, as a user would, until the chooser opens.
-    QString chooser;
-    for (int attempt = 0; attempt < 10 && chooser.isEmpty(); ++attempt) {
-        activate(board);
-        press(u"ctrl+o"_qs);
-        test::waitUntil([&] { return !(chooser = windowStartingWith(u"Add"_qs)).isEmpty(); }, 1500);
-    }
-    ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser";
-    type(folder);
-    press(u"Return"_qs);
-    // A completion list open over the name field takes the first Return.
-    if (!test::waitUntil([&] { return windowStartingWith(u"Add"_qs).isEmpty(); }, 1500))
-        press(u"Return"_qs);
-    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"not_started"_qs; }, 10000))
-        << "no card in Not Started: " << query(u"SELECT display_path, status FROM cards"_qs).toStdString();
+    addFolder(board, folder);
     EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
     screenshot(u"added"_qs);
 
@@ -305,6 +348,48 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     EXPECT_GE(sessions[0].startedAt.secsTo(*sessions[0].endedAt), 1);
     EXPECT_EQ(sessions[0].targetSeconds, 1500);
     EXPECT_EQ(sessions[0].mood, Mood::ok);
+}
+
+TEST_F(DesktopSessionTest, aCardAssignedOnTheSecondDesktopIsOfferedThatDesktopFromTheFirstAndKeepsItAfterARestart) {
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    const QString folder = home + u"/Projects/Alpha"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    const QString board = windowNamed(u"Tolvan"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    addFolder(board, folder);
+    const QString cardID = query(u"SELECT id FROM cards"_qs);
+
+    // On the second desktop: "Assign to This Desktop", the entry right above the three submenus.
+    showDesktopWithBoard(1, board);
+    chooseInFirstCardMenu(board, 4, u"menu-unbound"_qs);
+    const QList<WorkspaceBinding> expected{{cardID, X11SpaceProvider::desktopUUID(1), {}}};
+    const auto boundCards = [&] {
+        QList<WorkspaceBinding> bindings = storedBindings();
+        for (WorkspaceBinding& binding : bindings)
+            binding.boundAt = {};
+        return bindings;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return boundCards() == expected; }, 5000))
+        << "the binding was not stored: " << boundCards().size();
+
+    // From the first desktop the menu offers the card's desktop: "Go to This Card's Desktop", above "Reassign to
+    // This Desktop" and "Unassign from Desktop", goes there.
+    showDesktopWithBoard(0, board);
+    chooseInFirstCardMenu(board, 6, u"menu-elsewhere"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 5000)) << "still on " << currentDesktop();
+
+    // A restart keeps it: on its desktop the menu reads "Assigned to this desktop" (a line that cannot be chosen)
+    // above "Unassign from Desktop", which unassigns it.
+    stop(app);
+    launch();
+    const QString again = windowNamed(u"Tolvan"_qs);
+    showDesktopWithBoard(1, again);
+    QThread::msleep(1500); // the first load shows the card
+    EXPECT_EQ(boundCards(), expected);
+    chooseInFirstCardMenu(again, 4, u"menu-here"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return storedBindings().isEmpty(); }, 5000)) << "still bound";
 }
 
 } // namespace

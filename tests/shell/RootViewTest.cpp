@@ -2,6 +2,7 @@
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/FilterBar.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "shell/AppModel.h"
@@ -198,17 +199,16 @@ TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
-TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
+TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     AppModel app;
     BoardWindow window(&app);
     SceneWindows scenes(app);
     window.show();
-    ASSERT_TRUE(window.toolbar());
-    QAction* analytics = window.toolbar()->findChild<QAction*>(u"openAnalytics"_qs);
+    QAction* analytics = window.analyticsAction();
     ASSERT_TRUE(analytics);
+    EXPECT_EQ(analytics->objectName(), u"openAnalytics"_qs);
     EXPECT_EQ(analytics->text(), u"Analytics"_qs);
     EXPECT_EQ(analytics->toolTip(), u"Open Analytics (⇧⌘1)"_qs);
-    EXPECT_EQ(window.toolbar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     analytics->trigger();
     QWidget* opened = scenes.window(SceneWindows::analytics());
     ASSERT_TRUE(opened);
@@ -235,6 +235,60 @@ TEST_F(RootViewTest, theToolbarOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
     screenshot(*opened, u"analytics-starting"_qs);
+}
+
+// The board window has no toolbar row: "Analytics" is the last control of the board's top bar. The window can be
+// made as small as the board's minimum of 940 by 500, before start-up, with the board, and with the inspector open;
+// the start-up pages' frame does not stay in force once the board shows.
+TEST_F(RootViewTest, theWindowShrinksToTheBoardsMinimumAndAnalyticsEndsTheTopBar) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    EXPECT_FALSE(window.findChild<QToolBar*>());
+    const auto smallest = [&] {
+        QApplication::processEvents();
+        window.resize(100, 100);
+        QApplication::processEvents();
+        return window.size();
+    };
+    EXPECT_EQ(smallest(), QSize(900, 460)); // the start-up page's frame while it shows
+    test::await(app.start());
+    ASSERT_EQ(window.rootView()->shown(), RootView::Shown::board);
+    EXPECT_EQ(smallest(), QSize(940, 500));
+
+    auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+    ASSERT_TRUE(body);
+    auto* bar = body->findChild<FilterBar*>();
+    ASSERT_TRUE(bar);
+    auto* analytics = bar->findChild<QToolButton*>(u"openAnalytics"_qs);
+    ASSERT_TRUE(analytics);
+    EXPECT_EQ(analytics->defaultAction(), window.analyticsAction());
+    EXPECT_EQ(analytics->text(), u"Analytics"_qs);
+    EXPECT_TRUE(analytics->isVisible());
+    EXPECT_GE(analytics->geometry().left(), bar->addCardButton()->geometry().right());
+    // At the smallest width every control of the bar has its full size, titles included.
+    EXPECT_FALSE(bar->isCompact());
+    for (QAbstractButton* button : bar->modeButtons())
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_GE(analytics->width(), analytics->sizeHint().width());
+
+    app.graph()->board().setSelectedCardID(u"no such card"_qs);
+    QApplication::processEvents();
+    ASSERT_TRUE(body->inspectorPresented());
+    EXPECT_EQ(smallest(), QSize(940, 500));
+    EXPECT_GE(body->splitter()->sizes().value(1), 320);
+    // Beside the open column the bar shows the modes and Analytics by their symbols.
+    EXPECT_TRUE(bar->isCompact());
+    EXPECT_EQ(analytics->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    screenshot(window, u"smallest-with-inspector"_qs);
+    app.graph()->board().setSelectedCardID(std::nullopt);
+    EXPECT_EQ(smallest(), QSize(940, 500));
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(boardPalette(appearance));
+        screenshot(window, appearance == Appearance::dark ? u"smallest-dark"_qs : u"smallest-light"_qs);
+    }
+    QApplication::setPalette(QPalette());
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
 // The sizes the board window sets follow the user's font: with an application font 1.5 times the standard 13,

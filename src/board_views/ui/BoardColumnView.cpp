@@ -2,6 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
+#include "board/WorkspaceProviding.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardViewRules.h"
 #include "board_views/CardDragging.h"
@@ -514,6 +515,11 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     connect(m_list, &CardListView::dropped, this, &BoardColumnView::handDrop);
     connect(m_hint, &EmptyColumnHint::dropped, this, &BoardColumnView::handDrop);
     connect(m_model, &QAbstractItemModel::modelReset, this, &BoardColumnView::update);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &BoardColumnView::followSelectedRow);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &BoardColumnView::followSelectedRow);
     connect(m_model, &BoardColumnModel::countChanged, this, &BoardColumnView::update);
     if (board) {
         connect(board, &BoardModel::groupByProjectChanged, this, &BoardColumnView::update);
@@ -533,6 +539,11 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
                 update();
             });
         }
+        // A card's desktop state shows on its face.
+        connect(&board->workspaces().changes(), &ChangeSignal::changed, this, [this] {
+            m_list->relayout();
+            update();
+        });
         TimerModel* timer = &board->timer();
         connect(timer, &TimerModel::openSessionChanged, this, [this] {
             m_list->relayout();
@@ -592,11 +603,27 @@ void BoardColumnView::resizeEvent(QResizeEvent* event) {
 }
 
 void BoardColumnView::scrollToSelection() {
+    m_selectedRow = -1;
     if (!m_board || !m_board->selectedCardID())
         return;
     const int row = m_model->rowOf(*m_board->selectedCardID());
+    m_selectedRow = row;
     if (row >= 0)
         m_list->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+}
+
+void BoardColumnView::followSelectedRow() {
+    const int row = m_board && m_board->selectedCardID() ? m_model->rowOf(*m_board->selectedCardID()) : -1;
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
+    if (row < 0)
+        return;
+    // Once the list has laid out its new rows.
+    postCall(this, [this] {
+        if (m_selectedRow >= 0 && m_selectedRow < m_model->rowCount())
+            m_list->scrollTo(m_model->index(m_selectedRow), QAbstractItemView::EnsureVisible);
+    });
 }
 
 void BoardColumnView::paintEvent(QPaintEvent*) {

@@ -156,6 +156,9 @@ protected:
 private:
     void update();
     void scrollToSelection();
+    // After a change of the column's cards: the selected card, when it has come into this column or changed its
+    // place in it, is scrolled into sight.
+    void followSelectedRow();
     void handDrop(const BoardModel::DroppedItems& items, Qt::DropAction action, int slot);
 
     QPointer<BoardModel> m_board;
@@ -163,6 +166,7 @@ private:
     bool m_scrolls;
     // Made while the board reads its first picture: no column is known to be empty until that read ends.
     bool m_awaitsFirstPicture;
+    int m_selectedRow = -1;
     BoardColumnModel* m_model;
     StatusLamp* m_lamp;
     QToolButton* m_archive;

@@ -32,7 +32,8 @@ BoardWindowBody::BoardWindowBody(BoardModel* board, BoardWindowSlots windowSlots
     , m_inspectorStack(new QStackedLayout(m_inspector))
     , m_empty(new QWidget(m_inspector))
     , m_detail(new QWidget(m_inspector))
-    , m_slots(std::move(windowSlots)) {
+    , m_slots(std::move(windowSlots))
+    , m_boardMinimumWidth(m_boardView->minimumWidth()) {
     if (!m_slots.detailPane)
         m_slots.detailPane = &BoardWindowSlots::placeholderDetailPane;
     setObjectName(QStringLiteral("boardWindowBody"));
@@ -86,12 +87,17 @@ void BoardWindowBody::followSelection() {
         return;
     m_placing = true;
     m_inspector->setVisible(presented);
+    // The open column never raises the window's minimum above the board's own: in a window that narrow the board
+    // gives the column its room.
+    m_boardView->setMinimumWidth(
+        presented ? std::max(0, m_boardMinimumWidth - m_splitter->handleWidth() - inspectorMinimumWidth)
+                  : m_boardMinimumWidth);
     m_placing = false;
     if (!presented)
         return;
     // The column opens at its ideal width beside a board of at least its minimum width; a window too narrow for
     // both grows, unless it fills the screen, and never past the screen's free area.
-    const int needed = m_boardView->minimumWidth() + m_splitter->handleWidth() + inspectorIdealWidth;
+    const int needed = m_boardMinimumWidth + m_splitter->handleWidth() + inspectorIdealWidth;
     QWidget* top = window();
     if (top != this && top->isVisible() && m_splitter->width() < needed &&
         !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {

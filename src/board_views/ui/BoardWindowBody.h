@@ -55,6 +55,7 @@ private:
     QWidget* m_detail;
     QPointer<QWidget> m_detailPane;
     BoardWindowSlots m_slots;
+    int m_boardMinimumWidth;
     bool m_placing = false;
 };
 

@@ -1,6 +1,7 @@
 #include "board_views/ui/CardMenu.h"
 
 #include "base/PostedTask.h"
+#include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/DialogTexts.h"
@@ -71,14 +72,14 @@ void addEntries(QMenu* menu, const QList<CardMenuItem>& items,
             menu->addSeparator();
             break;
         case CardMenuItem::Kind::submenu: {
-            auto* submenu = new EntryMenu(item.text, menu);
+            auto* submenu = new EntryMenu(text::menuItemText(item.text), menu);
             addEntries(submenu, item.items, choose);
             menu->addMenu(submenu);
             break;
         }
         case CardMenuItem::Kind::text:
         case CardMenuItem::Kind::command: {
-            QAction* action = menu->addAction(item.text);
+            QAction* action = menu->addAction(text::menuItemText(item.text));
             action->setEnabled(item.kind == CardMenuItem::Kind::command && item.enabled);
             if (!item.symbol.isEmpty())
                 action->setIcon(entryIcon(item.symbol, menu->palette()));

@@ -1,5 +1,6 @@
 #include "board_views/ui/ColorChoice.h"
 
+#include "base/Text.h"
 #include "board_views/SwatchColor.h"
 #include "board_views/TaxonomySheetRules.h"
 #include "board_views/ui/Swatch.h"
@@ -40,7 +41,8 @@ void ColorChoice::rebuildMenu() {
     m_menu->clear();
     const Appearance look = appearanceOf(palette());
     for (const ColorChoiceItem& item : colorChoiceItems(m_selection)) {
-        QAction* action = m_menu->addAction(symbolIcon(item.symbol, swatchColor(item.light, look, palette())), item.name);
+        QAction* action = m_menu->addAction(symbolIcon(item.symbol, swatchColor(item.light, look, palette())),
+                                            text::menuItemText(item.name));
         action->setData(item.light);
         const QString light = item.light;
         connect(action, &QAction::triggered, this, [this, light] { emit chosen(light); });

@@ -1,5 +1,7 @@
 #include "board_views/ui/ConfirmationDialog.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QPushButton>
 
 namespace tolvan {
@@ -9,7 +11,13 @@ QMessageBox* makeConfirmation(QWidget* parent, const ConfirmationTexts& texts, b
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
+    // A confirmation is a question of the app's, not a warning: it shows the app's icon (a warning triangle would
+    // read as a fault). Without an app icon, the question mark.
+    const QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        box->setIcon(QMessageBox::Question);
+    else
+        box->setIconPixmap(icon.pixmap(64, 64, QIcon::Normal));
     box->setText(texts.title);
     box->setInformativeText(texts.message);
     QPushButton* confirmButton =

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +47,17 @@ protected:
         painter.setBrush(ThemeColor::surface.resolve(palette()));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
     }
+};
+
+// The search field: 190 points wide where the bar has room, narrowing to 90 before anything else of the bar does.
+class SearchField : public QLineEdit {
+public:
+    explicit SearchField(QWidget* parent)
+        : QLineEdit(parent) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return QSize(scaledPixels(190), QLineEdit::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(scaledPixels(90), QLineEdit::minimumSizeHint().height()); }
 };
 
 // A preset toggle: its title (12.5 points) and its count (10.5 points semibold, monospaced digits), pressed-looking
@@ -138,7 +150,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     , m_chooser(chooser)
     , m_modes(new QButtonGroup(this))
     , m_searchFrame(new FieldFrame(this))
-    , m_search(new QLineEdit(m_searchFrame))
+    , m_search(new SearchField(m_searchFrame))
     , m_searchIcon(iconButton(m_searchFrame))
     , m_clearSearch(iconButton(m_searchFrame))
     , m_filterMenu(nullptr)
@@ -154,6 +166,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     auto* row = new QHBoxLayout;
+    m_row = row;
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(10);
     stack->addLayout(row);
@@ -191,7 +204,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     searchRow->addWidget(m_searchIcon);
     m_search->setPlaceholderText(QStringLiteral("Search folders"));
     m_search->setFrame(false);
-    m_search->setFixedWidth(scaledPixels(190));
+    m_searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     QFont searchFont = m_search->font();
@@ -284,6 +297,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     }
     refreshLook();
     refresh();
+    fitToWidth();
 }
 
 QList<QAbstractButton*> FilterBar::modeButtons() const {
@@ -317,6 +331,8 @@ void FilterBar::refresh() {
     }
     m_newFolder->setEnabled(m_state.newFolderEnabled);
     m_chips->setVisible(m_state.showsChipRow);
+    if (m_presetRow->isVisibleTo(this) != m_fittedWithPresets)
+        fitToWidth();
 }
 
 void FilterBar::addExistingFolders() {
@@ -326,6 +342,55 @@ void FilterBar::addExistingFolders() {
     QPointer<BoardModel> board(m_board);
     // Begins after the menu has closed; owned by the board, so it runs on when the bar goes away.
     postTask(m_board, [chooser, board]() { return addChosenFolders(chooser, board); });
+}
+
+QToolButton* FilterBar::addTrailingAction(QAction* action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setIconSize(QSize(scaledPixels(13), scaledPixels(13)));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_row->addWidget(button);
+    m_trailing.append(button);
+    setCompact(m_compact);
+    fitToWidth();
+    return button;
+}
+
+void FilterBar::setCompact(bool compact) {
+    m_compact = compact;
+    const Qt::ToolButtonStyle style = compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+    for (QAbstractButton* button : m_modes->buttons()) {
+        auto* tool = static_cast<QToolButton*>(button);
+        tool->setToolButtonStyle(style);
+        tool->setToolTip(compact ? tool->text() : QString());
+    }
+    for (QToolButton* button : std::as_const(m_trailing))
+        button->setToolButtonStyle(style);
+    m_row->setSpacing(compact ? 6 : 10);
+    m_row->invalidate();
+}
+
+void FilterBar::fitToWidth() {
+    if (m_fitting || !m_row)
+        return;
+    m_fitting = true;
+    // With the titles, is there room for every control at its least width?
+    setCompact(false);
+    m_fittedWithPresets = m_presetRow->isVisibleTo(this);
+    const bool fits = m_row->minimumSize().width() <= width();
+    if (!fits)
+        setCompact(true);
+    m_fitting = false;
+}
+
+void FilterBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        fitToWidth();
 }
 
 void FilterBar::refreshLook() {

@@ -7,6 +7,8 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -44,12 +46,24 @@ public:
     // "Existing Folder…": the chooser, then the board adds what was chosen; runs on, unawaited, after the bar goes.
     void addExistingFolders();
 
+    // A button of the window's own at the trailing end of the bar, after Add Card, showing the action's symbol and
+    // title and triggering it (the window's "Analytics"). The button takes the action's object name.
+    QToolButton* addTrailingAction(QAction* action);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+public:
+    // Whether the bar shows the mode segments and its trailing buttons by their symbols alone, as it does where
+    // the width cannot hold their titles beside everything else (the titles stay their tooltips).
+    bool isCompact() const { return m_compact; }
 
 private:
     void refresh();
+    void fitToWidth();
+    void setCompact(bool compact);
     void refreshLook();
 
     QPointer<BoardModel> m_board;
@@ -68,6 +82,11 @@ private:
     QMenu* m_addCardMenu;
     QAction* m_newFolder;
     ActiveFilterChips* m_chips;
+    QHBoxLayout* m_row = nullptr;
+    QList<QToolButton*> m_trailing;
+    bool m_fitting = false;
+    bool m_compact = false;
+    bool m_fittedWithPresets = false;
 };
 
 } // namespace tolvan

@@ -1,5 +1,6 @@
 #include "board_views/ui/FilterMenu.h"
 
+#include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/SwatchColor.h"
 #include "board_views/ThemeColor.h"
@@ -168,7 +169,7 @@ void FilterMenu::rebuildMenu() {
             break;
         case FilterMenuEntry::Kind::item: {
             // Names are shown as stored: an "&" is a character, not a mnemonic.
-            QAction* action = m_menu->addAction(QString(entry.title).replace(u'&', QStringLiteral("&&")));
+            QAction* action = m_menu->addAction(text::menuItemText(entry.title));
             if (!entry.symbol.isEmpty()) {
                 const QColor color =
                     entry.symbolColorHex ? swatchColor(*entry.symbolColorHex, look, palette()) : symbolColor;

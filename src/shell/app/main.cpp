@@ -96,7 +96,12 @@ int main(int argc, char** argv) {
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
     std::unique_ptr<tolvan::SystemWorkspace> workspace;
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
+    // The app's one X11 connection (Qt's own on X11), made before the first graph and outliving every graph, the
+    // chrome and the panels: the desktops, the displays' sleep and the panels' window states all use it.
+    const std::unique_ptr<tolvan::X11Connection> x11 = tolvan::X11Connection::forApplication();
+    tolvan::X11Connection* qtX11 = x11->isApplicationConnection() ? x11.get() : nullptr;
     tolvan::AppModel app;
+    app.setX11Connection(x11.get());
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
@@ -106,6 +111,7 @@ int main(int argc, char** argv) {
     // The file-manager entries, made once with the app model and answering every later launch after their checks.
     tolvan::DesktopNotification notifications;
     tolvan::QuickActionProvider quickActions(app, &notifications);
+    quickActions.setX11(qtX11);
     instance.setRequestHandler([&quickActions](const QByteArray& line) { return quickActions.answer(line); });
 
     // The store opens on its own thread while the windows are made; the launch hook joins this start-up.
@@ -116,7 +122,8 @@ int main(int argc, char** argv) {
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
-    tolvan::AppChrome chrome(app, window, [&quitPath] { quitPath.requestQuit(); });
+    tolvan::AppChrome chrome(
+        app, window, [&quitPath] { quitPath.requestQuit(); }, qtX11);
     window.show();
     app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 
@@ -126,7 +133,6 @@ int main(int argc, char** argv) {
     QPointer<tolvan::AppModel> model(&app);
     QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
-    std::unique_ptr<tolvan::X11Connection> x11;
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
@@ -134,11 +140,7 @@ int main(int argc, char** argv) {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)
             return;
-        if (!x11)
-            x11 = tolvan::X11Connection::forApplication();
-        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(),
-                                                       x11->isApplicationConnection() ? x11.get() : nullptr, &window);
-        quickActions.setX11(x11->isApplicationConnection() ? x11.get() : nullptr);
+        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
         if (!pasteboard)
@@ -157,8 +159,6 @@ int main(int argc, char** argv) {
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
         // The displays' sleep and wake from the X screen saver, on the app's shared X connection.
-        if (!x11)
-            x11 = tolvan::X11Connection::forApplication();
         displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(*x11);
         QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
                          &tolvan::TolvanAppDelegate::screensDidSleep);
@@ -187,11 +187,9 @@ int main(int argc, char** argv) {
     }
 
     application.exec();
-    quickActions.setX11(nullptr);
     panels.reset();
     sleep.reset();
     displays.reset();
-    x11.reset();
     // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled
     // back by the next open), and nothing of the app's has been written yet; it is not waited for.
     // The quit's bound has passed or its work is done; a database thread still busy is not waited for either.

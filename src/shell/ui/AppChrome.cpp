@@ -11,20 +11,11 @@
 
 namespace tolvan {
 
-namespace {
-std::unique_ptr<X11Connection> applicationConnection() {
-    std::unique_ptr<X11Connection> x11 = X11Connection::forApplication();
-    if (!x11->isApplicationConnection())
-        return nullptr; // not on X11: no second connection of our own
-    return x11;
-}
-} // namespace
-
-AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void()> quit)
+AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void()> quit, X11Connection* x11)
     : m_chooser(&boardWindow)
     , m_commands(app)
     , m_actions(m_commands)
-    , m_x11(applicationConnection())
+    , m_x11(x11 && x11->isApplicationConnection() ? x11 : nullptr)
     , m_statusController(app) {
     QApplication::setWindowIcon(appIcon());
 
@@ -49,7 +40,7 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
         &boardWindow,
         [this, showBoard, quit] {
             m_statusItem = std::make_unique<StatusItem>(m_statusController,
-                                                        StatusItem::Actions{showBoard, showBoard, quit}, m_x11.get());
+                                                        StatusItem::Actions{showBoard, showBoard, quit}, m_x11);
             m_statusController.update();
             m_statusItem->show();
         },

@@ -21,8 +21,9 @@ class X11Connection;
 // store opens, and also after a failed start-up).
 class AppChrome final {
 public:
-    // The app and the board window must outlive this object; quit is what "Quit" and the status item's menu do.
-    AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void()> quit);
+    // The app and the board window must outlive this object; quit is what "Quit" and the status item's menu do; x11
+    // is the app's X11 connection for the strip's window states (none off X11), outliving this object.
+    AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void()> quit, X11Connection* x11 = nullptr);
     ~AppChrome();
 
     AppChrome(const AppChrome&) = delete;
@@ -39,8 +40,7 @@ private:
     FileDialogFolderChooser m_chooser;
     MenuCommands m_commands;
     MenuBarActions m_actions;
-    // The wrapper of Qt's own X connection for the strip's window states (none off X11).
-    std::unique_ptr<X11Connection> m_x11;
+    X11Connection* m_x11;
     StatusItemController m_statusController;
     std::unique_ptr<StatusItem> m_statusItem;
 };

@@ -1,6 +1,8 @@
 #include "shell/ui/BoardWindow.h"
 
+#include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
+#include "board_views/ui/FilterBar.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
@@ -10,7 +12,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QPointer>
-#include <QToolBar>
 
 namespace tolvan {
 
@@ -30,16 +31,20 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
                                                InstallLocation::bundlePath(), [this] { emit quitRequested(); });
         };
     }
+    makeAnalyticsAction(app);
     m_root = new RootView(
         app,
-        [model = QPointer<AppModel>(app)]() -> QWidget* {
+        [this, model = QPointer<AppModel>(app)]() -> QWidget* {
             if (!model || !model->graph())
                 return nullptr;
-            return new BoardWindowBody(&model->graph()->board());
+            auto* body = new BoardWindowBody(&model->graph()->board());
+            // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.
+            if (auto* bar = body->boardView()->findChild<FilterBar*>())
+                bar->addTrailingAction(m_analytics);
+            return body;
         },
         makeGate, this);
     setCentralWidget(m_root);
-    addToolbar(app);
     // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
     // was closed, restored when minimised, raised and activated.
     app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)] {
@@ -65,18 +70,8 @@ void BoardWindow::colourSymbols() {
         m_analytics->setIcon(symbolIcon(QStringLiteral("chart.bar"), palette().color(QPalette::ButtonText)));
 }
 
-void BoardWindow::addToolbar(AppModel* app) {
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("boardToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolbar->toggleViewAction()->setVisible(false);
-    // The primary action sits at the trailing end of the bar.
-    auto* spacer = new QWidget(m_toolbar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
-    auto* analytics = m_toolbar->addAction(QStringLiteral("Analytics"));
+void BoardWindow::makeAnalyticsAction(AppModel* app) {
+    auto* analytics = new QAction(QStringLiteral("Analytics"), this);
     m_analytics = analytics;
     colourSymbols();
     analytics->setObjectName(QStringLiteral("openAnalytics"));
@@ -85,7 +80,6 @@ void BoardWindow::addToolbar(AppModel* app) {
         if (model)
             model->windows().show(QStringLiteral("analytics"));
     });
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
 }
 
 } // namespace tolvan

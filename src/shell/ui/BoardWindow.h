@@ -7,7 +7,6 @@
 #include <memory>
 
 class QAction;
-class QToolBar;
 
 namespace tolvan {
 
@@ -16,8 +15,8 @@ class RootView;
 class Workspace;
 
 // The board window: titled "Tolvan" (the status item and the Window menu find it by that title), 1180 by 760 by
-// default, with the root view as its content and the toolbar's "Analytics" button. Where the app runs from a place
-// it cannot work from, the install-location gate fills the window instead of the board.
+// default, with the root view as its content; its "Analytics" button stands at the end of the board's top bar. Where
+// the app runs from a place it cannot work from, the install-location gate fills the window instead of the board.
 class BoardWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -27,7 +26,8 @@ public:
     ~BoardWindow() override;
 
     RootView* rootView() const { return m_root; }
-    QToolBar* toolbar() const { return m_toolbar; }
+    // "Analytics" (opens the Analytics window), shown at the trailing end of the board's top bar.
+    QAction* analyticsAction() const { return m_analytics; }
 
     static constexpr const char* windowTitleText = "Tolvan";
 
@@ -39,12 +39,11 @@ signals:
     void quitRequested();
 
 private:
-    void addToolbar(AppModel* app);
-    // The toolbar's symbols in the text colour of the look now shown.
+    void makeAnalyticsAction(AppModel* app);
+    // The action's symbol in the text colour of the look now shown.
     void colourSymbols();
 
     RootView* m_root;
-    QToolBar* m_toolbar = nullptr;
     QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;

@@ -1,5 +1,6 @@
 #include "shell/ui/MenuBarActions.h"
 
+#include "base/Text.h"
 #include "shell/MenuCommands.h"
 
 #include <QAction>
@@ -47,9 +48,7 @@ MenuBarActions::~MenuBarActions() {
 }
 
 QString MenuBarActions::actionText(const QString& text) {
-    QString escaped = text;
-    escaped.replace(u'&', QStringLiteral("&&"));
-    return escaped;
+    return text::menuItemText(text);
 }
 
 QMenuBar* MenuBarActions::makeMenuBar(QWidget* parent) {

@@ -14,6 +14,8 @@ namespace tolvan {
 namespace {
 // The frame the start-up pages keep at least.
 constexpr QSize startupFrame(900, 460);
+// The minimum size a page holds while it is the one shown.
+constexpr const char* pageMinimumProperty = "tolvanPageMinimum";
 } // namespace
 
 RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, std::function<QWidget*()> makeGate,
@@ -36,11 +38,30 @@ RootView::RootView(AppModel* app, std::function<QWidget*()> makeBoard, std::func
     // The waiting and failure pages are built the first time they are shown: a start that succeeds pays for
     // neither on its way to the first window.
     connect(app, &AppModel::startupChanged, this, &RootView::showStartupState);
+    // Only the page shown sets the window's minimum: a stack of pages would otherwise keep the largest minimum of
+    // every page it ever held (the start-up pages' frame beside the board's own).
+    connect(m_stack, &QStackedLayout::currentChanged, this, &RootView::holdCurrentPagesMinimum);
     showStartupState();
+    holdCurrentPagesMinimum();
+}
+
+void RootView::holdCurrentPagesMinimum() {
+    QWidget* current = m_stack->currentWidget();
+    for (int i = 0; i < m_stack->count(); ++i) {
+        QWidget* page = m_stack->widget(i);
+        if (page == current) {
+            page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            page->setMinimumSize(page->property(pageMinimumProperty).toSize().expandedTo(QSize(0, 0)));
+        } else {
+            page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            page->setMinimumSize(0, 0);
+        }
+    }
 }
 
 QWidget* RootView::makeProgressPage(const QString& label) {
     auto* page = new QWidget;
+    page->setProperty(pageMinimumProperty, startupFrame);
     page->setMinimumSize(startupFrame);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
@@ -73,6 +94,7 @@ void RootView::ensureFailurePage() {
                 co_await model->retry();
         });
     });
+    m_failurePage->setProperty(pageMinimumProperty, startupFrame);
     m_failurePage->setMinimumSize(startupFrame);
     m_stack->addWidget(m_failurePage);
 }

@@ -34,6 +34,7 @@ private:
     void showStartupState();
     QWidget* makeProgressPage(const QString& label);
     void ensureFailurePage();
+    void holdCurrentPagesMinimum();
 
     QPointer<AppModel> m_app;
     std::function<QWidget*()> m_makeBoard;

@@ -1,0 +1,188 @@
+#include "analytics/AnalyticsCharts.h"
+
+#include "base/NaturalOrder.h"
+#include "store/ProjectPalette.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <numeric>
+
+namespace tolvan::AnalyticsCharts {
+
+namespace {
+
+const QString otherName = QStringLiteral("Other");
+const QString otherColor = QStringLiteral("#8E8E93");
+
+QString paletteColor(qsizetype index) {
+    const auto& slots_ = ProjectPalette::allSlots();
+    return slots_[size_t(ProjectPalette::order()[size_t(index % 8)])].light;
+}
+
+} // namespace
+
+std::optional<DateInterval> lastThirtyDays(const DateInterval& today, const Calendar& calendar) {
+    const auto start = calendar.addingDays(today.start, -29);
+    if (!start)
+        return std::nullopt;
+    return DateInterval{*start, today.end};
+}
+
+QList<DateInterval> chartDays(StatsRange range, const QDateTime& now, const Calendar& calendar) {
+    std::optional<DateInterval> span;
+    switch (range) {
+    case StatsRange::week:
+        span = calendar.weekInterval(now);
+        break;
+    case StatsRange::month:
+        span = calendar.monthInterval(now);
+        break;
+    case StatsRange::allTime:
+        if (const auto today = calendar.dayInterval(now))
+            span = lastThirtyDays(*today, calendar);
+        break;
+    }
+    QList<DateInterval> days;
+    if (!span)
+        return days;
+    QDateTime cursor = span->start;
+    while (cursor < span->end) {
+        const auto day = calendar.dayInterval(cursor);
+        if (!day || day->end <= cursor)
+            break;
+        days.append(*day);
+        cursor = day->end;
+    }
+    return days;
+}
+
+CardDaySeconds daySeconds(const QList<TimeSession>& sessions, const QList<DateInterval>& days) {
+    CardDaySeconds perCard;
+    if (days.isEmpty())
+        return perCard;
+    const DateInterval span{days.first().start, days.last().end};
+    for (const ClippedSession& entry : TimeAggregation::clip(sessions, span)) {
+        auto& seconds = perCard[entry.session.cardID];
+        if (seconds.isEmpty())
+            seconds.fill(0, days.size());
+        for (qsizetype d = 0; d < days.size(); ++d) {
+            if (const auto inside = TimeAggregation::clippedSeconds(entry.session, days[d]))
+                seconds[d] += *inside;
+        }
+    }
+    return perCard;
+}
+
+DailyChart dailyChart(const QList<DateInterval>& days, const CardDaySeconds& perCard,
+                      const QHash<QString, QString>& names) {
+    DailyChart chart;
+    if (days.isEmpty())
+        return chart;
+    struct Entry {
+        QString cardID;
+        QString name;
+        QList<qint64> seconds;
+        qint64 total = 0;
+    };
+    QList<Entry> entries;
+    for (auto it = perCard.constBegin(); it != perCard.constEnd(); ++it) {
+        Entry entry{it.key(), names.value(it.key()), it.value(), 0};
+        entry.total = std::accumulate(entry.seconds.begin(), entry.seconds.end(), qint64(0));
+        entries.append(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.total != b.total)
+            return a.total > b.total;
+        if (const int order = NaturalOrder::compare(a.name, b.name); order != 0)
+            return order < 0;
+        return a.cardID < b.cardID;
+    });
+    struct Series {
+        QString name;
+        QString color;
+        QList<qint64> seconds;
+    };
+    QList<Series> series;
+    for (qsizetype i = 0; i < std::min<qsizetype>(5, entries.size()); ++i)
+        series.append({entries[i].name, paletteColor(i), entries[i].seconds});
+    if (entries.size() >= 6) {
+        Series other{otherName, otherColor, QList<qint64>(days.size(), 0)};
+        for (qsizetype i = 5; i < entries.size(); ++i) {
+            for (qsizetype d = 0; d < days.size(); ++d)
+                other.seconds[d] += entries[i].seconds.value(d);
+        }
+        series.append(std::move(other));
+    }
+    QStringList names_;
+    for (const Series& s : series)
+        names_.append(s.name);
+    const QStringList labels = uniqueSeriesLabels(names_);
+    for (qsizetype d = 0; d < days.size(); ++d) {
+        DailyChart::Day day{days[d], {}};
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            const qint64 seconds = series[i].seconds.value(d);
+            if (seconds > 0)
+                day.segments.append({labels[i], seconds});
+        }
+        chart.days.append(std::move(day));
+    }
+    chart.seriesNames = labels;
+    for (qsizetype i = 0; i < series.size(); ++i)
+        chart.seriesColors.insert(labels[i], series[i].color);
+    return chart;
+}
+
+QStringList uniqueSeriesLabels(const QStringList& names) {
+    QSet<QString> used;
+    QStringList labels;
+    for (const QString& name : names) {
+        QString label = name;
+        while (used.contains(label))
+            label += QStringLiteral(" \u00B7");
+        used.insert(label);
+        labels.append(label);
+    }
+    return labels;
+}
+
+WeeklyChart weeklyChart(const QList<QDateTime>& weekStarts, const QList<WeeklyTotal>& totals,
+                        const SecondsByKey& perProject, const QHash<QString, Project>& projectsByID,
+                        const std::function<QString(const QDateTime&)>& weekLabel) {
+    WeeklyChart chart;
+    for (const QDateTime& start : weekStarts)
+        chart.weekLabels.append(weekLabel(start));
+    const qint64 total = std::accumulate(perProject.begin(), perProject.end(), qint64(0),
+                                         [](qint64 sum, const auto& entry) { return sum + entry.second; });
+    const auto rows =
+        AnalyticsSnapshot::rows(perProject, AnalyticsSnapshot::RowNames::weeklySeries(), total, false, projectsByID);
+    QStringList names;
+    for (const auto& row : rows)
+        names.append(row.name);
+    chart.seriesNames = uniqueSeriesLabels(names);
+    std::map<std::optional<QString>, QString> seriesOfProject;
+    QString fallback = otherName;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        chart.seriesColors.insert(chart.seriesNames[i], rows[i].colorHex);
+        for (const auto& key : AnalyticsSnapshot::rowKeys(rows[i], perProject))
+            seriesOfProject[key] = chart.seriesNames[i];
+        if (rows[i].kind == AnalyticsSnapshot::Row::Kind::other)
+            fallback = chart.seriesNames[i];
+    }
+    QHash<QString, double> hours;
+    for (const WeeklyTotal& weekly : totals) {
+        const auto series = seriesOfProject.find(weekly.projectID);
+        const QString key = weekLabel(weekly.weekStart) + QLatin1Char('|') +
+                            (series != seriesOfProject.end() ? series->second : fallback);
+        hours[key] += weekly.seconds / 3600.0;
+    }
+    for (const QString& week : chart.weekLabels) {
+        for (const QString& series : chart.seriesNames) {
+            const QString key = week + QLatin1Char('|') + series;
+            chart.rows.append(WeeklyChartRow{week, series, hours.value(key, 0.0)});
+        }
+    }
+    return chart;
+}
+
+} // namespace tolvan::AnalyticsCharts

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "analytics/AnalyticsCharts.h"
+#include "analytics/AnalyticsLoad.h"
+#include "analytics/AnalyticsSnapshot.h"
+#include "analytics/StatsRange.h"
+#include "base/Calendar.h"
+#include "base/RequestGuard.h"
+#include "board/ProjectFilter.h"
+#include "store/Card.h"
+#include "store/TolvanServices.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace tolvan {
+
+class ReadOnlyDatabase;
+
+// A card waiting on others for eight or more whole days.
+struct StuckCard {
+    Card card;
+    qint64 days = 0;
+    std::optional<QString> projectName;
+    bool operator==(const StuckCard&) const = default;
+};
+
+// Completed cards in one week.
+struct CompletionRow {
+    QString weekLabel;
+    qint64 count = 0;
+    bool operator==(const CompletionRow&) const = default;
+};
+
+// A choice of the tag or card filter.
+struct FilterOption {
+    QString id;
+    QString name;
+    bool operator==(const FilterOption&) const = default;
+};
+
+// A choice of the project filter.
+struct ProjectFilterOption {
+    ProjectFilter filter;
+    QString name;
+    bool operator==(const ProjectFilterOption&) const = default;
+};
+
+// The model of the analytics window. Each showing of the window reads the board once on a read-only connection of
+// its own (cards, projects, tags, the running sessions, and the ended sessions summed per card by SQL for every span
+// a figure needs), and every figure is derived from those sums: changing the range or a filter selects the admitted
+// cards' sums and never reads the store. Properties notify only when their value changes. Main thread only.
+class AnalyticsModel : public QObject {
+    Q_OBJECT
+public:
+    // The store at the path is opened read-only at the first reload.
+    explicit AnalyticsModel(QString databasePath, QObject* parent = nullptr);
+    explicit AnalyticsModel(const TolvanServices& services, QObject* parent = nullptr);
+    ~AnalyticsModel() override;
+
+    const QList<StuckCard>& stuckInWaiting() const { return m_stuckInWaiting; }
+    const QList<WeeklyChartRow>& weeklyRows() const { return m_weekly.rows; }
+    const QStringList& weekLabels() const { return m_weekly.weekLabels; }
+    const QStringList& seriesNames() const { return m_weekly.seriesNames; }
+    const QHash<QString, QString>& seriesColors() const { return m_weekly.seriesColors; }
+    const QList<CompletionRow>& completions() const { return m_completions; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    StatsRange range() const { return m_range; }
+    const ProjectFilter& projectFilter() const { return m_projectFilter; }
+    const QList<ProjectFilterOption>& projectOptions() const { return m_projectOptions; }
+    const std::optional<QString>& tagFilter() const { return m_tagFilter; }
+    const std::optional<QString>& cardFilter() const { return m_cardFilter; }
+    const QList<FilterOption>& tagOptions() const { return m_tagOptions; }
+    const QList<FilterOption>& cardOptions() const { return m_cardOptions; }
+    const AnalyticsSnapshot& snapshot() const { return m_snapshot; }
+    const DailyChart& daily() const { return m_daily; }
+    bool hasAnyTrackedTime() const { return m_hasAnyTrackedTime; }
+    const QDateTime& loadedAt() const { return m_loadedAt; }
+    const Calendar& loadedCalendar() const { return m_loadedCalendar; }
+    const QList<Card>& cachedCards() const { return m_cachedCards; }
+
+    // The pickers write the filters (only when the choice differs) and then apply them.
+    void setProjectFilter(const ProjectFilter& filter);
+    void setTagFilter(const std::optional<QString>& tagID);
+    void setCardFilter(const std::optional<QString>& cardID);
+    // The error banner's dismissal.
+    void setErrorMessage(const std::optional<QString>& message);
+
+    // Each showing of the window: back to this week without filters, then a reload.
+    QCoro::Task<> resetAndReload(QDateTime now, Calendar calendar);
+    QCoro::Task<> reload(QDateTime now, Calendar calendar, QString localeID = QString());
+    void setRange(StatsRange range);
+    // Rebuilds every filtered value from the last load.
+    void applyFilters();
+    // Whether the project and tag filters admit a card.
+    bool passesFilters(const QString& cardID, const std::optional<QString>& projectID) const;
+
+    // "4–10 Jan": the week holding start, its end moved into start's year.
+    QString weekLabel(const QDateTime& start) const;
+
+    std::optional<QString> weeklyEmptyText() const;
+    std::optional<QString> dailyEmptyText() const;
+    QString dailyCaption() const;
+    // The pattern of the daily axis's day labels under the week range ("EEE d" under en_GB); none otherwise.
+    std::optional<QString> dailyAxisDateFormat() const;
+    // A day label of the daily axis in that format.
+    QString dailyAxisText(const QDateTime& day) const;
+
+signals:
+    void stuckInWaitingChanged();
+    void weeklyChanged(); // weeklyRows, weekLabels, seriesNames, seriesColors
+    void completionsChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void rangeChanged();
+    void projectFilterChanged();
+    void projectOptionsChanged();
+    void tagFilterChanged();
+    void cardFilterChanged();
+    void tagOptionsChanged();
+    void cardOptionsChanged();
+    void snapshotChanged();
+    void dailyChanged();
+    void hasAnyTrackedTimeChanged();
+
+private:
+    // Whether a card passes every filter, the card filter included.
+    bool admits(const QString& cardID) const;
+    void apply(AnalyticsLoad load, const QDateTime& now, const Calendar& calendar, const QString& localeID);
+    void rebuildSnapshot();
+    void rebuildDaily();
+    void rebuildWeekly();
+    void rebuildStuck(const QList<Card>& cards);
+    void rebuildCompletions(const QList<Card>& cards);
+    void setLoading(bool loading);
+    ReadOnlyDatabase& reader();
+
+    QString m_databasePath;
+    std::unique_ptr<ReadOnlyDatabase> m_reader;
+    RequestGeneration m_reloads;
+
+    QList<StuckCard> m_stuckInWaiting;
+    WeeklyChart m_weekly;
+    QList<CompletionRow> m_completions;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    StatsRange m_range = StatsRange::week;
+    ProjectFilter m_projectFilter;
+    QList<ProjectFilterOption> m_projectOptions;
+    std::optional<QString> m_tagFilter;
+    std::optional<QString> m_cardFilter;
+    QList<FilterOption> m_tagOptions;
+    QList<FilterOption> m_cardOptions;
+    AnalyticsSnapshot m_snapshot;
+    DailyChart m_daily;
+    bool m_hasAnyTrackedTime = false;
+
+    // The last load.
+    AnalyticsLoad m_cached;
+    QList<Card>& m_cachedCards = m_cached.cards;
+    QHash<QString, std::optional<QString>> m_projectByCard;
+    QHash<QString, Project> m_projectsByID;
+    QHash<QString, QString> m_cardNamesByID;
+    AnalyticsBounds m_bounds;
+    QDateTime m_loadedAt;
+    Calendar m_loadedCalendar;
+    QString m_localeID;
+    std::unique_ptr<StatsDateLabels> m_labels;
+};
+
+} // namespace tolvan
