@@ -149,6 +149,10 @@ TEST_F(AppServicesTest, sendingAFileShowsTheActivePanelWhoseKeysCopyItIntoTheCar
     ASSERT_EQ(sent.exitCode, 0) << sent.errors.toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return activeWindowName().startsWith(u"Send 1 item to\u2026"_qs); }, 5000))
         << "active: " << activeWindowName().toStdString();
+    const QString panel = run(u"xdotool"_qs, {u"getactivewindow"_qs});
+    // Above the other windows, with the keyboard in its search field: typing searches, Return copies.
+    EXPECT_TRUE(run(u"xprop"_qs, {u"-id"_qs, panel, u"_NET_WM_STATE"_qs}).contains(u"_NET_WM_STATE_ABOVE"_qs));
+    run(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"50"_qs, u"tax"_qs});
     run(u"xdotool"_qs, {u"key"_qs, u"Down"_qs, u"Return"_qs});
     QFile copied(folder + u"/receipt.pdf"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return copied.exists(); }, 5000)) << "nothing was copied";
@@ -158,6 +162,11 @@ TEST_F(AppServicesTest, sendingAFileShowsTheActivePanelWhoseKeysCopyItIntoTheCar
     EXPECT_EQ(copied.readAll(), "receipt");
     EXPECT_TRUE(QFileInfo::exists(files + u"/receipt.pdf"_qs));
 
+    // It stays on screen while another window is active.
+    run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(boardWindowId().toULongLong(nullptr, 16))});
+    QThread::msleep(300);
+    EXPECT_FALSE(run(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"Send 1 item"_qs}).isEmpty());
+    run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, panel});
     run(u"xdotool"_qs, {u"key"_qs, u"Escape"_qs});
     EXPECT_TRUE(test::waitUntil(
         [&] {
