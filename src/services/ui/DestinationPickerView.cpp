@@ -317,7 +317,41 @@ DestinationPickerView::DestinationPickerView(SendToFolderModel& model, std::func
          {&SendToFolderModel::searchTextChanged, &SendToFolderModel::candidatesChanged, &SendToFolderModel::modeChanged,
           &SendToFolderModel::phaseChanged, &SendToFolderModel::selectedIDChanged})
         connect(&m_model, signal, this, &DestinationPickerView::sync);
+    refreshLook();
     sync();
+}
+
+void DestinationPickerView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        refreshLook();
+}
+
+// The commit button is the prominent one (the app's accent, white title); copy and move read as one segmented
+// control whose chosen segment is filled.
+void DestinationPickerView::refreshLook() {
+    const QPalette& palette = this->palette();
+    const QColor accent(QStringLiteral("#2A6FD6"));
+    m_commitButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; "
+                       "padding: 3px 10px; } QPushButton:pressed { background: %2; } "
+                       "QPushButton:disabled { background: %3; color: %4; border-color: %5; }")
+            .arg(accent.name(), accent.darker(120).name(), Color::searchFill.resolve(palette).name(),
+                 Color::dimText.resolve(palette).name(), Color::searchBorder.resolve(palette).name()));
+    const QString segment =
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 3px 12px; %4 } "
+                       "QPushButton:checked { background: %5; color: %6; font-weight: 500; }");
+    const QString fill = Color::searchFill.resolve(palette).name();
+    const QString text = Color::secondaryText.resolve(palette).name();
+    const QString border = Color::searchBorder.resolve(palette).name();
+    const QString chosen = palette.color(QPalette::Window).lightness() < 128 ? u"#3A3731"_qs : u"#E3E0DA"_qs;
+    const QString chosenText = Color::primaryText.resolve(palette).name();
+    m_copy->setStyleSheet(segment.arg(
+        fill, text, border, u"border-top-left-radius: 6px; border-bottom-left-radius: 6px;"_qs, chosen, chosenText));
+    m_move->setStyleSheet(segment.arg(fill, text, border,
+                                      u"border-left: none; border-top-right-radius: 6px; "
+                                      u"border-bottom-right-radius: 6px;"_qs,
+                                      chosen, chosenText));
 }
 
 void DestinationPickerView::sync() {

@@ -45,8 +45,12 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QListView* list() const { return m_list; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void sync();
+    void refreshLook();
 
     SendToFolderModel& m_model;
     std::function<void()> m_commit;
