@@ -171,20 +171,25 @@ void AnalyticsModel::rememberPerLoad() {
             m_completionWeek.insert(card.id, weekPosition.value(week->start.toMSecsSinceEpoch()));
     }
     for (StatsRange range : allStatsRanges()) {
-        CardDaySeconds& perCard = m_rangeDaySeconds[size_t(range)];
-        perCard.clear();
+        DailyOrder& order = m_dailyOrder[size_t(range)];
+        order.cards.clear();
         const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(range)];
+        order.allSeconds = QList<qint64>(positions.size(), 0);
         for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
-            QList<qint64> seconds;
-            seconds.reserve(positions.size());
-            bool any = false;
-            for (qsizetype position : positions) {
-                seconds.append(it->daySeconds.value(position));
-                any = any || seconds.last() > 0;
+            DailyOrder::Card card{it.key(), 0, {}};
+            card.seconds.reserve(positions.size());
+            for (qsizetype d = 0; d < positions.size(); ++d) {
+                const qint64 seconds = it->daySeconds.value(positions[d]);
+                card.seconds.append(seconds);
+                card.total += seconds;
+                order.allSeconds[d] += seconds;
             }
-            if (any)
-                perCard.insert(it.key(), std::move(seconds));
+            if (card.total > 0)
+                order.cards.push_back(std::move(card));
         }
+        std::sort(order.cards.begin(), order.cards.end(), [](const DailyOrder::Card& a, const DailyOrder::Card& b) {
+            return a.total != b.total ? a.total > b.total : a.id < b.id;
+        });
     }
 }
 
@@ -283,43 +288,95 @@ void AnalyticsModel::rebuildDaily() {
     QList<DateInterval> days;
     for (qsizetype position : m_bounds.rangeDays[size_t(m_range)])
         days.append(m_bounds.days[position]);
-    CardDaySeconds perCard;
-    for (auto it = m_rangeDaySeconds[size_t(m_range)].constBegin(); it != m_rangeDaySeconds[size_t(m_range)].constEnd();
-         ++it) {
-        if (admits(it.key()))
-            perCard.insert(it.key(), it.value()); // shared, not copied
+    if (days.isEmpty()) {
+        updateProperty(this, m_daily, DailyChart(), &AnalyticsModel::dailyChanged);
+        return;
     }
     QHash<QString, QString> names;
     for (const FilterOption& option : m_cardOptions)
         names.insert(option.id, option.name);
-    DailyChart daily = AnalyticsCharts::dailyChart(days, perCard, names);
-    updateProperty(this, m_daily, std::move(daily), &AnalyticsModel::dailyChanged);
+    // The cards with time on these days come ordered by their time once per load: the first five admitted ones (and
+    // any that tie with the fifth) are ordered in full, the rest go into "Other".
+    const DailyOrder& order = m_dailyOrder[size_t(m_range)];
+    std::vector<AnalyticsCharts::DailyEntry> candidates;
+    qint64 fifth = -1;
+    qsizetype admitted = 0;
+    for (const DailyOrder::Card& card : order.cards) {
+        if (!admits(card.id))
+            continue;
+        ++admitted;
+        if (fifth >= 0 && card.total < fifth)
+            continue; // counted, summed into "Other" below
+        candidates.push_back({&card.id, names.value(card.id), card.total, &card.seconds});
+        if (admitted == 5)
+            fifth = card.total;
+    }
+    std::sort(candidates.begin(), candidates.end(), AnalyticsCharts::dailyEntryBefore);
+    if (candidates.size() > 5)
+        candidates.resize(5);
+    std::optional<QList<qint64>> other;
+    if (admitted >= 6) {
+        const bool everyCard = m_projectFilter == ProjectFilter::any() && !m_tagFilter && !m_cardFilter;
+        QSet<const QString*> shown;
+        for (const AnalyticsCharts::DailyEntry& entry : candidates)
+            shown.insert(entry.cardID);
+        QList<qint64> rest = everyCard ? order.allSeconds : QList<qint64>(days.size(), 0);
+        if (everyCard) {
+            for (const AnalyticsCharts::DailyEntry& entry : candidates) {
+                for (qsizetype d = 0; d < rest.size(); ++d)
+                    rest[d] -= entry.seconds->value(d);
+            }
+        } else {
+            for (const DailyOrder::Card& card : order.cards) {
+                if (shown.contains(&card.id) || !admits(card.id))
+                    continue;
+                for (qsizetype d = 0; d < rest.size(); ++d)
+                    rest[d] += card.seconds.value(d);
+            }
+        }
+        other = std::move(rest);
+    }
+    updateProperty(this, m_daily, AnalyticsCharts::dailyChartOf(days, candidates, other),
+                   &AnalyticsModel::dailyChanged);
 }
 
 void AnalyticsModel::rebuildWeekly() {
-    // The weekly totals by week and project from the cards' week sums, in the order the totals sort in.
-    std::map<std::pair<QDateTime, std::optional<QString>>, double> totals;
+    // The weekly totals by week and project from the cards' week sums: one row of week sums per project.
+    const qsizetype weeks = m_bounds.weekStarts.size();
+    std::map<std::optional<QString>, std::vector<double>> byProject; // none first, then by id: the totals' order
     SecondsByKey perProject;
     for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
         if (!admits(it.key()))
             continue;
         const std::optional<QString> projectID = m_projectByCard.value(it.key());
+        std::vector<double>* row = nullptr;
         qint64 cardSeconds = 0;
-        for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w) {
+        for (qsizetype w = 0; w < weeks; ++w) {
             const qint64 seconds = it->weekSeconds.value(w);
-            if (seconds > 0) {
-                totals[{m_bounds.weekStarts[w], projectID}] += double(seconds);
-                cardSeconds += seconds;
+            if (seconds <= 0)
+                continue;
+            if (!row) {
+                row = &byProject[projectID];
+                row->resize(size_t(weeks), 0.0);
             }
+            (*row)[size_t(w)] += double(seconds);
+            cardSeconds += seconds;
         }
         if (cardSeconds > 0)
             perProject[projectID] += cardSeconds;
     }
     QList<WeeklyTotal> weeklyTotals;
-    for (const auto& [key, seconds] : totals)
-        weeklyTotals.append(WeeklyTotal{key.first, key.second, seconds});
-    WeeklyChart weekly = AnalyticsCharts::weeklyChart(m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID,
-                                                      [this](const QDateTime& start) { return weekLabel(start); });
+    for (qsizetype w = 0; w < weeks; ++w) {
+        for (const auto& [projectID, sums] : byProject) {
+            if (sums[size_t(w)] > 0)
+                weeklyTotals.append(WeeklyTotal{m_bounds.weekStarts[w], projectID, sums[size_t(w)]});
+        }
+    }
+    WeeklyChart weekly = AnalyticsCharts::weeklyChart(
+        m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID, [this](const QDateTime& start) {
+            const qsizetype w = m_bounds.weekStarts.indexOf(start);
+            return w >= 0 && w < m_weekLabels.size() ? m_weekLabels[w] : weekLabel(start);
+        });
     updateProperty(this, m_weekly, std::move(weekly), &AnalyticsModel::weeklyChanged);
 }
 

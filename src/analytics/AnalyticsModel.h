@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvan {
 
@@ -184,10 +185,19 @@ private:
     QString m_localeID;
     std::unique_ptr<StatsDateLabels> m_labels;
     // Worked out once per load: the eight week labels, the week position of each card completed in them, and each
-    // card's seconds on the days of each range's daily chart (cards without any left out).
+    // card's seconds on the days of each range's daily chart in order of their time (cards without any left out).
     QStringList m_weekLabels;
     QHash<QString, qsizetype> m_completionWeek;
-    std::array<CardDaySeconds, 3> m_rangeDaySeconds;
+    struct DailyOrder {
+        struct Card {
+            QString id;
+            qint64 total = 0;
+            QList<qint64> seconds;
+        };
+        std::vector<Card> cards;  // more time first
+        QList<qint64> allSeconds; // every card's seconds by day
+    };
+    std::array<DailyOrder, 3> m_dailyOrder;
 };
 
 } // namespace tolvan

@@ -105,7 +105,10 @@ void EmblemBadgeController::setDirectoryURLs(const QList<QUrl>& directories) {
     if (!m_swept && !m_sweepScheduled) {
         // The first reload badges what is tracked now; what an earlier run marked beyond that is cleared after it.
         m_sweepScheduled = true;
-        QTimer::singleShot(0, [this] { clearLeftovers(); });
+        QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(m_alive)] {
+            if (!alive.expired())
+                clearLeftovers();
+        });
     }
 }
 

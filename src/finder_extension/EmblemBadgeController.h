@@ -7,6 +7,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+#include <optional>
+
 namespace tolvan {
 
 // Badges as GIO emblems, which file managers such as Nemo, Caja and Thunar draw on icons: a badge identifier
@@ -50,6 +53,8 @@ private:
     QSet<QString> m_badgedSinceStart;
     bool m_sweepScheduled = false;
     bool m_swept = false;
+    // Lets the posted sweep find out that the controller is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace tolvan

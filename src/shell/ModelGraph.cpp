@@ -49,6 +49,7 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
     , m_overviewWatcher(m_overviewProbe)
     , m_labels(m_workspaces, m_board, m_spaceProvider, m_labelSettings, m_overviewWatcher, labelWindows)
     , m_x11(x11)
+    , m_diagnostics(m_services, clock)
     , m_analytics(m_services) {
     m_board.setWorkCoordinator(&m_workCoordinator);
     QPointer<DesktopLabelController> labels(&m_labels);

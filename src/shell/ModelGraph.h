@@ -13,6 +13,7 @@
 #include "desktops/WorkspaceModel.h"
 #include "desktops/WorkspaceTimingSettings.h"
 #include "desktops/X11SpaceProvider.h"
+#include "settings/DiagnosticsModel.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
 
@@ -60,6 +61,8 @@ public:
     DesktopLabelSettings& desktopLabelSettings() { return m_labelSettings; }
     DesktopLabelController& desktopLabels() { return m_labels; }
     AnalyticsModel& analytics() { return m_analytics; }
+    // The diagnostics window's model.
+    DiagnosticsModel& diagnostics() { return m_diagnostics; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -94,8 +97,8 @@ private:
     X11Connection& m_x11;
     int m_desktopCountWatch = 0;
 
-    // The models still to come take their places below, in this order (each after what it is built from):
-    // 8. the diagnostics model;
+    // 8. The diagnostics model: the report of the diagnostics window and its count of change notices.
+    DiagnosticsModel m_diagnostics;
 
     // 9. The analytics model: reads the store on a read-only connection of its own, opened at the window's first
     //    showing.

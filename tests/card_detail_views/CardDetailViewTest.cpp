@@ -4,6 +4,7 @@
 #include "board_views/ui/PreviewSheet.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/ui/CardDetailView.h"
+#include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "platform/SizeScale.h"
 #include "store/CardRepository.h"
@@ -340,6 +341,28 @@ TEST_F(CardDetailViewTest, theErrorBannerShowsTheModelsMessageAsTextAndDismissCl
     QApplication::processEvents();
     EXPECT_EQ(view.detail().errorMessage(), std::nullopt);
     EXPECT_EQ(view.errorBanner(), nullptr);
+}
+
+TEST_F(CardDetailViewTest, movingTheFocusFromTheTitleStraightIntoTheTagFieldCommitsTheTitle) {
+    const Card card = addCard(u"Acme"_qs);
+    ASSERT_TRUE(load());
+    CardDetailView& view = show(card);
+    typeTitle(u"Straight on"_qs);
+    view.tagsRow()->addTagButton()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.tagsRow()->tagField()->hasFocus() || !view.titleField()->hasFocus());
+    awaitBoard();
+    EXPECT_EQ(storedTitle(card), u"Straight on"_qs);
+    EXPECT_TRUE(view.tagsRow()->isAddingTag());
+
+    // The typed tag and the open field stay when another card is shown.
+    const Card other = addCard(u"Other"_qs);
+    ASSERT_TRUE(load());
+    QTest::keyClicks(view.tagsRow()->tagField(), u"later"_qs);
+    model->setSelectedCardID(other.id);
+    settle();
+    EXPECT_TRUE(view.tagsRow()->isAddingTag());
+    EXPECT_EQ(view.tagsRow()->tagField()->text(), u"later"_qs);
 }
 
 TEST(PaneButtonTest, variantsKeepTheirHeightOnOneLineAndDrawTheirOpacities) {

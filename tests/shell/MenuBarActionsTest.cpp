@@ -79,7 +79,8 @@ TEST_F(MenuBarActionsTest, theMenuBarShowsTheMenusWithTheTextsAsWritten) {
         titles.append(top->text());
         menus.append(shownTexts(top->menu()));
     }
-    EXPECT_EQ(titles, (QStringList{u"File"_qs, u"View"_qs, u"Card"_qs, u"Timer"_qs}));
+    // Each with its first letter as its mnemonic.
+    EXPECT_EQ(titles, (QStringList{u"&File"_qs, u"&View"_qs, u"&Card"_qs, u"&Timer"_qs}));
     EXPECT_EQ(menus[0],
               (QStringList{u"New Card…"_qs, u"Add Folder…"_qs, u"-"_qs, u"Open in Finder"_qs, u"-"_qs, u"Quit"_qs}));
     EXPECT_EQ(menus[1].at(9), u"Projects & Tags…"_qs);
@@ -157,6 +158,18 @@ TEST_F(MenuBarActionsTest, aDisabledItemSwallowsItsKeyInsteadOfPassingItToTheFoc
 }
 
 // A text field with the focus keeps Ctrl+Shift+arrows for its own word selection, move items or not.
+// Alt and a menu's first letter open it from the keyboard.
+TEST_F(MenuBarActionsTest, altAndTheFirstLetterOpenTheMenu) {
+    auto window = activeWindow(true);
+    auto* edit = window->findChild<QLineEdit*>(u"edit"_qs);
+    QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+    QApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->title(), u"&File"_qs);
+    popup->close();
+}
+
 TEST_F(MenuBarActionsTest, aTextFieldKeepsCtrlShiftArrowsForSelectingWords) {
     auto window = activeWindow(true);
     auto* edit = window->findChild<QLineEdit*>(u"edit"_qs);

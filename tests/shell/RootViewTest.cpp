@@ -334,6 +334,39 @@ TEST_F(RootViewTest, theWindowShrinksToTheBoardsMinimumAndAnalyticsEndsTheTopBar
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
+// Tab goes through every control of the board's top bar as it reads, then to the board; each shows that it has the
+// keyboard (the screenshot shows the ring on a preset).
+TEST_F(RootViewTest, tabReachesEveryControlOfTheTopBarInOrder) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    test::await(app.start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* bar = window.findChild<FilterBar*>();
+    ASSERT_TRUE(bar);
+    bar->modeButtons().first()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 14; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        if (focused->objectName() == u"board"_qs)
+            break;
+        const auto* button = qobject_cast<QAbstractButton*>(focused);
+        reached.append(!focused->objectName().isEmpty() ? focused->objectName()
+                       : button                         ? button->text()
+                                                        : QString::fromLatin1(focused->metaObject()->className()));
+        if (i == 3)
+            screenshot(window, u"focus-on-a-preset"_qs);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    // The mode picker is one stop, as a group of choices is (its arrows go through the modes).
+    EXPECT_EQ(reached, (QStringList{u"Board"_qs, u"filter.search"_qs, u"filter.menu"_qs,
+                                    bar->presetButtons().at(0)->objectName(), bar->presetButtons().at(1)->objectName(),
+                                    u"filter.groupByProject"_qs, u"filter.addCard"_qs, u"openAnalytics"_qs}));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"board"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
 // The sizes the board window sets follow the user's font: with an application font 1.5 times the standard 13,
 // the column headers, the search field, the Filter button and Add Card are 1.5 times their standard size.
 TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {

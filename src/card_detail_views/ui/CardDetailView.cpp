@@ -10,6 +10,8 @@
 #include "card_detail_views/CardDetailHeader.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
+#include "card_detail_views/ui/CardPropertyRows.h"
+#include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -227,6 +229,10 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     QWidget* surface = column->parentWidget();
     auto* properties = makeSlot(QStringLiteral("propertyRows"), surface);
     properties->layout()->setSpacing(scaledPixels(12));
+    m_propertyRows = new CardPropertyRows(*m_board, m_parts.clock, properties);
+    properties->layout()->addWidget(m_propertyRows);
+    m_tagsRow = new CardTagsRow(*m_board, properties);
+    properties->layout()->addWidget(m_tagsRow);
     column->addWidget(properties);
     auto* goal = makeSlot(QStringLiteral("goalRow"), surface);
     goal->layout()->setSpacing(scaledPixels(8));
@@ -300,6 +306,8 @@ void CardDetailView::showCard() {
     static_cast<PathLine*>(m_folder)->setPath(m_card->displayPath);
     m_locate->setVisible(m_board && m_board->needsLocating(*m_card));
     m_desktopSlot->setVisible(!m_card->isArchived());
+    m_propertyRows->setCard(*m_card);
+    m_tagsRow->setCard(*m_card);
     QPalette field = m_title->palette();
     const QPalette& base = palette();
     field.setColor(QPalette::Text, PaneColor::primaryText.resolve(base));
@@ -412,6 +420,7 @@ void CardDetailView::resizeEvent(QResizeEvent* event) {
     if (layout == m_layout)
         return;
     m_layout = layout;
+    m_propertyRows->setPaneLayout(layout);
     emit paneLayoutChanged();
 }
 

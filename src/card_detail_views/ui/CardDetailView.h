@@ -21,6 +21,8 @@ class QVBoxLayout;
 namespace tolvan {
 
 class Announcer;
+class CardPropertyRows;
+class CardTagsRow;
 class BoardModel;
 class Clock;
 class MotionPreference;
@@ -77,6 +79,8 @@ public:
     // "desktopPane", "keyFilesPane", "linksPane", "folderPane".
     QWidget* slot(const QString& name) const;
     QDialog* previewSheet() const;
+    CardPropertyRows* propertyRows() const { return m_propertyRows; }
+    CardTagsRow* tagsRow() const { return m_tagsRow; }
 
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -125,6 +129,8 @@ private:
     QVBoxLayout* m_bannerPlace = nullptr;
     QWidget* m_banner = nullptr;
     QWidget* m_desktopSlot = nullptr;
+    CardPropertyRows* m_propertyRows = nullptr;
+    CardTagsRow* m_tagsRow = nullptr;
     SheetPresenter* m_preview = nullptr;
 };
 

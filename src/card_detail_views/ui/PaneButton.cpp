@@ -37,6 +37,12 @@ void PaneButton::setFace(int index) {
     update();
 }
 
+void PaneButton::setFlushLeading(bool flush) {
+    m_flushLeading = flush;
+    updateGeometry();
+    update();
+}
+
 qreal PaneButton::heightPoints(Variant variant) {
     return variant == Variant::regular ? 26 : 24;
 }
@@ -77,7 +83,8 @@ QSize PaneButton::sizeHint() const {
     int widest = 0;
     for (const Face& face : m_faces)
         widest = std::max(widest, faceWidth(face));
-    return {widest + 2 * scaledPixels(paddingPoints(m_variant)), scaledPixels(heightPoints(m_variant))};
+    const int padding = scaledPixels(paddingPoints(m_variant));
+    return {widest + (m_flushLeading ? 1 : 2) * padding, scaledPixels(heightPoints(m_variant))};
 }
 
 void PaneButton::changeEvent(QEvent* event) {
@@ -106,10 +113,11 @@ void PaneButton::paintEvent(QPaintEvent*) {
     const QColor ink =
         (m_variant == Variant::quiet ? PaneColor::secondaryText : PaneColor::primaryText).resolve(colours);
     const int padding = scaledPixels(paddingPoints(m_variant));
-    const int available = width() - 2 * padding;
+    const int leading = m_flushLeading ? 0 : padding;
+    const int available = width() - leading - padding;
     // The face centred in the button (a narrower face in a button sized for a wider one too).
     const int used = std::min(faceWidth(face), available);
-    int x = (width() - used) / 2;
+    int x = leading + (available - used) / 2;
     if (!face.symbol.isEmpty()) {
         const int side = scaledPixels(symbolPoints);
         painter.drawPixmap(x, (height() - side) / 2, symbolPixmap(face.symbol, side, ink, devicePixelRatioF()));
@@ -118,7 +126,7 @@ void PaneButton::paintEvent(QPaintEvent*) {
     if (!face.text.isEmpty()) {
         painter.setFont(labelFont());
         painter.setPen(ink);
-        const QRect textRect(x, 0, std::max(0, padding + available - x), height());
+        const QRect textRect(x, 0, std::max(0, leading + available - x), height());
         const QString shown = QFontMetrics(labelFont()).elidedText(face.text, Qt::ElideRight, textRect.width());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
     }

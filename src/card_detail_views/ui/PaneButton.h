@@ -31,6 +31,9 @@ public:
     void setFace(int index);
     const QList<Face>& faces() const { return m_faces; }
 
+    // Without padding on the leading side, so the label starts where the text above it starts.
+    void setFlushLeading(bool flush);
+
     // What the face is drawn at now: 0.5, 0.6 or 1.
     qreal faceOpacity() const;
     static qreal heightPoints(Variant variant);
@@ -51,6 +54,7 @@ private:
     Variant m_variant;
     QList<Face> m_faces;
     int m_face = 0;
+    bool m_flushLeading = false;
 };
 
 } // namespace tolvan

@@ -4,15 +4,16 @@
 #include "desktops/ui/DesktopLabelWindow.h"
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
+#include "platform/FreedMemory.h"
 #include "platform/X11Connection.h"
 #include "platform/desktop/AccessibleAnnouncer.h"
 #include "platform/desktop/PortalMotionPreference.h"
 #include "platform/desktop/SystemPasteboard.h"
 #include "platform/desktop/SystemWorkspace.h"
+#include "settings/LaunchCadence.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
 #include "shell/GlobalShortcuts.h"
-#include "shell/LaunchCadence.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
 #include "shell/SingleInstance.h"
@@ -20,6 +21,7 @@
 #include "shell/TerminationSignals.h"
 #include "shell/TolvanAppDelegate.h"
 #include "shell/ui/AppChrome.h"
+#include "shell/ui/AppStyle.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
 #include "shell/ui/DesktopNamesWindow.h"
@@ -37,6 +39,8 @@
 namespace {
 // How long leaving may wait for a database job that is still running after the quit's own bound.
 constexpr std::chrono::milliseconds leavingBound{500};
+// How long after the start-up the memory it freed is handed back: after the ready board's first paint.
+constexpr std::chrono::milliseconds freedMemoryDelay{1000};
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +74,7 @@ int main(int argc, char** argv) {
 
     tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
     // The appearance is in place before the first window is made, so no window is polished twice.
+    tolvan::AppStyle::install();
     tolvan::installAppearanceApplier();
     appearance.apply();
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
     app.setX11Connection(x11.get());
     app.setDesktopLabelWindows(&labelWindows);
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
+    delegate.setUpdateChecks(tolvan::TolvanAppDelegate::standardUpdateChecks());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
         return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
@@ -159,6 +165,8 @@ int main(int argc, char** argv) {
                 look->apply();
             if (model)
                 co_await model->start();
+            // Once the board is up, what the start-up needed only for a while goes back to the system.
+            QTimer::singleShot(freedMemoryDelay, [] { tolvan::releaseFreedMemory(); });
         },
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {

@@ -11,6 +11,7 @@
 #include "platform/X11Connection.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
+#include "settings/ui/UpdateBanner.h"
 #include "shell/AppModel.h"
 #include "shell/ui/RootView.h"
 
@@ -57,6 +58,18 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
                                                             SystemClock::shared(), m_announcer,
                                                             m_motion ? m_motion() : nullptr},
                                             parent);
+            };
+            // First in the main column: the update banner, over the standard update keys; the file manager it
+            // shows a saved archive in is made when first needed.
+            slotsOfBody.top = [this](QWidget* parent) -> QWidget* {
+                return new UpdateBanner(
+                    UpdateChecker::standard(),
+                    [this]() -> Workspace& {
+                        if (!m_updateWorkspace)
+                            m_updateWorkspace = std::make_unique<SystemWorkspace>();
+                        return *m_updateWorkspace;
+                    },
+                    parent);
             };
             auto* body = new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
             // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.

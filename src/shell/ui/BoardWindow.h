@@ -67,6 +67,7 @@ private:
     QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;
+    std::unique_ptr<Workspace> m_updateWorkspace;
     // Qt's X11 connection, for the desktop and the activation; made when first needed.
     std::unique_ptr<X11Connection> m_x11;
     Workspace* m_detailWorkspace = nullptr;

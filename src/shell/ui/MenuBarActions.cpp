@@ -56,8 +56,12 @@ QString MenuBarActions::actionText(const QString& text) {
 QMenuBar* MenuBarActions::makeMenuBar(QWidget* parent) {
     auto* bar = new QMenuBar(parent);
     bar->setObjectName(QStringLiteral("menuBar"));
-    for (const MenuDefinition& menu : menuDefinitions())
-        bar->addMenu(addMenu(bar, menu));
+    // The menu bar's menus open with Alt and their first letter (Alt+F: File), as every menu bar on this desktop.
+    for (const MenuDefinition& menu : menuDefinitions()) {
+        QMenu* added = addMenu(bar, menu);
+        added->setTitle(u'&' + actionText(menu.title));
+        bar->addMenu(added);
+    }
     // The silent twins need a widget of the window too.
     attach(parent);
     return bar;

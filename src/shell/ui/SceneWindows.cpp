@@ -2,6 +2,8 @@
 
 #include "shell/AppModel.h"
 #include "shell/WindowRegistry.h"
+#include "shell/ui/AnalyticsWindowContent.h"
+#include "shell/ui/DiagnosticsWindowContent.h"
 #include "shell/ui/StartingUpPlaceholder.h"
 
 #include <QAction>
@@ -91,13 +93,14 @@ void SceneWindows::open(const QString& identifier) {
                                      : identifier == diagnostics() ? m_diagnostics
                                                                    : m_settings;
     if (!slot) {
-        // The analytics and diagnostics models and the settings are not built by start-up yet: their windows show
-        // the placeholder.
+        // The settings are not built by start-up yet: their window shows the placeholder; the analytics and
+        // diagnostics windows show it until start-up has built their models.
         if (identifier == analytics())
-            slot = makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new StartingUpPlaceholder);
+            slot =
+                makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new AnalyticsWindowContent(m_app));
         else if (identifier == diagnostics())
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
-                              new StartingUpPlaceholder);
+                              new DiagnosticsWindowContent(m_app));
         else
             slot =
                 makeWindow(QStringLiteral("Tolvan Settings"), identifier, QSize(560, 420), new StartingUpPlaceholder);
