@@ -5,6 +5,7 @@
 #include "board_views/ui/FilterBar.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "platform/Defaults.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -235,6 +237,47 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
     screenshot(*opened, u"analytics-starting"_qs);
+
+    // Each opened centred on the board window's screen, inside its available area (a default size larger than the
+    // area is fitted to it); Ctrl+W closes it.
+    const QRect area = window.screen()->availableGeometry();
+    for (const QString& identifier : {SceneWindows::analytics(), SceneWindows::diagnostics()}) {
+        QWidget* shown = scenes.window(identifier);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(area.contains(shown->frameGeometry())) << identifier.toStdString();
+        EXPECT_LE((shown->frameGeometry().center() - area.center()).manhattanLength(), 4) << identifier.toStdString();
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(shown, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(shown->isVisible()) << identifier.toStdString();
+    }
+}
+
+// The board window's frame is kept when it closes (and when the app quits): the next board window opens with it,
+// maximized when it was.
+TEST_F(RootViewTest, theBoardWindowsFrameIsKeptForTheNextLaunch) {
+    AppModel app;
+    {
+        BoardWindow first(&app);
+        first.show();
+        first.setWindowState(Qt::WindowMaximized);
+        QApplication::processEvents();
+        first.close();
+    }
+    {
+        BoardWindow second(&app);
+        EXPECT_TRUE(second.windowState().testFlag(Qt::WindowMaximized));
+        second.show();
+        QApplication::processEvents();
+        second.setWindowState(Qt::WindowNoState);
+        second.resize(950, 520);
+        QApplication::processEvents();
+        second.close();
+    }
+    BoardWindow third(&app);
+    EXPECT_FALSE(third.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(third.size(), QSize(950, 520));
+    Defaults::standard().remove(QString::fromLatin1(BoardWindow::frameKey));
 }
 
 // The board window has no toolbar row: "Analytics" is the last control of the board's top bar. The window can be

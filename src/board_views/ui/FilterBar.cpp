@@ -5,6 +5,7 @@
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterMenu.h"
+#include "board_views/ui/PlainToolButton.h"
 #include "folders/FolderChooser.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -126,10 +127,9 @@ private:
 };
 
 QToolButton* iconButton(QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new PlainToolButton(parent);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     return button;
 }
 
@@ -156,7 +156,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     , m_filterMenu(nullptr)
     , m_presetRow(new QWidget(this))
     , m_group(new QToolButton(this))
-    , m_addCard(new QToolButton(this))
+    , m_addCard(new PlainToolButton(this))
     , m_addCardMenu(new QMenu(this))
     , m_newFolder(nullptr)
     , m_chips(new ActiveFilterChips(board, this)) {
@@ -206,7 +206,13 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_search->setFrame(false);
     m_searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // The frame behind shows through the field.
+    m_search->setAutoFillBackground(false);
+    QPalette searchPalette = m_search->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        searchPalette.setColor(group, QPalette::Base, Qt::transparent);
+    m_search->setPalette(searchPalette);
+    m_search->setTextMargins(0, 0, 0, 0);
     QFont searchFont = m_search->font();
     searchFont = scaledFont(searchFont, 13);
     m_search->setFont(searchFont);
@@ -404,11 +410,8 @@ void FilterBar::refreshLook() {
     m_group->setIcon(symbolIcon(QStringLiteral("rectangle.split.1x2"), text));
     m_addCard->setIcon(symbolIcon(QStringLiteral("plus"), QColor(Qt::white)));
     const QColor tint = addCardTint.resolve(palette);
-    m_addCard->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; "
-                       "padding: 3px 8px; } QToolButton:pressed { background: %2; } "
-                       "QToolButton::menu-indicator { subcontrol-position: right center; right: 4px; }")
-            .arg(tint.name(), tint.darker(120).name()));
+    static_cast<PlainToolButton*>(m_addCard)->setFill(
+        PlainToolButton::Fill{tint, tint.darker(120), QColor(Qt::white), QMargins(8, 3, 19, 3), 6, true});
 }
 
 void FilterBar::changeEvent(QEvent* event) {

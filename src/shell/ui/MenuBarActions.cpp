@@ -23,12 +23,14 @@ MenuBarActions::MenuBarActions(MenuCommands& commands, QObject* parent)
         action->setMenuRole(QAction::NoRole);
         const MenuCommand command = item.command;
         if (!item.shortcut.isEmpty()) {
-            const QKeySequence keys = QKeySequence::fromString(item.shortcut, QKeySequence::PortableText);
-            action->setShortcut(keys);
+            QList<QKeySequence> keys{QKeySequence::fromString(item.shortcut, QKeySequence::PortableText)};
+            if (!item.secondShortcut.isEmpty())
+                keys.append(QKeySequence::fromString(item.secondShortcut, QKeySequence::PortableText));
+            action->setShortcuts(keys);
             action->setShortcutContext(Qt::ApplicationShortcut);
             auto* swallower = new QAction(this);
             swallower->setObjectName(QStringLiteral("swallow.") + item.text);
-            swallower->setShortcut(keys);
+            swallower->setShortcuts(keys);
             swallower->setShortcutContext(Qt::ApplicationShortcut);
             swallower->setEnabled(false);
             m_swallowers.insert(command, swallower);
