@@ -469,7 +469,7 @@ std::optional<QString> AnalyticsModel::dailyAxisDateFormat() const {
 QString AnalyticsModel::dailyAxisText(const QDateTime& day) const {
     if (const auto format = dailyAxisDateFormat())
         return labels().texts().pattern(*format, day);
-    return labels().texts().skeleton(QStringLiteral("dMMM"), day);
+    return labels().texts().skeleton(QStringLiteral("d"), day); // one narrow category of a month or 30 days
 }
 
 } // namespace tolvan

@@ -117,7 +117,7 @@ public:
     QString dailyCaption() const;
     // The pattern of the daily axis's day labels under the week range ("EEE d" under en_GB); none otherwise.
     std::optional<QString> dailyAxisDateFormat() const;
-    // A day label of the daily axis in that format.
+    // A day label of the daily axis in that format, else the day of the month alone (a category of a month is narrow).
     QString dailyAxisText(const QDateTime& day) const;
 
 signals:
