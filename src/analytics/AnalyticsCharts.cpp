@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace tolvan::AnalyticsCharts {
 
@@ -74,54 +75,37 @@ CardDaySeconds daySeconds(const QList<TimeSession>& sessions, const QList<DateIn
     return perCard;
 }
 
-DailyChart dailyChart(const QList<DateInterval>& days, const CardDaySeconds& perCard,
-                      const QHash<QString, QString>& names) {
+bool dailyEntryBefore(const DailyEntry& a, const DailyEntry& b) {
+    if (a.total != b.total)
+        return a.total > b.total;
+    if (const int order = NaturalOrder::compare(a.name, b.name); order != 0)
+        return order < 0;
+    return *a.cardID < *b.cardID;
+}
+
+DailyChart dailyChartOf(const QList<DateInterval>& days, const std::vector<DailyEntry>& top,
+                        const std::optional<QList<qint64>>& other) {
     DailyChart chart;
     if (days.isEmpty())
         return chart;
-    struct Entry {
-        QString cardID;
-        QString name;
-        QList<qint64> seconds;
-        qint64 total = 0;
-    };
-    QList<Entry> entries;
-    for (auto it = perCard.constBegin(); it != perCard.constEnd(); ++it) {
-        Entry entry{it.key(), names.value(it.key()), it.value(), 0};
-        entry.total = std::accumulate(entry.seconds.begin(), entry.seconds.end(), qint64(0));
-        entries.append(std::move(entry));
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.total != b.total)
-            return a.total > b.total;
-        if (const int order = NaturalOrder::compare(a.name, b.name); order != 0)
-            return order < 0;
-        return a.cardID < b.cardID;
-    });
     struct Series {
         QString name;
         QString color;
-        QList<qint64> seconds;
+        const QList<qint64>* seconds;
     };
     QList<Series> series;
-    for (qsizetype i = 0; i < std::min<qsizetype>(5, entries.size()); ++i)
-        series.append({entries[i].name, paletteColor(i), entries[i].seconds});
-    if (entries.size() >= 6) {
-        Series other{otherName, otherColor, QList<qint64>(days.size(), 0)};
-        for (qsizetype i = 5; i < entries.size(); ++i) {
-            for (qsizetype d = 0; d < days.size(); ++d)
-                other.seconds[d] += entries[i].seconds.value(d);
-        }
-        series.append(std::move(other));
-    }
-    QStringList names_;
+    for (size_t i = 0; i < top.size(); ++i)
+        series.append({top[i].name, paletteColor(qsizetype(i)), top[i].seconds});
+    if (other)
+        series.append({otherName, otherColor, &*other});
+    QStringList names;
     for (const Series& s : series)
-        names_.append(s.name);
-    const QStringList labels = uniqueSeriesLabels(names_);
+        names.append(s.name);
+    const QStringList labels = uniqueSeriesLabels(names);
     for (qsizetype d = 0; d < days.size(); ++d) {
         DailyChart::Day day{days[d], {}};
         for (qsizetype i = 0; i < series.size(); ++i) {
-            const qint64 seconds = series[i].seconds.value(d);
+            const qint64 seconds = series[i].seconds->value(d);
             if (seconds > 0)
                 day.segments.append({labels[i], seconds});
         }
@@ -131,6 +115,32 @@ DailyChart dailyChart(const QList<DateInterval>& days, const CardDaySeconds& per
     for (qsizetype i = 0; i < series.size(); ++i)
         chart.seriesColors.insert(labels[i], series[i].color);
     return chart;
+}
+
+DailyChart dailyChart(const QList<DateInterval>& days, const CardDaySeconds& perCard,
+                      const QHash<QString, QString>& names) {
+    if (days.isEmpty())
+        return DailyChart();
+    std::vector<DailyEntry> entries;
+    entries.reserve(size_t(perCard.size()));
+    for (auto it = perCard.constBegin(); it != perCard.constEnd(); ++it) {
+        entries.push_back({&it.key(), names.value(it.key()),
+                           std::accumulate(it.value().begin(), it.value().end(), qint64(0)), &it.value()});
+    }
+    // Only the first five need their order; the rest are summed into "Other".
+    const size_t top = std::min<size_t>(5, entries.size());
+    std::partial_sort(entries.begin(), entries.begin() + qsizetype(top), entries.end(), dailyEntryBefore);
+    std::optional<QList<qint64>> other;
+    if (entries.size() >= 6) {
+        other.emplace(days.size(), 0);
+        for (size_t i = 5; i < entries.size(); ++i) {
+            const QList<qint64>& seconds = *entries[i].seconds;
+            for (qsizetype d = 0; d < std::min(days.size(), seconds.size()); ++d)
+                (*other)[d] += seconds[d];
+        }
+    }
+    entries.resize(top);
+    return dailyChartOf(days, entries, other);
 }
 
 QStringList uniqueSeriesLabels(const QStringList& names) {

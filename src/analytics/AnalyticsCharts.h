@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace tolvan {
 
@@ -63,6 +65,19 @@ std::optional<DateInterval> lastThirtyDays(const DateInterval& today, const Cale
 
 // Each card's whole seconds on each day (a session across midnight counts on both days, by the clipping rule).
 CardDaySeconds daySeconds(const QList<TimeSession>& sessions, const QList<DateInterval>& days);
+// A card of the daily chart: its label, its seconds over the days and their per-day list.
+struct DailyEntry {
+    const QString* cardID;
+    QString name;
+    qint64 total = 0;
+    const QList<qint64>* seconds;
+};
+// The daily chart's order: more time first, then the label in natural order, then the card id.
+bool dailyEntryBefore(const DailyEntry& a, const DailyEntry& b);
+// The chart of the (at most five) first cards in order, and the seconds of the rest as "Other" when there is a rest.
+DailyChart dailyChartOf(const QList<DateInterval>& days, const std::vector<DailyEntry>& top,
+                        const std::optional<QList<qint64>>& other);
+
 // The daily chart from each card's seconds per day and the names of the card options (id → label).
 DailyChart dailyChart(const QList<DateInterval>& days, const CardDaySeconds& perCard,
                       const QHash<QString, QString>& names);

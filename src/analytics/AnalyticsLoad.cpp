@@ -9,12 +9,18 @@
 #include "store/TaxonomyRepository.h"
 #include "store/TimeSessionRepository.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "store/RawText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <sqlite3.h>
 
 namespace tolvan {
 
@@ -83,34 +89,14 @@ CardLoadSums emptySums(const AnalyticsBounds& bounds) {
     return sums;
 }
 
-// Per card, source, kind of target, mood slot and ending: the counts, the earliest start and, for each range, the
-// clipped seconds and the number of sessions with a whole second inside it. One pass over the ended sessions.
-const QString& rangeSumsSQL() {
-    static const QString sql = QStringLiteral(R"sql(SELECT card_id, source, target_seconds IS NULL,
-  CASE mood WHEN 'deep' THEN 0 WHEN 'focused' THEN 1 WHEN 'ok' THEN 2 WHEN 'scattered' THEN 3
-    WHEN 'interrupted' THEN 4 ELSE 5 END,
-  CASE WHEN target_seconds IS NULL OR target_seconds <= 0 THEN 2
-    WHEN ended_at - started_at >= target_seconds THEN 0 ELSE 1 END,
-  COUNT(*), MIN(started_at),
-  SUM(max(0, min(ended_at, ?2) - max(started_at, ?1))), SUM(min(ended_at, ?2) > max(started_at, ?1)),
-  SUM(max(0, min(ended_at, ?4) - max(started_at, ?3))), SUM(min(ended_at, ?4) > max(started_at, ?3)),
-  SUM(max(0, ended_at - started_at)), SUM(ended_at > started_at),
-  SUM(max(0, ended_at - max(started_at, ?5))),
-  MAX(ended_at - started_at)
-FROM time_sessions WHERE ended_at IS NOT NULL
-GROUP BY 1, 2, 3, 4, 5)sql");
-    return sql;
-}
-
-// Per card and bucket (the eight weeks, then the chart days): the clipped seconds of the ended sessions that may
-// reach the buckets, found by their start through the index.
-const QString& bucketSumsSQL() {
-    static const QString sql = QStringLiteral(R"sql(WITH buckets(position, lo, hi) AS (
-  SELECT key, json_extract(value, '$[0]'), json_extract(value, '$[1]') FROM json_each(?1))
-SELECT s.card_id, b.position, SUM(min(s.ended_at, b.hi) - max(s.started_at, b.lo))
-FROM time_sessions AS s JOIN buckets AS b ON s.started_at < b.hi AND s.ended_at > b.lo
-WHERE s.ended_at IS NOT NULL AND s.started_at >= ?2 AND s.started_at < ?3
-GROUP BY s.card_id, b.position)sql");
+// The six columns every ended session adds to the figures by. SQLite's GROUP BY sorts every row before it sums (three
+// to five times the cost of the scan over 200,000 sessions) and a join with the days of the charts loops over every
+// day for each session, so the sums are added up on the reading thread while the rows are stepped: one pass, and
+// only the sums per card leave the thread.
+const QString& endedSessionsSQL() {
+    static const QString sql =
+        QStringLiteral("SELECT card_id, started_at, ended_at, source, target_seconds, mood FROM time_sessions "
+                       "WHERE ended_at IS NOT NULL");
     return sql;
 }
 
@@ -131,107 +117,134 @@ const QString& runningSQL() {
                                         QStringLiteral("unknown source '") + found + QStringLiteral("'"));
 }
 
-// A session of a group, for the rules that judge sessions (kind of recording, ending, mood).
-TimeSession groupSession(bool automatic, bool withoutTarget, int slot, int ending) {
-    TimeSession session;
-    session.source = automatic ? TimeSession::Source::automatic : TimeSession::Source::manual;
-    session.startedAt = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    session.endedAt = session.startedAt.addSecs(ending == 0 ? 10 : 1);
-    if (!withoutTarget)
-        session.targetSeconds = ending == 2 ? 0 : 10;
-    if (slot < 5)
-        session.mood = allMoods()[size_t(slot)];
-    return session;
+bool equals(const RawText& text, std::string_view expected) {
+    return text.size == int(expected.size()) && std::memcmp(text.data, expected.data(), expected.size()) == 0;
 }
 
-// Adds a group's sums of one range (count sessions of seconds).
-void addGroup(SessionSums& sums, const TimeSession& session, qint64 seconds, qint64 count) {
-    if (count <= 0)
-        return;
-    SessionSums group;
-    group.add(session, seconds);
-    group.count = count;
-    if (group.focusCount > 0)
-        group.focusCount = count;
-    sums += group;
+// The mood slot of a stored mood: its position, and unrated (5) for none or an unknown mood.
+int moodSlot(const RawText& mood) {
+    static constexpr std::array<std::string_view, 5> moods{"deep", "focused", "ok", "scattered", "interrupted"};
+    if (mood.isNull())
+        return 5;
+    for (size_t i = 0; i < moods.size(); ++i) {
+        if (equals(mood, moods[i]))
+            return int(i);
+    }
+    return 5;
 }
 
-void readRangeSums(SQLiteConnection& connection, const AnalyticsBounds& bounds, QHash<QString, CardLoadSums>& sums,
-                   qint64& longest) {
+// Whole seconds of [start, end) inside [lo, hi), 0 when under a second.
+qint64 overlap(qint64 start, qint64 end, qint64 lo, qint64 hi) {
+    return std::max<qint64>(0, std::min(end, hi) - std::max(start, lo));
+}
+
+// Sorted spans of stored seconds (the weeks or the days of the charts) and the whole seconds of a session in each.
+class Buckets {
+public:
+    explicit Buckets(const QList<DateInterval>& spans) {
+        for (const DateInterval& span : spans)
+            m_spans.push_back({storedSeconds(span.start), storedSeconds(span.end)});
+        m_lo = m_spans.empty() ? farFuture : m_spans.front().first;
+        m_hi = m_spans.empty() ? farPast : m_spans.back().second;
+    }
+
+    void add(qint64 start, qint64 end, QList<qint64>& seconds) const {
+        if (end <= m_lo || start >= m_hi)
+            return;
+        // The first span ending after the start.
+        auto span = std::upper_bound(m_spans.begin(), m_spans.end(), start,
+                                     [](qint64 value, const auto& s) { return value < s.second; });
+        for (; span != m_spans.end() && span->first < end; ++span) {
+            if (const qint64 inside = overlap(start, end, span->first, span->second); inside >= 1)
+                seconds[span - m_spans.begin()] += inside;
+        }
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_spans;
+    qint64 m_lo = 0;
+    qint64 m_hi = 0;
+};
+
+void readEndedSessions(SQLiteConnection& connection, const AnalyticsBounds& bounds,
+                       QHash<QString, CardLoadSums>& sums) {
+    const Buckets weeks(bounds.weeks);
+    const Buckets days(bounds.days);
     const auto [weekLo, weekHi] = storedSpan(bounds.week);
     const auto [monthLo, monthHi] = storedSpan(bounds.month);
     const qint64 cutoff = bounds.cutoff ? storedSeconds(*bounds.cutoff) : farFuture;
-    SQLiteStatement statement = connection.prepare(
-        rangeSumsSQL(), {SQLiteValue::integer(weekLo), SQLiteValue::integer(weekHi), SQLiteValue::integer(monthLo),
-                         SQLiteValue::integer(monthHi), SQLiteValue::integer(cutoff)});
+    SQLiteStatement statement = connection.prepare(endedSessionsSQL());
+    sqlite3_stmt* row = statement.handle();
+    struct Card {
+        CardLoadSums sums;
+        qint64 earliest = farFuture;
+    };
+    std::unordered_map<std::string, Card> byID;
+    std::string lastID;
+    Card* last = nullptr;
     bool unknownSource = false;
     while (statement.step()) {
-        const auto source =
-            statement.isNull(1) ? std::nullopt : sessionSourceFromStored(statement.text(1).value_or(QString()));
-        if (!source) {
+        const RawText source = rawText(row, 3);
+        bool automatic = false;
+        if (equals(source, "auto"))
+            automatic = true;
+        else if (!equals(source, "manual")) {
             unknownSource = true;
             continue;
         }
-        const TimeSession session = groupSession(*source == TimeSession::Source::automatic, statement.int64(2) != 0,
-                                                 int(statement.int64(3)), int(statement.int64(4)));
-        const QString cardID = statement.text(0).value_or(QString());
-        auto found = sums.find(cardID);
-        if (found == sums.end())
-            found = sums.insert(cardID, emptySums(bounds));
-        CardLoadSums& card = *found;
-        card.endedCount += statement.int64(5);
-        const QDateTime start = dateFromStoredSeconds(statement.int64(6));
-        if (!card.earliestEndedStart || start < *card.earliestEndedStart)
-            card.earliestEndedStart = start;
-        addGroup(card.ranges[size_t(StatsRange::week)], session, statement.int64(7), statement.int64(8));
-        addGroup(card.ranges[size_t(StatsRange::month)], session, statement.int64(9), statement.int64(10));
-        addGroup(card.ranges[size_t(StatsRange::allTime)], session, statement.int64(11), statement.int64(12));
-        if (StatsAggregation::isOnDesktop(session) && bounds.cutoff)
-            card.recentOnDesktopSeconds += double(statement.int64(13));
-        longest = std::max(longest, statement.int64(14));
+        const RawText id = rawText(row, 0);
+        const std::string_view key(id.data, size_t(id.size));
+        if (!last || key != lastID) {
+            lastID.assign(key);
+            auto found = byID.find(lastID);
+            if (found == byID.end())
+                found = byID.emplace(lastID, Card{emptySums(bounds)}).first;
+            last = &found->second;
+        }
+        last->earliest = std::min(last->earliest, sqlite3_column_int64(row, 1));
+        CardLoadSums& card = last->sums;
+        const qint64 start = sqlite3_column_int64(row, 1);
+        const qint64 end = sqlite3_column_int64(row, 2);
+        const bool withTarget = sqlite3_column_type(row, 4) != SQLITE_NULL;
+        const qint64 target = withTarget ? sqlite3_column_int64(row, 4) : 0;
+        const bool onDesktop = automatic && !withTarget;
+        const int slot = moodSlot(rawText(row, 5));
+        const qint64 length = std::max<qint64>(0, end - start);
+        const SessionSums::Ending ending = !withTarget || target <= 0 ? SessionSums::Ending::noTarget
+                                           : length >= target         ? SessionSums::Ending::ranToTarget
+                                                                      : SessionSums::Ending::stoppedShort;
+        card.endedCount += 1;
+        weeks.add(start, end, card.weekSeconds);
+        days.add(start, end, card.daySeconds);
+        if (const qint64 s = overlap(start, end, weekLo, weekHi); s >= 1)
+            card.ranges[size_t(StatsRange::week)].add(onDesktop, slot, ending, s);
+        if (const qint64 s = overlap(start, end, monthLo, monthHi); s >= 1)
+            card.ranges[size_t(StatsRange::month)].add(onDesktop, slot, ending, s);
+        if (length >= 1)
+            card.ranges[size_t(StatsRange::allTime)].add(onDesktop, slot, ending, length);
+        if (onDesktop && end >= cutoff)
+            card.recentOnDesktopSeconds += double(std::max<qint64>(0, end - std::max(start, cutoff)));
     }
     if (unknownSource)
         failOnUnknownSource(connection);
-}
-
-void readBucketSums(SQLiteConnection& connection, const AnalyticsBounds& bounds, qint64 longest,
-                    QHash<QString, CardLoadSums>& sums) {
-    QJsonArray buckets;
-    qint64 lo = farFuture;
-    qint64 hi = farPast;
-    const auto addBucket = [&](const DateInterval& span) {
-        const qint64 start = storedSeconds(span.start);
-        const qint64 end = storedSeconds(span.end);
-        buckets.append(QJsonArray{start, end});
-        lo = std::min(lo, start);
-        hi = std::max(hi, end);
-    };
-    for (const DateInterval& week : bounds.weeks)
-        addBucket(week);
-    for (const DateInterval& day : bounds.days)
-        addBucket(day);
-    if (buckets.isEmpty())
-        return;
-    const QString json = QString::fromUtf8(QJsonDocument(buckets).toJson(QJsonDocument::Compact));
-    // A session reaching the first bucket started at most the longest session's length before it.
-    SQLiteStatement statement = connection.prepare(
-        bucketSumsSQL(), {SQLiteValue::text(json), SQLiteValue::integer(lo - longest), SQLiteValue::integer(hi)});
-    const qsizetype weeks = bounds.weeks.size();
-    while (statement.step()) {
-        const QString cardID = statement.text(0).value_or(QString());
-        auto found = sums.find(cardID);
-        if (found == sums.end())
-            found = sums.insert(cardID, emptySums(bounds));
-        const qsizetype position = qsizetype(statement.int64(1));
-        const qint64 seconds = statement.int64(2);
-        if (position < weeks)
-            found->weekSeconds[position] += seconds;
-        else if (position - weeks < bounds.days.size())
-            found->daySeconds[position - weeks] += seconds;
+    for (auto& [id, card] : byID) {
+        card.sums.earliestEndedStart = dateFromStoredSeconds(card.earliest);
+        sums.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), std::move(card.sums));
     }
 }
 
-AnalyticsLoad loadInside(SQLiteConnection& c, const AnalyticsBounds& bounds);
+// The reads in the order the figures name them: cards, projects, sessions, tags, card tags.
+AnalyticsLoad loadInside(SQLiteConnection& c, const AnalyticsBounds& bounds) {
+    AnalyticsLoad load;
+    load.cards = CardRepository::cards(c);
+    load.projects = TaxonomyRepository::projects(c);
+    readEndedSessions(c, bounds, load.sums);
+    SQLiteStatement running = c.prepare(runningSQL());
+    load.running = TimeSessionRepository::decodeSessions(running);
+    load.tags = TaxonomyRepository::tags(c);
+    load.cardTagIDs = TaxonomyRepository::cardTagIDs(c);
+    return load;
+}
 
 } // namespace
 
@@ -251,26 +264,6 @@ AnalyticsLoad load(SQLiteConnection& connection, const AnalyticsBounds& bounds) 
         throw;
     }
 }
-
-namespace {
-
-AnalyticsLoad loadInside(SQLiteConnection& c, const AnalyticsBounds& bounds) {
-    {
-        AnalyticsLoad load;
-        load.cards = CardRepository::cards(c);
-        load.projects = TaxonomyRepository::projects(c);
-        qint64 longest = 0;
-        readRangeSums(c, bounds, load.sums, longest);
-        readBucketSums(c, bounds, longest, load.sums);
-        SQLiteStatement running = c.prepare(runningSQL());
-        load.running = TimeSessionRepository::decodeSessions(running);
-        load.tags = TaxonomyRepository::tags(c);
-        load.cardTagIDs = TaxonomyRepository::cardTagIDs(c);
-        return load;
-    }
-}
-
-} // namespace
 
 QHash<QString, CardLoadSums> sumsOf(const QList<TimeSession>& sessions, const AnalyticsBounds& bounds,
                                     const Calendar& calendar) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 namespace tolvan {
 
@@ -22,22 +23,42 @@ AnalyticsModel::AnalyticsModel(QString databasePath, QObject* parent)
     : QObject(parent)
     , m_databasePath(std::move(databasePath))
     , m_loadedAt(QDateTime::currentDateTimeUtc())
-    , m_loadedCalendar(Calendar::current())
-    , m_labels(std::make_unique<StatsDateLabels>(m_loadedCalendar)) {
-    m_bounds = AnalyticsBounds::at(m_loadedAt, m_loadedCalendar);
-    m_snapshot.interval = m_bounds.week;
-    m_snapshot.rangeLabel = statsRangeLabel(m_loadedAt, m_loadedCalendar, *m_labels, std::nullopt, StatsRange::week);
+    , m_loadedCalendar(Calendar::current()) {
+    // The state at creation (the week's caption, the date formats) is worked out when first asked for, so that
+    // start-up spends nothing on the window before it is shown.
+}
+
+void AnalyticsModel::prepareFirstState() const {
+    if (m_labels)
+        return;
+    auto* self = const_cast<AnalyticsModel*>(this);
+    self->m_labels = std::make_unique<StatsDateLabels>(m_loadedCalendar);
+    self->m_bounds = AnalyticsBounds::at(m_loadedAt, m_loadedCalendar);
+    self->m_snapshot.interval = m_bounds.week;
+    self->m_snapshot.rangeLabel =
+        statsRangeLabel(m_loadedAt, m_loadedCalendar, *m_labels, std::nullopt, StatsRange::week);
+    self->rememberPerLoad();
+}
+
+const StatsDateLabels& AnalyticsModel::labels() const {
+    prepareFirstState();
+    return *m_labels;
 }
 
 AnalyticsModel::AnalyticsModel(const TolvanServices& services, QObject* parent)
     : AnalyticsModel(services.database->path(), parent) {}
+
+AnalyticsModel::AnalyticsModel(std::shared_ptr<ReadOnlyDatabase> reader, QObject* parent)
+    : AnalyticsModel(reader->path(), parent) {
+    m_reader = std::move(reader);
+}
 
 AnalyticsModel::~AnalyticsModel() = default;
 
 ReadOnlyDatabase& AnalyticsModel::reader() {
     // Opened at the first showing, so that start-up starts no thread for it.
     if (!m_reader)
-        m_reader = std::make_unique<ReadOnlyDatabase>(m_databasePath);
+        m_reader = std::make_shared<ReadOnlyDatabase>(m_databasePath);
     return *m_reader;
 }
 
@@ -62,6 +83,7 @@ void AnalyticsModel::setLoading(bool loading) {
 }
 
 QCoro::Task<> AnalyticsModel::resetAndReload(QDateTime now, Calendar calendar) {
+    prepareFirstState();
     updateProperty(this, m_range, StatsRange::week, &AnalyticsModel::rangeChanged);
     setProjectFilter(ProjectFilter::any());
     setTagFilter(std::nullopt);
@@ -112,6 +134,7 @@ void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calen
     m_localeID = localeID;
     m_labels = std::make_unique<StatsDateLabels>(calendar, localeID);
     m_cached = std::move(load);
+    rememberPerLoad();
 
     QList<ProjectFilterOption> projectOptions;
     for (const Project& project : m_cached.projects)
@@ -132,6 +155,44 @@ void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calen
     applyFilters();
 }
 
+void AnalyticsModel::rememberPerLoad() {
+    m_weekLabels.clear();
+    for (const QDateTime& start : m_bounds.weekStarts)
+        m_weekLabels.append(weekLabel(start));
+    m_completionWeek.clear();
+    QHash<qint64, qsizetype> weekPosition;
+    for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w)
+        weekPosition.insert(m_bounds.weekStarts[w].toMSecsSinceEpoch(), w);
+    for (const Card& card : m_cachedCards) {
+        if (card.status != CardStatus::complete)
+            continue;
+        const auto week = m_loadedCalendar.weekInterval(card.statusChangedAt);
+        if (week && weekPosition.contains(week->start.toMSecsSinceEpoch()))
+            m_completionWeek.insert(card.id, weekPosition.value(week->start.toMSecsSinceEpoch()));
+    }
+    for (StatsRange range : allStatsRanges()) {
+        DailyOrder& order = m_dailyOrder[size_t(range)];
+        order.cards.clear();
+        const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(range)];
+        order.allSeconds = QList<qint64>(positions.size(), 0);
+        for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
+            DailyOrder::Card card{it.key(), 0, {}};
+            card.seconds.reserve(positions.size());
+            for (qsizetype d = 0; d < positions.size(); ++d) {
+                const qint64 seconds = it->daySeconds.value(positions[d]);
+                card.seconds.append(seconds);
+                card.total += seconds;
+                order.allSeconds[d] += seconds;
+            }
+            if (card.total > 0)
+                order.cards.push_back(std::move(card));
+        }
+        std::sort(order.cards.begin(), order.cards.end(), [](const DailyOrder::Card& a, const DailyOrder::Card& b) {
+            return a.total != b.total ? a.total > b.total : a.id < b.id;
+        });
+    }
+}
+
 bool AnalyticsModel::passesFilters(const QString& cardID, const std::optional<QString>& projectID) const {
     if (!m_projectFilter.passes(projectID))
         return false;
@@ -146,6 +207,7 @@ bool AnalyticsModel::admits(const QString& cardID) const {
 }
 
 void AnalyticsModel::applyFilters() {
+    prepareFirstState();
     // The card options: tracked cards the project and tag filters admit, named apart where names repeat.
     QList<const Card*> candidates;
     QHash<QString, int> nameCounts;
@@ -166,9 +228,16 @@ void AnalyticsModel::applyFilters() {
         }
         cardOptions.append({card->id, label});
     }
-    std::stable_sort(cardOptions.begin(), cardOptions.end(), [](const FilterOption& a, const FilterOption& b) {
-        return NaturalOrder::lessThan(a.name, b.name);
-    });
+    // Each label's sort key made once, not at every comparison.
+    std::vector<std::pair<NaturalOrder::Key, FilterOption>> keyed;
+    keyed.reserve(size_t(cardOptions.size()));
+    for (FilterOption& option : cardOptions)
+        keyed.emplace_back(NaturalOrder::key(option.name), std::move(option));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return NaturalOrder::compareKeys(a.first, b.first) < 0; });
+    cardOptions.clear();
+    for (auto& [key, option] : keyed)
+        cardOptions.append(std::move(option));
     updateProperty(this, m_cardOptions, std::move(cardOptions), &AnalyticsModel::cardOptionsChanged);
     if (m_cardFilter && std::none_of(m_cardOptions.begin(), m_cardOptions.end(),
                                      [&](const FilterOption& option) { return option.id == *m_cardFilter; }))
@@ -191,6 +260,7 @@ void AnalyticsModel::applyFilters() {
 }
 
 void AnalyticsModel::setRange(StatsRange range) {
+    prepareFirstState();
     if (!updateProperty(this, m_range, range, &AnalyticsModel::rangeChanged))
         return;
     rebuildSnapshot();
@@ -199,70 +269,114 @@ void AnalyticsModel::setRange(StatsRange range) {
 
 void AnalyticsModel::rebuildSnapshot() {
     AnalyticsSums sums;
+    sums.byCard.reserve(m_cached.sums.size());
     for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
-        if (!admits(it.key()))
-            continue;
-        sums.byCard.insert(it.key(),
-                           CardSums{it->ranges[size_t(m_range)], it->earliestEndedStart, it->recentOnDesktopSeconds});
+        if (admits(it.key()))
+            sums.byCard.append(
+                {it.key(), CardSums{it->ranges[size_t(m_range)], it->earliestEndedStart, it->recentOnDesktopSeconds}});
     }
     for (const TimeSession& session : m_cached.running) {
         if (admits(session.cardID))
             sums.running.append(session);
     }
     AnalyticsSnapshot snapshot = AnalyticsSnapshot::assemble(sums, m_projectByCard, m_projectsByID, m_cardNamesByID,
-                                                             m_range, m_loadedAt, m_loadedCalendar, *m_labels);
+                                                             m_range, m_loadedAt, m_loadedCalendar, labels());
     updateProperty(this, m_snapshot, std::move(snapshot), &AnalyticsModel::snapshotChanged);
 }
 
 void AnalyticsModel::rebuildDaily() {
-    const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(m_range)];
     QList<DateInterval> days;
-    for (qsizetype position : positions)
+    for (qsizetype position : m_bounds.rangeDays[size_t(m_range)])
         days.append(m_bounds.days[position]);
-    CardDaySeconds perCard;
-    for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
-        if (!admits(it.key()))
-            continue;
-        QList<qint64> seconds;
-        bool any = false;
-        for (qsizetype position : positions) {
-            seconds.append(it->daySeconds.value(position));
-            any = any || seconds.last() > 0;
-        }
-        if (any)
-            perCard.insert(it.key(), std::move(seconds));
+    if (days.isEmpty()) {
+        updateProperty(this, m_daily, DailyChart(), &AnalyticsModel::dailyChanged);
+        return;
     }
     QHash<QString, QString> names;
     for (const FilterOption& option : m_cardOptions)
         names.insert(option.id, option.name);
-    DailyChart daily = AnalyticsCharts::dailyChart(days, perCard, names);
-    updateProperty(this, m_daily, std::move(daily), &AnalyticsModel::dailyChanged);
+    // The cards with time on these days come ordered by their time once per load: the first five admitted ones (and
+    // any that tie with the fifth) are ordered in full, the rest go into "Other".
+    const DailyOrder& order = m_dailyOrder[size_t(m_range)];
+    std::vector<AnalyticsCharts::DailyEntry> candidates;
+    qint64 fifth = -1;
+    qsizetype admitted = 0;
+    for (const DailyOrder::Card& card : order.cards) {
+        if (!admits(card.id))
+            continue;
+        ++admitted;
+        if (fifth >= 0 && card.total < fifth)
+            continue; // counted, summed into "Other" below
+        candidates.push_back({&card.id, names.value(card.id), card.total, &card.seconds});
+        if (admitted == 5)
+            fifth = card.total;
+    }
+    std::sort(candidates.begin(), candidates.end(), AnalyticsCharts::dailyEntryBefore);
+    if (candidates.size() > 5)
+        candidates.resize(5);
+    std::optional<QList<qint64>> other;
+    if (admitted >= 6) {
+        const bool everyCard = m_projectFilter == ProjectFilter::any() && !m_tagFilter && !m_cardFilter;
+        QSet<const QString*> shown;
+        for (const AnalyticsCharts::DailyEntry& entry : candidates)
+            shown.insert(entry.cardID);
+        QList<qint64> rest = everyCard ? order.allSeconds : QList<qint64>(days.size(), 0);
+        if (everyCard) {
+            for (const AnalyticsCharts::DailyEntry& entry : candidates) {
+                for (qsizetype d = 0; d < rest.size(); ++d)
+                    rest[d] -= entry.seconds->value(d);
+            }
+        } else {
+            for (const DailyOrder::Card& card : order.cards) {
+                if (shown.contains(&card.id) || !admits(card.id))
+                    continue;
+                for (qsizetype d = 0; d < rest.size(); ++d)
+                    rest[d] += card.seconds.value(d);
+            }
+        }
+        other = std::move(rest);
+    }
+    updateProperty(this, m_daily, AnalyticsCharts::dailyChartOf(days, candidates, other),
+                   &AnalyticsModel::dailyChanged);
 }
 
 void AnalyticsModel::rebuildWeekly() {
-    // The weekly totals by week and project from the cards' week sums, in the order the totals sort in.
-    std::map<std::pair<QDateTime, std::optional<QString>>, double> totals;
+    // The weekly totals by week and project from the cards' week sums: one row of week sums per project.
+    const qsizetype weeks = m_bounds.weekStarts.size();
+    std::map<std::optional<QString>, std::vector<double>> byProject; // none first, then by id: the totals' order
     SecondsByKey perProject;
     for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
         if (!admits(it.key()))
             continue;
         const std::optional<QString> projectID = m_projectByCard.value(it.key());
+        std::vector<double>* row = nullptr;
         qint64 cardSeconds = 0;
-        for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w) {
+        for (qsizetype w = 0; w < weeks; ++w) {
             const qint64 seconds = it->weekSeconds.value(w);
-            if (seconds > 0) {
-                totals[{m_bounds.weekStarts[w], projectID}] += double(seconds);
-                cardSeconds += seconds;
+            if (seconds <= 0)
+                continue;
+            if (!row) {
+                row = &byProject[projectID];
+                row->resize(size_t(weeks), 0.0);
             }
+            (*row)[size_t(w)] += double(seconds);
+            cardSeconds += seconds;
         }
         if (cardSeconds > 0)
             perProject[projectID] += cardSeconds;
     }
     QList<WeeklyTotal> weeklyTotals;
-    for (const auto& [key, seconds] : totals)
-        weeklyTotals.append(WeeklyTotal{key.first, key.second, seconds});
-    WeeklyChart weekly = AnalyticsCharts::weeklyChart(m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID,
-                                                      [this](const QDateTime& start) { return weekLabel(start); });
+    for (qsizetype w = 0; w < weeks; ++w) {
+        for (const auto& [projectID, sums] : byProject) {
+            if (sums[size_t(w)] > 0)
+                weeklyTotals.append(WeeklyTotal{m_bounds.weekStarts[w], projectID, sums[size_t(w)]});
+        }
+    }
+    WeeklyChart weekly = AnalyticsCharts::weeklyChart(
+        m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID, [this](const QDateTime& start) {
+            const qsizetype w = m_bounds.weekStarts.indexOf(start);
+            return w >= 0 && w < m_weekLabels.size() ? m_weekLabels[w] : weekLabel(start);
+        });
     updateProperty(this, m_weekly, std::move(weekly), &AnalyticsModel::weeklyChanged);
 }
 
@@ -288,10 +402,15 @@ void AnalyticsModel::rebuildStuck(const QList<Card>& cards) {
 }
 
 void AnalyticsModel::rebuildCompletions(const QList<Card>& cards) {
-    const auto counts = TimeAggregation::completionsByWeek(cards, m_loadedAt, 8, m_loadedCalendar);
+    // completionsByWeek over the cards in scope, with each complete card's week found once per load.
+    QList<qint64> counts(m_bounds.weekStarts.size(), 0);
+    for (const Card& card : cards) {
+        if (const auto week = m_completionWeek.constFind(card.id); week != m_completionWeek.constEnd())
+            counts[*week] += 1;
+    }
     QList<CompletionRow> rows;
-    for (const QDateTime& start : TimeAggregation::weekStarts(m_loadedAt, 8, m_loadedCalendar))
-        rows.append({weekLabel(start), counts.value(start, 0)});
+    for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w)
+        rows.append({m_weekLabels.value(w), counts[w]});
     updateProperty(this, m_completions, std::move(rows), &AnalyticsModel::completionsChanged);
 }
 
@@ -304,7 +423,7 @@ QString AnalyticsModel::weekLabel(const QDateTime& start) const {
         if (const auto moved = m_loadedCalendar.addingYears(last, *startYear - *lastYear))
             last = *moved;
     }
-    return m_labels->texts().interval(QStringLiteral("MMMd"), start, last);
+    return labels().texts().interval(QStringLiteral("MMMd"), start, last);
 }
 
 std::optional<QString> AnalyticsModel::weeklyEmptyText() const {
@@ -344,13 +463,13 @@ QString AnalyticsModel::dailyCaption() const {
 std::optional<QString> AnalyticsModel::dailyAxisDateFormat() const {
     if (m_range != StatsRange::week)
         return std::nullopt;
-    return m_labels->texts().bestPattern(QStringLiteral("EEEd"));
+    return labels().texts().bestPattern(QStringLiteral("EEEd"));
 }
 
 QString AnalyticsModel::dailyAxisText(const QDateTime& day) const {
     if (const auto format = dailyAxisDateFormat())
-        return m_labels->texts().pattern(*format, day);
-    return m_labels->texts().skeleton(QStringLiteral("dMMM"), day);
+        return labels().texts().pattern(*format, day);
+    return labels().texts().skeleton(QStringLiteral("dMMM"), day);
 }
 
 } // namespace tolvan

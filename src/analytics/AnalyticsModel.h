@@ -16,8 +16,10 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvan {
 
@@ -62,6 +64,8 @@ public:
     // The store at the path is opened read-only at the first reload.
     explicit AnalyticsModel(QString databasePath, QObject* parent = nullptr);
     explicit AnalyticsModel(const TolvanServices& services, QObject* parent = nullptr);
+    // Reads through a reader made already (a benchmark measures its floor on the same connection and thread).
+    explicit AnalyticsModel(std::shared_ptr<ReadOnlyDatabase> reader, QObject* parent = nullptr);
     ~AnalyticsModel() override;
 
     const QList<StuckCard>& stuckInWaiting() const { return m_stuckInWaiting; }
@@ -79,7 +83,10 @@ public:
     const std::optional<QString>& cardFilter() const { return m_cardFilter; }
     const QList<FilterOption>& tagOptions() const { return m_tagOptions; }
     const QList<FilterOption>& cardOptions() const { return m_cardOptions; }
-    const AnalyticsSnapshot& snapshot() const { return m_snapshot; }
+    const AnalyticsSnapshot& snapshot() const {
+        prepareFirstState();
+        return m_snapshot;
+    }
     const DailyChart& daily() const { return m_daily; }
     bool hasAnyTrackedTime() const { return m_hasAnyTrackedTime; }
     const QDateTime& loadedAt() const { return m_loadedAt; }
@@ -140,10 +147,14 @@ private:
     void rebuildStuck(const QList<Card>& cards);
     void rebuildCompletions(const QList<Card>& cards);
     void setLoading(bool loading);
+    // What every filter change would otherwise work out again from the same load.
+    void rememberPerLoad();
+    void prepareFirstState() const;
+    const StatsDateLabels& labels() const;
     ReadOnlyDatabase& reader();
 
     QString m_databasePath;
-    std::unique_ptr<ReadOnlyDatabase> m_reader;
+    std::shared_ptr<ReadOnlyDatabase> m_reader;
     RequestGeneration m_reloads;
 
     QList<StuckCard> m_stuckInWaiting;
@@ -173,6 +184,20 @@ private:
     Calendar m_loadedCalendar;
     QString m_localeID;
     std::unique_ptr<StatsDateLabels> m_labels;
+    // Worked out once per load: the eight week labels, the week position of each card completed in them, and each
+    // card's seconds on the days of each range's daily chart in order of their time (cards without any left out).
+    QStringList m_weekLabels;
+    QHash<QString, qsizetype> m_completionWeek;
+    struct DailyOrder {
+        struct Card {
+            QString id;
+            qint64 total = 0;
+            QList<qint64> seconds;
+        };
+        std::vector<Card> cards;  // more time first
+        QList<qint64> allSeconds; // every card's seconds by day
+    };
+    std::array<DailyOrder, 3> m_dailyOrder;
 };
 
 } // namespace tolvan

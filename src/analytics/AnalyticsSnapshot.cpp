@@ -12,16 +12,37 @@ constexpr int weeklyChartWeeks = 8;
 } // namespace
 
 void SessionSums::add(const TimeSession& session, qint64 clippedSeconds) {
+    StatsAggregation::Endings ending;
+    StatsAggregation::addEnding(ending, session, 1);
+    add(StatsAggregation::isOnDesktop(session), MoodSlot::of(session).index(),
+        ending.ranToTarget    ? Ending::ranToTarget
+        : ending.stoppedShort ? Ending::stoppedShort
+                              : Ending::noTarget,
+        clippedSeconds);
+}
+
+void SessionSums::add(bool onDesktop, int moodSlot, Ending ending, qint64 clippedSeconds) {
     seconds += clippedSeconds;
     count += 1;
-    if (StatsAggregation::isOnDesktop(session))
+    if (onDesktop)
         return;
     focusSeconds += clippedSeconds;
     focusCount += 1;
-    focusSecondsByMood[size_t(MoodSlot::of(session).index())] += clippedSeconds;
-    StatsAggregation::addEnding(endings, session, clippedSeconds);
-    if (StatsAggregation::reachedTarget(session) && !session.mood)
-        completedPastTargetUnratedSeconds += clippedSeconds;
+    focusSecondsByMood[size_t(moodSlot)] += clippedSeconds;
+    switch (ending) {
+    case Ending::ranToTarget:
+        endings.ranToTarget += clippedSeconds;
+        // Reached its target (of at least a second, as a positive whole target is) without a mood.
+        if (moodSlot == 5)
+            completedPastTargetUnratedSeconds += clippedSeconds;
+        break;
+    case Ending::stoppedShort:
+        endings.stoppedShort += clippedSeconds;
+        break;
+    case Ending::noTarget:
+        endings.noTarget += clippedSeconds;
+        break;
+    }
 }
 
 SessionSums& SessionSums::operator+=(const SessionSums& other) {
@@ -41,13 +62,19 @@ SessionSums& SessionSums::operator+=(const SessionSums& other) {
 AnalyticsSums AnalyticsSums::of(const QList<TimeSession>& sessions, const std::optional<DateInterval>& interval,
                                 const QDateTime& now, const Calendar& calendar) {
     AnalyticsSums sums;
+    QHash<QString, qsizetype> position;
     const auto cutoff = TimeAggregation::cutoffWeekStart(now, weeklyChartWeeks, calendar);
     for (const TimeSession& session : sessions) {
         if (!session.endedAt) {
             sums.running.append(session);
             continue;
         }
-        CardSums& card = sums.byCard[session.cardID];
+        auto known = position.find(session.cardID);
+        if (known == position.end()) {
+            known = position.insert(session.cardID, sums.byCard.size());
+            sums.byCard.append({session.cardID, CardSums{}});
+        }
+        CardSums& card = sums.byCard[*known].second;
         if (!card.earliestEndedStart || session.startedAt < *card.earliestEndedStart)
             card.earliestEndedStart = session.startedAt;
         if (const auto seconds = TimeAggregation::clippedSeconds(session, interval))
@@ -87,11 +114,10 @@ AnalyticsSnapshot AnalyticsSnapshot::assemble(const AnalyticsSums& sums,
     SecondsByKey projectSeconds;
     std::optional<QDateTime> earliest;
     bool recentOnDesktop = false;
-    for (auto it = sums.byCard.constBegin(); it != sums.byCard.constEnd(); ++it) {
-        const CardSums& card = it.value();
+    for (const auto& [cardID, card] : sums.byCard) {
         total += card.range;
         if (card.range.count > 0)
-            projectSeconds[projectByCard.value(it.key())] += card.range.seconds;
+            projectSeconds[projectByCard.value(cardID)] += card.range.seconds;
         if (card.earliestEndedStart && (!earliest || *card.earliestEndedStart < *earliest))
             earliest = card.earliestEndedStart;
         recentOnDesktop = recentOnDesktop || card.recentOnDesktopSeconds > 0;

@@ -31,8 +31,13 @@ struct SessionSums {
     StatsAggregation::Endings endings; // of Focus time
     qint64 completedPastTargetUnratedSeconds = 0;
 
+    // How a session ended, for the endings.
+    enum class Ending { ranToTarget, stoppedShort, noTarget };
+
     // One clipped session.
     void add(const TimeSession& session, qint64 clippedSeconds);
+    // One clipped session told by its recording kind, mood slot (MoodSlot::index) and ending.
+    void add(bool onDesktop, int moodSlot, Ending ending, qint64 clippedSeconds);
     SessionSums& operator+=(const SessionSums& other);
     qint64 onDesktopSeconds() const { return seconds - focusSeconds; }
     bool operator==(const SessionSums&) const = default;
@@ -48,7 +53,7 @@ struct CardSums {
 
 // The sums of every counted card, and the running sessions in order of start.
 struct AnalyticsSums {
-    QHash<QString, CardSums> byCard;
+    QList<std::pair<QString, CardSums>> byCard; // each card once
     QList<TimeSession> running;
 
     // The reference: the sums of sessions (in order of start) for a range's interval.

@@ -15,6 +15,24 @@ QString trimmedHorizontal(const QString& s);
 // Trims white space and line breaks.
 QString trimmedWhitespaceAndNewlines(const QString& s);
 
+// A text of scalars, each as it is (QString::fromUcs4 would take a leading U+FEFF for a byte-order mark and drop
+// it).
+QString fromScalars(const char32_t* scalars, qsizetype count);
+
+// Whole characters (grapheme clusters, as QTextBoundaryFinder::Grapheme finds them): a mark after a letter is part
+// of it, a prepended mark (U+0600) is part of the character after it, and nothing attaches to a tab or another
+// control character. The scans of the step counter, the fences and the task names share these.
+//
+// Whether a character boundary lies at position i (0 and the end are boundaries). Exact for a boundary before or
+// after a character that is not a regional indicator or pictograph (which the scans never ask about).
+bool isCharacterBoundary(QStringView s, qsizetype i);
+// Whether s[i, i + length) is one whole character: boundaries at both ends.
+inline bool isWholeCharacter(QStringView s, qsizetype i, qsizetype length = 1) {
+    return isCharacterBoundary(s, i) && isCharacterBoundary(s, i + length);
+}
+// The end of the whole character that begins at the boundary i.
+qsizetype characterEnd(QStringView s, qsizetype i);
+
 // Splits at every line break (CR LF counts once), keeping empty pieces.
 QStringList splitLines(const QString& s);
 

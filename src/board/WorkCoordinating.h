@@ -23,6 +23,8 @@ public:
 
     // Emits after any change of what the coordinator answers.
     virtual const ChangeSignal& changes() const = 0;
+    // On-desktop time is paused by the user.
+    virtual bool isPaused() const = 0;
 
     // The timer whose clock stamps the event, and the desktops whose current desktop goes with it.
     virtual const TimerModel& timer() const = 0;

@@ -24,4 +24,11 @@ std::optional<SelectionWrite> selectionOnFocus(const BoardGeometry& geometry, bo
 std::optional<SelectionWrite> selectionAfterArrow(const BoardGeometry& geometry, const std::optional<QString>& selected,
                                                   ArrowDirection direction);
 
+// Home, End, Page Up and Page Down: within the selected card's column, to its first card, its last card, or a page
+// of rows up or down (no further than either end). From no card, or one the geometry does not show, the first card
+// of the geometry; nothing when the selection would stay where it is.
+enum class ColumnJump { first, last, pageUp, pageDown };
+std::optional<SelectionWrite> selectionAfterJump(const BoardGeometry& geometry, const std::optional<QString>& selected,
+                                                 ColumnJump jump, qsizetype pageRows);
+
 } // namespace tolvan

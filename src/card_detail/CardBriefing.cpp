@@ -77,7 +77,7 @@ void appendLinks(QStringList& lines, const QList<Link>& links) {
     lines.append(QString());
     for (const Link& link : links) {
         lines.append(QStringLiteral("- **") + CardBriefing::listedName(link.label) + QStringLiteral("** \u2014 ") +
-                     link.url);
+                     CardBriefing::briefingAddress(link.url));
         const QString notes = text::trimmedWhitespaceAndNewlines(link.notes.value_or(QString()));
         if (notes.isEmpty())
             continue;

@@ -1,6 +1,7 @@
 #include "card_detail/CardTasks.h"
 
 #include "base/NaturalOrder.h"
+#include "base/Text.h"
 #include "card_detail/StepCountMemory.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/PackageExtensions.h"
@@ -41,9 +42,10 @@ char32_t scalarAt(QStringView s, qsizetype i) {
     return unit;
 }
 
-// Whether the one-unit character at i stands alone, that is nothing after it joins it.
+// Whether the one-unit character at i is a whole character: nothing after it joins it, and no prepended mark
+// before it.
 bool standsAlone(QStringView s, qsizetype i) {
-    return i + 1 >= s.size() || !TaskFolderNumber::continuesCharacter(scalarAt(s, i + 1));
+    return text::isWholeCharacter(s, i);
 }
 
 bool isLineBreak(char16_t c) {
@@ -83,11 +85,8 @@ qsizetype nextLineBreak(QStringView text, qsizetype from) {
 
 // A closing fence's rest: nothing but white space (each character's first scalar is white space).
 bool isBlank(QStringView rest) {
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const char32_t c = scalarAt(rest, i);
-        if (c > 0xFFFF)
-            ++i;
-        if (!u_isUWhiteSpace(static_cast<UChar32>(c)) && !TaskFolderNumber::continuesCharacter(c))
+    for (qsizetype i = 0; i < rest.size(); i = text::characterEnd(rest, i)) {
+        if (!u_isUWhiteSpace(static_cast<UChar32>(scalarAt(rest, i))))
             return false;
     }
     return true;
@@ -405,8 +404,7 @@ bool holdsBriefing(const Place& place, RelativePath& path) {
 // A task folder's steps, and whether it is a task at all (its BRIEFING.md, unless the unchanged folder is known to
 // hold one). The steps of an unchanged working file come from memory: then the folder's and the working file's
 // status are all that is read.
-std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Place& place, RelativePath& path,
-                                                             const Probe& probe,
+std::optional<std::optional<CardTask::Steps>> readTaskFolder(const Place& place, RelativePath& path, const Probe& probe,
                                                              const std::optional<StepCountMemory::Kept>& kept) {
     if (!kept && !holdsBriefing(place, path))
         return std::nullopt;
@@ -569,13 +567,12 @@ std::optional<QString> CardTasks::readWorkingFile(const QUrl& url) {
     RelativePath folder;
     if (!folder.assign(folderPath))
         return std::nullopt;
-    std::optional<Read> read =
-        readThroughFolder(Place(), folder, std::string_view(path.constData() + slash + 1, static_cast<size_t>(path.size() - slash - 1)));
+    std::optional<Read> read = readThroughFolder(
+        Place(), folder, std::string_view(path.constData() + slash + 1, static_cast<size_t>(path.size() - slash - 1)));
     if (!read)
         return std::nullopt;
     return std::move(read->text);
 }
-
 
 std::optional<CardTasks::Fence> CardTasks::parseFence(QStringView line) {
     qsizetype indent = 0;

@@ -20,14 +20,7 @@ char32_t scalarAt(const QString& s, qsizetype i) {
 
 // The length in UTF-16 units of the whole character that starts at i.
 qsizetype characterLength(const QString& s, qsizetype i) {
-    qsizetype end = i + (scalarAt(s, i) > 0xFFFF ? 2 : 1);
-    while (end < s.size()) {
-        const char32_t next = scalarAt(s, end);
-        if (!TaskFolderNumber::continuesCharacter(next))
-            break;
-        end += next > 0xFFFF ? 2 : 1;
-    }
-    return end - i;
+    return text::characterEnd(s, i) - i;
 }
 
 // A separator skipped after the number: "-", "_", "." standing alone, or any white space (line breaks included).

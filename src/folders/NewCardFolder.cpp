@@ -44,7 +44,7 @@ bool isBlankLooking(char32_t c) {
 }
 
 QString fromScalars(const QList<uint>& scalars, qsizetype begin, qsizetype end) {
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
+    return text::fromScalars(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
 }
 
 qsizetype decomposedLength(const QString& s) {

@@ -37,7 +37,7 @@ QStringList words(const QString& s) {
     QList<uint> current;
     const auto flush = [&] {
         if (!current.isEmpty())
-            result.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(current.constData()), current.size()));
+            result.append(text::fromScalars(reinterpret_cast<const char32_t*>(current.constData()), current.size()));
         current.clear();
     };
     for (uint c : s.toUcs4()) {
@@ -257,7 +257,7 @@ QString NewTaskFolder::briefingText(std::int64_t number, const QString& title, c
     if (body.isEmpty())
         return heading + u'\n';
     return heading + QStringLiteral("\n\n") +
-           QString::fromUcs4(reinterpret_cast<const char32_t*>(body.constData()), body.size()) + u'\n';
+           text::fromScalars(reinterpret_cast<const char32_t*>(body.constData()), body.size()) + u'\n';
 }
 
 QString NewTaskFolder::preview(const std::optional<QString>& slug, const std::optional<std::int64_t>& number) {

@@ -1,5 +1,7 @@
 #include "folders/TaskFolderNumber.h"
 
+#include "base/Text.h"
+
 #include <unicode/uchar.h>
 
 #include <limits>
@@ -17,22 +19,10 @@ bool TaskFolderNumber::continuesCharacterFrom0300(char32_t c) {
     }
 }
 
-namespace {
-
-// The scalar at i of a UTF-16 text (a lone surrogate stands for itself).
-char32_t scalarAt(QStringView s, qsizetype i) {
-    const char16_t unit = s[i].unicode();
-    if (QChar::isHighSurrogate(unit) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-        return QChar::surrogateToUcs4(unit, s[i + 1].unicode());
-    return unit;
-}
-
-} // namespace
-
 qsizetype TaskFolderNumber::leadingDigitLength(QStringView name) {
     qsizetype length = 0;
     while (length < name.size() && name[length] >= u'0' && name[length] <= u'9') {
-        if (length + 1 < name.size() && continuesCharacter(scalarAt(name, length + 1)))
+        if (!text::isWholeCharacter(name, length))
             break;
         ++length;
     }

@@ -10,6 +10,8 @@ BundleInfo compiledIn() {
         {QString::fromLatin1(BundleInfo::appGroupIdentifierKey), QStringLiteral(TOLVAN_CONFIG_APP_GROUP)},
         {QString::fromLatin1(BundleInfo::versionKey), QStringLiteral(TOLVAN_CONFIG_VERSION)},
         {QString::fromLatin1(BundleInfo::buildKey), QStringLiteral(TOLVAN_CONFIG_BUILD)},
+        {QString::fromLatin1(BundleInfo::updateHostKey), QStringLiteral(TOLVAN_CONFIG_UPDATE_HOST)},
+        {QString::fromLatin1(BundleInfo::updateArchiveSuffixKey), QStringLiteral(TOLVAN_CONFIG_UPDATE_ARCHIVE_SUFFIX)},
     });
 }
 
@@ -19,7 +21,8 @@ std::optional<BundleInfo>& override() {
 }
 } // namespace
 
-BundleInfo::BundleInfo(QVariantMap values) : m_values(std::move(values)) {}
+BundleInfo::BundleInfo(QVariantMap values)
+    : m_values(std::move(values)) {}
 
 const BundleInfo& BundleInfo::main() {
     static const BundleInfo compiled = compiledIn();
@@ -28,7 +31,9 @@ const BundleInfo& BundleInfo::main() {
     return compiled;
 }
 
-void BundleInfo::setMainForTesting(std::optional<BundleInfo> info) { override() = std::move(info); }
+void BundleInfo::setMainForTesting(std::optional<BundleInfo> info) {
+    override() = std::move(info);
+}
 
 std::optional<QString> BundleInfo::text(const QString& key) const {
     const QVariant v = m_values.value(key);
@@ -37,6 +42,8 @@ std::optional<QString> BundleInfo::text(const QString& key) const {
     return v.toString();
 }
 
-QString BundleInfo::buildConfigurationPath() { return QStringLiteral(TOLVAN_CONFIG_SOURCE); }
+QString BundleInfo::buildConfigurationPath() {
+    return QStringLiteral(TOLVAN_CONFIG_SOURCE);
+}
 
 } // namespace tolvan

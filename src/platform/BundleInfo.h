@@ -9,13 +9,17 @@
 namespace tolvan {
 
 // The app's information list: values compiled in by the build. Keys follow the information-list names
-// ("TolvanAppGroupIdentifier", "CFBundleShortVersionString", "CFBundleVersion"). Tests replace the values with
-// setMainForTesting().
+// ("TolvanAppGroupIdentifier", "CFBundleShortVersionString", "CFBundleVersion", "TolvanUpdateHost"). Tests replace the
+// values with setMainForTesting().
 class BundleInfo {
 public:
     static constexpr const char* appGroupIdentifierKey = "TolvanAppGroupIdentifier";
     static constexpr const char* versionKey = "CFBundleShortVersionString";
     static constexpr const char* buildKey = "CFBundleVersion";
+    // The host of the product's web site, where the update feed and archives are (a build setting).
+    static constexpr const char* updateHostKey = "TolvanUpdateHost";
+    // The suffix of an update archive's name, after "Tolvan-<version>" (a build setting).
+    static constexpr const char* updateArchiveSuffixKey = "TolvanUpdateArchiveSuffix";
 
     explicit BundleInfo(QVariantMap values);
 
@@ -31,6 +35,8 @@ public:
     QString appGroupIdentifier() const { return text(appGroupIdentifierKey).value_or(QString()); }
     QString version() const { return text(versionKey).value_or(QString()); }
     QString build() const { return text(buildKey).value_or(QString()); }
+    QString updateHost() const { return text(updateHostKey).value_or(QString()); }
+    QString updateArchiveSuffix() const { return text(updateArchiveSuffixKey).value_or(QStringLiteral(".tar.gz")); }
 
     // The build configuration file that defines the App Group setting (named in set-up error texts).
     static QString buildConfigurationPath();

@@ -283,6 +283,23 @@ void X11Connection::setDesktop(xcb_window_t window, std::optional<std::uint32_t>
         sendToRoot(window, m_ewmh._NET_WM_DESKTOP, {*desktop, sourceApplication, 0, 0, 0});
 }
 
+bool X11Connection::moveToCurrentDesktop(xcb_window_t window) {
+    if (!isUsable() || window == XCB_NONE)
+        return false;
+    const std::optional<std::uint32_t> current = rootCardinal(m_ewmh._NET_CURRENT_DESKTOP);
+    const std::optional<std::uint32_t> desktop = desktopOf(window);
+    if (!current || !desktop || *desktop == *current || *desktop == allDesktops)
+        return false;
+    sendToRoot(window, m_ewmh._NET_WM_DESKTOP, {*current, sourceApplication, 0, 0, 0});
+    return true;
+}
+
+void X11Connection::requestActivation(xcb_window_t window, std::uint32_t userTime) {
+    if (!isUsable() || window == XCB_NONE)
+        return;
+    sendToRoot(window, m_ewmh._NET_ACTIVE_WINDOW, {sourceApplication, userTime, XCB_NONE, 0, 0});
+}
+
 std::optional<std::uint32_t> X11Connection::desktopOf(xcb_window_t window) {
     std::uint32_t desktop = 0;
     const bool has =

@@ -99,6 +99,14 @@ public:
     // The _NET_WM_DESKTOP of a window on every desktop.
     static constexpr std::uint32_t allDesktops = 0xFFFFFFFFu;
 
+    // Asks the window manager to move the window to the desktop shown now, unless it is there or on every desktop
+    // already (as a window is brought to the active desktop when its app is asked to show it). False when nothing
+    // was asked.
+    bool moveToCurrentDesktop(xcb_window_t window);
+    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW from an application) for a user's action
+    // at that X server time, so its focus-stealing prevention can weigh it; 0 is "now" as the server knows it.
+    void requestActivation(xcb_window_t window, std::uint32_t userTime);
+
     // Waits until the server has handled every request sent so far.
     void sync();
     // Events that arrive while a reply is awaited wait in the connection's queue, where the socket notifier cannot

@@ -25,6 +25,11 @@ std::optional<QString> XdgDirectories::configHome() {
     return resolve(qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("HOME"), QStringLiteral(".config"));
 }
 
+std::optional<QString> XdgDirectories::stateHome() {
+    return resolve(qEnvironmentVariable("XDG_STATE_HOME"), qEnvironmentVariable("HOME"),
+                   QStringLiteral(".local/state"));
+}
+
 QString XdgDirectories::userDatabaseHome() {
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && entry->pw_dir[0] != '\0')
         return QFile::decodeName(entry->pw_dir);

@@ -14,6 +14,8 @@ struct XdgDirectories {
     static std::optional<QString> dataHome();
     // $XDG_CONFIG_HOME, else $HOME/.config.
     static std::optional<QString> configHome();
+    // $XDG_STATE_HOME, else $HOME/.local/state.
+    static std::optional<QString> stateHome();
 
     // The rule itself: the variable's value when absolute, else the home directory (when absolute) joined with the
     // relative default.

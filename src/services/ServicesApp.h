@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 
+#include <cstdint>
 #include <optional>
 
 class QObject;
@@ -19,8 +20,8 @@ public:
     virtual QCoro::Task<> start() = 0;
     // The board after a successful start-up; null before and after a failed one.
     virtual BoardModel* board() const = 0;
-    // Brings the board window forward.
-    virtual void showBoardWindow() = 0;
+    // Brings the board window forward; the user time is the X server time of the request that asked, 0 when unknown.
+    virtual void showBoardWindow(std::uint32_t userTime) = 0;
     // The object whose lifetime is the app's (held weakly by the services).
     virtual QObject* lifetime() = 0;
 };

@@ -45,7 +45,8 @@ AppModel::AppModel(Clock& clock, QObject* parent)
     , m_focus(Defaults::standard())
     , m_newCardLocation(Defaults::standard(), [this](std::optional<QUrl> startIn) {
         return pickFolder(m_folderPicker, std::move(startIn));
-    }) {}
+    })
+    , m_desktopIdentityMigration(Defaults::standard()) {}
 
 AppModel::AppModel(QObject* parent)
     : AppModel(SystemClock::shared(), parent) {}
@@ -64,6 +65,13 @@ QCoro::Task<> shutDownTimer(QPointer<TimerModel> timer, QDateTime at) {
         co_return;
     auto ending = timer->shutDown(at);
     co_await std::move(ending);
+}
+
+QCoro::Task<> resumeCoordinator(QPointer<WorkCoordinator> coordinator) {
+    if (!coordinator)
+        co_return;
+    auto resuming = coordinator->resume();
+    co_await std::move(resuming);
 }
 
 QCoro::Task<> drainQueue(std::weak_ptr<Database> weak) {
@@ -90,8 +98,23 @@ void AppModel::installDelegateHooks() {
     std::weak_ptr<Database> database = m_graph->services().database;
     m_delegate->hasRunningTimer = [timer] { return timer && timer->hasRunningTimer(); };
     m_delegate->stopRunningTimer = [timer](QDateTime at) { return shutDownTimer(timer, std::move(at)); };
-    // systemDidResume and displaysDidSleep reach the work coordinator, and tearDownDesktopLabels the desktop
-    // labels, once those are part of the graph.
+    // System and display wakes resume on-desktop time; display sleep asks its event and does not wait.
+    QPointer<WorkCoordinator> coordinator(&m_graph->workCoordinator());
+    QPointer<DesktopLabelController> labels(&m_graph->desktopLabels());
+    m_delegate->systemDidResume = [coordinator, labels] {
+        if (labels)
+            labels->requestReconcile();
+        return resumeCoordinator(coordinator);
+    };
+    m_delegate->displaysDidSleep = [coordinator] {
+        if (coordinator)
+            coordinator->ask(WorkDecision::Event::displaysSlept(coordinator->timer().now()),
+                             coordinator->workspaces().currentSpaceUUID());
+    };
+    m_delegate->tearDownDesktopLabels = [labels] {
+        if (labels)
+            labels->tearDown();
+    };
     m_delegate->drainDatabase = [database] { return drainQueue(database); };
 }
 
@@ -105,8 +128,13 @@ void AppModel::releaseGraph() {
     emit servicesChanged();
 }
 
-void AppModel::showBoardWindow() {
-    m_windows.show(WindowRegistry::board());
+void AppModel::showBoardWindow(std::uint32_t userTime) {
+    m_windows.show(WindowRegistry::board(), userTime);
+}
+
+void AppModel::toggleSwitcher() {
+    // The switcher's panel takes this place; until then the board comes forward.
+    showBoardWindow();
 }
 
 bool AppModel::leave(std::chrono::milliseconds bound) {
@@ -171,14 +199,12 @@ QCoro::Task<> AppModel::runStartup() {
         m_ownX11 = X11Connection::forApplication();
         m_x11 = m_ownX11.get();
     }
-    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11);
-    // The timing settings' place in the graph: the obsolete switch of automatic timing goes on every start-up.
-    {
-        Defaults standard = Defaults::standard();
-        if (standard.contains(obsoleteAutomaticTimingKey()))
-            standard.remove(obsoleteAutomaticTimingKey());
-    }
+    m_graph =
+        std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11, m_labelWindows);
     installDelegateHooks();
+    // Right after the desktop labels' controller, which the graph builds: the names of earlier versions are read
+    // again, and the notice is asked for when it is due (once per successful start-up).
+    m_desktopIdentityMigration.reload();
     connect(&m_graph->timer(), &TimerModel::openSessionChanged, this, [this] {
         if (m_graph && m_graph->timer().openSession())
             m_hadOpenSession = true;
@@ -194,14 +220,21 @@ QCoro::Task<> AppModel::runStartup() {
 QCoro::Task<> AppModel::runFirstLoads() {
     QPointer<AppModel> self(this);
     // The board's reload first (its failure shows in the board's banner), then the pruning of the desktop bindings
-    // of cards that are gone; the work coordinator's first resume and the desktop labels' reconcile join them once
-    // those models are in the graph.
+    // of cards that are gone, the work coordinator's first resume and the desktop labels' first pass.
     if (m_graph) {
         QPointer<BoardModel> board(&m_graph->board());
+        QPointer<WorkCoordinator> coordinator(&m_graph->workCoordinator());
+        QPointer<DesktopLabelController> labels(&m_graph->desktopLabels());
         auto reloading = board->reload();
         co_await std::move(reloading);
         if (board)
             board->pruneDesktopBindings();
+        auto resuming = resumeCoordinator(coordinator);
+        co_await std::move(resuming);
+        if (labels) {
+            auto reconciling = labels->reconcile();
+            co_await std::move(reconciling);
+        }
     }
     // The timer's first read, repeated until it has loaded (a read overlapped by a write is dropped).
     while (self && self->m_graph && !self->m_graph->timer().hasLoaded()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Completion.h"
+#include "desktops/DesktopIdentityMigration.h"
 #include "folders/NewCardLocationSettings.h"
 #include "services/ServicesApp.h"
 #include "shell/ModelGraph.h"
@@ -14,12 +15,14 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tolvan {
 
 class TolvanAppDelegate;
+class WorkspaceShortcuts;
 class X11Connection;
 
 // The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
@@ -51,6 +54,9 @@ public:
     const TolvanServices* services() const { return m_graph ? &m_graph->services() : nullptr; }
     FocusSettings& focus() { return m_focus; }
     NewCardLocationSettings& newCardLocation() { return m_newCardLocation; }
+    // The desktop names of earlier versions: one for the process, made with the app model and kept over every graph;
+    // start-up reads it again once the desktop labels' controller is built.
+    DesktopIdentityMigration& desktopIdentityMigration() { return m_desktopIdentityMigration; }
     // The chooser of the new-card root (the app's panel); without one the choice is cancelled at once.
     void setNewCardFolderPicker(NewCardLocationSettings::FolderPicker picker) { m_folderPicker = std::move(picker); }
     bool isStarting() const { return m_starting.has_value(); }
@@ -65,16 +71,30 @@ public:
     // The app's one X11 connection, which the graph's desktops use; it must outlive every graph. Set before start();
     // without one the first start-up makes one of its own, kept for the life of this model.
     void setX11Connection(X11Connection* x11) { m_x11 = x11; }
+    // What makes the desktop labels' windows (none: no labels); it must outlive every graph. Set before start().
+    void setDesktopLabelWindows(DesktopLabelWindowFactory* windows) { m_labelWindows = windows; }
 
     // The application delegate whose hooks start-up fills (none: no hooks). Held weakly; set before start().
     void setDelegate(TolvanAppDelegate* delegate);
     // The app's windows; the board window registers itself here.
     WindowRegistry& windows() { return m_windows; }
     // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
-    void showBoardWindow() override;
+    // The user time, when known, is the X server time of the action that asked (a second launch's startup id).
+    void showBoardWindow(std::uint32_t userTime = 0) override;
     // The board of the built graph; null before a successful start-up.
     BoardModel* board() const override { return m_graph ? &m_graph->board() : nullptr; }
     QObject* lifetime() override { return this; }
+    // What the status item's click and the global hot key do: close the switcher when its panel is visible, else
+    // open it. Until there is a switcher it brings the board window forward.
+    void toggleSwitcher();
+    // The app's global shortcuts and the function that installs them again (held, not owned; none off X11), for
+    // the settings window's shortcut section.
+    void setWorkspaceShortcuts(WorkspaceShortcuts* shortcuts, std::function<void()> reinstall) {
+        m_workspaceShortcuts = shortcuts;
+        m_reinstallShortcuts = std::move(reinstall);
+    }
+    WorkspaceShortcuts* workspaceShortcuts() const { return m_workspaceShortcuts; }
+    const std::function<void()>& reinstallShortcuts() const { return m_reinstallShortcuts; }
 
     // When the app leaves: waits at most bound for the database jobs already queued, then releases the graph.
     // Returns false, leaving the graph in place, when the database thread is still busy: the process must then
@@ -87,7 +107,7 @@ public:
     // The file name of the database inside the container.
     static QString databaseFileName() { return QStringLiteral("Tolvan.sqlite"); }
     // The switch of automatic timing of earlier versions; nothing reads it any more.
-    static QString obsoleteAutomaticTimingKey() { return QStringLiteral("workspaceAutomaticTimingEnabled"); }
+    static QString obsoleteAutomaticTimingKey() { return WorkspaceTimingSettings::obsoleteAutomaticTimingKey; }
 
 signals:
     void startupChanged();
@@ -108,14 +128,18 @@ private:
     FocusSettings m_focus;
     NewCardLocationSettings::FolderPicker m_folderPicker;
     NewCardLocationSettings m_newCardLocation;
+    DesktopIdentityMigration m_desktopIdentityMigration;
     // Declared after what the graph's models hold references to, so it is released first.
     X11Connection* m_x11 = nullptr;
+    DesktopLabelWindowFactory* m_labelWindows = nullptr;
     std::unique_ptr<X11Connection> m_ownX11;
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;
     QPointer<TolvanAppDelegate> m_delegate;
     bool m_hadOpenSession = false;
     WindowRegistry m_windows;
+    WorkspaceShortcuts* m_workspaceShortcuts = nullptr;
+    std::function<void()> m_reinstallShortcuts;
 };
 
 } // namespace tolvan

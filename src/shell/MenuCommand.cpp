@@ -7,7 +7,9 @@ namespace tolvan {
 using C = MenuCommand;
 
 const QList<MenuItemDefinition>& menuItemDefinitions() {
-    // ⌘ is Ctrl, ⌥ is Alt and ⌃ is Meta here.
+    // ⌘ is Ctrl, ⌥ is Alt and ⌃ is Meta here. The four card moves are the exception: desktops take Ctrl+Alt+arrows
+    // to switch desktops (GNOME, Xfce, Cinnamon, MATE, openbox), so the menus show Ctrl+Shift+arrows, and
+    // Ctrl+Alt+arrows work where the desktop leaves them to the app.
     static const QList<MenuItemDefinition> items{
         {C::newCard, QStringLiteral("New Card…"), QStringLiteral("Ctrl+N")},
         {C::addFolder, QStringLiteral("Add Folder…"), QStringLiteral("Ctrl+O")},
@@ -23,11 +25,14 @@ const QList<MenuItemDefinition>& menuItemDefinitions() {
         {C::analytics, QStringLiteral("Analytics"), QStringLiteral("Ctrl+Shift+1")},
         {C::diagnostics, QStringLiteral("Diagnostics"), QStringLiteral("Ctrl+Shift+D")},
         {C::moveToTop, QStringLiteral("Move to Top"), {}},
-        {C::moveUp, QStringLiteral("Move Up"), QStringLiteral("Ctrl+Alt+Up")},
-        {C::moveDown, QStringLiteral("Move Down"), QStringLiteral("Ctrl+Alt+Down")},
+        {C::moveUp, QStringLiteral("Move Up"), QStringLiteral("Ctrl+Shift+Up"), false, QStringLiteral("Ctrl+Alt+Up")},
+        {C::moveDown, QStringLiteral("Move Down"), QStringLiteral("Ctrl+Shift+Down"), false,
+         QStringLiteral("Ctrl+Alt+Down")},
         {C::moveToBottom, QStringLiteral("Move to Bottom"), {}},
-        {C::moveToColumnLeft, QStringLiteral("Move to Column Left"), QStringLiteral("Ctrl+Alt+Left")},
-        {C::moveToColumnRight, QStringLiteral("Move to Column Right"), QStringLiteral("Ctrl+Alt+Right")},
+        {C::moveToColumnLeft, QStringLiteral("Move to Column Left"), QStringLiteral("Ctrl+Shift+Left"), false,
+         QStringLiteral("Ctrl+Alt+Left")},
+        {C::moveToColumnRight, QStringLiteral("Move to Column Right"), QStringLiteral("Ctrl+Shift+Right"), false,
+         QStringLiteral("Ctrl+Alt+Right")},
         {C::status, QStringLiteral("Status"), {}},
         {C::statusNotStarted, QStringLiteral("Not Started"), {}},
         {C::statusInProgress, QStringLiteral("In Progress"), {}},

@@ -50,8 +50,10 @@ enum class MenuCommand {
 struct MenuItemDefinition {
     MenuCommand command;
     QString text;
-    QString shortcut;
+    QString shortcut; // the one the menu shows
     bool checkable = false;
+    // A second shortcut that runs the item too, shown nowhere.
+    QString secondShortcut = {};
 };
 
 // One entry of a menu: an item, a divider, or a submenu of items.

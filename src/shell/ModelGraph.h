@@ -1,10 +1,19 @@
 #pragma once
 
+#include "analytics/AnalyticsModel.h"
 #include "board/BoardModel.h"
 #include "board/BoardViewSettings.h"
+#include "desktops/ContinuousPause.h"
+#include "desktops/DesktopLabelController.h"
+#include "desktops/DesktopLabelSettings.h"
+#include "desktops/MissionControlWatcher.h"
+#include "desktops/SystemInputActivity.h"
+#include "desktops/WorkCoordinator.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
+#include "desktops/WorkspaceTimingSettings.h"
 #include "desktops/X11SpaceProvider.h"
+#include "settings/DiagnosticsModel.h"
 #include "store/TolvanServices.h"
 #include "timing/TimerModel.h"
 
@@ -28,8 +37,9 @@ class ModelGraph {
 public:
     // Builds the models over an opened and migrated store. focus, newCardLocation, clock and the app's X11
     // connection must outlive the graph.
+    // The desktop labels are made through labelWindows (none: no labels), which must outlive the graph too.
     ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation, Clock& clock,
-               X11Connection& x11);
+               X11Connection& x11, DesktopLabelWindowFactory* labelWindows = nullptr);
     ~ModelGraph();
 
     ModelGraph(const ModelGraph&) = delete;
@@ -46,6 +56,13 @@ public:
     const BoardModel& board() const { return m_board; }
     // The mirror of card statuses into the folders' file tags, and the badge switch (the board holds it too).
     FinderTagMirror& tagMirror() { return *m_tagMirror; }
+    WorkCoordinator& workCoordinator() { return m_workCoordinator; }
+    const WorkCoordinator& workCoordinator() const { return m_workCoordinator; }
+    DesktopLabelSettings& desktopLabelSettings() { return m_labelSettings; }
+    DesktopLabelController& desktopLabels() { return m_labels; }
+    AnalyticsModel& analytics() { return m_analytics; }
+    // The diagnostics window's model.
+    DiagnosticsModel& diagnostics() { return m_diagnostics; }
 
 private:
     // 1. The store: container, database executor, change notifier and what the start-up migration did.
@@ -63,14 +80,30 @@ private:
     BoardViewSettings m_boardViewSettings;
     std::shared_ptr<FinderTagMirror> m_tagMirror;
     BoardModel m_board;
+    // 5. On-desktop time: the pause setting, the idle time on the app's X11 connection, the pause between checks
+    //    (counting time asleep) and the work coordinator, which hooks itself into the desktops and the timer and is
+    //    set on the board.
+    WorkspaceTimingSettings m_timingSettings;
+    SystemInputActivity m_inputActivity;
+    ContinuousPause m_checkPause;
+    WorkCoordinator m_workCoordinator;
+    // 6. (the workspace shortcuts and the desktop switcher take their place here)
+    // 7. The desktop labels: their switch, the desktop overview's watcher and the controller of the labels, which is
+    //    told of changes of the number of desktops through a watch on the X11 connection.
+    DesktopLabelSettings m_labelSettings;
+    GnomeShellOverviewProbe m_overviewProbe;
+    MissionControlWatcher m_overviewWatcher;
+    DesktopLabelController m_labels;
+    X11Connection& m_x11;
+    int m_desktopCountWatch = 0;
 
-    // The models still to come take their places below, in this order (each after what it is built from):
-    // 5. the workspace timing settings and the work coordinator, with the application delegate's four hooks (until
-    //    then AppModel gives the delegate the timer's two and the database's drain);
-    // 6. the workspace shortcuts and the desktop switcher;
-    // 7. the desktop-label settings, the Mission Control watcher and the desktop-label controller;
-    // 8. the diagnostics model;
-    // 9. the analytics model;
+    // 8. The diagnostics model: the report of the diagnostics window and its count of change notices.
+    DiagnosticsModel m_diagnostics;
+
+    // 9. The analytics model: reads the store on a read-only connection of its own, opened at the window's first
+    //    showing.
+    AnalyticsModel m_analytics;
+
     // 10. the focus panel, FocusBudgetPrompt and its panel (the focus-length prompt and the panel that shows it).
     // After the graph: the start-up is marked ready and the first loads run (AppModel::runFirstLoads).
 };

@@ -42,10 +42,17 @@ StatusItemController::StatusItemController(AppModel& app, QObject* parent)
               ModelGraph* graph = app ? app->graph() : nullptr;
               if (!graph)
                   return std::nullopt;
-              return Models{&graph->timer(), &graph->board(), &graph->workspaces(), false};
+              return Models{&graph->timer(), &graph->board(), &graph->workspaces(),
+                            graph->workCoordinator().isPaused()};
           },
           parent) {
-    connect(&app, &AppModel::servicesChanged, this, &StatusItemController::invalidate);
+    connect(&app, &AppModel::servicesChanged, this, [this, model = QPointer<AppModel>(&app)] {
+        // The pause of on-desktop time, followed for each graph (the connection goes with its coordinator).
+        if (ModelGraph* graph = model ? model->graph() : nullptr)
+            connect(&graph->workCoordinator(), &WorkCoordinator::isPausedChanged, this,
+                    &StatusItemController::invalidate, Qt::UniqueConnection);
+        invalidate();
+    });
     // The graph goes right after this signal: nothing of it is read again.
     connect(&app, &AppModel::graphReleasing, this, [this] { subscribe(std::nullopt); });
 }

@@ -2,6 +2,7 @@
 
 #include "base/BackgroundPool.h"
 #include "base/PostedTask.h"
+#include "settings/UpdateChecker.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -37,10 +38,59 @@ void TolvanAppDelegate::setUpAfterLaunch(std::function<QCoro::Task<>()> launchHo
         postTask(this, std::move(launchHook));
     m_underTest = underTest;
     if (!m_underTest) {
-        backgroundPool().start(
-            [cadence = m_cadence, at = m_clock.now()]() mutable { cadence.recordLaunch(at); });
+        backgroundPool().start([cadence = m_cadence, at = m_clock.now()]() mutable { cadence.recordLaunch(at); });
     }
-    // The update checks at launch, at wake and hourly belong to the update checker, which this build does not have.
+    if (!m_underTest && m_updateChecks.check) {
+        postTask(this, [self = QPointer<TolvanAppDelegate>(this)]() -> QCoro::Task<> {
+            if (self)
+                co_await self->checkForUpdatesAfterLaunch();
+        });
+        postTask(this, [self = QPointer<TolvanAppDelegate>(this)]() -> QCoro::Task<> {
+            if (self)
+                co_await self->runPeriodicUpdateChecks();
+        });
+    }
+}
+
+TolvanAppDelegate::UpdateChecks TolvanAppDelegate::standardUpdateChecks() {
+    UpdateChecks checks;
+    checks.isDue = [](QDateTime now) { return UpdateChecker::standard().isDue(UpdateChecker::runningBuild(), now); };
+    checks.check = [](QDateTime now) -> QCoro::Task<> {
+        const UpdateChecker checker = UpdateChecker::standard();
+        auto checking = checker.check(UpdateChecker::runningBuild(), now);
+        co_await std::move(checking);
+    };
+    return checks;
+}
+
+void TolvanAppDelegate::checkForUpdates() {
+    if (m_underTest || !m_updateChecks.check)
+        return;
+    postTask(this, [check = m_updateChecks.check, at = m_clock.now()]() -> QCoro::Task<> {
+        auto checking = check(at);
+        co_await std::move(checking);
+    });
+}
+
+QCoro::Task<> TolvanAppDelegate::checkForUpdatesAfterLaunch() {
+    QPointer<TolvanAppDelegate> self(this);
+    auto waiting = m_clock.sleep(launchUpdateCheckDelay);
+    co_await std::move(waiting);
+    if (self)
+        self->checkForUpdates();
+}
+
+QCoro::Task<> TolvanAppDelegate::runPeriodicUpdateChecks() {
+    QPointer<TolvanAppDelegate> self(this);
+    Clock& clock = m_clock;
+    while (true) {
+        auto waiting = clock.sleep(updateCheckInterval);
+        co_await std::move(waiting);
+        if (!self)
+            co_return;
+        if (self->m_updateChecks.isDue && self->m_updateChecks.isDue(clock.now()))
+            self->checkForUpdates();
+    }
 }
 
 void TolvanAppDelegate::systemWillSleep(std::function<void()> whenEnded) {
@@ -69,6 +119,7 @@ QCoro::Task<> TolvanAppDelegate::endSessionBeforeSleep(QDateTime at, std::functi
 }
 
 void TolvanAppDelegate::systemDidWake() {
+    checkForUpdates();
     QPointer<TolvanAppDelegate> self(this);
     postTask(this, [self]() -> QCoro::Task<> {
         if (!self || !self->systemDidResume)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
-#include "shell/LaunchCadence.h"
+#include "settings/LaunchCadence.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -35,6 +35,22 @@ public:
     std::function<QCoro::Task<>()> drainDatabase;
 
     static constexpr std::chrono::milliseconds quitBound{3000};
+    // How long after the launch its update check goes: once the board is up, so the check's TLS stack (some 6 MiB
+    // of libraries and its handshake) is not on the way of the first window and the first loads.
+    static constexpr std::chrono::milliseconds launchUpdateCheckDelay{10'000};
+    // How often a periodic update check looks whether one is due.
+    static constexpr std::chrono::milliseconds updateCheckInterval{3'600'000};
+
+    // The update checks the delegate makes: whether a periodic one is due at a time, and one check at a time (its
+    // verdict dropped). None until set: the delegate then checks nothing.
+    struct UpdateChecks {
+        std::function<bool(QDateTime)> isDue;
+        std::function<QCoro::Task<>(QDateTime)> check;
+    };
+    // Each check builds a checker over the standard defaults and the default transport, with the running build.
+    static UpdateChecks standardUpdateChecks();
+    // Set before setUpAfterLaunch.
+    void setUpdateChecks(UpdateChecks checks) { m_updateChecks = std::move(checks); }
 
     // The clock stamps quits, launches and sleep notices; it must outlive the delegate.
     TolvanAppDelegate(LaunchCadence cadence, Clock& clock, QObject* parent = nullptr,
@@ -49,13 +65,15 @@ public:
     const LaunchCadence& cadence() const { return m_cadence; }
 
     // Once the application has finished launching: starts the launch hook on a later turn, decides underTest and,
-    // outside tests, records the launch (written in the background, away from the first window's way).
+    // outside tests, records the launch (written in the background, away from the first window's way), checks for
+    // updates and from then on looks every hour whether a check is due.
     void setUpAfterLaunch(std::function<QCoro::Task<>()> launchHook, bool underTest);
 
     // The system is about to sleep. The end of the open session is the time of this call (the notice's arrival),
     // not the time the stop gets to run, which after a freeze is the wake. whenEnded runs once the end is written
     // (or could not be); the sleep inhibitor is released there.
     void systemWillSleep(std::function<void()> whenEnded = {});
+    // The system woke: resumes the work coordinator and, outside tests, checks for updates.
     void systemDidWake();
     void screensDidSleep();
     void screensDidWake();
@@ -76,6 +94,9 @@ private:
     QCoro::Task<> stopBeforeQuit(QDateTime at, bool endSession);
     QCoro::Task<> endSessionBeforeSleep(QDateTime at, std::function<void()> whenEnded);
     void replyOnce();
+    void checkForUpdates();
+    QCoro::Task<> checkForUpdatesAfterLaunch();
+    QCoro::Task<> runPeriodicUpdateChecks();
 
     LaunchCadence m_cadence;
     Clock& m_clock;
@@ -84,6 +105,7 @@ private:
     bool m_didReplyToTermination = false;
     bool m_endedSessionOnQuit = false;
     QTimer m_watchdog;
+    UpdateChecks m_updateChecks;
 };
 
 } // namespace tolvan

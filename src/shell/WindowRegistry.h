@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace tolvan {
@@ -17,14 +18,17 @@ public:
 
     // Replaces an earlier registration of the same identifier.
     void add(const QString& identifier, QObject* owner, std::function<void()> show);
-    // Shows the window; false when none is registered (or its owner is gone).
-    bool show(const QString& identifier) const;
+    // The same for a window that weighs the X server time of the user's action that asked for it (0: unknown).
+    void add(const QString& identifier, QObject* owner, std::function<void(std::uint32_t userTime)> show);
+    // Shows the window; false when none is registered (or its owner is gone). The user time, when known, is that of
+    // the action that asked for it (a second launch's startup notification).
+    bool show(const QString& identifier, std::uint32_t userTime = 0) const;
     bool contains(const QString& identifier) const;
 
 private:
     struct Entry {
         QPointer<QObject> owner;
-        std::function<void()> show;
+        std::function<void(std::uint32_t)> show;
     };
     QHash<QString, Entry> m_windows;
 };

@@ -4,7 +4,11 @@
 #include "store/SQLiteError.h"
 #include "store/SQLiteStatement.h"
 
+#include <QFile>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tolvan {
 
@@ -55,6 +59,11 @@ std::shared_ptr<SQLiteConnection> SQLiteConnection::openReadOnly(const QString& 
         // A read-only open fails where the file's write-ahead log has no shared-memory file yet and the folder is
         // writable; a read-write connection that refuses writes reads it.
     }
+    // The read-write open creates a missing file; it gets the store's private mode, not the umask's. The folder
+    // is never made here.
+    const QByteArray native = QFile::encodeName(path);
+    if (const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     auto connection = open(path, Access::readWrite);
     connection->execute(QStringLiteral("PRAGMA query_only = 1"));
     connection->scalarInt(version);

@@ -203,7 +203,7 @@ TEST_F(AnalyticsSnapshotTest, assemblingTheSumsOfEachCardGivesTheSameSnapshot) {
             for (const auto& s : inputs.sessions)
                 if (s.cardID == cardID)
                     own.append(s);
-            sums.byCard.insert(cardID, AnalyticsSums::of(own, interval, now, calendar).byCard.value(cardID));
+            sums.byCard.append(AnalyticsSums::of(own, interval, now, calendar).byCard.value(0));
         }
         EXPECT_EQ(AnalyticsSnapshot::assemble(sums, inputs.projectByCard, inputs.projectsByID, inputs.cardNamesByID,
                                               range, now, calendar, labels),

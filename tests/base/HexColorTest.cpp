@@ -37,10 +37,26 @@ TEST(ParseHexColorTest, trimsBlanksAndLineBreaksAroundTheTextThenReadsItStrictly
 }
 
 TEST(ParseHexColorTest, whatIsLeftAfterTrimmingMustBeOneOptionalHashAndSixDigits) {
-    for (const QString& text :
-         {u""_qs, u"#"_qs, u"  \n"_qs, u"#1E8A5"_qs, u"#1E8A5B00"_qs, u"#1E8"_qs, u"##1E8A5B"_qs, u"#1E 8A5"_qs,
-          u"#1E 8A5B"_qs, u"#0x1E8A"_qs, u"0x1E8A5B"_qs, u"# 1E8A5"_qs, u"# 1E8A5B"_qs, u"#1E8A5G"_qs, u"+1E8A5"_qs,
-          u"#-1E8A5"_qs, u"#\uFF11E8A5B"_qs, u"\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"_qs, u"#1E8A5\u0301"_qs}) {
+    for (const QString& text : {u""_qs,
+                                u"#"_qs,
+                                u"  \n"_qs,
+                                u"#1E8A5"_qs,
+                                u"#1E8A5B00"_qs,
+                                u"#1E8"_qs,
+                                u"##1E8A5B"_qs,
+                                u"#1E 8A5"_qs,
+                                u"#1E 8A5B"_qs,
+                                u"#0x1E8A"_qs,
+                                u"0x1E8A5B"_qs,
+                                u"# 1E8A5"_qs,
+                                u"# 1E8A5B"_qs,
+                                u"#1E8A5G"_qs,
+                                u"+1E8A5"_qs,
+                                u"#-1E8A5"_qs,
+                                u"#\uFF11E8A5B"_qs,
+                                u"\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16"_qs,
+                                u"#1E8A5\u0301"_qs,
+                                u" \uFEFF5BB8BB"_qs}) { // a U+FEFF is no blank: eight characters are left
         EXPECT_EQ(parseHexColor(text), std::nullopt) << text.toStdString();
     }
 }

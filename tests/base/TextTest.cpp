@@ -20,6 +20,12 @@ TEST(Text, trimsByTheNamedSet) {
         {"no-break and ideographic spaces", QStringLiteral("\u00A0\u3000x\u2009"), QStringLiteral("x"),
          QStringLiteral("x")},
         {"only line breaks", QStringLiteral("\n\r\n"), QStringLiteral("\n\r\n"), QString()},
+        {"a U+FEFF after the blanks is the text's", QStringLiteral(" \uFEFF5BB8BB "), QStringLiteral("\uFEFF5BB8BB"),
+         QStringLiteral("\uFEFF5BB8BB")},
+        {"a U+FEFF at the end too", QStringLiteral("\t\uFEFF\n"), QStringLiteral("\uFEFF\n"), QStringLiteral("\uFEFF")},
+        {"a scalar beyond the BMP stays whole", QStringLiteral(" \U0001F600 "), QStringLiteral("\U0001F600"),
+         QStringLiteral("\U0001F600")},
+        {"a lone surrogate stays", QString(QChar(0xD800)) + u' ', QString(QChar(0xD800)), QString(QChar(0xD800))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -30,7 +36,7 @@ TEST(Text, trimsByTheNamedSet) {
 
 TEST(Text, countsUserPerceivedCharacters) {
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one cluster
-    const QString accented = QStringLiteral("e\u0301");                                 // one cluster
+    const QString accented = QStringLiteral("e\u0301");                                  // one cluster
     EXPECT_EQ(text::graphemeCount(family + accented + QStringLiteral("x")), 3);
     EXPECT_EQ(text::graphemePrefix(family + accented + QStringLiteral("x"), 2), family + accented);
     EXPECT_EQ(text::graphemePrefix(QStringLiteral("ab"), 5), u"ab");

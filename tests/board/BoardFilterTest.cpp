@@ -23,10 +23,49 @@ TEST(SearchFolding, dropsCaseAndDiacriticalMarksWithoutALocale) {
         {QStringLiteral("İstanbul"), QStringLiteral("istanbul")}, // no Turkish rule: no locale
         {QStringLiteral("Plain ASCII 42"), QStringLiteral("plain ascii 42")},
         {QStringLiteral("emoji \U0001F600 kept"), QStringLiteral("emoji \U0001F600 kept")},
+        {QStringLiteral("\uAC00 Hangul"), QStringLiteral("\u1100\u1161 hangul")}, // decomposed by rule
+        {QStringLiteral("\u1E69 \u01FA"), QStringLiteral("s a")},                 // two marks each
+        // Spacing marks with classes of their own are kept and put in canonical order, past the dropped marks.
+        {QStringLiteral("x\U0001D16D\u0301\U0001D165"), QStringLiteral("x\U0001D165\U0001D16D")},
+        // A mark of class zero (the grapheme joiner, dropped) ends a run of marks before it is ordered.
+        {QStringLiteral("x\U0001D16D\u034F\U0001D165"), QStringLiteral("x\U0001D16D\U0001D165")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(foldedForSearch(c.text), c.folded);
+    }
+}
+
+// Folding as the whole text's canonical decomposition gives it: the reference of the folding done per character.
+QString foldedByWholeDecomposition(const QString& text) {
+    QString kept;
+    for (const char32_t c : text.normalized(QString::NormalizationForm_D).toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
+            continue;
+        if (QChar::requiresSurrogates(c)) {
+            kept += QChar(QChar::highSurrogate(c));
+            kept += QChar(QChar::lowSurrogate(c));
+        } else {
+            kept += QChar(char16_t(c));
+        }
+    }
+    return kept.toCaseFolded();
+}
+
+TEST(SearchFolding, foldsAsTheWholeTextsDecompositionDoes) {
+    QString marks = QStringLiteral("A");
+    for (int i = 0; i < 300; ++i)
+        marks += QStringLiteral("\u0301\u0316\U0001D16D\U0001D165");
+    const QString cases[] = {
+        marks,
+        QStringLiteral("\u1E0B\u0323 \u0071\u0307\u0323 \u00C5\u0316"),
+        QStringLiteral("\uAC01\u0301 \u2126 \u212B \u0344 \u0F73 \u1FEE"),
+        QStringLiteral("x\U0001D16D\u034F\U0001D165\u0F39\u0F7F e\u0301\u20DD"),
+    };
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.left(24).toStdString());
+        EXPECT_EQ(foldedForSearch(text), foldedByWholeDecomposition(text));
     }
 }
 

@@ -104,6 +104,8 @@ public:
 
     const ChangeSignal& changes() const override { return changeSignal; }
     ChangeSignal changeSignal;
+    bool isPaused() const override { return paused; }
+    bool paused = false;
     const TimerModel& timer() const override { return m_timer; }
     const WorkspaceProviding& workspaces() const override { return m_workspaces; }
     void boardReloaded(QDateTime at, std::optional<QString> currentSpaceUUID) override {

@@ -5,6 +5,7 @@
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/CardFaceDelegate.h"
+#include "board_views/ui/CardMenu.h"
 #include "folders/NewCardModel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
@@ -13,6 +14,7 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -20,6 +22,30 @@ namespace tolvan::test {
 namespace {
 
 using Column = BoardGeometry::Column;
+
+TEST(BoardKeyboardTest, theColumnKeysStayInTheSelectedCardsColumn) {
+    const BoardGeometry geometry{{Column{CardStatus::notStarted, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs, u"e"_qs}},
+                                  Column{CardStatus::inProgress, {u"x"_qs}}}};
+    const struct {
+        const char* name;
+        std::optional<QString> selected;
+        ColumnJump jump;
+        qsizetype page;
+        std::optional<SelectionWrite> write;
+    } cases[] = {
+        {"home", u"c"_qs, ColumnJump::first, 2, SelectionWrite{u"a"_qs}},
+        {"end", u"b"_qs, ColumnJump::last, 2, SelectionWrite{u"e"_qs}},
+        {"page down", u"a"_qs, ColumnJump::pageDown, 2, SelectionWrite{u"c"_qs}},
+        {"page down stops at the end", u"d"_qs, ColumnJump::pageDown, 3, SelectionWrite{u"e"_qs}},
+        {"page up stops at the top", u"b"_qs, ColumnJump::pageUp, 3, SelectionWrite{u"a"_qs}},
+        {"a page is at least a row", u"b"_qs, ColumnJump::pageDown, 0, SelectionWrite{u"c"_qs}},
+        {"home at the top keeps it", u"a"_qs, ColumnJump::first, 2, std::nullopt},
+        {"a one-card column keeps it", u"x"_qs, ColumnJump::last, 2, std::nullopt},
+        {"no selection takes the first card", std::nullopt, ColumnJump::last, 2, SelectionWrite{u"a"_qs}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selectionAfterJump(geometry, c.selected, c.jump, c.page), c.write) << c.name;
+}
 
 TEST(BoardKeyboardTest, withoutAShownSelectionEveryArrowAndTheFocusTakeTheFirstCard) {
     const BoardGeometry geometry{{Column{CardStatus::notStarted, {}}, Column{CardStatus::inProgress, {u"b"_qs}},
@@ -208,6 +234,63 @@ TEST_F(BoardBodyTest, theSelectedCardIsScrolledIntoViewByArrowsAndByMoves) {
     const int landed = rowOf(leftList, right[0].id);
     ASSERT_GE(landed, 0);
     EXPECT_TRUE(inSight(leftList, landed)) << landed;
+}
+
+// Home, End, Page Up and Page Down move the selection within its column, which scrolls to it; the Menu key and
+// Shift+F10 open the selected card's menu at its face.
+TEST_F(BoardBodyTest, columnKeysMoveTheSelectionAndTheMenuKeysOpenTheCardsMenu) {
+    QList<Card> cards;
+    for (int i = 0; i < 40; ++i)
+        cards.append(addCard(u"card %1"_qs.arg(i), CardStatus::notStarted, i));
+    addCard(u"elsewhere"_qs, CardStatus::inProgress, 1);
+    ASSERT_TRUE(load());
+    show();
+    auto* column = view->findChild<BoardColumnView*>(u"column-not_started"_qs);
+    ASSERT_TRUE(column);
+    CardListView* list = column->listView();
+    const auto rowOf = [&] { return column->columnModel()->rowOf(model->selectedCardID().value_or(QString())); };
+    const auto inSight = [&] {
+        QApplication::processEvents();
+        const QRect face = CardFaceDelegate::faceRect(list->visualRect(column->columnModel()->index(rowOf())));
+        return list->viewport()->rect().contains(face);
+    };
+    QWidget* board = view->content();
+    model->setSelectedCardID(cards[0].id);
+
+    press(board, Qt::Key_End);
+    EXPECT_EQ(rowOf(), 39);
+    EXPECT_TRUE(inSight());
+    press(board, Qt::Key_Home);
+    EXPECT_EQ(rowOf(), 0);
+    EXPECT_TRUE(inSight());
+    press(board, Qt::Key_PageDown);
+    const int page = rowOf();
+    EXPECT_GT(page, 1);
+    EXPECT_TRUE(inSight());
+    press(board, Qt::Key_PageDown);
+    EXPECT_EQ(rowOf(), std::min(39, 2 * page));
+    press(board, Qt::Key_PageUp);
+    EXPECT_EQ(rowOf(), page);
+    press(board, Qt::Key_End);
+    press(board, Qt::Key_PageDown); // at the end it stays
+    EXPECT_EQ(rowOf(), 39);
+
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(board, &event);
+        QApplication::processEvents();
+        QMenu* menu = column->cardMenu()->openMenu();
+        ASSERT_TRUE(menu) << key;
+        EXPECT_TRUE(menu->isVisible());
+        const QRect face = CardFaceDelegate::faceRect(list->visualRect(column->columnModel()->index(39)));
+        // At the face: beside its leading edge (the screen may move it up to fit).
+        const QRect shown(list->viewport()->mapToGlobal(face.topLeft()), face.size());
+        EXPECT_GE(menu->pos().x(), shown.left());
+        EXPECT_LE(menu->pos().x(), shown.left() + 40);
+        menu->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(BoardBodyTest, onTheGroupedBoardTheArrowsStayInTheSelectedCardsLane) {

@@ -61,5 +61,43 @@ TEST(BriefingHazards, FieldsAreTestedAgainAfterCompatibilityDecomposition) {
     }
 }
 
+TEST(BriefingHazards, AnAddressHasExactlyItsHazardsPercentEncodedAsUtf8) {
+    struct Case {
+        const char* name;
+        QString url;
+        QString written;
+    };
+    const QList<Case> cases = {
+        {"line separator", QStringLiteral("https://a.example/a\u2028b"),
+         QStringLiteral("https://a.example/a%E2%80%A8b")},
+        {"next line, a C1 control", QStringLiteral("https://a/\u0085"), QStringLiteral("https://a/%C2%85")},
+        {"isolate and override", QStringLiteral("http://a/\u2069\u202E"),
+         QStringLiteral("http://a/%E2%81%A9%E2%80%AE")},
+        {"zero-width space and byte-order mark", QStringLiteral("http://a/\u200B\uFEFF"),
+         QStringLiteral("http://a/%E2%80%8B%EF%BB%BF")},
+        {"a tag character", QStringLiteral("http://a/") + scalar(0xE0041), QStringLiteral("http://a/%F3%A0%81%81")},
+        {"a full-width grave accent, a backtick once decomposed", QStringLiteral("http://a/\uFF40"),
+         QStringLiteral("http://a/%EF%BD%80")},
+        {"letters, escapes and joiners stay", QStringLiteral("https://b\u00FCcher.example/%20\u200D\U0001F600"),
+         QStringLiteral("https://b\u00FCcher.example/%20\u200D\U0001F600")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CardBriefing::briefingAddress(c.url), c.written);
+        EXPECT_FALSE(CardBriefing::isUnsafeField(CardBriefing::briefingAddress(c.url)));
+    }
+}
+
+TEST(BriefingHazards, EachCharacterIsTestedWithItsOwnDecomposition) {
+    // As decomposing the whole field would find: a full-width grave accent is a backtick, a ligature is letters.
+    EXPECT_TRUE(CardBriefing::isUnsafeField(QStringLiteral("a\uFF40b")));
+    EXPECT_FALSE(CardBriefing::isUnsafeField(QStringLiteral("\uFB01le \u00E9t\u00E9 \uAC00")));
+    QString marks = QStringLiteral("a");
+    for (int i = 0; i < 8192; ++i)
+        marks += QStringLiteral("\u0301\u0316");
+    EXPECT_FALSE(CardBriefing::isUnsafeField(marks));
+    EXPECT_TRUE(CardBriefing::isUnsafeField(marks + QStringLiteral("\u200B")));
+}
+
 } // namespace
 } // namespace tolvan

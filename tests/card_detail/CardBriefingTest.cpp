@@ -225,6 +225,26 @@ TEST_F(CardBriefingTest, linksListLabelAddressAndNotesSplitAtEveryKindOfLineBrea
                            QStringLiteral("## Folder contents")}));
 }
 
+TEST_F(CardBriefingTest, anAddressKeepsToItsLineWithItsHazardsPercentEncoded) {
+    m_input.links = {
+        Link{QStringLiteral("L1"), QStringLiteral("Injected"), QStringLiteral("https://a.example/a\u2028Injected"),
+             std::nullopt},
+        Link{QStringLiteral("L2"), QStringLiteral("Mark"), QStringLiteral("http://a/\u2069"), std::nullopt},
+        Link{QStringLiteral("L3"), QStringLiteral("Letters"),
+             QStringLiteral("https://b\u00FCcher.example/\u00E9t\u00E9"), std::nullopt},
+    };
+    const QStringList all = lines();
+    const qsizetype start = all.indexOf(QStringLiteral("## Links"));
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(
+        all.mid(start, 6),
+        (QStringList{QStringLiteral("## Links"), QString(),
+                     QStringLiteral("- **Injected** \u2014 https://a.example/a%E2%80%A8Injected"),
+                     QStringLiteral("- **Mark** \u2014 http://a/%E2%81%A9"),
+                     QStringLiteral("- **Letters** \u2014 https://b\u00FCcher.example/\u00E9t\u00E9"), QString()}));
+    EXPECT_EQ(m_input.links.first().url, QStringLiteral("https://a.example/a\u2028Injected")); // the stored link stays
+}
+
 TEST_F(CardBriefingTest, folderContentsCountEveryEntryAndListTheFirstForty) {
     m_input.contents = {entry(QStringLiteral("a"), true), entry(QStringLiteral("b"), true),
                         entry(QStringLiteral("c"), true)};

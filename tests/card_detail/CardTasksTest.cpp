@@ -179,6 +179,13 @@ TEST(CardTasksFences, StepsInsideAFenceDoNotCount) {
          {"```", "- [x] inside", "```", "- [x] after"},
          {1, 1},
          QStringLiteral("\u2029")},
+        // Whole characters: a prepended mark joins the backtick after it, nothing joins a tab.
+        {"a prepended mark makes the info string's backtick another character",
+         {QStringLiteral("```\u0600`"), QStringLiteral("- [ ]")},
+         {0, 0}},
+        {"a mark after a tab is a character of its own, so the line does not close",
+         {QStringLiteral("```"), QStringLiteral("```\t\u0301"), QStringLiteral("- [ ]")},
+         {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -495,13 +502,12 @@ TEST_F(CardTasksFolderTest, EveryChangeBetweenTwoReadingsIsSeenDespiteTheRemembe
     // Gives the working file at path the modification time it had before (the change time moves regardless).
     const auto keepModificationTime = [this](const QString& relative, const struct timespec& modified) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, AT_SYMLINK_NOFOLLOW),
-                  0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     };
     struct Case {
         const char* label;
         std::function<void(const struct timespec& modified)> change;
-        QStringList names;         // the tasks the second reading finds
+        QStringList names;          // the tasks the second reading finds
         std::optional<Steps> steps; // of 01-a, when it is found
     };
     const QList<Case> cases = {
@@ -512,7 +518,8 @@ TEST_F(CardTasksFolderTest, EveryChangeBetweenTwoReadingsIsSeenDespiteTheRemembe
          },
          {folder},
          Steps{2, 2}},
-        {"a step added at the end", [&](const struct timespec&) { writeFile(card(file), original + "- [ ] c\n"); },
+        {"a step added at the end",
+         [&](const struct timespec&) { writeFile(card(file), original + "- [ ] c\n"); },
          {folder},
          Steps{1, 3}},
         {"swapped for another file of the same size and modification time",
@@ -531,7 +538,8 @@ TEST_F(CardTasksFolderTest, EveryChangeBetweenTwoReadingsIsSeenDespiteTheRemembe
          {folder},
          std::nullopt},
         {"removed", [&](const struct timespec&) { remove(card(file)); }, {folder}, std::nullopt},
-        {"the briefing removed", [&](const struct timespec&) { remove(card(QStringLiteral("01-a/BRIEFING.md"))); },
+        {"the briefing removed",
+         [&](const struct timespec&) { remove(card(QStringLiteral("01-a/BRIEFING.md"))); },
          {},
          std::nullopt},
         {"the task folder swapped for a link to it",

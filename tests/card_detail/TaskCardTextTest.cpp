@@ -36,6 +36,10 @@ TEST(TaskCardText, TaskTitlesDropTheNumberAndReadHyphensAsBlanks) {
         {QStringLiteral("08\u3000Wide blank"), QStringLiteral("Wide blank")},
         {QStringLiteral("09-a-\u0301b"), QStringLiteral("a-\u0301b")},
         {QStringLiteral("1\u0301-accent"), QStringLiteral("1\u0301 accent")},
+        {QStringLiteral("01-\uFEFFa "), QStringLiteral("\uFEFFa")},
+        {QStringLiteral("\u0600-"), QStringLiteral("\u0600-")},     // the hyphen is part of a larger character
+        {QStringLiteral("01\t\u0301x"), QStringLiteral("\u0301x")}, // nothing attaches to a tab
+        {QStringLiteral("02-\u0600-b"), QStringLiteral("\u0600-b")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TaskCardText::taskTitle(c.name), c.title) << c.name.toStdString();

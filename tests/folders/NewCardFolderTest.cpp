@@ -64,6 +64,7 @@ TEST(NewCardFolderNames, SanitizingAndTrimming) {
     const QList<Case> cases = {
         {"outer full stops go", QStringLiteral("..Report.."), QStringLiteral("Report")},
         {"outer blanks and line breaks go", QStringLiteral(" \t\nReport \u3000"), QStringLiteral("Report")},
+        {"a U+FEFF after the blanks stays", QStringLiteral(" \uFEFFReport"), QStringLiteral("\uFEFFReport")},
         {"slashes and colons inside go", QStringLiteral("a/b:c"), QStringLiteral("abc")},
         {"control characters go", QStringLiteral("a\u0001b\u007Fc\u0085d"), QStringLiteral("abcd")},
         {"bidirectional overrides and isolates go", QStringLiteral("\u202Eevil\u2066x\u2069"), QStringLiteral("evilx")},

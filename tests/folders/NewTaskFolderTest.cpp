@@ -1,7 +1,7 @@
 #include "folders/NewTaskFolder.h"
-#include "folders/PackageExtensions.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/NewCardFolder.h"
+#include "folders/PackageExtensions.h"
 #include "folders/SystemError.h"
 
 #include "FolderFixture.h"
@@ -339,6 +339,8 @@ TEST(NewTaskFolderNames, BriefingTexts) {
         {"title over two lines", QStringLiteral("First\r\n\nSecond  line\u2029"), QString(),
          QStringLiteral("# 01 First Second  line\n")},
         {"outer blanks of the title go", QStringLiteral("  Plan  "), QString(), QStringLiteral("# 01 Plan\n")},
+        {"a U+FEFF after the blanks stays", QStringLiteral(" \uFEFFPlan"), QStringLiteral("\uFEFFMore"),
+         QStringLiteral("# 01 \uFEFFPlan\n\n\uFEFFMore\n")},
         {"inner blank lines of the briefing stay", QStringLiteral("Plan"),
          QStringLiteral("\r\n   \n\tIndented\n\nMore  \n \n"), QStringLiteral("# 01 Plan\n\n\tIndented\n\nMore\n")},
     };

@@ -114,7 +114,10 @@ TEST_F(FinderIntegrationTest, aCompanionThatNeverTakesItsLockReadsOff) {
 TEST_F(FinderIntegrationTest, turningOnSetsBackAUserCopyThatHidesTheAutostartEntry) {
     writeUserEntry("[Desktop Entry]\nType=Application\nExec=tolvan-finder-sync\nHidden=true\n"
                    "X-GNOME-Autostart-enabled=false\n\n[Desktop Action x]\nHidden=true\n");
+    FinderSyncLock running; // the companion runs: nothing is started, the entry is still set back
+    ASSERT_TRUE(running.take());
     test::await(make(u"KDE"_s)->turnOnExtension());
+    EXPECT_TRUE(launcher.starts.isEmpty());
     EXPECT_EQ(userEntry(), "[Desktop Entry]\nType=Application\nExec=tolvan-finder-sync\nHidden=false\n"
                            "X-GNOME-Autostart-enabled=true\n\n[Desktop Action x]\nHidden=true\n");
 

@@ -10,9 +10,9 @@ namespace tolvan {
 namespace {
 
 // Where things are in the board window at its default size, from the window's top left (the flat board of four
-// columns, each about 282 points wide from x = 10, under the toolbar and the filter bar; the first card's face from
-// about y = 175; the columns narrow once the inspector opens beside them).
-constexpr QPoint firstNotStartedCard(150, 200);
+// columns, each about 282 points wide from x = 10, under the menu bar and the board's top bar; the first card's face
+// from about y = 128; the columns narrow once the inspector opens beside them).
+constexpr QPoint firstNotStartedCard(150, 150);
 constexpr QPoint inProgressColumn(400, 400);
 
 class AppDragTest : public test::AppProcessFixture {

@@ -1,6 +1,7 @@
 #include "shell/AppModel.h"
 #include "base/Text.h"
 #include "base/VirtualClock.h"
+#include "platform/Defaults.h"
 #include "shell/ShellTestSupport.h"
 #include "services/FinderTagMirror.h"
 #include "shell/WriteRefusingOpen.h"
@@ -269,6 +270,28 @@ TEST_F(AppModelGraphTest, tryAgainAfterAFailedStartBuildsModelsThatWorkOnTheNewS
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.front().cardID, card.id);
     EXPECT_TRUE(stored.front().endedAt);
+}
+
+TEST_F(AppModelGraphTest, theDesktopNamesNoticeIsAskedByTheStartThatSucceedsOnly) {
+    // Names that earlier versions stored, never acknowledged.
+    QVariantMap labels;
+    labels.insert(u"desktop-1"_qs, u"Mail"_qs);
+    ASSERT_TRUE(Defaults::standard().set(DesktopIdentityMigration::labelsKey(), labels));
+    DesktopIdentityMigration& names = app->desktopIdentityMigration();
+    EXPECT_FALSE(names.isPresentationRequested()); // made with the app model, before start-up, deciding nothing
+    QSignalSpy requested(&names, &DesktopIdentityMigration::isPresentationRequestedChanged);
+    writeNewerDatabase();
+    test::await(app->start());
+    ASSERT_EQ(app->startup().phase, Phase::failed);
+    EXPECT_FALSE(names.isPresentationRequested());
+
+    ASSERT_TRUE(QFile::remove(databasePath()));
+    test::await(app->retry());
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+    EXPECT_TRUE(names.isPresentationRequested());
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(&app->desktopIdentityMigration(), &names);
+    Defaults::standard().remove(DesktopIdentityMigration::labelsKey());
 }
 
 TEST_F(AppModelGraphTest, aRetryReleasesTheModelsAndTheStoreTogetherAndTheNewGraphCarriesOn) {

@@ -38,6 +38,8 @@ inline QProcessEnvironment newUserEnvironment(const QString& home) {
     environment.remove(u"TOLVAN_APP_GROUP"_qs);
     environment.insert(u"HOME"_qs, home);
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    // No update check reaches out of the test.
+    environment.insert(u"TOLVAN_UI_TESTING"_qs, u"1"_qs);
     environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_qs, u"unix:path="_qs + home + u"/no-system-bus"_qs);
     return environment;
 }

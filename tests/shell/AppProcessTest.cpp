@@ -81,6 +81,24 @@ TEST_F(AppProcessTest, sigtermWithASessionOpenExitsWithinThreeSecondsWithTheSess
     EXPECT_LE(std::abs(stored->endedAt->secsTo(killedAt)), 2);
 }
 
+TEST_F(AppProcessTest, theGlobalHotKeyBringsTheClosedBoardBackAlsoWithTheLocksOn) {
+    if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    launch();
+    waitUntilReady(container());
+    // Until there is a switcher, its toggle brings the board window forward.
+    for (const char* locks : {"", "Num_Lock", "Caps_Lock"}) {
+        QProcess::execute(m_wmctrl, {u"-c"_qs, u"Tolvan"_qs});
+        ASSERT_TRUE(test::waitUntil([&] { return !boardWindowListed(); }, 10000)) << "the window did not close";
+        if (*locks)
+            run(u"xdotool"_qs, {u"key"_qs, QString::fromLatin1(locks)});
+        run(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs});
+        EXPECT_TRUE(test::waitUntil([&] { return boardWindowListed(); }, 5000))
+            << "Ctrl+Shift+Space did not bring the board back (" << locks << " turned on)";
+    }
+    run(u"xdotool"_qs, {u"key"_qs, u"Num_Lock"_qs, u"Caps_Lock"_qs});
+}
+
 TEST_F(AppProcessTest, aSecondLaunchExitsZeroAndTheFirstRaisesItsBoardWindow) {
     launch();
     waitUntilReady(container());

@@ -1,6 +1,7 @@
 // The real app on the run's X display (scripts/with-x11, openbox), as a user's desktop sees it: its windows' class
 // and icon, the status item as a strip where no tray runs and as a tray icon where one does.
 #include "AppProcessFixture.h"
+#include "base/Text.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/X11SpaceProvider.h"
 #include "platform/BundleInfo.h"
@@ -9,15 +10,19 @@
 #include "store/TimeSessionRepository.h"
 #include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <functional>
 
 namespace tolvan {
 namespace {
@@ -165,8 +170,9 @@ protected:
     // Opens the first card's menu with a right click on its face and chooses the entry so many places above its
     // last one ("Remove from Board…" is last, under the Status, Priority and Project submenus).
     void chooseInFirstCardMenu(const QString& board, int placesAboveLast, const QString& shot) {
+        // The first face lies under the menu bar, the board's top bar and its column header.
         const QRect frame = geometry(board);
-        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.x() + 110), QString::number(frame.y() + 190),
+        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(frame.x() + 110), QString::number(frame.y() + 150),
                                u"click"_qs, u"3"_qs});
         QThread::msleep(600);
         screenshot(shot);
@@ -286,11 +292,12 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     const int glyphWidth = geometry(strip).width();
     activate(board);
 
-    addFolder(board, folder);
+    ASSERT_NO_FATAL_FAILURE(addFolder(board, folder));
     EXPECT_EQ(query(u"SELECT display_path FROM cards"_qs), folder);
     screenshot(u"added"_qs);
 
-    // Card > Move to Column Right (Ctrl+Alt+Right) moves the new card, which is selected, to In Progress.
+    // Card > Move to Column Right by its second shortcut (Ctrl+Alt+Right, which this window manager leaves to the
+    // app) moves the new card, which is selected, to In Progress.
     activate(board);
     press(u"ctrl+alt+Right"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"in_progress"_qs; }, 10000))
@@ -350,6 +357,173 @@ TEST_F(DesktopSessionTest, aFirstSessionAddsAFolderMovesItTimesItRatesItAndQuits
     EXPECT_EQ(sessions[0].mood, Mood::ok);
 }
 
+// Without a tray the strip is a dock: it keeps the band at the top of the screen over its width free, so a maximized
+// board window leaves it clear, and the strip stays at the very top.
+TEST_F(DesktopSessionTest, theStripIsADockWhoseBandAMaximizedWindowLeavesFree) {
+    launch();
+    QString strip;
+    ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
+    EXPECT_TRUE(property(strip, u"_NET_WM_WINDOW_TYPE"_qs).contains(u"_NET_WM_WINDOW_TYPE_DOCK"_qs))
+        << property(strip, u"_NET_WM_WINDOW_TYPE"_qs).toStdString();
+    // The band follows the strip's width, which changes with its title.
+    QRect band;
+    QString expected;
+    const bool followed = test::waitUntil(
+        [&] {
+            band = geometry(strip);
+            expected =
+                u"_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, %1, 0, 0, 0, 0, 0, %2, %3, 0, 0"_qs.arg(band.bottom() + 1)
+                    .arg(band.left())
+                    .arg(band.right());
+            return property(strip, u"_NET_WM_STRUT_PARTIAL"_qs) == expected;
+        },
+        5000);
+    EXPECT_TRUE(followed) << property(strip, u"_NET_WM_STRUT_PARTIAL"_qs).toStdString() << " for "
+                          << expected.toStdString();
+    EXPECT_EQ(band.top(), 0);
+    EXPECT_EQ(band.right() + 1, screenSize().width());
+
+    const QString board = windowNamed(u"Tolvan"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-b"_qs, u"add,maximized_vert,maximized_horz"_qs});
+    const auto frameTop = [&] {
+        // The top of the window manager's frame: the window's own top less the frame's title bar.
+        const QStringList extents = property(board, u"_NET_FRAME_EXTENTS"_qs).section(u'=', 1).split(u',');
+        return geometry(board).top() - (extents.size() == 4 ? extents[2].trimmed().toInt() : 0);
+    };
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return property(board, u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_MAXIMIZED_HORZ"_qs); }, 5000));
+    QThread::msleep(500);
+    EXPECT_GE(frameTop(), band.bottom() + 1) << "the maximized window covers the strip";
+    EXPECT_EQ(geometry(strip).top(), 0) << "the strip moved under its own band";
+    screenshot(u"strip-beside-maximized"_qs);
+}
+
+// The board window on another desktop comes to the desktop the user is on and takes the keyboard: by a click on the
+// strip, and by a second launch, which hands over the time of its startup notification.
+TEST_F(DesktopSessionTest, aStripClickAndASecondLaunchBringTheBoardFromAnotherDesktop) {
+    launch();
+    QString strip;
+    ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
+    const QString board = windowNamed(u"Tolvan"_qs);
+    const qulonglong boardNumber = board.toULongLong(nullptr, 16);
+    const auto active = [] { return output(u"xdotool"_qs, {u"getactivewindow"_qs}).toULongLong(); };
+
+    // The user goes to the second desktop; the board stays on the first.
+    output(u"wmctrl"_qs, {u"-s"_qs, u"1"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 3000));
+    ASSERT_EQ(desktopOf(board), u"0"_qs);
+    const QRect band = geometry(strip);
+    output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(band.center().x()), QString::number(band.center().y()),
+                           u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(test::waitUntil([&] { return desktopOf(board) == u"1"_qs; }, 5000))
+        << "the board stayed on desktop " << desktopOf(board).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return active() == boardNumber; }, 5000)) << "the board was not activated";
+    EXPECT_EQ(currentDesktop(), 1);
+
+    // To the third desktop, then a second launch with its startup notification's id.
+    output(u"wmctrl"_qs, {u"-s"_qs, u"2"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 2; }, 3000));
+    test::XClient client;
+    ASSERT_TRUE(client.isOpen());
+    QProcessEnvironment launching = environment;
+    launching.insert(u"DESKTOP_STARTUP_ID"_qs, u"test-launch_TIME%1"_qs.arg(client.serverTime()));
+    QProcess second;
+    second.setProcessEnvironment(launching);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TOLVAN_APP), {});
+    ASSERT_TRUE(second.waitForFinished(5000)) << "the second launch kept running";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(test::waitUntil([&] { return desktopOf(board) == u"2"_qs; }, 5000))
+        << "the board stayed on desktop " << desktopOf(board).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return active() == boardNumber; }, 5000)) << "the board was not activated";
+    EXPECT_EQ(currentDesktop(), 2);
+    screenshot(u"board-brought-to-desktop-3"_qs);
+}
+
+// The board window opens again where the user left it, at the size they gave it, and maximized when it was.
+TEST_F(DesktopSessionTest, theBoardWindowsFrameIsKeptAcrossLaunches) {
+    launch();
+    QString board = windowNamed(u"Tolvan"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,90,70,1000,600"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return geometry(board).size() == QSize(1000, 600); }, 5000))
+        << geometry(board).width() << "x" << geometry(board).height();
+    QThread::msleep(300);
+    const QRect left = geometry(board);
+    activate(board);
+    press(u"ctrl+q"_qs);
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app did not quit";
+
+    launch();
+    board = windowNamed(u"Tolvan"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return geometry(board) == left; }, 5000))
+        << geometry(board).x() << "," << geometry(board).y() << " " << geometry(board).width() << "x"
+        << geometry(board).height();
+
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-b"_qs, u"add,maximized_vert,maximized_horz"_qs});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return property(board, u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_MAXIMIZED_HORZ"_qs); }, 5000));
+    activate(board);
+    press(u"ctrl+q"_qs);
+    ASSERT_TRUE(app.waitForFinished(10000)) << "the app did not quit";
+    launch();
+    board = windowNamed(u"Tolvan"_qs);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return property(board, u"_NET_WM_STATE"_qs).contains(u"_NET_WM_STATE_MAXIMIZED_HORZ"_qs); }, 5000))
+        << property(board, u"_NET_WM_STATE"_qs).toStdString();
+}
+
+// Under openbox's stock key bindings Ctrl+Alt+arrows switch desktops and never reach the app; the card moves
+// shown in the menu, Ctrl+Shift+arrows, do.
+TEST_F(DesktopSessionTest, underTheStockKeyBindingsCtrlShiftArrowsMoveTheCard) {
+    const QString stock = u"/etc/xdg/openbox/rc.xml"_qs;
+    if (qEnvironmentVariable("TOLVAN_X11_WM") != u"openbox"_qs || !QFileInfo::exists(stock))
+        GTEST_SKIP() << "openbox with its stock configuration is not installed";
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    // The run's window manager is replaced by one with the stock bindings, and put back afterwards.
+    const QString ownConfig = home + u"/openbox-rc.xml"_qs;
+    {
+        QFile file(ownConfig);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<openbox_config "
+                   "xmlns=\"http://openbox.org/3.4/rc\"><desktops><number>4</number><firstdesk>1</firstdesk>"
+                   "<popupTime>0</popupTime></desktops></openbox_config>\n");
+    }
+    const auto replaceWindowManager = [](const QString& config) {
+        QProcess::startDetached(u"openbox"_qs, {u"--replace"_qs, u"--config-file"_qs, config});
+        QThread::msleep(1000);
+    };
+    replaceWindowManager(stock);
+    struct PutBack {
+        std::function<void()> run;
+        ~PutBack() { run(); }
+    } putBack{[&] { replaceWindowManager(ownConfig); }};
+
+    const QString folder = home + u"/Projects/Beta"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    const QString board = windowNamed(u"Tolvan"_qs);
+    ASSERT_NO_FATAL_FAILURE(addFolder(board, folder));
+
+    // Ctrl+Alt+Right goes to the next desktop; the card stays where it is.
+    activate(board);
+    const int before = currentDesktop();
+    press(u"ctrl+alt+Right"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() != before; }, 3000))
+        << "the stock bindings did not switch desktops: " << currentDesktop();
+    QThread::msleep(300);
+    EXPECT_EQ(query(u"SELECT status FROM cards"_qs), u"not_started"_qs);
+    press(u"ctrl+alt+Left"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == before; }, 3000));
+
+    // Ctrl+Shift+Right, as the Card menu shows it, moves the selected card to In Progress.
+    activate(board);
+    press(u"ctrl+shift+Right"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return query(u"SELECT status FROM cards"_qs) == u"in_progress"_qs; }, 10000))
+        << query(u"SELECT status FROM cards"_qs).toStdString();
+    screenshot(u"stock-bindings-moved"_qs);
+}
+
 TEST_F(DesktopSessionTest, aCardAssignedOnTheSecondDesktopIsOfferedThatDesktopFromTheFirstAndKeepsItAfterARestart) {
     if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
         GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
@@ -390,6 +564,121 @@ TEST_F(DesktopSessionTest, aCardAssignedOnTheSecondDesktopIsOfferedThatDesktopFr
     EXPECT_EQ(boundCards(), expected);
     chooseInFirstCardMenu(again, 4, u"menu-here"_qs);
     EXPECT_TRUE(test::waitUntil([&] { return storedBindings().isEmpty(); }, 5000)) << "still bound";
+}
+
+TEST_F(DesktopSessionTest, onItsDesktopACardCollectsOneAutomaticSessionFromArrivalToDeparture) {
+    if (QStandardPaths::findExecutable(u"sqlite3"_qs).isEmpty())
+        GTEST_SKIP() << "sqlite3 is not installed (scripts/install-deps installs it)";
+    const QString folder = home + u"/Projects/Alpha"_qs;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    addFolder(windowNamed(u"Tolvan"_qs), folder);
+    const QString cardID = query(u"SELECT id FROM cards"_qs);
+    showDesktopWithBoard(1, windowNamed(u"Tolvan"_qs));
+    chooseInFirstCardMenu(windowNamed(u"Tolvan"_qs), 4, u"assign-for-timing"_qs);
+    ASSERT_TRUE(test::waitUntil([&] { return storedBindings().size() == 1; }, 5000));
+    output(u"wmctrl"_qs, {u"-s"_qs, u"0"_qs});
+    ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 0; }, 3000));
+
+    // A fresh start on the first desktop: what the assignment recorded is behind us, and the start-up's resume
+    // counts only input that comes after it.
+    stop(app);
+    launch();
+    QThread::msleep(2000);
+    const auto sessions = [&] {
+        return query(u"SELECT card_id || ' ' || started_at || ' ' || IFNULL(ended_at, '-') FROM time_sessions "
+                     "WHERE source = 'auto' ORDER BY started_at"_qs)
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    const qsizetype before = sessions().size();
+    press(u"shift"_qs);
+    const qint64 arrived = QDateTime::currentSecsSinceEpoch();
+    output(u"wmctrl"_qs, {u"-s"_qs, u"1"_qs});
+    QThread::msleep(2000);
+    const qint64 left = QDateTime::currentSecsSinceEpoch();
+    output(u"wmctrl"_qs, {u"-s"_qs, u"0"_qs});
+    ASSERT_TRUE(
+        test::waitUntil([&] { return sessions().size() == before + 1 && !sessions().last().endsWith(u"-"_qs); }, 5000))
+        << sessions().join(u"; "_qs).toStdString();
+    const QStringList fields = sessions().last().split(u' ');
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0], cardID);
+    EXPECT_LE(std::abs(fields[1].toLongLong() - arrived), 1) << fields[1].toStdString() << " vs " << arrived;
+    EXPECT_LE(std::abs(fields[2].toLongLong() - left), 1) << fields[2].toStdString() << " vs " << left;
+}
+
+// The label windows (three times as wide as high, under a third of the screen) with the desktop each is on.
+QMap<QString, QString> labelWindows() {
+    QMap<QString, QString> labels;
+    for (const QString& line : output(u"wmctrl"_qs, {u"-lG"_qs}).split(u'\n')) {
+        // id, desktop, x, y, width, height, host, then the name
+        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() < 7)
+            continue;
+        const int width = parts[4].toInt();
+        const int height = parts[5].toInt();
+        if (width > 200 && width < 800 && std::abs(width - 3 * height) <= 3)
+            labels.insert(parts[0], parts[1]);
+    }
+    return labels;
+}
+
+TEST_F(DesktopSessionTest, eachDesktopWithACardCarriesOneClickThroughLabelThatStaysOnIt) {
+    // Two cards bound to the second and the fourth desktop, left by an earlier run.
+    QDir().mkpath(home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier());
+    QStringList ids;
+    {
+        auto connection = test::openStoreFile(databasePath());
+        const QDateTime made = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (const QString& name : {u"Alpha"_qs, u"Beta"_qs}) {
+            const Card card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/"_qs + name, name,
+                            CardStatus::inProgress, Priority::today, std::nullopt, std::nullopt, ids.size() + 1.0,
+                            false, made, made);
+            CardRepository::insertCard(*connection, card);
+            ids.append(card.id);
+        }
+    }
+    Defaults standard(home + u"/.config/Tolvan/io.quorvast.Tolvan.json"_qs);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ASSERT_TRUE(standard.setData(WorkspaceBindings::defaultsKey,
+                                 WorkspaceBindings::encode({{ids[0], X11SpaceProvider::desktopUUID(1), now},
+                                                            {ids[1], X11SpaceProvider::desktopUUID(3), now}})));
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return labelWindows().size() == 2; }, 10000))
+        << output(u"wmctrl"_qs, {u"-lG"_qs}).toStdString();
+    EXPECT_EQ(QStringList(labelWindows().values()), (QStringList{u"1"_qs, u"3"_qs}))
+        << output(u"wmctrl"_qs, {u"-lG"_qs}).toStdString();
+
+    // Switching desktops leaves them where they are.
+    for (int desktop : {1, 3, 2, 0}) {
+        output(u"wmctrl"_qs, {u"-s"_qs, QString::number(desktop)});
+        test::waitUntil([&] { return currentDesktop() == desktop; }, 3000);
+    }
+    QThread::msleep(300);
+    QStringList desktops = labelWindows().values();
+    desktops.sort();
+    EXPECT_EQ(desktops, (QStringList{u"1"_qs, u"3"_qs}));
+
+    // On the second desktop, over the board window: the pointer on the label is over the board, and a click there
+    // reaches the board.
+    const QString board = windowNamed(u"Tolvan"_qs);
+    showDesktopWithBoard(1, board);
+    const QString label = labelWindows().key(u"1"_qs);
+    ASSERT_FALSE(label.isEmpty());
+    const QRect labelFrame = geometry(label);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,560,0,700,500"_qs});
+    QThread::msleep(500);
+    screenshot(u"desktop-label"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,0,0,1200,780"_qs});
+    QThread::msleep(500);
+    const QString x = QString::number(labelFrame.center().x());
+    const QString y = QString::number(labelFrame.center().y());
+    const QString under = output(u"xdotool"_qs, {u"mousemove"_qs, x, y, u"getmouse"_qs, u"--shell"_qs});
+    const qulonglong labelID = label.toULongLong(nullptr, 16);
+    EXPECT_FALSE(under.contains(u"WINDOW="_qs + QString::number(labelID))) << under.toStdString();
+    output(u"xdotool"_qs, {u"click"_qs, u"1"_qs});
+    EXPECT_TRUE(test::waitUntil([&] { return activeName() == u"Tolvan"_qs; }, 3000)) << activeName().toStdString();
 }
 
 } // namespace

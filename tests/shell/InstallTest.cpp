@@ -44,26 +44,29 @@ protected:
     static ProcessRun* installed;
 
     static QString desktopFile() { return *prefix + u"/share/applications/io.quorvast.Tolvan.desktop"_qs; }
+    static QString autostartFile() { return *prefix + u"/etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs; }
 };
 QString* InstallTest::prefix = nullptr;
 ProcessRun* InstallTest::installed = nullptr;
 
-TEST_F(InstallTest, putsTheProgramItsDesktopFileItsIconAndTheFileManagerEntriesAndNothingElse) {
+TEST_F(InstallTest, putsTheProgramsTheirDesktopFilesAndTheIconAndNothingElse) {
     ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
     QStringList files;
     QDirIterator walk(*prefix, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (walk.hasNext())
         files.append(QDir(*prefix).relativeFilePath(walk.next()));
     files.sort();
-    EXPECT_EQ(files, (QStringList{u"bin/tolvan"_qs, u"share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
+    EXPECT_EQ(files, (QStringList{u"bin/tolvan"_qs, u"bin/tolvan-finder-sync"_qs,
+                                  u"etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs,
+                                  u"share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
                                   u"share/applications/io.quorvast.Tolvan.SendToCard.desktop"_qs,
                                   u"share/applications/io.quorvast.Tolvan.desktop"_qs,
                                   u"share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs,
                                   u"share/kio/servicemenus/io.quorvast.Tolvan.servicemenu.desktop"_qs,
                                   u"share/nemo/actions/tolvan-add-to-board.nemo_action"_qs,
                                   u"share/nemo/actions/tolvan-send-to-card.nemo_action"_qs}));
-    const QFileInfo program(*prefix + u"/bin/tolvan"_qs);
-    EXPECT_TRUE(program.isExecutable());
+    EXPECT_TRUE(QFileInfo(*prefix + u"/bin/tolvan"_qs).isExecutable());
+    EXPECT_TRUE(QFileInfo(*prefix + u"/bin/tolvan-finder-sync"_qs).isExecutable());
     // The installed icon is the drawing itself.
     QFile icon(*prefix + u"/share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs);
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
@@ -83,13 +86,23 @@ TEST_F(InstallTest, theDesktopFileStartsTheProgramWithTheIconAndWindowClassItsWi
     EXPECT_EQ(entry.value(u"StartupWMClass"_qs).toString(), u"Tolvan"_qs);
 }
 
-TEST_F(InstallTest, desktopFileValidateAcceptsTheDesktopFiles) {
+TEST_F(InstallTest, theBadgeCompanionStartsAtLoginFromTheSystemAutostartFolderOutOfMenus) {
+    ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
+    QSettings entry(autostartFile(), QSettings::IniFormat);
+    entry.beginGroup(u"Desktop Entry"_qs);
+    EXPECT_EQ(entry.value(u"Type"_qs).toString(), u"Application"_qs);
+    EXPECT_EQ(entry.value(u"Exec"_qs).toString(), u"tolvan-finder-sync"_qs);
+    EXPECT_EQ(entry.value(u"NoDisplay"_qs).toString(), u"true"_qs);
+    EXPECT_FALSE(entry.value(u"Hidden"_qs).toBool());
+}
+
+TEST_F(InstallTest, desktopFileValidateAcceptsBothDesktopFiles) {
     ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
     const QString validate = QStandardPaths::findExecutable(u"desktop-file-validate"_qs);
     if (validate.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps installs desktop-file-utils)";
     for (const QString& file :
-         {desktopFile(), *prefix + u"/share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
+         {desktopFile(), autostartFile(), *prefix + u"/share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
           *prefix + u"/share/applications/io.quorvast.Tolvan.SendToCard.desktop"_qs}) {
         const ProcessRun checked = run(validate, {file});
         EXPECT_EQ(checked.exitCode, 0) << checked.output.toStdString();

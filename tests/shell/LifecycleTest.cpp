@@ -162,6 +162,55 @@ TEST_F(DelegateTest, theLaunchIsRecordedOnlyOutsideTestsAndTheLaunchHookRunsOnAL
     EXPECT_EQ(cadence().terminations().size(), 2);
 }
 
+TEST_F(DelegateTest, updatesAreCheckedAfterTheLaunchAtEveryWakeAndHourlyWhileDueButNeverUnderTest) {
+    for (bool underTest : {false, true}) {
+        SCOPED_TRACE(underTest);
+        auto owned = std::make_unique<TolvanAppDelegate>(cadence(), clock);
+        TolvanAppDelegate& delegate = *owned;
+        bool due = false;
+        std::vector<QDateTime> checks;
+        delegate.setUpdateChecks({[&due](QDateTime) { return due; },
+                                  [&checks](QDateTime at) -> QCoro::Task<> {
+                                      checks.push_back(at);
+                                      co_return;
+                                  }});
+        const QDateTime launched = clock.now();
+        delegate.setUpAfterLaunch(nullptr, underTest);
+        settleFor(50);
+        EXPECT_TRUE(checks.empty()); // the launch's check waits until the board is up
+        clock.advance(TolvanAppDelegate::launchUpdateCheckDelay);
+        settleFor(20);
+        std::vector<QDateTime> expected;
+        if (!underTest)
+            expected.push_back(launched.addMSecs(TolvanAppDelegate::launchUpdateCheckDelay.count()));
+        EXPECT_EQ(checks, expected);
+        // The hourly look finds no check due, then one due.
+        clock.advance(TolvanAppDelegate::updateCheckInterval);
+        settleFor(20);
+        EXPECT_EQ(checks, expected);
+        due = true;
+        clock.advance(TolvanAppDelegate::updateCheckInterval);
+        settleFor(20);
+        if (!underTest) // the look's own hour, from the launch
+            expected.push_back(launched.addMSecs(2 * TolvanAppDelegate::updateCheckInterval.count()));
+        EXPECT_EQ(checks, expected);
+        // A wake checks without asking whether a check is due.
+        due = false;
+        delegate.systemDidWake();
+        settleFor(20);
+        if (!underTest)
+            expected.push_back(clock.now());
+        EXPECT_EQ(checks, expected);
+        // Once the delegate is gone its hourly look ends at its next turn, checking nothing.
+        owned.reset();
+        due = true;
+        clock.advance(TolvanAppDelegate::updateCheckInterval);
+        settleFor(20);
+        EXPECT_EQ(checks, expected);
+        EXPECT_EQ(clock.sleepers(), 0u);
+    }
+}
+
 TEST(DelegateDetection, anEmptyUiTestingVariableCountsAsUnderTest) {
     qunsetenv("TOLVAN_UI_TESTING");
     EXPECT_FALSE(TolvanAppDelegate::detectUnderTest());

@@ -79,7 +79,8 @@ TEST_F(MenuBarActionsTest, theMenuBarShowsTheMenusWithTheTextsAsWritten) {
         titles.append(top->text());
         menus.append(shownTexts(top->menu()));
     }
-    EXPECT_EQ(titles, (QStringList{u"File"_qs, u"View"_qs, u"Card"_qs, u"Timer"_qs}));
+    // Each with its first letter as its mnemonic.
+    EXPECT_EQ(titles, (QStringList{u"&File"_qs, u"&View"_qs, u"&Card"_qs, u"&Timer"_qs}));
     EXPECT_EQ(menus[0],
               (QStringList{u"New Card…"_qs, u"Add Folder…"_qs, u"-"_qs, u"Open in Finder"_qs, u"-"_qs, u"Quit"_qs}));
     EXPECT_EQ(menus[1].at(9), u"Projects & Tags…"_qs);
@@ -95,11 +96,12 @@ TEST_F(MenuBarActionsTest, everyActionCarriesItsShortcutAsAnApplicationShortcut)
         ASSERT_TRUE(action) << item.text.toStdString();
         EXPECT_EQ(action->shortcut(), QKeySequence::fromString(item.shortcut, QKeySequence::PortableText))
             << item.text.toStdString();
+        EXPECT_EQ(action->shortcuts().size(), item.shortcut.isEmpty() ? 0 : item.secondShortcut.isEmpty() ? 1 : 2);
         EXPECT_EQ(action->isCheckable(), item.checkable);
         if (!item.shortcut.isEmpty()) {
             EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut);
             ASSERT_TRUE(actions->swallower(item.command));
-            EXPECT_EQ(actions->swallower(item.command)->shortcut(), action->shortcut());
+            EXPECT_EQ(actions->swallower(item.command)->shortcuts(), action->shortcuts());
         } else {
             EXPECT_FALSE(actions->swallower(item.command));
         }
@@ -107,7 +109,11 @@ TEST_F(MenuBarActionsTest, everyActionCarriesItsShortcutAsAnApplicationShortcut)
     // The keys of the shortcut table, as Qt reads them.
     EXPECT_EQ(actions->action(C::stopTimer)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period));
     EXPECT_EQ(actions->action(C::archiveCard)->shortcut(), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_A));
-    EXPECT_EQ(actions->action(C::moveToColumnRight)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right));
+    // The card moves show Ctrl+Shift+arrows (desktops take Ctrl+Alt+arrows) and keep Ctrl+Alt+arrows.
+    EXPECT_EQ(actions->action(C::moveToColumnRight)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right),
+                                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right)}));
+    EXPECT_EQ(actions->action(C::moveUp)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
     EXPECT_EQ(actions->action(C::openInFinder)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
 }
 
@@ -149,6 +155,30 @@ TEST_F(MenuBarActionsTest, aDisabledItemSwallowsItsKeyInsteadOfPassingItToTheFoc
 
     QTest::keyClick(edit, Qt::Key_N, Qt::ControlModifier); // "New Card…", disabled: no letter typed either
     EXPECT_EQ(edit->text(), QString());
+}
+
+// A text field with the focus keeps Ctrl+Shift+arrows for its own word selection, move items or not.
+// Alt and a menu's first letter open it from the keyboard.
+TEST_F(MenuBarActionsTest, altAndTheFirstLetterOpenTheMenu) {
+    auto window = activeWindow(true);
+    auto* edit = window->findChild<QLineEdit*>(u"edit"_qs);
+    QTest::keyClick(edit, Qt::Key_F, Qt::AltModifier);
+    QApplication::processEvents();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->title(), u"&File"_qs);
+    popup->close();
+}
+
+TEST_F(MenuBarActionsTest, aTextFieldKeepsCtrlShiftArrowsForSelectingWords) {
+    auto window = activeWindow(true);
+    auto* edit = window->findChild<QLineEdit*>(u"edit"_qs);
+    edit->setText(u"plans for spring"_qs);
+    edit->setCursorPosition(edit->text().size());
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->selectedText(), u"spring"_qs);
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(edit->selectedText(), u"for spring"_qs);
 }
 
 TEST_F(MenuBarActionsTest, theShortcutsReachEveryOrdinaryWindowOnceAttached) {

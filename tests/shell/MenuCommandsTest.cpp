@@ -24,6 +24,7 @@ struct ItemCase {
     const char* text;
     const char* shortcut; // portable text; empty: none
     bool checkable;
+    const char* secondShortcut = ""; // runs the item too, shown nowhere
 };
 
 const ItemCase itemCases[] = {
@@ -41,11 +42,11 @@ const ItemCase itemCases[] = {
     {C::analytics, "Analytics", "Ctrl+Shift+1", false},
     {C::diagnostics, "Diagnostics", "Ctrl+Shift+D", false},
     {C::moveToTop, "Move to Top", "", false},
-    {C::moveUp, "Move Up", "Ctrl+Alt+Up", false},
-    {C::moveDown, "Move Down", "Ctrl+Alt+Down", false},
+    {C::moveUp, "Move Up", "Ctrl+Shift+Up", false, "Ctrl+Alt+Up"},
+    {C::moveDown, "Move Down", "Ctrl+Shift+Down", false, "Ctrl+Alt+Down"},
     {C::moveToBottom, "Move to Bottom", "", false},
-    {C::moveToColumnLeft, "Move to Column Left", "Ctrl+Alt+Left", false},
-    {C::moveToColumnRight, "Move to Column Right", "Ctrl+Alt+Right", false},
+    {C::moveToColumnLeft, "Move to Column Left", "Ctrl+Shift+Left", false, "Ctrl+Alt+Left"},
+    {C::moveToColumnRight, "Move to Column Right", "Ctrl+Shift+Right", false, "Ctrl+Alt+Right"},
     {C::status, "Status", "", false},
     {C::statusNotStarted, "Not Started", "", false},
     {C::statusInProgress, "In Progress", "", false},
@@ -67,6 +68,7 @@ TEST(MenuItemDefinitionsTest, everyItemHasItsTextShortcutAndCheckMark) {
         EXPECT_EQ(item.text, QString::fromUtf8(expected.text));
         EXPECT_EQ(item.shortcut, QString::fromLatin1(expected.shortcut));
         EXPECT_EQ(item.checkable, expected.checkable);
+        EXPECT_EQ(item.secondShortcut, QString::fromLatin1(expected.secondShortcut));
     }
 }
 

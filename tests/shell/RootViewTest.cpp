@@ -5,6 +5,7 @@
 #include "board_views/ui/FilterBar.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "platform/Defaults.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -235,6 +237,47 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
     screenshot(*opened, u"analytics-starting"_qs);
+
+    // Each opened centred on the board window's screen, inside its available area (a default size larger than the
+    // area is fitted to it); Ctrl+W closes it.
+    const QRect area = window.screen()->availableGeometry();
+    for (const QString& identifier : {SceneWindows::analytics(), SceneWindows::diagnostics()}) {
+        QWidget* shown = scenes.window(identifier);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(area.contains(shown->frameGeometry())) << identifier.toStdString();
+        EXPECT_LE((shown->frameGeometry().center() - area.center()).manhattanLength(), 4) << identifier.toStdString();
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(shown, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(shown->isVisible()) << identifier.toStdString();
+    }
+}
+
+// The board window's frame is kept when it closes (and when the app quits): the next board window opens with it,
+// maximized when it was.
+TEST_F(RootViewTest, theBoardWindowsFrameIsKeptForTheNextLaunch) {
+    AppModel app;
+    {
+        BoardWindow first(&app);
+        first.show();
+        first.setWindowState(Qt::WindowMaximized);
+        QApplication::processEvents();
+        first.close();
+    }
+    {
+        BoardWindow second(&app);
+        EXPECT_TRUE(second.windowState().testFlag(Qt::WindowMaximized));
+        second.show();
+        QApplication::processEvents();
+        second.setWindowState(Qt::WindowNoState);
+        second.resize(950, 520);
+        QApplication::processEvents();
+        second.close();
+    }
+    BoardWindow third(&app);
+    EXPECT_FALSE(third.windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(third.size(), QSize(950, 520));
+    Defaults::standard().remove(QString::fromLatin1(BoardWindow::frameKey));
 }
 
 // The board window has no toolbar row: "Analytics" is the last control of the board's top bar. The window can be
@@ -288,6 +331,39 @@ TEST_F(RootViewTest, theWindowShrinksToTheBoardsMinimumAndAnalyticsEndsTheTopBar
         screenshot(window, appearance == Appearance::dark ? u"smallest-dark"_qs : u"smallest-light"_qs);
     }
     QApplication::setPalette(QPalette());
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+}
+
+// Tab goes through every control of the board's top bar as it reads, then to the board; each shows that it has the
+// keyboard (the screenshot shows the ring on a preset).
+TEST_F(RootViewTest, tabReachesEveryControlOfTheTopBarInOrder) {
+    AppModel app;
+    BoardWindow window(&app);
+    window.show();
+    test::await(app.start());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* bar = window.findChild<FilterBar*>();
+    ASSERT_TRUE(bar);
+    bar->modeButtons().first()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    for (int i = 0; i < 14; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        if (focused->objectName() == u"board"_qs)
+            break;
+        const auto* button = qobject_cast<QAbstractButton*>(focused);
+        reached.append(!focused->objectName().isEmpty() ? focused->objectName()
+                       : button                         ? button->text()
+                                                        : QString::fromLatin1(focused->metaObject()->className()));
+        if (i == 3)
+            screenshot(window, u"focus-on-a-preset"_qs);
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    // The mode picker is one stop, as a group of choices is (its arrows go through the modes).
+    EXPECT_EQ(reached, (QStringList{u"Board"_qs, u"filter.search"_qs, u"filter.menu"_qs,
+                                    bar->presetButtons().at(0)->objectName(), bar->presetButtons().at(1)->objectName(),
+                                    u"filter.groupByProject"_qs, u"filter.addCard"_qs, u"openAnalytics"_qs}));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), u"board"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 

@@ -2,6 +2,8 @@
 #include "shell/ui/StatusItem.h"
 
 #include "board/BoardCommandsFixture.h"
+#include "board_views/ThemeColor.h"
+#include "board_views/ui/ThemedLabel.h"
 #include "shell/StatusItemController.h"
 #include "shell/ui/StatusMark.h"
 #include "shell/ui/StatusStrip.h"
@@ -129,6 +131,20 @@ TEST(StatusMarkTest, aSwatchIsFilledWithTheColourItsDarkVariantOrGrey) {
     EXPECT_EQ(shown.pixelColor(6 + 8, shown.height() / 2), QColor(u"#2A78D6"_qs));
     const QString path = test::screenshotDirectory() + u"/shell-status-strip-swatch.png"_qs;
     EXPECT_TRUE(shown.save(path));
+}
+
+// The strip is drawn in the app's look: the board's background and text colours, dark in the dark look.
+TEST_F(StatusItemViewTest, theStripFollowsTheAppsLook) {
+    StatusStrip strip;
+    strip.setContent({StatusItemContent::Mark::glyph(), u"Focus"_qs});
+    for (Appearance look : {Appearance::light, Appearance::dark}) {
+        strip.setPalette(boardPalette(look));
+        const QImage shown = strip.grab().toImage();
+        const QColor background = ThemeColor::background.resolve(look, strip.palette());
+        EXPECT_EQ(shown.pixelColor(shown.width() - 3, shown.height() / 2).rgb(), background.rgb())
+            << (look == Appearance::dark ? "dark" : "light");
+        screenshot(strip, look == Appearance::dark ? u"status-strip-dark"_qs : u"status-strip-light"_qs);
+    }
 }
 
 TEST_F(StatusItemViewTest, everyDigitTakesTheSameWidth) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -44,6 +46,9 @@ TEST(SQLiteOpenReadOnly, whenTheReadOnlyOpenFailsAReadWriteConnectionRefusesEver
     const auto connection = SQLiteConnection::openReadOnly(path);
     EXPECT_EQ(connection->access(), SQLiteConnection::Access::readWrite);
     EXPECT_TRUE(QFile::exists(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a store file private to the user, whatever the umask";
     EXPECT_EQ(connection->scalarInt(u"PRAGMA query_only"_qs), 1);
     EXPECT_EQ(connection->scalarInt(u"PRAGMA user_version"_qs), 0);
     try {

@@ -163,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CardName,
                                          NameCase{"lineBreaksCountAsSomething", u"\n"_qs, u"\n"_qs, true},
                                          NameCase{"sameAsFolderName", u"Alpha"_qs, u"Alpha"_qs, false},
                                          NameCase{"leadingSpacesKept", u"  Beta"_qs, u"  Beta"_qs, true},
+                                         NameCase{"aByteOrderMarkAfterABlankIsSomething", u" \uFEFF"_qs, u" \uFEFF"_qs,
+                                                  true},
                                          NameCase{"custom", u"Beta"_qs, u"Beta"_qs, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -123,6 +123,29 @@ xcb_window_t XClient::createWindow(bool overrideRedirect) {
     return window;
 }
 
+std::uint32_t XClient::serverTime() {
+    const xcb_window_t window = xcb_generate_id(m_c);
+    const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
+    const char stamp = 0;
+    xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1, &stamp);
+    xcb_flush(m_c);
+    std::uint32_t time = 0;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(m_c)) {
+        const bool found = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                           reinterpret_cast<xcb_property_notify_event_t*>(event)->window == window;
+        if (found)
+            time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+        if (found)
+            break;
+    }
+    xcb_destroy_window(m_c, window);
+    xcb_flush(m_c);
+    return time;
+}
+
 void XClient::map(xcb_window_t window) {
     xcb_map_window(m_c, window);
     sync();

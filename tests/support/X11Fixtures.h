@@ -66,6 +66,9 @@ public:
     // Whether the window is shown on the screen now.
     bool isViewable(xcb_window_t window);
 
+    // The X server's time now, as a client learns it: the time of a property change of its own.
+    std::uint32_t serverTime();
+
     // Pretends to be an EWMH window manager: announces the desktop properties and a live check window.
     void actAsWindowManager(std::uint32_t desktops, std::uint32_t current);
     xcb_window_t checkWindow() const { return m_checkWindow; }

@@ -3,6 +3,7 @@
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
 #include "board_views/BannerRules.h"
+#include "board_views/BoardColumnModel.h"
 #include "board_views/BoardKeyboard.h"
 #include "board_views/DialogTexts.h"
 #include "board_views/ThemeColor.h"
@@ -10,6 +11,8 @@
 #include "board_views/ui/AttachedSheets.h"
 #include "board_views/ui/Banners.h"
 #include "board_views/ui/BoardColumnView.h"
+#include "board_views/ui/CardFaceDelegate.h"
+#include "board_views/ui/CardMenu.h"
 #include "board_views/ui/ColumnRow.h"
 #include "board_views/ui/ConfirmationDialog.h"
 #include "board_views/ui/SheetPresenter.h"
@@ -94,9 +97,28 @@ protected:
             case Qt::Key_Right:
                 m_view->moveSelection(ArrowDirection::right);
                 return;
+            case Qt::Key_Home:
+                m_view->jumpSelection(ColumnJump::first);
+                return;
+            case Qt::Key_End:
+                m_view->jumpSelection(ColumnJump::last);
+                return;
+            case Qt::Key_PageUp:
+                m_view->jumpSelection(ColumnJump::pageUp);
+                return;
+            case Qt::Key_PageDown:
+                m_view->jumpSelection(ColumnJump::pageDown);
+                return;
+            case Qt::Key_Menu:
+                m_view->openSelectedCardMenu();
+                return;
             default:
                 break;
             }
+        }
+        if (modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10) {
+            m_view->openSelectedCardMenu();
+            return;
         }
         QWidget::keyPressEvent(event);
     }
@@ -295,6 +317,47 @@ void BoardView::moveSelection(ArrowDirection direction) {
         return;
     if (const auto write = selectionAfterArrow(m_board->selectionGeometry(), m_board->selectedCardID(), direction))
         m_board->setSelectedCardID(write->cardID);
+}
+
+// The column list that shows the selected card now, and its row there.
+std::pair<BoardColumnView*, int> BoardView::selectedCardsColumn() const {
+    if (!m_board || !m_board->selectedCardID() || !m_content)
+        return {nullptr, -1};
+    for (BoardColumnView* column : m_content->findChildren<BoardColumnView*>()) {
+        const int row = column->columnModel()->rowOf(*m_board->selectedCardID());
+        if (row >= 0 && column->isVisible())
+            return {column, row};
+    }
+    return {nullptr, -1};
+}
+
+void BoardView::jumpSelection(ColumnJump jump) {
+    if (!m_board)
+        return;
+    m_boardHasFocus = true;
+    // A page is as many faces as the column shows at once, by the height of the selected one.
+    qsizetype pageRows = 1;
+    if (const auto [column, row] = selectedCardsColumn(); column) {
+        CardListView* list = column->listView();
+        const int face = list->visualRect(column->columnModel()->index(row)).height();
+        if (face > 0)
+            pageRows = std::max(1, list->viewport()->height() / face);
+    }
+    if (const auto write = selectionAfterJump(m_board->selectionGeometry(), m_board->selectedCardID(), jump, pageRows))
+        m_board->setSelectedCardID(write->cardID);
+}
+
+void BoardView::openSelectedCardMenu() {
+    const auto [column, row] = selectedCardsColumn();
+    if (!column || !column->cardMenu())
+        return;
+    CardListView* list = column->listView();
+    const QModelIndex index = column->columnModel()->index(row);
+    list->scrollTo(index, QAbstractItemView::EnsureVisible);
+    const QRect face = CardFaceDelegate::faceRect(list->visualRect(index));
+    const std::optional<Card> card = cardNamed(m_board, *m_board->selectedCardID());
+    if (card)
+        column->cardMenu()->open(*card, list->viewport()->mapToGlobal(face.topLeft() + QPoint(16, face.height() / 2)));
 }
 
 BoardView::~BoardView() {

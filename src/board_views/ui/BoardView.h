@@ -4,12 +4,15 @@
 #include "board/PendingFileDrop.h"
 #include "board/ProjectFilter.h"
 #include "board_views/BannerRules.h"
+#include "board_views/BoardKeyboard.h"
 #include "board_views/ui/BoardViewParts.h"
 #include "store/Card.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 class QVBoxLayout;
 
@@ -83,6 +86,11 @@ private:
     class ContentFrame;
     void setBoardHasFocus(bool focused);
     void moveSelection(ArrowDirection direction);
+    // Home, End, Page Up, Page Down: within the selected card's column.
+    void jumpSelection(ColumnJump jump);
+    // The Menu key and Shift+F10: the selected card's menu, at its face.
+    void openSelectedCardMenu();
+    std::pair<BoardColumnView*, int> selectedCardsColumn() const;
     void presentNewCardSheet();
     void presentProjectsAndTagsSheet();
     void appStateChanged(Qt::ApplicationState state);

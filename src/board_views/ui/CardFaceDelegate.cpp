@@ -61,8 +61,14 @@ CardFaceDelegate::CardFaceDelegate(BoardModel* board, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_board(board)
     , m_fonts(CardFaceFonts::from(QApplication::font()))
-    , m_calendar(Calendar::current())
     , m_home(QDir::homePath()) {}
+
+const Calendar& CardFaceDelegate::calendar() const {
+    // Made for the first face laid out: the zone and calendar data stay unread while a column shows no card.
+    if (!m_calendar)
+        m_calendar = Calendar::current();
+    return *m_calendar;
+}
 
 QRect CardFaceDelegate::faceRect(const QRect& rowRect) {
     return rowRect.adjusted(0, gapAbove, 0, 0);
@@ -94,12 +100,12 @@ CardFaceInputs CardFaceDelegate::inputs(const QModelIndex& index) const {
 
 CardFaceLayout CardFaceDelegate::layout(const QModelIndex& index, double width) const {
     const QDateTime now = m_board ? m_board->timer().now() : QDateTime::currentDateTimeUtc();
-    return layoutCardFace(inputs(index), width, m_fonts, now, m_calendar, m_home);
+    return layoutCardFace(inputs(index), width, m_fonts, now, calendar(), m_home);
 }
 
 int CardFaceDelegate::rowHeight(const QModelIndex& index, int width) const {
     const QDateTime now = m_board ? m_board->timer().now() : QDateTime::currentDateTimeUtc();
-    return gapAbove + int(cardFaceHeight(inputs(index), width, m_fonts, now, m_calendar));
+    return gapAbove + int(cardFaceHeight(inputs(index), width, m_fonts, now, calendar()));
 }
 
 int CardFaceDelegate::widthFor(const QStyleOptionViewItem& option) const {
@@ -174,7 +180,7 @@ void CardFaceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect face = faceRect(option.rect);
     const CardFaceInputs faceInputs = inputs(index);
     const QDateTime now = m_board ? m_board->timer().now() : QDateTime::currentDateTimeUtc();
-    const CardFaceLayout laidOut = layoutCardFace(faceInputs, face.width(), m_fonts, now, m_calendar, m_home);
+    const CardFaceLayout laidOut = layoutCardFace(faceInputs, face.width(), m_fonts, now, calendar(), m_home);
     painter->save();
     painter->translate(face.topLeft());
     paintFace(*painter, laidOut, faceInputs.card, faceInputs.isSelected, option.palette);

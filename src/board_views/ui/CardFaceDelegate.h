@@ -52,10 +52,11 @@ private:
     QPixmap background(const CardFaceLayout& face, const Card& card, bool isSelected, const QPalette& palette,
                        qreal ratio) const;
     int widthFor(const QStyleOptionViewItem& option) const;
+    const Calendar& calendar() const;
 
     QPointer<BoardModel> m_board;
     CardFaceFonts m_fonts;
-    Calendar m_calendar;
+    mutable std::optional<Calendar> m_calendar;
     QString m_home;
     std::optional<QString> m_hovered;
     mutable QHash<QString, QPixmap> m_backgrounds;

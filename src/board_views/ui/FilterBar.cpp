@@ -5,6 +5,7 @@
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterMenu.h"
+#include "board_views/ui/PlainToolButton.h"
 #include "folders/FolderChooser.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -97,9 +98,13 @@ protected:
         QColor fill = on ? ThemeColor::chip.resolve(palette) : ThemeColor::surface.resolve(palette);
         if (isDown())
             fill = fill.darker(110);
-        painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
+        // The keyboard focus shows as a ring in the highlight colour in place of the outline.
+        if (hasFocus())
+            painter.setPen(QPen(palette.color(QPalette::Highlight), 2.0));
+        else
+            painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
         painter.setPen(ThemeColor::text.resolve(palette));
         painter.setFont(titleFont());
         const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
@@ -126,10 +131,9 @@ private:
 };
 
 QToolButton* iconButton(QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new PlainToolButton(parent);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     return button;
 }
 
@@ -156,7 +160,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     , m_filterMenu(nullptr)
     , m_presetRow(new QWidget(this))
     , m_group(new QToolButton(this))
-    , m_addCard(new QToolButton(this))
+    , m_addCard(new PlainToolButton(this))
     , m_addCardMenu(new QMenu(this))
     , m_newFolder(nullptr)
     , m_chips(new ActiveFilterChips(board, this)) {
@@ -202,11 +206,18 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     m_searchIcon->setFocusPolicy(Qt::NoFocus);
     m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     searchRow->addWidget(m_searchIcon);
+    m_search->setObjectName(QStringLiteral("filter.search"));
     m_search->setPlaceholderText(QStringLiteral("Search folders"));
     m_search->setFrame(false);
     m_searchFrame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // The frame behind shows through the field.
+    m_search->setAutoFillBackground(false);
+    QPalette searchPalette = m_search->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        searchPalette.setColor(group, QPalette::Base, Qt::transparent);
+    m_search->setPalette(searchPalette);
+    m_search->setTextMargins(0, 0, 0, 0);
     QFont searchFont = m_search->font();
     searchFont = scaledFont(searchFont, 13);
     m_search->setFont(searchFont);
@@ -297,6 +308,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     }
     refreshLook();
     refresh();
+    orderTabs();
     fitToWidth();
 }
 
@@ -355,9 +367,25 @@ QToolButton* FilterBar::addTrailingAction(QAction* action) {
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_row->addWidget(button);
     m_trailing.append(button);
+    orderTabs();
     setCompact(m_compact);
     fitToWidth();
     return button;
+}
+
+void FilterBar::orderTabs() {
+    // Tab goes through the bar as it reads, leading to trailing, then on to the board.
+    QList<QWidget*> chain;
+    for (QAbstractButton* button : m_modes->buttons())
+        chain.append(button);
+    chain << m_search << m_clearSearch << m_filterMenu->button();
+    for (QAbstractButton* preset : std::as_const(m_presets))
+        chain.append(preset);
+    chain << m_group << m_addCard;
+    for (QToolButton* button : std::as_const(m_trailing))
+        chain.append(button);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void FilterBar::setCompact(bool compact) {
@@ -404,11 +432,8 @@ void FilterBar::refreshLook() {
     m_group->setIcon(symbolIcon(QStringLiteral("rectangle.split.1x2"), text));
     m_addCard->setIcon(symbolIcon(QStringLiteral("plus"), QColor(Qt::white)));
     const QColor tint = addCardTint.resolve(palette);
-    m_addCard->setStyleSheet(
-        QStringLiteral("QToolButton { background: %1; color: white; border: 1px solid %2; border-radius: 6px; "
-                       "padding: 3px 8px; } QToolButton:pressed { background: %2; } "
-                       "QToolButton::menu-indicator { subcontrol-position: right center; right: 4px; }")
-            .arg(tint.name(), tint.darker(120).name()));
+    static_cast<PlainToolButton*>(m_addCard)->setFill(
+        PlainToolButton::Fill{tint, tint.darker(120), QColor(Qt::white), QMargins(8, 3, 19, 3), 6, true});
 }
 
 void FilterBar::changeEvent(QEvent* event) {

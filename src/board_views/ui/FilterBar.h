@@ -63,6 +63,7 @@ public:
 private:
     void refresh();
     void fitToWidth();
+    void orderTabs();
     void setCompact(bool compact);
     void refreshLook();
 

@@ -1,4 +1,5 @@
 #include "board_views/ui/FilterMenu.h"
+#include "board_views/ui/PlainToolButton.h"
 
 #include "base/Text.h"
 #include "board/BoardModel.h"
@@ -95,7 +96,7 @@ void FilterCountBadge::paintEvent(QPaintEvent*) {
 FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     : QWidget(parent)
     , m_board(board)
-    , m_button(new QToolButton(this))
+    , m_button(new PlainToolButton(this))
     , m_menu(new QMenu(this))
     , m_badge(new FilterCountBadge(this)) {
     auto* layout = new QHBoxLayout(this);
@@ -114,8 +115,6 @@ FilterMenu::FilterMenu(BoardModel* board, QWidget* parent)
     itemStyle->setParent(m_menu);
     m_menu->setStyle(itemStyle);
     m_button->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
-    m_button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; } "
-                                           "QToolButton::menu-indicator { image: none; width: 0; }"));
     QFont font = m_button->font();
     font = scaledFont(font, 12.5);
     m_button->setFont(font);

@@ -2,12 +2,12 @@
 
 #include "platform/Announcer.h"
 
+#include <QLabel>
 #include <QPointer>
 
 #include <functional>
 
 class QAccessibleEvent;
-class QLabel;
 class QWidget;
 
 namespace tolvan {

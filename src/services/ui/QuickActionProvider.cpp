@@ -28,7 +28,7 @@ std::optional<QString> QuickActionProvider::sendToFolder(const QList<QUrl>& item
     return std::nullopt;
 }
 
-std::optional<QString> QuickActionProvider::addToBoard(const QList<QUrl>& items, std::optional<quint32>) {
+std::optional<QString> QuickActionProvider::addToBoard(const QList<QUrl>& items, std::optional<quint32> userTime) {
     const QList<QUrl> selection = checkedSelection(items);
     QList<QUrl> folders;
     for (const QUrl& item : selection) {
@@ -39,7 +39,7 @@ std::optional<QString> QuickActionProvider::addToBoard(const QList<QUrl>& items,
         return selection.isEmpty() ? ServicesRefusal::unreadableSelection : ServicesRefusal::noFolders;
     if (!m_appLifetime)
         return ServicesRefusal::notReady;
-    m_app.showBoardWindow();
+    m_app.showBoardWindow(userTime.value_or(0));
     ServicesApp* app = &m_app;
     QPointer<QObject> lifetime = m_appLifetime;
     postTask(this, [app, lifetime, folders]() -> QCoro::Task<> {
@@ -64,7 +64,7 @@ QByteArray QuickActionProvider::answer(const QByteArray& line) {
         const std::optional<quint32> time = startupIdTime(request->startupId);
         if (request->verb == ServicesRequest::showBoard) {
             if (m_appLifetime)
-                m_app.showBoardWindow();
+                m_app.showBoardWindow(time.value_or(0));
         } else if (request->verb == ServicesRequest::addToBoard) {
             refusal = addToBoard(request->items, time);
         } else if (request->verb == ServicesRequest::sendToFolder) {

@@ -1,17 +1,22 @@
 // The process entry of the app: the single-instance claim, the application, the quit path with its signals and
 // delegate, the model graph's owner, the board window and the start-up.
 #include "base/PostedTask.h"
+#include "desktops/ui/DesktopLabelWindow.h"
 #include "folders/ui/NewCardRootPanel.h"
 #include "platform/Defaults.h"
+#include "platform/FreedMemory.h"
 #include "platform/X11Connection.h"
+#include "platform/desktop/AccessibleAnnouncer.h"
+#include "platform/desktop/PortalMotionPreference.h"
 #include "platform/desktop/SystemPasteboard.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "services/ServicesRequest.h"
 #include "services/ui/DesktopNotification.h"
 #include "services/ui/QuickActionProvider.h"
+#include "settings/LaunchCadence.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
-#include "shell/LaunchCadence.h"
+#include "shell/GlobalShortcuts.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
 #include "shell/SingleInstance.h"
@@ -19,8 +24,10 @@
 #include "shell/TerminationSignals.h"
 #include "shell/TolvanAppDelegate.h"
 #include "shell/ui/AppChrome.h"
+#include "shell/ui/AppStyle.h"
 #include "shell/ui/AppearanceApplier.h"
 #include "shell/ui/BoardWindow.h"
+#include "shell/ui/DesktopNamesWindow.h"
 #include "shell/ui/GraphPanels.h"
 #include "shell/ui/SceneWindows.h"
 
@@ -54,10 +61,13 @@ tolvan::ServicesRequest launchRequest(const QStringList& arguments, const QByteA
 
 // How long leaving may wait for a database job that is still running after the quit's own bound.
 constexpr std::chrono::milliseconds leavingBound{500};
+// How long after the start-up the memory it freed is handed back: after the ready board's first paint.
+constexpr std::chrono::milliseconds freedMemoryDelay{1000};
 } // namespace
 
 int main(int argc, char** argv) {
-    // Read before the application takes it for its first window.
+    // The launcher's startup-notification id, read before the toolkit takes it from the environment: a second
+    // launch hands it over, so the first instance may activate its window for this launch.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
 
     tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
     // The appearance is in place before the first window is made, so no window is polished twice.
+    tolvan::AppStyle::install();
     tolvan::installAppearanceApplier();
     appearance.apply();
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
@@ -100,9 +111,16 @@ int main(int argc, char** argv) {
     // chrome and the panels: the desktops, the displays' sleep and the panels' window states all use it.
     const std::unique_ptr<tolvan::X11Connection> x11 = tolvan::X11Connection::forApplication();
     tolvan::X11Connection* qtX11 = x11->isApplicationConnection() ? x11.get() : nullptr;
+    // The announcements and the Reduce Motion setting of the views, made with them.
+    std::unique_ptr<tolvan::AccessibleAnnouncer> announcer;
+    std::unique_ptr<tolvan::PortalMotionPreference> motion;
+    // The desktop labels' windows, on Qt's X11 connection (none off X11).
+    tolvan::DesktopLabelWindows labelWindows(qtX11);
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
+    app.setDesktopLabelWindows(&labelWindows);
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
+    delegate.setUpdateChecks(tolvan::TolvanAppDelegate::standardUpdateChecks());
     app.setDelegate(&delegate);
     quitPath.setHoldBack([&delegate] {
         return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
@@ -121,6 +139,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
     tolvan::SceneWindows scenes(app);
+    tolvan::DesktopNamesWindow desktopNames(app, &window);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
     tolvan::AppChrome chrome(
         app, window, [&quitPath] { quitPath.requestQuit(); }, qtX11);
@@ -136,10 +155,20 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
+    // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
+    std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
     QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)
             return;
+        if (!shortcuts && x11->isUsable()) {
+            shortcuts = std::make_unique<tolvan::GlobalShortcuts>(*x11, [model = QPointer<tolvan::AppModel>(&app)] {
+                if (model)
+                    model->toggleSwitcher();
+            });
+            shortcuts->install();
+            app.setWorkspaceShortcuts(&shortcuts->shortcuts(), shortcuts->reinstall());
+        }
         panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
         if (!workspace)
             workspace = std::make_unique<tolvan::SystemWorkspace>();
@@ -147,6 +176,14 @@ int main(int argc, char** argv) {
             pasteboard = std::make_unique<tolvan::SystemPasteboard>();
         graph->board().setWorkspace(workspace.get());
         graph->board().setPasteboard(pasteboard.get());
+        if (!announcer)
+            announcer = std::make_unique<tolvan::AccessibleAnnouncer>(&window);
+        window.setDetailServices(workspace.get(), pasteboard.get(), announcer.get(),
+                                 [&motion]() -> tolvan::MotionPreference* {
+                                     if (!motion)
+                                         motion = std::make_unique<tolvan::PortalMotionPreference>();
+                                     return motion.get();
+                                 });
     });
     QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
     delegate.setUpAfterLaunch(
@@ -155,6 +192,8 @@ int main(int argc, char** argv) {
                 look->apply();
             if (model)
                 co_await model->start();
+            // Once the board is up, what the start-up needed only for a while goes back to the system.
+            QTimer::singleShot(freedMemoryDelay, [] { tolvan::releaseFreedMemory(); });
         },
         tolvan::TolvanAppDelegate::detectUnderTest());
     tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
@@ -188,6 +227,8 @@ int main(int argc, char** argv) {
 
     application.exec();
     panels.reset();
+    app.setWorkspaceShortcuts(nullptr, {});
+    shortcuts.reset();
     sleep.reset();
     displays.reset();
     // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled

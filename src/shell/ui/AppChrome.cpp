@@ -29,7 +29,12 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
     boardWindow.setMenuBar(m_actions.makeMenuBar(&boardWindow));
     m_actions.attachToEveryWindow();
 
-    // Until the desktop switcher exists, a click on the item brings the board window forward.
+    // A click on the item toggles the desktop switcher (which shows the board while there is no switcher); the
+    // menu's "Show Board" shows the board.
+    const auto click = [model] {
+        if (model)
+            model->toggleSwitcher();
+    };
     const auto showBoard = [model] {
         if (model)
             model->showBoardWindow();

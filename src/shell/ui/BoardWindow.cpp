@@ -1,15 +1,23 @@
 #include "shell/ui/BoardWindow.h"
 
+#include "base/Clock.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
+#include "card_detail_views/ui/CardDetailView.h"
+#include "desktops/ui/DesktopIdentityMigrationView.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "platform/Defaults.h"
+#include "platform/X11Connection.h"
 #include "platform/desktop/SystemWorkspace.h"
 #include "platform/symbols/SymbolImage.h"
+#include "settings/ui/UpdateBanner.h"
 #include "shell/AppModel.h"
 #include "shell/ui/RootView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QPointer>
 
@@ -23,6 +31,10 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
     setObjectName(QStringLiteral("board"));
     setWindowTitle(QString::fromLatin1(windowTitleText));
     resize(1180, 760);
+    // The frame the window had when it was last closed or the app quit, fitted into the screen's available area.
+    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(QString::fromLatin1(frameKey)))
+        restoreGeometry(*frame);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &BoardWindow::keepFrame);
     std::function<QWidget*()> makeGate;
     if (installLocation != InstallLocation::Verdict::ok) {
         m_gateWorkspace = std::make_unique<SystemWorkspace>();
@@ -37,7 +49,29 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         [this, model = QPointer<AppModel>(app)]() -> QWidget* {
             if (!model || !model->graph())
                 return nullptr;
-            auto* body = new BoardWindowBody(&model->graph()->board());
+            BoardWindowSlots slotsOfBody;
+            slotsOfBody.detailPane = [this](BoardModel& board, QWidget* parent) -> QWidget* {
+                if (!m_detailWorkspace || !m_detailPasteboard)
+                    return BoardWindowSlots::placeholderDetailPane(board, parent);
+                return CardDetailView::make(board,
+                                            CardDetailParts{*m_detailWorkspace, *m_detailPasteboard,
+                                                            SystemClock::shared(), m_announcer,
+                                                            m_motion ? m_motion() : nullptr},
+                                            parent);
+            };
+            // First in the main column: the update banner, over the standard update keys; the file manager it
+            // shows a saved archive in is made when first needed.
+            slotsOfBody.top = [this](QWidget* parent) -> QWidget* {
+                return new UpdateBanner(
+                    UpdateChecker::standard(),
+                    [this]() -> Workspace& {
+                        if (!m_updateWorkspace)
+                            m_updateWorkspace = std::make_unique<SystemWorkspace>();
+                        return *m_updateWorkspace;
+                    },
+                    parent);
+            };
+            auto* body = new BoardWindowBody(&model->graph()->board(), std::move(slotsOfBody));
             // "Analytics" stands at the trailing end of the board's top bar, so the board takes the whole height.
             if (auto* bar = body->boardView()->findChild<FilterBar*>())
                 bar->addTrailingAction(m_analytics);
@@ -45,19 +79,58 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         },
         makeGate, this);
     setCentralWidget(m_root);
+    // The notice of desktop names from earlier versions opens over the board once its content is shown.
+    new DesktopIdentityMigrationPresenter(&app->desktopIdentityMigration(), m_root, [model = QPointer<AppModel>(app)] {
+        if (model)
+            model->windows().show(QLatin1String(DesktopIdentityMigrationView::identifier));
+    });
     // "Show the board window" (a second launch, the status item) finds it through the registry: shown again when it
     // was closed, restored when minimised, raised and activated.
-    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)] {
-        if (!window)
-            return;
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window->show();
-        window->raise();
-        window->activateWindow();
+    app->windows().add(WindowRegistry::board(), this, [window = QPointer<BoardWindow>(this)](std::uint32_t userTime) {
+        if (window)
+            window->bringForward(userTime);
     });
 }
 
 BoardWindow::~BoardWindow() = default;
+
+void BoardWindow::keepFrame() {
+    Defaults::standard().setData(QString::fromLatin1(frameKey), saveGeometry());
+}
+
+void BoardWindow::closeEvent(QCloseEvent* event) {
+    keepFrame();
+    QMainWindow::closeEvent(event);
+}
+
+void BoardWindow::bringForward(std::uint32_t userTime) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    if (!m_x11)
+        m_x11 = X11Connection::forApplication();
+    if (!m_x11->isApplicationConnection() || !m_x11->isUsable()) {
+        activateWindow();
+        return;
+    }
+    // As an app's window is brought to the desktop the user is on: moved there from another desktop, then
+    // activated for the user's action. Without the time of the action that asked (a click in the app), the
+    // toolkit's own activation carries the time of the last input the app saw.
+    const auto window = static_cast<xcb_window_t>(winId());
+    m_x11->moveToCurrentDesktop(window);
+    if (userTime != 0)
+        m_x11->requestActivation(window, userTime);
+    else
+        activateWindow();
+}
+
+void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
+                                    std::function<MotionPreference*()> motion) {
+    m_detailWorkspace = workspace;
+    m_detailPasteboard = pasteboard;
+    m_announcer = announcer;
+    m_motion = std::move(motion);
+}
 
 void BoardWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);

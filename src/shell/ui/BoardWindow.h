@@ -4,15 +4,21 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
 
 namespace tolvan {
 
+class Announcer;
 class AppModel;
+class MotionPreference;
+class Pasteboard;
 class RootView;
 class Workspace;
+class X11Connection;
 
 // The board window: titled "Tolvan" (the status item and the Window menu find it by that title), 1180 by 760 by
 // default, with the root view as its content; its "Analytics" button stands at the end of the board's top bar. Where
@@ -26,13 +32,27 @@ public:
     ~BoardWindow() override;
 
     RootView* rootView() const { return m_root; }
+
+    // Shows the window on the desktop the user is on, raised and activated for the user's action at that X server
+    // time (0: the last input the app saw), also when it was on another desktop, closed or minimised.
+    void bringForward(std::uint32_t userTime = 0);
     // "Analytics" (opens the Analytics window), shown at the trailing end of the board's top bar.
     QAction* analyticsAction() const { return m_analytics; }
+    // The file manager and clipboard of the card detail pane, which the app makes once its store is open, with the
+    // app's announcer and Reduce Motion setting; until they are given, the inspector shows its placeholder.
+    // The setting is reached when the first pane is made (it asks the desktop's settings portal).
+    void setDetailServices(Workspace* workspace, Pasteboard* pasteboard, Announcer* announcer,
+                           std::function<MotionPreference*()> motion);
 
     static constexpr const char* windowTitleText = "Tolvan";
+    // The key of the window's frame (size, position, maximized) in the standard defaults suite.
+    static constexpr const char* frameKey = "boardWindowFrame";
+    // Stores the frame as it is now; done when the window closes and when the app quits.
+    void keepFrame();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 signals:
     // The gate's "Quit Tolvan": the app leaves through its quit path.
@@ -47,6 +67,13 @@ private:
     QAction* m_analytics = nullptr;
     // The file manager the gate's "Reveal in Finder" asks; made only for the gate.
     std::unique_ptr<Workspace> m_gateWorkspace;
+    std::unique_ptr<Workspace> m_updateWorkspace;
+    // Qt's X11 connection, for the desktop and the activation; made when first needed.
+    std::unique_ptr<X11Connection> m_x11;
+    Workspace* m_detailWorkspace = nullptr;
+    Pasteboard* m_detailPasteboard = nullptr;
+    Announcer* m_announcer = nullptr;
+    std::function<MotionPreference*()> m_motion;
 };
 
 } // namespace tolvan

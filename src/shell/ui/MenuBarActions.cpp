@@ -23,12 +23,14 @@ MenuBarActions::MenuBarActions(MenuCommands& commands, QObject* parent)
         action->setMenuRole(QAction::NoRole);
         const MenuCommand command = item.command;
         if (!item.shortcut.isEmpty()) {
-            const QKeySequence keys = QKeySequence::fromString(item.shortcut, QKeySequence::PortableText);
-            action->setShortcut(keys);
+            QList<QKeySequence> keys{QKeySequence::fromString(item.shortcut, QKeySequence::PortableText)};
+            if (!item.secondShortcut.isEmpty())
+                keys.append(QKeySequence::fromString(item.secondShortcut, QKeySequence::PortableText));
+            action->setShortcuts(keys);
             action->setShortcutContext(Qt::ApplicationShortcut);
             auto* swallower = new QAction(this);
             swallower->setObjectName(QStringLiteral("swallow.") + item.text);
-            swallower->setShortcut(keys);
+            swallower->setShortcuts(keys);
             swallower->setShortcutContext(Qt::ApplicationShortcut);
             swallower->setEnabled(false);
             m_swallowers.insert(command, swallower);
@@ -54,8 +56,12 @@ QString MenuBarActions::actionText(const QString& text) {
 QMenuBar* MenuBarActions::makeMenuBar(QWidget* parent) {
     auto* bar = new QMenuBar(parent);
     bar->setObjectName(QStringLiteral("menuBar"));
-    for (const MenuDefinition& menu : menuDefinitions())
-        bar->addMenu(addMenu(bar, menu));
+    // The menu bar's menus open with Alt and their first letter (Alt+F: File), as every menu bar on this desktop.
+    for (const MenuDefinition& menu : menuDefinitions()) {
+        QMenu* added = addMenu(bar, menu);
+        added->setTitle(u'&' + actionText(menu.title));
+        bar->addMenu(added);
+    }
     // The silent twins need a widget of the window too.
     attach(parent);
     return bar;

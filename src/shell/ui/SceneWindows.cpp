@@ -1,25 +1,66 @@
 #include "shell/ui/SceneWindows.h"
 
 #include "shell/AppModel.h"
+#include "shell/WindowRegistry.h"
+#include "shell/ui/AnalyticsWindowContent.h"
+#include "shell/ui/DiagnosticsWindowContent.h"
 #include "shell/ui/StartingUpPlaceholder.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvan {
 
 namespace {
 
-// A single window of the app: its title, identifier and default size; the content fills it.
+// A single window of the app: its title, identifier and default size; the content fills it. Ctrl+W closes it.
 std::unique_ptr<QWidget> makeWindow(const QString& title, const QString& identifier, QSize size, QWidget* content) {
     auto window = std::make_unique<QWidget>();
     window->setObjectName(identifier);
     window->setWindowTitle(title);
     window->resize(size);
+    auto* close = new QAction(QStringLiteral("Close"), window.get());
+    close->setObjectName(QStringLiteral("closeWindow"));
+    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(QKeySequence::Close)});
+    close->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(close, &QAction::triggered, window.get(), &QWidget::close);
+    window->addAction(close);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     content->setParent(window.get());
     layout->addWidget(content);
     return window;
+}
+
+constexpr const char* placedProperty = "tolvanPlaced";
+
+// A new window opens centred on the board window's screen, as large as its default size allows inside the screen's
+// available area.
+void placeOverTheBoardsScreen(QWidget* window) {
+    QScreen* screen = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == WindowRegistry::board() && top->isWindow())
+            screen = top->screen();
+    }
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Room for the window manager's frame around the window.
+    const QSize room = area.size() - QSize(16, 48);
+    window->resize(window->size().boundedTo(room.expandedTo(window->minimumSize())));
+    const QPoint centre = area.center();
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(centre);
+    frame.moveTop(std::max(area.top(), frame.top()));
+    frame.moveLeft(std::max(area.left(), frame.left()));
+    window->move(frame.topLeft());
 }
 
 } // namespace
@@ -52,18 +93,23 @@ void SceneWindows::open(const QString& identifier) {
                                      : identifier == diagnostics() ? m_diagnostics
                                                                    : m_settings;
     if (!slot) {
-        // The analytics and diagnostics models and the settings are not built by start-up yet: their windows show
-        // the placeholder.
+        // The settings are not built by start-up yet: their window shows the placeholder; the analytics and
+        // diagnostics windows show it until start-up has built their models.
         if (identifier == analytics())
-            slot = makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new StartingUpPlaceholder);
+            slot =
+                makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new AnalyticsWindowContent(m_app));
         else if (identifier == diagnostics())
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
-                              new StartingUpPlaceholder);
+                              new DiagnosticsWindowContent(m_app));
         else
             slot =
                 makeWindow(QStringLiteral("Tolvan Settings"), identifier, QSize(560, 420), new StartingUpPlaceholder);
     }
     QWidget* window = slot.get();
+    if (!window->isVisible() && !window->property(placedProperty).toBool()) {
+        placeOverTheBoardsScreen(window);
+        window->setProperty(placedProperty, true);
+    }
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();

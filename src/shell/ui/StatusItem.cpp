@@ -11,6 +11,9 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+#include <array>
+
 namespace tolvan {
 
 namespace {
@@ -109,6 +112,7 @@ void StatusItem::useStrip() {
                 m_actions.click();
         });
         m_strip->setOnContextMenu([this](const QPoint& at) { m_menu->popup(at); });
+        m_strip->setOnPlaced([this] { applyDockBand(); });
     }
     m_strip->setContent(m_controller.content());
     if (!m_strip->isVisible()) {
@@ -131,8 +135,36 @@ void StatusItem::applyWindowStates() {
     xcb_ewmh_set_wm_name(m_x11->ewmh(), window, static_cast<std::uint32_t>(name.size()), name.constData());
     xcb_change_property(m_x11->xcb(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(name.size()), name.constData());
+    // A dock: the window manager keeps it above, on every desktop and out of the way of maximized windows. Read
+    // when the window manager takes the window on, so set before it is first shown.
+    const xcb_atom_t dock = m_x11->ewmh()->_NET_WM_WINDOW_TYPE_DOCK;
+    xcb_change_property(m_x11->xcb(), XCB_PROP_MODE_REPLACE, window, m_x11->ewmh()->_NET_WM_WINDOW_TYPE, XCB_ATOM_ATOM,
+                        32, 1, &dock);
     m_x11->setWindowStates(
         window, WindowState::above | WindowState::sticky | WindowState::skipTaskbar | WindowState::skipPager, true);
+    applyDockBand();
+}
+
+void StatusItem::applyDockBand() {
+    if (!m_x11 || !m_x11->isUsable() || !m_strip || !m_strip->testAttribute(Qt::WA_WState_Created))
+        return;
+    const auto window = static_cast<xcb_window_t>(m_strip->winId());
+    // In the root window's pixels: the band from the top edge of the screen down to the strip's bottom, over the
+    // strip's width.
+    const qreal ratio = m_strip->devicePixelRatioF();
+    const QRect frame = m_strip->geometry();
+    const auto pixels = [ratio](int value) { return static_cast<std::uint32_t>(std::max(0, qRound(value * ratio))); };
+    const std::uint32_t top = pixels(frame.y() + frame.height());
+    const std::uint32_t left = pixels(frame.x());
+    const std::uint32_t right = pixels(frame.x() + frame.width()) - 1;
+    const std::array<std::uint32_t, 12> partial{0, 0, top, 0, 0, 0, 0, 0, left, right, 0, 0};
+    xcb_change_property(m_x11->xcb(), XCB_PROP_MODE_REPLACE, window, m_x11->ewmh()->_NET_WM_STRUT_PARTIAL,
+                        XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(partial.size()), partial.data());
+    // For window managers that know only the older form.
+    const std::array<std::uint32_t, 4> strut{0, 0, top, 0};
+    xcb_change_property(m_x11->xcb(), XCB_PROP_MODE_REPLACE, window, m_x11->ewmh()->_NET_WM_STRUT, XCB_ATOM_CARDINAL,
+                        32, static_cast<std::uint32_t>(strut.size()), strut.data());
+    xcb_flush(m_x11->xcb());
 }
 
 } // namespace tolvan

@@ -58,6 +58,9 @@ private:
     void useTray();
     void useStrip();
     void applyWindowStates();
+    // The strip is a dock window that keeps its band at the top of the screen free (a partial strut over its
+    // width), so maximized windows leave it clear.
+    void applyDockBand();
 
     StatusItemController& m_controller;
     Actions m_actions;

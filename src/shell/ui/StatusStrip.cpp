@@ -1,5 +1,6 @@
 #include "shell/ui/StatusStrip.h"
 
+#include "board_views/ThemeColor.h"
 #include "shell/ui/StatusMark.h"
 
 #include <QFontMetricsF>
@@ -53,10 +54,6 @@ template <typename Draw> qreal walkRuns(const QFontMetricsF& metrics, const QStr
     return x;
 }
 
-bool isDark(const QPalette& palette) {
-    return palette.color(QPalette::Window).lightness() < 128;
-}
-
 } // namespace
 
 StatusStrip::StatusStrip(QWidget* parent)
@@ -99,19 +96,31 @@ void StatusStrip::placeAtTopRight() {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.x() + area.width() - width(), area.y());
+    // The window manager takes the strip's own band out of the available area: an area that begins right under the
+    // band the strip keeps is still the one the strip was placed at.
+    int top = area.y();
+    if (m_placedTop && top == *m_placedTop + m_placedHeight)
+        top = *m_placedTop;
+    m_placedTop = top;
+    m_placedHeight = height();
+    move(area.x() + area.width() - width(), top);
+    if (m_onPlaced)
+        m_onPlaced();
 }
 
 void StatusStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // In the app's look: the board's background, its text colour and the rule of its raised surfaces.
     const QPalette& colors = palette();
-    painter.fillRect(rect(), colors.color(QPalette::Window));
-    painter.setPen(colors.color(QPalette::Mid));
+    const Appearance look = appearanceOf(colors);
+    painter.fillRect(rect(), ThemeColor::background.resolve(look, colors));
+    painter.setPen(ThemeColor::surfaceRule.resolve(look, colors));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 
-    const QColor ink = colors.color(QPalette::WindowText);
-    const QPixmap mark = StatusMark::pixmap(m_content.mark, markSide, ink, isDark(colors), devicePixelRatioF());
+    const QColor ink = ThemeColor::text.resolve(look, colors);
+    const QPixmap mark =
+        StatusMark::pixmap(m_content.mark, markSide, ink, look == Appearance::dark, devicePixelRatioF());
     const int markTop = (stripHeight - markSide) / 2;
     painter.drawPixmap(QRect(padding, markTop, markSide, markSide), mark);
     if (!m_content.text)

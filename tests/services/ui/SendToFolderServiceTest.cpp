@@ -30,7 +30,7 @@ public:
             co_await yieldToEventLoop(this);
     }
     BoardModel* board() const override { return startupFails ? nullptr : boardModel; }
-    void showBoardWindow() override { ++boardShown; }
+    void showBoardWindow(std::uint32_t) override { ++boardShown; }
     QObject* lifetime() override { return this; }
 };
 

@@ -1,4 +1,4 @@
-#include "shell/LaunchCadence.h"
+#include "settings/LaunchCadence.h"
 
 #include <QVariantList>
 

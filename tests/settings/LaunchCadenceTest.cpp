@@ -1,4 +1,4 @@
-#include "shell/LaunchCadence.h"
+#include "settings/LaunchCadence.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

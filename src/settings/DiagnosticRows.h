@@ -1,0 +1,64 @@
+#pragma once
+
+#include "settings/Appcast.h"
+#include "settings/LaunchCadence.h"
+#include "store/AppGroupContainer.h"
+#include "store/DatabaseDiagnostics.h"
+#include "store/MigrationOutcome.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tolvan {
+
+// The rows of the diagnostics window's report: each a label, a value, a signal, a style and an optional detail,
+// worked out from the report's facts without widgets.
+namespace DiagnosticRows {
+
+enum class Signal { ok, warning, problem, neutral };
+enum class Style { standard, monospaced };
+
+struct Row {
+    QString label;
+    QString value;
+    Signal signal = Signal::neutral;
+    Style style = Style::standard;
+    std::optional<QString> detail;
+    bool operator==(const Row&) const = default;
+};
+
+QList<Row> appGroup(const AppGroupContainer& container);
+// "On disk" in the locale's byte-count format (SI units, one decimal).
+QList<Row> database(const DatabaseDiagnostics& database, const QLocale& locale = QLocale());
+Row migration(const MigrationOutcome& outcome);
+// The single row "Found" for an empty table list; none when there are tables (each shown by its name).
+std::optional<Row> tablesFound(const QStringList& tables);
+QList<Row> quitCadence(const LaunchCadence& cadence, const QDateTime& now);
+
+// The "Result" text of the window's update check; none while it has not returned.
+QString verdictText(const std::optional<Appcast::Verdict>& verdict);
+// bundleBuild: the "CFBundleVersion" text, none when absent or not text.
+QList<Row> updates(const QUrl& feed, const std::optional<QString>& bundleBuild,
+                   const std::optional<Appcast::Verdict>& verdict, const std::optional<QDateTime>& lastReached,
+                   const QDateTime& now);
+// timeOfDay writes the time of the last notice (the user's standard time of day).
+QList<Row> notification(const QString& name, bool observing, qint64 received, const std::optional<QDateTime>& lastAt,
+                        const std::function<QString(const QDateTime&)>& timeOfDay);
+
+// A number with one digit after a full stop, whatever the locale ("12.5").
+QString oneDecimal(double value);
+
+inline const QString probeHint =
+    QStringLiteral("Run tolvan-probe.app/Contents/MacOS/tolvan-probe --watch in a terminal, then press Post. It should "
+                   "print a line each time.");
+
+} // namespace DiagnosticRows
+
+} // namespace tolvan

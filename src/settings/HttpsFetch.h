@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace tolvan {
+
+// One GET over https from the network, for the update feed and the update archive: nothing kept on disk (no cache,
+// a cookie jar that keeps and sends nothing), always from the network, redirects followed only when no less safe
+// (never from https to http), and the answer taken only when its status is 200 and its final address is https on
+// the expected host (the host compared as text). The body is read as it arrives and dropped once it holds more than
+// the limit. Runs on the calling thread's event loop; nothing blocks.
+struct HttpsFetch {
+    struct Limits {
+        // The most body bytes taken; one more ends the fetch as tooLarge.
+        qint64 maxBytes = 0;
+        // Bytes reserved for the body at the start.
+        qint64 reservedBytes = 0;
+        // Without a byte moving for this long, the transfer is dropped.
+        std::chrono::milliseconds transferTimeout{15'000};
+        // The whole fetch, redirects and body included, ends after this long.
+        std::chrono::milliseconds wholeTimeout{30'000};
+    };
+
+    enum class Outcome { received, failed, tooLarge };
+    struct Result {
+        Outcome outcome = Outcome::failed;
+        QByteArray body;
+    };
+
+    // Fetches url (which must be https on expectedHost, else fails without a request).
+    static QCoro::Task<Result> get(QUrl url, QString expectedHost, Limits limits);
+
+    // A certificate trusted besides the system's (the local test server's); none restores the system's alone.
+    static void setExtraTrustedCertificateForTesting(std::optional<QSslCertificate> certificate);
+};
+
+} // namespace tolvan

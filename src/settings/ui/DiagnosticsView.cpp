@@ -1,0 +1,374 @@
+#include "settings/ui/DiagnosticsView.h"
+
+#include "base/DateTexts.h"
+#include "base/PostedTask.h"
+#include "board_views/ThemeColor.h"
+#include "board_views/ui/ThemedLabel.h"
+#include "platform/BundleInfo.h"
+#include "platform/SizeScale.h"
+#include "platform/symbols/SymbolImage.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace tolvan {
+
+namespace {
+
+using DiagnosticRows::Row;
+using DiagnosticRows::Signal;
+using DiagnosticRows::Style;
+
+constexpr DynamicColor secondary{u"#B2ACA2", u"#6B675F"};
+constexpr DynamicColor green{u"#32D74B", u"#248A3D"};
+constexpr DynamicColor orange{u"#FF9F0A", u"#C93400"};
+constexpr DynamicColor red{u"#FF453A", u"#D70015"};
+
+QFont calloutFont(const QFont& base) {
+    return scaledFont(base, 12);
+}
+
+QFont monospaced(const QFont& base) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(calloutFont(base).pixelSize());
+    return font;
+}
+
+QLabel* selectable(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+// The signal's mark: a bundled symbol in its colour, drawn again when the look changes.
+class SignalMark final : public QLabel {
+public:
+    SignalMark(Signal signal, QWidget* parent)
+        : QLabel(parent)
+        , m_signal(signal) {
+        setObjectName(QStringLiteral("diagnostics.mark"));
+        draw();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            draw();
+    }
+
+private:
+    void draw() {
+        const int side = scaledPixels(13);
+        setFixedSize(side, side);
+        const auto [name, color] = [this]() -> std::pair<QString, DynamicColor> {
+            switch (m_signal) {
+            case Signal::ok:
+                return {QStringLiteral("checkmark.circle.fill"), green};
+            case Signal::warning:
+                return {QStringLiteral("exclamationmark.circle.fill"), orange};
+            default:
+                return {QStringLiteral("xmark.circle.fill"), red};
+            }
+        }();
+        setPixmap(symbolPixmap(name, side, color.resolve(palette()), devicePixelRatioF()));
+    }
+    Signal m_signal;
+};
+
+// The failure's sign, "exclamationmark.triangle" in the text colour of the current look.
+class FailureSign final : public QLabel {
+public:
+    explicit FailureSign(QWidget* parent)
+        : QLabel(parent) {
+        draw();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            draw();
+    }
+
+private:
+    void draw() {
+        setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), scaledPixels(36),
+                               palette().color(QPalette::WindowText), devicePixelRatioF()));
+    }
+};
+
+QWidget* sectionHeader(const QString& title, QWidget* parent) {
+    auto* header = new QLabel(title, parent);
+    QFont font = header->font();
+    font.setBold(true);
+    header->setFont(font);
+    header->setContentsMargins(0, scaledPixels(10), 0, scaledPixels(2));
+    return header;
+}
+
+// Empties a section's rows before they are drawn again.
+void clear(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+void addRows(QVBoxLayout* layout, const QList<Row>& rows, QWidget* parent) {
+    for (const Row& row : rows)
+        layout->addWidget(new DiagnosticRow(row, parent));
+}
+
+QString timeOfDay(const QDateTime& instant) {
+    return DateTexts::current().timeOfDay(instant);
+}
+
+} // namespace
+
+DiagnosticRow::DiagnosticRow(const Row& row, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("diagnostics.row.") + row.label);
+    setAccessibleName(row.label);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, scaledPixels(3), 0, scaledPixels(3));
+    auto* label = selectable(new QLabel(row.label, this));
+    label->setObjectName(QStringLiteral("diagnostics.label"));
+    layout->addWidget(label, 0, Qt::AlignTop);
+    layout->addStretch(1);
+    auto* trailing = new QVBoxLayout;
+    trailing->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(6);
+    line->addStretch(1);
+    if (row.signal != Signal::neutral)
+        line->addWidget(new SignalMark(row.signal, this), 0, Qt::AlignVCenter);
+    auto* value = selectable(new QLabel(row.value, this));
+    value->setObjectName(QStringLiteral("diagnostics.value"));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long value (the migrations of a new store) wraps within the window rather than widening it.
+    value->setWordWrap(true);
+    if (row.style == Style::monospaced)
+        value->setFont(monospaced(font()));
+    line->addWidget(value, 0, Qt::AlignVCenter);
+    trailing->addLayout(line);
+    if (row.detail) {
+        auto* detail = selectable(new ThemedLabel(*row.detail, secondary, this));
+        detail->setObjectName(QStringLiteral("diagnostics.detail"));
+        detail->setFont(calloutFont(font()));
+        detail->setWordWrap(true);
+        detail->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        trailing->addWidget(detail);
+    }
+    layout->addLayout(trailing, 3);
+}
+
+ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, LaunchCadence cadence, UpdateChecker checker,
+                       QWidget* parent)
+    : QWidget(parent)
+    , m_report(std::move(report))
+    , m_model(&model)
+    , m_cadence(std::move(cadence))
+    , m_checker(std::move(checker)) {
+    setObjectName(QStringLiteral("diagnostics.report"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(scaledPixels(20), scaledPixels(10), scaledPixels(20), scaledPixels(16));
+    column->setSpacing(0);
+    scroll->setWidget(content);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    const auto section = [&](const QString& title) {
+        column->addWidget(sectionHeader(title, content));
+        auto* rows = new QVBoxLayout;
+        rows->setSpacing(0);
+        column->addLayout(rows);
+        return rows;
+    };
+    addRows(section(QStringLiteral("App Group")), DiagnosticRows::appGroup(m_report.container), content);
+    addRows(section(QStringLiteral("Database")), DiagnosticRows::database(m_report.database), content);
+    addRows(section(QStringLiteral("Migrations")), {DiagnosticRows::migration(m_report.migration)}, content);
+    QVBoxLayout* tables = section(QStringLiteral("Tables"));
+    if (const std::optional<Row> none = DiagnosticRows::tablesFound(m_report.database.tables)) {
+        addRows(tables, {*none}, content);
+    } else {
+        for (const QString& name : m_report.database.tables) {
+            auto* table = selectable(new ThemedLabel(name, secondary, content));
+            table->setObjectName(name);
+            table->setFont(monospaced(font()));
+            tables->addWidget(table);
+        }
+    }
+    addRows(section(QStringLiteral("Quit cadence")), DiagnosticRows::quitCadence(m_cadence, now), content);
+    m_updates = section(QStringLiteral("Updates"));
+    m_notification = section(QStringLiteral("Cross-process notification"));
+
+    auto* buttons = new QHBoxLayout;
+    auto* post = new QPushButton(QStringLiteral("Post change notification"), content);
+    post->setObjectName(QStringLiteral("diagnostics.post"));
+    auto* reload = new QPushButton(QStringLiteral("Reload"), content);
+    reload->setObjectName(QStringLiteral("diagnostics.reload"));
+    buttons->addWidget(post);
+    buttons->addStretch(1);
+    buttons->addWidget(reload);
+    column->addSpacing(scaledPixels(6));
+    column->addLayout(buttons);
+    auto* hint = selectable(new ThemedLabel(DiagnosticRows::probeHint, secondary, content));
+    hint->setObjectName(QStringLiteral("diagnostics.hint"));
+    hint->setFont(calloutFont(font()));
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    column->addStretch(1);
+
+    connect(post, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->services().notifier.post();
+    });
+    connect(reload, &QPushButton::clicked, this, [this] {
+        if (!m_model)
+            return;
+        postTask(m_model, [model = m_model]() -> QCoro::Task<> {
+            if (model)
+                co_await model->load();
+        });
+    });
+    for (auto signal : {&DiagnosticsModel::notificationsReceivedChanged, &DiagnosticsModel::lastNotificationAtChanged,
+                        &DiagnosticsModel::observationChanged})
+        connect(&model, signal, this, &ReportView::showNotification);
+    showUpdates();
+    showNotification();
+    postTask(this, [self = QPointer<ReportView>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->checkForUpdates();
+    });
+}
+
+QCoro::Task<> ReportView::checkForUpdates() {
+    QPointer<ReportView> self(this);
+    const UpdateChecker checker = m_checker;
+    auto checking = checker.check(UpdateChecker::runningBuild(), QDateTime::currentDateTimeUtc());
+    const Appcast::Verdict verdict = co_await std::move(checking);
+    if (!self)
+        co_return;
+    self->m_verdict = verdict;
+    self->showUpdates();
+}
+
+void ReportView::showUpdates() {
+    clear(m_updates);
+    addRows(m_updates,
+            DiagnosticRows::updates(UpdateChecker::feedURL(),
+                                    BundleInfo::main().text(QString::fromLatin1(BundleInfo::buildKey)), m_verdict,
+                                    m_checker.lastSuccessfulCheck(), QDateTime::currentDateTimeUtc()),
+            m_updates->parentWidget());
+}
+
+void ReportView::showNotification() {
+    if (!m_model)
+        return;
+    clear(m_notification);
+    addRows(m_notification,
+            DiagnosticRows::notification(m_report.notificationName, m_model->isObserving(),
+                                         m_model->notificationsReceived(), m_model->lastNotificationAt(), &timeOfDay),
+            m_notification->parentWidget());
+}
+
+DiagnosticsView::DiagnosticsView(DiagnosticsModel& model, UpdateChecker checker, QWidget* parent)
+    : QWidget(parent)
+    , m_model(&model)
+    , m_checker(std::move(checker))
+    , m_pages(new QStackedLayout(this))
+    , m_loading(new QWidget(this))
+    , m_failure(new QWidget(this)) {
+    setObjectName(QStringLiteral("diagnostics.view"));
+    setMinimumSize(scaledPixels(640), scaledPixels(520));
+
+    auto* loading = new QVBoxLayout(m_loading);
+    loading->addStretch(1);
+    auto* progress = new QProgressBar(m_loading);
+    progress->setRange(0, 0);
+    progress->setMaximumWidth(scaledPixels(160));
+    progress->setTextVisible(false);
+    loading->addWidget(progress, 0, Qt::AlignHCenter);
+    auto* opening = new QLabel(QStringLiteral("Opening the shared database…"), m_loading);
+    opening->setObjectName(QStringLiteral("diagnostics.loading"));
+    loading->addWidget(opening, 0, Qt::AlignHCenter);
+    loading->addStretch(1);
+    m_pages->addWidget(m_loading);
+
+    auto* failure = new QVBoxLayout(m_failure);
+    failure->addStretch(1);
+    failure->addWidget(new FailureSign(m_failure), 0, Qt::AlignHCenter);
+    auto* title = new QLabel(QStringLiteral("Could not open the shared database"), m_failure);
+    title->setObjectName(QStringLiteral("diagnostics.failureTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    failure->addWidget(title, 0, Qt::AlignHCenter);
+    m_failureMessage = selectable(new QLabel(m_failure));
+    m_failureMessage->setObjectName(QStringLiteral("diagnostics.failureMessage"));
+    m_failureMessage->setWordWrap(true);
+    m_failureMessage->setAlignment(Qt::AlignHCenter);
+    failure->addWidget(m_failureMessage);
+    auto* retry = new QPushButton(QStringLiteral("Try again"), m_failure);
+    retry->setObjectName(QStringLiteral("diagnostics.tryAgain"));
+    failure->addWidget(retry, 0, Qt::AlignHCenter);
+    failure->addStretch(1);
+    m_pages->addWidget(m_failure);
+    connect(retry, &QPushButton::clicked, this, &DiagnosticsView::startLoad);
+
+    connect(&model, &DiagnosticsModel::stateChanged, this, &DiagnosticsView::showState);
+    showState();
+}
+
+void DiagnosticsView::startLoad() {
+    postTask(this, [model = m_model]() -> QCoro::Task<> {
+        if (model)
+            co_await model->load();
+    });
+}
+
+void DiagnosticsView::showState() {
+    if (!m_model)
+        return;
+    const DiagnosticsModel::State& state = m_model->state();
+    if (m_report && state.kind != DiagnosticsModel::State::Kind::ready) {
+        m_pages->removeWidget(m_report);
+        m_report->deleteLater();
+        m_report = nullptr;
+    }
+    switch (state.kind) {
+    case DiagnosticsModel::State::Kind::loading:
+        m_pages->setCurrentWidget(m_loading);
+        break;
+    case DiagnosticsModel::State::Kind::failed:
+        m_failureMessage->setText(state.failure);
+        m_pages->setCurrentWidget(m_failure);
+        break;
+    case DiagnosticsModel::State::Kind::ready:
+        if (m_report) {
+            m_pages->removeWidget(m_report);
+            m_report->deleteLater();
+        }
+        m_report = new ReportView(*state.report, *m_model, LaunchCadence::standard(), m_checker, this);
+        m_pages->addWidget(m_report);
+        m_pages->setCurrentWidget(m_report);
+        break;
+    }
+}
+
+} // namespace tolvan

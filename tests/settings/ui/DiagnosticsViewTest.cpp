@@ -1,0 +1,133 @@
+#include "settings/ui/DiagnosticsView.h"
+#include "base/VirtualClock.h"
+#include "board_views/ui/ThemedLabel.h"
+#include "platform/BundleInfo.h"
+#include "settings/DiagnosticsModel.h"
+#include "support/DatabaseFixture.h"
+#include "support/LocalHttpsServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tolvan::test {
+namespace {
+
+using Response = LocalHttpsServer::Response;
+
+class DiagnosticsViewTest : public testing::Test {
+protected:
+    void SetUp() override { HttpsFetch::setExtraTrustedCertificateForTesting(LocalHttpsServer::certificate()); }
+    void TearDown() override {
+        HttpsFetch::setExtraTrustedCertificateForTesting(std::nullopt);
+        QApplication::setPalette(QPalette());
+    }
+    TolvanServices services() {
+        AppGroupContainer container{u"K8TQ2MW5RD.group.io.quorvast.Tolvan"_qs, QUrl::fromLocalFile(homeDirectory()),
+                                    AppGroupContainer::Route::entitlement};
+        return TolvanServices{container, database, notifier, MigrationOutcome{11, 11, {}}};
+    }
+    // The standard checker over the test's defaults, its feed from the local server.
+    UpdateChecker checker() {
+        UpdateChecker made = UpdateChecker::standard();
+        made.defaults = Defaults(defaultsPath);
+        made.transport = [port = server.port()](QUrl url) {
+            url.setPort(port);
+            return UpdateChecker::fetchFeed(url);
+        };
+        return made;
+    }
+    static QString value(QWidget& view, const QString& label) {
+        auto* row = view.findChild<QWidget*>(u"diagnostics.row."_qs + label);
+        if (!row)
+            return QString();
+        return row->findChild<QLabel*>(u"diagnostics.value"_qs)->text();
+    }
+    void save(QWidget& view, const QString& state) {
+        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+            QApplication::setPalette(boardPalette(appearance));
+            QApplication::processEvents();
+            const QString path = screenshotDirectory() + u"/diagnostics-"_qs + state + u"-"_qs +
+                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
+            EXPECT_TRUE(view.grab().save(path));
+        }
+        QApplication::setPalette(QPalette());
+    }
+
+    DatabaseChangeNotifier notifier = uniqueNotifier();
+    std::shared_ptr<Database> database = makeMigratedDatabase();
+    VirtualClock clock;
+    LocalHttpsServer server;
+    QString defaultsPath = QDir(makeTempDirectory(u"diagnostics"_qs)).filePath(u"defaults.json"_qs);
+};
+
+TEST_F(DiagnosticsViewTest, theReportShowsItsSectionsChecksTheFeedAndCountsThePostedNotice) {
+    // The feed answers slowly enough that "checking…" is seen first.
+    server.answer(u"/appcast.xml"_qs,
+                  Response{200, R"(<rss><channel><item><enclosure sparkle:version="1"/></item></channel></rss>)"});
+    DiagnosticsModel model(services(), clock);
+    DiagnosticsView view(model, checker());
+    view.resize(760, 900);
+    view.show();
+    EXPECT_TRUE(view.findChild<QLabel*>(u"diagnostics.loading"_qs)->isVisible());
+    save(view, u"loading"_qs);
+    view.startLoad();
+    ASSERT_TRUE(waitUntil([&] { return view.report() != nullptr; }));
+    ReportView& report = *view.report();
+    EXPECT_EQ(value(report, u"Result"_qs), u"checking…"_qs);
+    EXPECT_EQ(value(report, u"Journal mode"_qs).toLower(), u"wal"_qs);
+    EXPECT_EQ(value(report, u"Applied now"_qs), u"none — already at version 11"_qs);
+    EXPECT_EQ(value(report, u"Observer"_qs), u"registered"_qs);
+    EXPECT_EQ(value(report, u"Received here"_qs), u"0"_qs);
+    EXPECT_NE(report.findChild<QLabel*>(u"cards"_qs), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return value(*view.report(), u"Result"_qs) == u"up to date"_qs; }));
+
+    clock.set(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
+    view.report()->findChild<QPushButton*>(u"diagnostics.post"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return model.notificationsReceived() == 1; }));
+    EXPECT_TRUE(value(*view.report(), u"Received here"_qs).startsWith(u"1 (last at "_qs));
+    save(view, u"ready"_qs);
+
+    // Reload: through loading to a new report whose check starts again.
+    view.report()->findChild<QPushButton*>(u"diagnostics.reload"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return view.report() && value(*view.report(), u"Result"_qs) == u"checking…"_qs; }));
+    EXPECT_EQ(model.notificationsReceived(), 1);
+}
+
+TEST_F(DiagnosticsViewTest, aGoneFeedCouldNotTellAndAFailedLoadOffersTryAgain) {
+    DiagnosticsModel model(services(), clock);
+    UpdateChecker offline = checker();
+    offline.transport = [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+    DiagnosticsView view(model, offline);
+    view.resize(760, 600);
+    view.show();
+    view.startLoad();
+    ASSERT_TRUE(waitUntil([&] {
+        return view.report() &&
+               value(*view.report(), u"Result"_qs) == u"could not tell (offline, or the feed did not parse)"_qs;
+    }));
+    EXPECT_TRUE(Defaults(defaultsPath).dictionaryRepresentation().isEmpty());
+
+    // A model without its database fails with its text.
+    TolvanServices broken = services();
+    broken.database.reset();
+    DiagnosticsModel failing(broken, clock);
+    DiagnosticsView failed(failing, offline);
+    failed.resize(760, 600);
+    failed.show();
+    failed.startLoad();
+    ASSERT_TRUE(waitUntil([&] { return failing.state().kind == DiagnosticsModel::State::Kind::failed; }));
+    auto* message = failed.findChild<QLabel*>(u"diagnostics.failureMessage"_qs);
+    EXPECT_EQ(message->text(), failing.state().failure);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(failed.findChild<QLabel*>(u"diagnostics.failureTitle"_qs)->text(),
+              u"Could not open the shared database"_qs);
+    save(failed, u"failed"_qs);
+}
+
+} // namespace
+} // namespace tolvan::test
