@@ -1,5 +1,7 @@
 #include "base/NaturalOrder.h"
 
+#include <algorithm>
+
 #include <QChar>
 #include <QList>
 
@@ -28,6 +30,15 @@ char32_t comparable(char32_t c) {
 } // namespace
 
 NaturalOrder::Key NaturalOrder::key(QStringView name) {
+    // ASCII alone is already composed, and its full case folding is its lower case.
+    if (std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        Key key(static_cast<size_t>(name.size()), U'\0');
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const char16_t c = name[i].unicode();
+            key[static_cast<size_t>(i)] = c >= u'A' && c <= u'Z' ? char32_t(c - u'A' + u'a') : char32_t(c);
+        }
+        return key;
+    }
     const QString composed = name.toString().normalized(QString::NormalizationForm_C);
     // Full case folding ("ß" folds to "ss"), which QString::toCaseFolded does not do.
     QString folded(composed.size() + 8, Qt::Uninitialized);

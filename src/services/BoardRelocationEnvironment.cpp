@@ -147,14 +147,12 @@ SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
 
     struct statx status {};
     if (readItem(AT_FDCWD, native, native.constData(), status) != 0) {
-        m_isLink.insert(path, false);
         return facts; // the kind facts are all false: unclassified, or unreadable first
     }
     facts.isSystemOwned = ownerOf(native, status) == 0 && FileAttributeFaults::processUser() != 0;
     facts.isSymbolicLink = S_ISLNK(status.stx_mode);
     facts.isRegularFile = S_ISREG(status.stx_mode);
     facts.isDirectory = S_ISDIR(status.stx_mode);
-    m_isLink.insert(path, facts.isSymbolicLink);
     // This platform has no Finder aliases and no cloud items that are not downloaded.
     facts.isAliasFile = false;
     facts.isDataless = false;
@@ -225,26 +223,25 @@ bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
         if (!m_destinationPrefix.endsWith(u'/'))
             m_destinationPrefix += u'/';
     }
-    // The source's comparison path: the links of its folder resolved (remembered per folder), and its own last
-    // component too when it is a link.
+    // The source's comparison path: the links in the path of its folder resolved (remembered per folder). The item's
+    // own name is kept as it is: a link is judged where it lies, and links never get this far in a plan.
     const QString path = cleanedPath(source.toLocalFile());
-    const auto link = m_isLink.constFind(path);
-    const bool mayBeLink = link == m_isLink.constEnd() || *link;
-    QString comparison;
-    QString parent;
-    if (mayBeLink) {
-        comparison = resolvedPath(path);
-        parent = paths::parent(comparison);
-    } else {
-        parent = paths::parent(path);
-        comparison = paths::child(sourceFolder(parent).comparisonPath, paths::lastComponent(path));
-    }
-    const Folder& sourceParent = sourceFolder(parent);
-
+    const Folder& sourceParent = sourceFolder(paths::parent(path));
+    const QString comparison = paths::child(sourceParent.comparisonPath, paths::lastComponent(path));
     if (m_destinationFolder->identity && sourceParent.identity &&
         FolderIdentity::sameFolder(*m_destinationFolder->identity, *sourceParent.identity))
         return true;
 
+    // Lower-cased on both sides; for ASCII text a case-blind comparison is the same test without a copy.
+    const auto isAscii = [](QStringView text) {
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return false;
+        }
+        return true;
+    };
+    if (isAscii(comparison) && isAscii(m_destinationPrefix))
+        return comparison.startsWith(m_destinationPrefix, Qt::CaseInsensitive);
     return comparison.toLower().startsWith(m_destinationPrefix);
 }
 
@@ -306,7 +303,7 @@ RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, 
     } catch (...) {
         return RelocationDecision::refuse(R::containmentUnknown);
     }
-    const QString name = paths::lastComponent(facts.url);
+    const QString name = facts.url.fileName(QUrl::FullyDecoded);
     const QString key = relocationNameKey(name);
     if (!takenKeys.contains(key)) {
         takenKeys.insert(key);

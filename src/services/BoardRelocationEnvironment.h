@@ -46,7 +46,6 @@ private:
     mutable std::optional<Folder> m_destinationFolder;
     mutable QString m_destinationPrefix; // its comparison path lower-cased, ending in "/"
     mutable QHash<QString, Folder> m_sourceFolders;
-    mutable QHash<QString, bool> m_isLink; // by source path, from the facts already gathered
 };
 
 } // namespace tolvan

@@ -6,6 +6,9 @@
 #include "folders/SecurityScopedBookmark.h"
 #include "services/RelocationError.h"
 
+#include <QRandomGenerator>
+#include <QUuid>
+
 #include <array>
 
 namespace tolvan {
@@ -18,6 +21,17 @@ constexpr std::array<const char*, 6> kStageRawValues = {
 
 QUrl childUrl(const QUrl& folder, const QString& name) {
     return fileUrl(paths::child(paths::withoutTrailingSlashes(folder.toLocalFile()), name));
+}
+
+// A fresh UUID (version 4) in its upper-case text form, drawn from the process's seeded generator: a staging name
+// needs to be unique, not secret, and this costs no system call per item.
+QString newStagingIdentifier() {
+    std::array<quint32, 4> words{};
+    QRandomGenerator::global()->fillRange(words.data(), words.size());
+    QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
+    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toUpper();
 }
 
 bool isFileExists(const std::exception_ptr& error) {
@@ -108,7 +122,7 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
     }
 
     const QUrl staging =
-        childUrl(m_destination, QStringView(relocationStagingPrefix).toString() + text::newIdentifier());
+        childUrl(m_destination, QStringView(relocationStagingPrefix).toString() + newStagingIdentifier());
     try {
         m_operations.coordinatedRead(source, [&](const QUrl& url) { m_operations.copyItem(url, staging); });
     } catch (...) {

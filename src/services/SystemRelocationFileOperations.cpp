@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -175,10 +176,31 @@ void copyUserAttributes(int from, int to) {
     }
 }
 
-// Permission bits (never set-user-ID, set-group-ID or sticky), times and the user's attributes.
-void copyMetadata(int from, int to, const struct stat& status) {
+// The process's file mode creation mask, read once without changing it.
+mode_t creationMask() {
+    static const mode_t mask = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("Umask:")) {
+                    bool ok = false;
+                    const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                    if (ok)
+                        return mode_t(value & 0777);
+                }
+            }
+        }
+        return mode_t(0777); // unknown: every bit is set again afterwards
+    }();
+    return mask;
+}
+
+// Permission bits (never set-user-ID, set-group-ID or sticky), times and the user's attributes. `createdMode` is
+// the mode the target was created with (before the creation mask), when it was.
+void copyMetadata(int from, int to, const struct stat& status, std::optional<mode_t> createdMode = std::nullopt) {
     copyUserAttributes(from, to);
-    if (::fchmod(to, status.st_mode & 0777) != 0)
+    const mode_t wanted = status.st_mode & 0777;
+    if ((!createdMode || *createdMode != wanted || (wanted & creationMask()) != 0) && ::fchmod(to, wanted) != 0)
         throwErrno(errno);
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (::futimens(to, times) != 0)
@@ -201,11 +223,14 @@ void copyOpenFile(const FileDescriptor& in, const struct stat& status, int toDir
                   const char* toName) {
     if (!S_ISREG(status.st_mode))
         throwErrno(EINVAL);
-    FileDescriptor out(::openat(toDirectory, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Created with its final permission bits (owner-writable while it is written), so that most copies need no
+    // change of mode afterwards.
+    const mode_t mode = (status.st_mode & 0777) | S_IWUSR | S_IRUSR;
+    FileDescriptor out(::openat(toDirectory, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.isOpen())
         throwCreateError(errno, toPath);
     copyBytes(in.get(), out.get());
-    copyMetadata(in.get(), out.get(), status);
+    copyMetadata(in.get(), out.get(), status, mode);
     if (::close(out.release()) != 0)
         throwErrno(errno);
 }

@@ -3,6 +3,7 @@
 #include "base/Completion.h"
 #include "desktops/DesktopIdentityMigration.h"
 #include "folders/NewCardLocationSettings.h"
+#include "services/ServicesApp.h"
 #include "shell/ModelGraph.h"
 #include "shell/WindowRegistry.h"
 #include "store/TolvanServices.h"
@@ -27,7 +28,7 @@ class X11Connection;
 // The owner of the app's model graph. start() opens the shared store in the App Group container and builds the
 // graph (ModelGraph) over it; once it is built the app is ready, and until then the windows show the start-up state.
 // The settings made at launch (focus) and the clock outlive every graph.
-class AppModel : public QObject {
+class AppModel : public QObject, public ServicesApp {
     Q_OBJECT
 public:
     // What the board window shows: the start-up is running, it failed (with the error's own text), or it is done.
@@ -62,7 +63,7 @@ public:
 
     // Runs the start-up once at a time: a call while one runs waits for it; after a success it returns at once;
     // after a failure it runs the whole sequence again. Never throws.
-    QCoro::Task<> start();
+    QCoro::Task<> start() override;
     // Releases the whole graph an earlier start left behind (models first, then the store), then starts again (the
     // failure view's "Try again").
     QCoro::Task<> retry();
@@ -79,7 +80,10 @@ public:
     WindowRegistry& windows() { return m_windows; }
     // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
     // The user time, when known, is the X server time of the action that asked (a second launch's startup id).
-    void showBoardWindow(std::uint32_t userTime = 0);
+    void showBoardWindow(std::uint32_t userTime = 0) override;
+    // The board of the built graph; null before a successful start-up.
+    BoardModel* board() const override { return m_graph ? &m_graph->board() : nullptr; }
+    QObject* lifetime() override { return this; }
     // What the status item's click and the global hot key do: close the switcher when its panel is visible, else
     // open it. Until there is a switcher it brings the board window forward.
     void toggleSwitcher();

@@ -1,6 +1,7 @@
 #include "shell/SingleInstance.h"
 
 #include "platform/RuntimeFolder.h"
+#include <QPointer>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,8 +19,6 @@
 namespace tolvan {
 
 namespace {
-
-constexpr qint64 longestRequest = 64 * 1024;
 
 QString lockPath(const QString& directory) {
     return directory + QStringLiteral("/instance.lock");
@@ -46,6 +45,7 @@ QString SingleInstance::runtimeDirectory() {
 
 SingleInstance::Claim SingleInstance::claim(const QByteArray& request, int timeoutMs) {
     m_failure.clear();
+    m_answer.clear();
     const QString directory = runtimeDirectory();
     if (directory.isEmpty()) {
         m_failure = QStringLiteral("The runtime folder for Tolvan is not private to this user.");
@@ -74,11 +74,15 @@ SingleInstance::Claim SingleInstance::claim(const QByteArray& request, int timeo
         socket.connectToServer(socketPath(directory));
         if (socket.waitForConnected(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())))) {
             socket.write(request + '\n');
-            socket.flush();
+            while (socket.bytesToWrite() > 0 && socket.state() == QLocalSocket::ConnectedState &&
+                   !deadline.hasExpired())
+                socket.waitForBytesWritten(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
             while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
                 socket.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-            if (socket.canReadLine() && socket.readLine().trimmed() == "ok")
+            if (socket.canReadLine()) {
+                m_answer = socket.readLine().trimmed();
                 return Claim::handedOver;
+            }
             break;
         }
         QThread::msleep(50);
@@ -102,15 +106,37 @@ void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            while (socket->canReadLine()) {
+            if (socket->property("refused").toBool()) {
+                socket->readAll();
+                return;
+            }
+            QPointer<QLocalSocket> guard(socket);
+            while (guard && socket->canReadLine()) {
                 const QByteArray line = socket->readLine().trimmed();
-                socket->write("ok\n");
+                // Answered after the request's checks, so that a refusal reaches the sender.
+                const QByteArray answer = line.size() > longestRequest ? oversizedAnswer()
+                                          : m_handler                  ? m_handler(line)
+                                                                       : QByteArrayLiteral("ok");
+                if (line.size() > longestRequest) {
+                    socket->write(answer + '\n');
+                    socket->flush();
+                    continue;
+                }
+                if (!guard)
+                    return;
+                socket->write(answer + '\n');
                 socket->flush();
                 emit requestReceived(line);
             }
-            // A sender that never ends its line is not allowed to grow the buffer without bound.
-            if (socket->bytesAvailable() > longestRequest)
-                socket->abort();
+            // A sender that never ends its line is not allowed to grow the buffer without bound: a request beyond
+            // the bound is answered as an unreadable selection.
+            if (guard && socket->bytesAvailable() > longestRequest) {
+                socket->setProperty("refused", true);
+                socket->write(oversizedAnswer() + '\n');
+                socket->flush();
+                socket->disconnectFromServer();
+                socket->readAll();
+            }
         });
     }
 }

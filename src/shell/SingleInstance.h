@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QLocalServer;
 
@@ -51,6 +52,16 @@ public:
 
     // Takes the lock, or hands the request over; waits at most timeoutMs for the first process's answer.
     Claim claim(const QByteArray& request, int timeoutMs = 3000);
+    // After a hand-over: the first process's answer line, "ok" or its refusal of the request.
+    const QByteArray& answer() const { return m_answer; }
+
+    // Answers each received request line after its checks ("ok" or the refusal); without a handler every request
+    // is answered "ok". requestReceived is emitted either way, after the handler.
+    using RequestHandler = std::function<QByteArray(const QByteArray& request)>;
+    void setRequestHandler(RequestHandler handler) { m_handler = std::move(handler); }
+    // The longest request line read; a longer one is answered with this refusal and its socket closed.
+    static constexpr qint64 longestRequest = 8 * 1024 * 1024;
+    static QByteArray oversizedAnswer() { return QByteArrayLiteral("Tolvan could not read the selection."); }
     // Why the last claim failed.
     const QString& failure() const { return m_failure; }
 
@@ -65,6 +76,8 @@ private:
     int m_lockFd = -1;
     QLocalServer* m_server = nullptr;
     QString m_failure;
+    QByteArray m_answer;
+    RequestHandler m_handler;
 };
 
 } // namespace tolvan

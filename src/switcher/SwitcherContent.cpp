@@ -96,7 +96,19 @@ namespace SwitcherContent {
 QList<WorkspaceRow> rows(const QStringList& spaceUUIDs, const std::optional<QString>& currentSpaceUUID,
                          const QHash<QString, QString>& cardBySpace, const QList<Card>& cards,
                          const QList<Project>& projects, const std::optional<QString>& timingCardID, bool showsNames) {
-    const QHash<QString, const Card*> cardsByID = byID(cards);
+    // Only the bound cards are looked up: the card map holds those, found in one walk (the first occurrence wins).
+    QHash<QString, const Card*> cardsByID;
+    cardsByID.reserve(cardBySpace.size());
+    for (const QString& id : cardBySpace)
+        cardsByID.insert(id, nullptr);
+    qsizetype missing = cardsByID.size();
+    for (auto it = cards.cbegin(); it != cards.cend() && missing > 0; ++it) {
+        const auto wanted = cardsByID.find(it->id);
+        if (wanted != cardsByID.end() && !*wanted) {
+            *wanted = &*it;
+            --missing;
+        }
+    }
     const QHash<QString, const Project*> projectsByID = byID(projects);
     QList<WorkspaceRow> rows;
     rows.reserve(spaceUUIDs.size());
@@ -109,8 +121,12 @@ QList<WorkspaceRow> rows(const QStringList& spaceUUIDs, const std::optional<QStr
         const Project* project = card && card->projectID ? projectsByID.value(*card->projectID, nullptr) : nullptr;
         if (card && showsNames)
             row.cardName = shownName(*card);
-        row.label = row.cardName ? text::graphemePrefix(*row.cardName, labelLength)
-                                 : QStringLiteral("Desktop ") + QString::number(index + 1);
+        // A name of at most 40 code units has at most 40 characters: only a longer one is cut.
+        if (row.cardName)
+            row.label =
+                row.cardName->size() <= labelLength ? *row.cardName : text::graphemePrefix(*row.cardName, labelLength);
+        else
+            row.label = QStringLiteral("Desktop ") + QString::number(index + 1);
         row.isCurrent = currentSpaceUUID && *currentSpaceUUID == space;
         row.isTiming = card && timingCardID && *timingCardID == card->id;
         if (project)

@@ -159,6 +159,11 @@ TEST_F(RelocationRunning, aMismatchedCopyThatCannotBeRemovedIsNamedInTheReason) 
     const QList<RelocationOutcome> outcomes = send({u"Sources/x.txt"_qs});
 
     ASSERT_EQ(stagingLeft().size(), 1);
+    EXPECT_TRUE(QRegularExpression(
+                    u"^\\.tolvan-staging-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"_qs)
+                    .match(stagingLeft()[0])
+                    .hasMatch())
+        << qPrintable(stagingLeft()[0]);
     EXPECT_EQ(outcomes[0].result,
               Result::failed(Stage::verifying, u"copied 3 bytes, expected 7; a staged copy could not be removed and "
                                                u"remains at "_qs +

@@ -58,8 +58,13 @@ TEST_F(InstallTest, putsTheProgramsTheirDesktopFilesAndTheIconAndNothingElse) {
     files.sort();
     EXPECT_EQ(files, (QStringList{u"bin/tolvan"_qs, u"bin/tolvan-finder-sync"_qs,
                                   u"etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs,
+                                  u"share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
+                                  u"share/applications/io.quorvast.Tolvan.SendToCard.desktop"_qs,
                                   u"share/applications/io.quorvast.Tolvan.desktop"_qs,
-                                  u"share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs}));
+                                  u"share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs,
+                                  u"share/kio/servicemenus/io.quorvast.Tolvan.servicemenu.desktop"_qs,
+                                  u"share/nemo/actions/tolvan-add-to-board.nemo_action"_qs,
+                                  u"share/nemo/actions/tolvan-send-to-card.nemo_action"_qs}));
     EXPECT_TRUE(QFileInfo(*prefix + u"/bin/tolvan"_qs).isExecutable());
     EXPECT_TRUE(QFileInfo(*prefix + u"/bin/tolvan-finder-sync"_qs).isExecutable());
     // The installed icon is the drawing itself.
@@ -96,11 +101,54 @@ TEST_F(InstallTest, desktopFileValidateAcceptsBothDesktopFiles) {
     const QString validate = QStandardPaths::findExecutable(u"desktop-file-validate"_qs);
     if (validate.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/install-deps installs desktop-file-utils)";
-    for (const QString& file : {desktopFile(), autostartFile()}) {
+    for (const QString& file :
+         {desktopFile(), autostartFile(), *prefix + u"/share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
+          *prefix + u"/share/applications/io.quorvast.Tolvan.SendToCard.desktop"_qs}) {
         const ProcessRun checked = run(validate, {file});
         EXPECT_EQ(checked.exitCode, 0) << checked.output.toStdString();
         EXPECT_EQ(checked.output.trimmed(), QString()) << "hints or warnings: " << checked.output.toStdString();
     }
+}
+
+TEST_F(InstallTest, theFileManagerEntriesCallTheTwoEntriesOfTheProgram) {
+    ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
+    struct Entry {
+        QString file;
+        QString group;
+        QString name;
+        QString exec;
+    };
+    const QString apps = *prefix + u"/share/applications/"_qs;
+    const QString kde = *prefix + u"/share/kio/servicemenus/io.quorvast.Tolvan.servicemenu.desktop"_qs;
+    const QString nemo = *prefix + u"/share/nemo/actions/"_qs;
+    for (const Entry& e : {
+             Entry{apps + u"io.quorvast.Tolvan.AddToBoard.desktop"_qs, u"Desktop Entry"_qs, u"Add to Tolvan Board"_qs,
+                   u"tolvan --add-to-board %F"_qs},
+             Entry{apps + u"io.quorvast.Tolvan.SendToCard.desktop"_qs, u"Desktop Entry"_qs,
+                   u"Send to Tolvan Card\u2026"_qs, u"tolvan --send-to-folder %F"_qs},
+             Entry{kde, u"Desktop Action addToTolvanBoard"_qs, u"Add to Tolvan Board"_qs,
+                   u"tolvan --add-to-board %F"_qs},
+             Entry{kde, u"Desktop Action sendToTolvanCard"_qs, u"Send to Tolvan Card\u2026"_qs,
+                   u"tolvan --send-to-folder %F"_qs},
+             Entry{nemo + u"tolvan-add-to-board.nemo_action"_qs, u"Nemo Action"_qs, u"Add to Tolvan Board"_qs,
+                   u"tolvan --add-to-board %F"_qs},
+             Entry{nemo + u"tolvan-send-to-card.nemo_action"_qs, u"Nemo Action"_qs, u"Send to Tolvan Card\u2026"_qs,
+                   u"tolvan --send-to-folder %F"_qs},
+         }) {
+        QFile file(e.file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << e.file.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype group = text.indexOf(u'[' + e.group + u']');
+        ASSERT_GE(group, 0) << e.file.toStdString();
+        const QString section = text.mid(group).section(u"\n["_qs, 0, 0);
+        EXPECT_TRUE(section.contains(u"\nName="_qs + e.name + u'\n')) << e.file.toStdString();
+        EXPECT_TRUE(section.contains(u"\nExec="_qs + e.exec + u'\n')) << e.file.toStdString();
+    }
+    QFile add(apps + u"io.quorvast.Tolvan.AddToBoard.desktop"_qs);
+    ASSERT_TRUE(add.open(QIODevice::ReadOnly));
+    const QByteArray entry = add.readAll();
+    EXPECT_TRUE(entry.contains("\nNoDisplay=true\n"));
+    EXPECT_TRUE(entry.contains("\nMimeType=inode/directory;\n"));
 }
 
 } // namespace

@@ -79,6 +79,37 @@ TEST_F(SingleInstanceTest, aLaterLaunchHandsItsRequestToTheFirstAndTheFirstIsTol
     EXPECT_EQ(requests.front().front().toByteArray(), SingleInstance::showBoardRequest());
 }
 
+TEST_F(SingleInstanceTest, theAnswerComesAfterTheHandlersChecksAndAnOversizedRequestIsRefused) {
+    SingleInstance first;
+    ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
+    first.setRequestHandler([](const QByteArray& line) {
+        return line.startsWith("add-to-board") ? QByteArrayLiteral("Tolvan tracks folders, not files.") : "ok";
+    });
+    const auto handOver = [](const QByteArray& request) {
+        return std::async(std::launch::async, [request] {
+            SingleInstance later;
+            const SingleInstance::Claim claim = later.claim(request, 10000);
+            return std::make_pair(claim, later.answer());
+        });
+    };
+    const auto settle = [](auto& future) {
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000));
+        return future.get();
+    };
+    auto refused = handOver("add-to-board - file%3A%2F%2F%2Fa.txt");
+    EXPECT_EQ(settle(refused), std::make_pair(SingleInstance::Claim::handedOver,
+                                              QByteArrayLiteral("Tolvan tracks folders, not files.")));
+    // A large selection within the bound is read whole.
+    QSignalSpy requests(&first, &SingleInstance::requestReceived);
+    auto large = handOver("send-to-folder - " + QByteArray(1024 * 1024, 'x'));
+    EXPECT_EQ(settle(large).second, "ok");
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.front().front().toByteArray().size(), 17 + 1024 * 1024);
+    auto oversized = handOver("send-to-folder - " + QByteArray(SingleInstance::longestRequest + 10, 'x'));
+    EXPECT_EQ(settle(oversized).second, SingleInstance::oversizedAnswer());
+}
+
 // A request line: the verb, the startup-notification id or "-", then the items, each percent-encoded, one blank
 // apart; the id's time is what the first instance activates its window with.
 TEST(SingleInstanceRequestTest, theLineCarriesTheVerbTheStartupIdAndTheItems) {

@@ -124,6 +124,8 @@ CardDetailView::CardDetailView(BoardModel& board, CardDetailParts parts, QWidget
     for (auto signal : {&BoardModel::selectedCardIDChanged, &BoardModel::cardsChanged})
         connect(&board, signal, this, &CardDetailView::takeSelectedCard);
     connect(&board, &BoardModel::briefingCopiedAtChanged, this, &CardDetailView::showBriefingFace);
+    // The board's resolution of the folder decides whether Locate… is offered.
+    connect(&board, &BoardModel::resolutionsChanged, this, &CardDetailView::showCard);
     connect(m_detail.get(), &CardDetailModel::newFileCountChanged, this, &CardDetailView::showNewFiles);
     connect(m_detail.get(), &CardDetailModel::errorMessageChanged, this, &CardDetailView::showError);
     connect(m_detail.get(), &CardDetailModel::previewURLChanged, this, &CardDetailView::showPreview);

@@ -10,6 +10,9 @@
 #include "platform/desktop/PortalMotionPreference.h"
 #include "platform/desktop/SystemPasteboard.h"
 #include "platform/desktop/SystemWorkspace.h"
+#include "services/ServicesRequest.h"
+#include "services/ui/DesktopNotification.h"
+#include "services/ui/QuickActionProvider.h"
 #include "settings/LaunchCadence.h"
 #include "shell/AppModel.h"
 #include "shell/AppearanceSetting.h"
@@ -37,6 +40,25 @@
 #include <cstdlib>
 
 namespace {
+
+// The request of this launch: the board, or one of the file-manager entries (`--add-to-board PATH…`,
+// `--send-to-folder PATH…`) with its items, read against the working folder, and the startup-notification id the
+// launcher gave it.
+tolvan::ServicesRequest launchRequest(const QStringList& arguments, const QByteArray& startupId) {
+    tolvan::ServicesRequest request;
+    request.verb = tolvan::ServicesRequest::showBoard;
+    request.startupId = startupId.isEmpty() ? QByteArray("-") : startupId;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--add-to-board"_qs || arguments[i] == u"--send-to-folder"_qs) {
+            request.verb = arguments[i] == u"--add-to-board"_qs ? tolvan::ServicesRequest::addToBoard
+                                                                : tolvan::ServicesRequest::sendToFolder;
+            request.items = tolvan::readSelection(arguments.mid(i + 1));
+            break;
+        }
+    }
+    return request;
+}
+
 // How long leaving may wait for a database job that is still running after the quit's own bound.
 constexpr std::chrono::milliseconds leavingBound{500};
 // How long after the start-up the memory it freed is handed back: after the ready board's first paint.
@@ -56,11 +78,16 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One app per user, claimed before anything opens the database: a later launch hands its request over.
+    const tolvan::ServicesRequest request = launchRequest(QCoreApplication::arguments(), startupId);
     tolvan::SingleInstance instance;
-    switch (instance.claim(tolvan::SingleInstance::showBoardRequest(startupId))) {
+    switch (instance.claim(request.line())) {
     case tolvan::SingleInstance::Claim::first:
         break;
     case tolvan::SingleInstance::Claim::handedOver:
+        if (instance.answer() != "ok") {
+            std::fprintf(stderr, "%s\n", instance.answer().constData());
+            return 1;
+        }
         return 0;
     case tolvan::SingleInstance::Claim::failed:
         std::fprintf(stderr, "%s\n", instance.failure().toLocal8Bit().constData());
@@ -99,11 +126,11 @@ int main(int argc, char** argv) {
         return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
     });
     QObject::connect(&delegate, &tolvan::TolvanAppDelegate::terminationReplied, &quitPath, &tolvan::QuitPath::proceed);
-    QObject::connect(&instance, &tolvan::SingleInstance::requestReceived, &app, [&app](const QByteArray& request) {
-        const tolvan::SingleInstance::Request asked = tolvan::SingleInstance::parseRequest(request);
-        if (asked.verb == tolvan::SingleInstance::showBoardVerb())
-            app.showBoardWindow(tolvan::SingleInstance::startupTime(asked.startupId));
-    });
+    // The file-manager entries, made once with the app model and answering every later launch after their checks.
+    tolvan::DesktopNotification notifications;
+    tolvan::QuickActionProvider quickActions(app, &notifications);
+    quickActions.setX11(qtX11);
+    instance.setRequestHandler([&quickActions](const QByteArray& line) { return quickActions.answer(line); });
 
     // The store opens on its own thread while the windows are made; the launch hook joins this start-up.
     QCoro::Task<> starting = app.start();
@@ -188,6 +215,15 @@ int main(int argc, char** argv) {
         QObject::connect(sleep.get(), &tolvan::SleepNotices::didWake, &delegate,
                          &tolvan::TolvanAppDelegate::systemDidWake);
     });
+
+    // A launch with an entry's request and no running instance serves its own request.
+    if (request.verb != tolvan::ServicesRequest::showBoard) {
+        tolvan::postCall(&app, [&quickActions, line = request.line()] {
+            const QByteArray answer = quickActions.answer(line);
+            if (answer != "ok")
+                std::fprintf(stderr, "%s\n", answer.constData());
+        });
+    }
 
     application.exec();
     panels.reset();
