@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -558,7 +559,8 @@ TEST_F(SwitcherControllerTest, startingFocusClosesOnSuccessAndReportsAFailureWhe
         prompt.answer = c.answer;
         const int asks = prompt.asks;
 
-        SwitcherState& state = open();
+        // The first state goes with its panel when the switcher closes.
+        const QPointer<SwitcherState> state(&open());
         RecordingPanel& first = lastPanel();
         const std::size_t made = panels.size();
         controller->startCard(card.id);
@@ -586,8 +588,8 @@ TEST_F(SwitcherControllerTest, startingFocusClosesOnSuccessAndReportsAFailureWhe
         if (c.message) {
             ASSERT_TRUE(controller->state());
             EXPECT_EQ(controller->state()->posted().text, couldNotStart);
-        } else {
-            EXPECT_EQ(state.posted().text, std::nullopt);
+        } else if (state) {
+            EXPECT_EQ(state->posted().text, std::nullopt);
         }
         controller->close();
     }
