@@ -115,10 +115,10 @@ std::optional<uint32_t> pixel(xcb_connection_t* c, xcb_window_t w, int16_t x, in
 }
 
 // The place, from the window's top left, where the first card of Not Started shows its face on the ready board
-// (under the menu bar, the toolbar, the filter bar and the column's header: inside the face, above its name), and
+// (under the menu bar, the board's top bar and the column's header: inside the face, above its name), and
 // where the bare window shows its background.
 constexpr int16_t probeX = 26;
-constexpr int16_t probeY = 178;
+constexpr int16_t probeY = 126;
 
 // The card face is near white in the light look; the start-up page and the column fill behind an empty column are
 // darker, and an unpainted window shows the black root.
