@@ -9,6 +9,7 @@
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -127,6 +128,36 @@ private:
     }
     QString m_title;
     QString m_count;
+};
+
+// The keyboard focus of the bar's tool buttons: a ring in the highlight colour laid over the focused one (a style
+// sheet would stop the bar from following the app's look).
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void follow(QWidget* focused) {
+        if (!focused) {
+            hide();
+            return;
+        }
+        setGeometry(QRect(focused->mapTo(parentWidget(), QPoint(0, 0)), focused->size()).adjusted(-2, -2, 2, 2));
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
 };
 
 QToolButton* iconButton(QWidget* parent) {
@@ -304,6 +335,12 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     refresh();
     orderTabs();
     fitToWidth();
+    m_focusRing = new FocusRing(this);
+    connect(qApp, &QApplication::focusChanged, m_focusRing, [this](QWidget*, QWidget* now) {
+        auto* button = qobject_cast<QToolButton*>(now);
+        const bool ours = button && button != m_addCard && isAncestorOf(button);
+        static_cast<FocusRing*>(m_focusRing)->follow(ours ? button : nullptr);
+    });
 }
 
 QList<QAbstractButton*> FilterBar::modeButtons() const {
@@ -437,11 +474,6 @@ void FilterBar::refreshLook() {
                        "QToolButton:focus { border: 2px solid %3; padding: 2px 7px; } "
                        "QToolButton::menu-indicator { subcontrol-position: right center; right: 4px; }")
             .arg(tint.name(), tint.darker(120).name(), ring.lighter(140).name()));
-    // Every other button of the bar shows the keyboard focus as a ring in the highlight colour.
-    const QString rings =
-        QStringLiteral("QToolButton:focus { border: 2px solid %1; border-radius: 5px; }").arg(ring.name());
-    if (styleSheet() != rings)
-        setStyleSheet(rings);
 }
 
 void FilterBar::changeEvent(QEvent* event) {

@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 public:
+    // The ring over the tool button that has the keyboard focus (hidden while none of the bar's has it).
+    QWidget* focusRing() const { return m_focusRing; }
     // Whether the bar shows the mode segments and its trailing buttons by their symbols alone, as it does where
     // the width cannot hold their titles beside everything else (the titles stay their tooltips).
     bool isCompact() const { return m_compact; }
@@ -90,6 +92,7 @@ private:
     QHBoxLayout* m_row = nullptr;
     QList<QToolButton*> m_trailing;
     bool m_fitting = false;
+    QWidget* m_focusRing = nullptr;
     bool m_compact = false;
     bool m_fittedWithPresets = false;
 };
