@@ -336,7 +336,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     orderTabs();
     fitToWidth();
     m_focusRing = new FocusRing(this);
-    connect(qApp, &QApplication::focusChanged, m_focusRing, [this](QWidget*, QWidget* now) {
+    m_focusFollowing = connect(qApp, &QApplication::focusChanged, m_focusRing, [this](QWidget*, QWidget* now) {
         auto* button = qobject_cast<QToolButton*>(now);
         const bool ours = button && button != m_addCard && isAncestorOf(button);
         static_cast<FocusRing*>(m_focusRing)->follow(ours ? button : nullptr);
@@ -385,6 +385,11 @@ void FilterBar::addExistingFolders() {
     QPointer<BoardModel> board(m_board);
     // Begins after the menu has closed; owned by the board, so it runs on when the bar goes away.
     postTask(m_board, [chooser, board]() { return addChosenFolders(chooser, board); });
+}
+
+FilterBar::~FilterBar() {
+    // The focus moves while the bar's children go: the ring stops following it first.
+    disconnect(m_focusFollowing);
 }
 
 QToolButton* FilterBar::addTrailingAction(QAction* action) {

@@ -29,6 +29,7 @@ class FilterBar : public QWidget {
 public:
     // The chooser answers "Existing Folder…" and must outlive the bar; without one that item does nothing.
     explicit FilterBar(BoardModel* board, FolderChooser* chooser = nullptr, QWidget* parent = nullptr);
+    ~FilterBar() override;
 
     // What the bar shows now.
     const FilterBarState& state() const { return m_state; }
@@ -93,6 +94,7 @@ private:
     QList<QToolButton*> m_trailing;
     bool m_fitting = false;
     QWidget* m_focusRing = nullptr;
+    QMetaObject::Connection m_focusFollowing;
     bool m_compact = false;
     bool m_fittedWithPresets = false;
 };
