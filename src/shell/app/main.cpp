@@ -15,7 +15,7 @@
 #include "services/ui/QuickActionProvider.h"
 #include "settings/LaunchCadence.h"
 #include "shell/AppModel.h"
-#include "shell/AppearanceSetting.h"
+#include "settings/AppearanceSetting.h"
 #include "shell/GlobalShortcuts.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
