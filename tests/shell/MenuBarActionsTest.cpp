@@ -117,7 +117,7 @@ TEST_F(MenuBarActionsTest, everyActionCarriesItsShortcutAsAnApplicationShortcut)
     EXPECT_EQ(actions->action(C::openInFinder)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
 }
 
-TEST_F(MenuBarActionsTest, beforeStartUpOnlyAnalyticsDiagnosticsAndQuitAreEnabled) {
+TEST_F(MenuBarActionsTest, beforeStartUpOnlySettingsAnalyticsDiagnosticsAndQuitAreEnabled) {
     QStringList enabled;
     for (const MenuItemDefinition& item : menuItemDefinitions()) {
         QAction* action = actions->action(item.command);
@@ -128,7 +128,7 @@ TEST_F(MenuBarActionsTest, beforeStartUpOnlyAnalyticsDiagnosticsAndQuitAreEnable
             EXPECT_NE(swallower->isEnabled(), action->isEnabled()) << item.text.toStdString();
         }
     }
-    EXPECT_EQ(enabled, (QStringList{u"Quit"_qs, u"Analytics"_qs, u"Diagnostics"_qs}));
+    EXPECT_EQ(enabled, (QStringList{u"Settings…"_qs, u"Quit"_qs, u"Analytics"_qs, u"Diagnostics"_qs}));
     EXPECT_EQ(actions->action(C::archiveCard)->text(), u"Archive Card"_qs);
 }
 
