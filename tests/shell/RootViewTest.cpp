@@ -8,6 +8,8 @@
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
+#include "settings/AppearanceSetting.h"
+#include "settings/ui/SettingsView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -206,7 +209,9 @@ TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
 TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     AppModel app;
     BoardWindow window(&app);
-    SceneWindows scenes(app);
+    AppearanceSetting appearance(Defaults(QDir(test::makeTempDirectory(u"look"_qs)).filePath(u"defaults.json"_qs)));
+    QList<QUrl> pages;
+    SceneWindows scenes(app, appearance, [&](const QUrl& url) { pages.append(url); });
     window.show();
     QAction* analytics = window.analyticsAction();
     ASSERT_TRUE(analytics);
@@ -222,8 +227,7 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
         QString title;
         QSize size;
     } scenesShown[] = {{SceneWindows::analytics(), u"Analytics"_qs, QSize(720, 720)},
-                       {SceneWindows::diagnostics(), u"Tolvan Diagnostics"_qs, QSize(760, 680)},
-                       {SceneWindows::settings(), u"Tolvan Settings"_qs, QSize(560, 420)}};
+                       {SceneWindows::diagnostics(), u"Tolvan Diagnostics"_qs, QSize(760, 680)}};
     for (const auto& scene : scenesShown) {
         ASSERT_TRUE(app.windows().show(scene.identifier));
         QWidget* w = scenes.window(scene.identifier);
@@ -235,6 +239,17 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
         EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.description"_qs)->text(),
                   u"Tolvan is still starting up."_qs);
     }
+    // The settings window works before start-up: its column, as high as its content, with the starting-up row.
+    ASSERT_TRUE(app.windows().show(SceneWindows::settings()));
+    QWidget* settings = scenes.window(SceneWindows::settings());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->windowTitle(), u"Tolvan Settings"_qs);
+    auto* view = settings->findChild<SettingsView*>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->findChild<QLabel*>(u"settings.startingUp"_qs)->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return settings->height() == view->height() && view->height() > 300; }));
+    EXPECT_EQ(settings->width(), view->width());
     // Opened again: the same window, brought forward.
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
