@@ -29,6 +29,7 @@ class MotionPreference;
 class PaneButton;
 class Pasteboard;
 class SheetPresenter;
+class TasksSection;
 class Workspace;
 
 // What the card detail pane is made with besides the board: the platform its model reaches and the suite its
@@ -81,6 +82,7 @@ public:
     QDialog* previewSheet() const;
     CardPropertyRows* propertyRows() const { return m_propertyRows; }
     CardTagsRow* tagsRow() const { return m_tagsRow; }
+    TasksSection* tasksSection() const { return m_tasks; }
 
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -131,6 +133,7 @@ private:
     QWidget* m_desktopSlot = nullptr;
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
+    TasksSection* m_tasks = nullptr;
     SheetPresenter* m_preview = nullptr;
 };
 
