@@ -7,6 +7,7 @@
 #include "base/Settled.h"
 #include "card_detail/CardTask.h"
 #include "card_detail/CardTaskStatuses.h"
+#include "card_detail/TaskCardText.h"
 #include "folders/CardResolution.h"
 #include "folders/FolderEntry.h"
 #include "folders/NewTaskFolder.h"
@@ -90,12 +91,8 @@ public:
         QString text; // the briefing when copied, the refusal's sentence otherwise
         bool operator==(const BriefingCopy&) const = default;
     };
-    struct TaskBriefingCopied {
-        QString cardID;
-        QString taskID;
-        QDateTime at;
-        bool operator==(const TaskBriefingCopied&) const = default;
-    };
+    // The copied mark is the one the task cards read (TaskCardText.h).
+    using TaskBriefingCopied = tolvan::TaskBriefingCopied;
     struct TaskRefusalShown {
         QString sentence;
         qint64 serial = 0;

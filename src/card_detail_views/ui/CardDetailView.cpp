@@ -14,6 +14,7 @@
 #include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/DesktopSection.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "card_detail_views/ui/TasksSection.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -240,7 +241,11 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     auto* goal = makeSlot(QStringLiteral("goalRow"), surface);
     goal->layout()->setSpacing(scaledPixels(8));
     column->addWidget(goal);
-    column->addWidget(makeSlot(QStringLiteral("tasksPane"), surface));
+    QWidget* tasks = makeSlot(QStringLiteral("tasksPane"), surface);
+    m_tasks = new TasksSection(
+        *m_detail, TaskCardPlatform{m_parts.workspace, m_parts.pasteboard, m_parts.announcer, m_parts.motion}, tasks);
+    tasks->layout()->addWidget(m_tasks);
+    column->addWidget(tasks);
     auto* panes = makeSlot(QStringLiteral("collapsiblePanes"), surface);
     for (const char* name : {"timePane", "desktopPane", "keyFilesPane", "linksPane", "folderPane"}) {
         QWidget* pane = makeSlot(QString::fromLatin1(name), panes);
@@ -322,6 +327,7 @@ void CardDetailView::showCard() {
     }
     m_propertyRows->setCard(*m_card);
     m_tagsRow->setCard(*m_card);
+    m_tasks->setCard(m_card->id, m_card->isArchived());
     QPalette field = m_title->palette();
     const QPalette& base = palette();
     field.setColor(QPalette::Text, PaneColor::primaryText.resolve(base));
@@ -435,6 +441,7 @@ void CardDetailView::resizeEvent(QResizeEvent* event) {
         return;
     m_layout = layout;
     m_propertyRows->setPaneLayout(layout);
+    m_tasks->setPaneLayout(layout);
     emit paneLayoutChanged();
 }
 
