@@ -100,11 +100,7 @@ ChecklistList::ChecklistList(CardDetailModel& detail, QWidget* parent)
 
 void ChecklistList::showItems() {
     m_items = m_detail ? m_detail->items() : QList<ChecklistItem>();
-    QStringList keys;
-    keys.reserve(m_items.size());
-    for (const ChecklistItem& item : m_items)
-        keys.append(item.id);
-    setKeys(std::move(keys));
+    setRowCount(int(m_items.size()));
 }
 
 int ChecklistList::selectedRow() const {

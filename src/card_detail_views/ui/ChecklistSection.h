@@ -35,6 +35,7 @@ public:
     QMenu* makeContextMenu(int row);
 
     QString toolTipAt(int row, const QPoint& inRow) const override;
+    QString rowKey(int row) const override { return m_items.at(row).id; }
 
 protected:
     void paintRow(QPainter& painter, int row, const QRect& rect, bool hovered) override;

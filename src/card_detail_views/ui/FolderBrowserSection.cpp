@@ -105,11 +105,7 @@ FolderEntryList::FolderEntryList(CardDetailModel& detail, QWidget* parent)
 
 void FolderEntryList::showEntries() {
     m_entries = m_detail ? m_detail->folderListing().entries : QList<FolderEntry>();
-    QStringList keys;
-    keys.reserve(m_entries.size());
-    for (const FolderEntry& entry : m_entries)
-        keys.append(entry.identity());
-    setKeys(std::move(keys));
+    setRowCount(int(m_entries.size()));
 }
 
 bool FolderEntryList::isTakenAsKeyFile(const FolderEntry& entry) const {

@@ -30,6 +30,7 @@ public:
     QRect trailingRect(int row) const;
 
     QString toolTipAt(int row, const QPoint& inRow) const override;
+    QString rowKey(int row) const override { return m_entries.at(row).identity(); }
 
 protected:
     void paintRow(QPainter& painter, int row, const QRect& rect, bool hovered) override;

@@ -20,15 +20,26 @@ PaneRowList::PaneRowList(int rowHeight, int spacing, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void PaneRowList::setKeys(QStringList keys) {
-    const int before = count();
-    m_keys = std::move(keys);
-    if (!m_hovered.isEmpty() && !m_keys.contains(m_hovered)) {
-        m_hovered.clear();
-        emit hoveredRowChanged();
+void PaneRowList::setRowCount(int count) {
+    const int before = m_count;
+    m_count = std::max(0, count);
+    if (!m_hovered.isEmpty()) {
+        // The hover follows its key to the row that has it now.
+        int found = -1;
+        if (m_hoveredRow >= 0 && m_hoveredRow < m_count && rowKey(m_hoveredRow) == m_hovered)
+            found = m_hoveredRow;
+        for (int row = 0; found < 0 && row < m_count; ++row) {
+            if (rowKey(row) == m_hovered)
+                found = row;
+        }
+        m_hoveredRow = found;
+        if (found < 0) {
+            m_hovered.clear();
+            emit hoveredRowChanged();
+        }
     }
     m_pressed = -1;
-    if (count() != before) {
+    if (m_count != before) {
         setFixedHeight(sizeHint().height());
         updateGeometry();
     }
@@ -47,10 +58,6 @@ int PaneRowList::rowAt(const QPoint& point) const {
 
 QRect PaneRowList::rowRect(int row) const {
     return {0, row * (m_rowHeight + m_spacing), width(), m_rowHeight};
-}
-
-int PaneRowList::hoveredRow() const {
-    return m_hovered.isEmpty() ? -1 : int(m_keys.indexOf(m_hovered));
 }
 
 void PaneRowList::updateRow(int row) {
@@ -114,11 +121,11 @@ bool PaneRowList::event(QEvent* event) {
 }
 
 void PaneRowList::hover(int row) {
-    const QString key = row < 0 ? QString() : m_keys.at(row);
-    if (key == m_hovered)
+    if (row == m_hoveredRow)
         return;
-    const int before = hoveredRow();
-    m_hovered = key;
+    const int before = m_hoveredRow;
+    m_hoveredRow = row;
+    m_hovered = row < 0 ? QString() : rowKey(row);
     updateRow(before);
     updateRow(row);
     emit hoveredRowChanged();

@@ -18,10 +18,11 @@ class PaneRowList : public QWidget {
 public:
     PaneRowList(int rowHeight, int spacing, QWidget* parent = nullptr);
 
-    // The rows now shown, by key; the hover stays on its key while that key is among them.
-    void setKeys(QStringList keys);
-    const QStringList& keys() const { return m_keys; }
-    int count() const { return int(m_keys.size()); }
+    // The number of rows now shown (after the rows changed); the hover stays on its key while a row has that key.
+    void setRowCount(int count);
+    int count() const { return m_count; }
+    // The key of a row, asked for only when needed (a list may hold thousands of rows).
+    virtual QString rowKey(int row) const = 0;
     int rowHeight() const { return m_rowHeight; }
     int spacing() const { return m_spacing; }
 
@@ -29,7 +30,7 @@ public:
     int rowAt(const QPoint& point) const;
     QRect rowRect(int row) const;
     // The row under the pointer, -1 for none.
-    int hoveredRow() const;
+    int hoveredRow() const { return m_hoveredRow; }
     const QString& hoveredKey() const { return m_hovered; }
     void updateRow(int row);
     // The rows the last paint drew (for measuring what a paint costs).
@@ -64,8 +65,9 @@ private:
 
     int m_rowHeight;
     int m_spacing;
-    QStringList m_keys;
+    int m_count = 0;
     QString m_hovered;
+    int m_hoveredRow = -1;
     int m_pressed = -1;
     int m_paintedLast = 0;
 };
