@@ -155,8 +155,8 @@ CardTagsRow::CardTagsRow(BoardModel& board, QWidget* parent)
     connect(m_add, &QAbstractButton::clicked, this, &CardTagsRow::commit);
     connect(&board, &BoardModel::cardsChanged, this, &CardTagsRow::showChips);
     m_add->setEnabled(false);
-    for (QWidget* control :
-         {static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_field), static_cast<QWidget*>(m_add)})
+    for (QWidget* control : {static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_field),
+                             static_cast<QWidget*>(m_add)})
         m_flow->addWidget(control);
     showAddControl();
 }
