@@ -20,8 +20,7 @@ public:
     virtual QCoro::Task<> start() = 0;
     // The board after a successful start-up; null before and after a failed one.
     virtual BoardModel* board() const = 0;
-    // Brings the board window forward onto the desktop the user is on, activated for the user's action at that X
-    // server time (0: the last input the app saw).
+    // Brings the board window forward; the user time is the X server time of the request that asked, 0 when unknown.
     virtual void showBoardWindow(std::uint32_t userTime) = 0;
     // The object whose lifetime is the app's (held weakly by the services).
     virtual QObject* lifetime() = 0;

@@ -81,6 +81,9 @@ public:
     // Brings the board window forward (shown, raised and activated); nothing when it is not registered.
     // The user time, when known, is the X server time of the action that asked (a second launch's startup id).
     void showBoardWindow(std::uint32_t userTime = 0) override;
+    // The board of the built graph; null before a successful start-up.
+    BoardModel* board() const override { return m_graph ? &m_graph->board() : nullptr; }
+    QObject* lifetime() override { return this; }
     // What the status item's click and the global hot key do: close the switcher when its panel is visible, else
     // open it. Until there is a switcher it brings the board window forward.
     void toggleSwitcher();
@@ -92,9 +95,6 @@ public:
     }
     WorkspaceShortcuts* workspaceShortcuts() const { return m_workspaceShortcuts; }
     const std::function<void()>& reinstallShortcuts() const { return m_reinstallShortcuts; }
-    // The board of the built graph; null before a successful start-up.
-    BoardModel* board() const override { return m_graph ? &m_graph->board() : nullptr; }
-    QObject* lifetime() override { return this; }
 
     // When the app leaves: waits at most bound for the database jobs already queued, then releases the graph.
     // Returns false, leaving the graph in place, when the database thread is still busy: the process must then

@@ -47,10 +47,10 @@ protected:
         QApplication::processEvents();
         return *row;
     }
-    void awaitBoard(const Card& card) {
+    void awaitBoard(const Card&) {
         QTest::qWait(30);
         ASSERT_TRUE(load());
-        row->setCard(current(card));
+        // The card's own value is unchanged by a tag write: the row follows the board's tag lists.
         row->resize(row->width(), row->heightForWidth(row->width()));
         QApplication::processEvents();
     }

@@ -49,7 +49,7 @@ protected:
 QString* InstallTest::prefix = nullptr;
 ProcessRun* InstallTest::installed = nullptr;
 
-TEST_F(InstallTest, putsTheProgramsTheirDesktopFilesTheIconAndTheFileManagerEntriesAndNothingElse) {
+TEST_F(InstallTest, putsTheProgramsTheirDesktopFilesAndTheIconAndNothingElse) {
     ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
     QStringList files;
     QDirIterator walk(*prefix, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -96,7 +96,7 @@ TEST_F(InstallTest, theBadgeCompanionStartsAtLoginFromTheSystemAutostartFolderOu
     EXPECT_FALSE(entry.value(u"Hidden"_qs).toBool());
 }
 
-TEST_F(InstallTest, desktopFileValidateAcceptsTheDesktopFiles) {
+TEST_F(InstallTest, desktopFileValidateAcceptsBothDesktopFiles) {
     ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
     const QString validate = QStandardPaths::findExecutable(u"desktop-file-validate"_qs);
     if (validate.isEmpty())

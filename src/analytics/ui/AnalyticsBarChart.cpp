@@ -72,7 +72,8 @@ void AnalyticsBarChart::rebuild() {
     x->append(escaped);
     x->setLabelsColor(secondary);
     x->setGridLineVisible(false);
-    x->setLabelsFont(scaledFont(font(), 10));
+    // A month of days leaves each label the width of one narrow bar.
+    x->setLabelsFont(scaledFont(font(), m_categories.size() > 14 ? 8 : 10));
     chart->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
 

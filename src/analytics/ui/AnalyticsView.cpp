@@ -415,6 +415,12 @@ void AnalyticsView::refreshCompletions() {
 void AnalyticsView::refreshRange() {
     if (QAbstractButton* button = m_rangeButtons->button(int(m_model->range())))
         button->setChecked(true);
+    // The chosen segment also reads in bold: a checked button alone is faint in some styles.
+    for (QAbstractButton* button : m_rangeButtons->buttons()) {
+        QFont font = button->font();
+        font.setBold(button->isChecked());
+        button->setFont(font);
+    }
 }
 
 void AnalyticsView::refreshProjects() {

@@ -373,6 +373,10 @@ QToolButton* FilterBar::addTrailingAction(QAction* action) {
     return button;
 }
 
+QSize FilterBar::minimumSizeHint() const {
+    return {0, QWidget::minimumSizeHint().height()};
+}
+
 void FilterBar::orderTabs() {
     // Tab goes through the bar as it reads, leading to trailing, then on to the board.
     QList<QWidget*> chain;

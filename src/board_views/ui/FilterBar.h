@@ -50,6 +50,10 @@ public:
     // title and triggering it (the window's "Analytics"). The button takes the action's object name.
     QToolButton* addTrailingAction(QAction* action);
 
+    // The bar never holds the window wider than the board's own minimum: where even its compact form does not fit
+    // (a large font in a narrow window), its controls are squeezed instead.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -23,6 +23,7 @@ namespace tolvan {
 class Announcer;
 class CardPropertyRows;
 class CardTagsRow;
+class DesktopSection;
 class BoardModel;
 class Clock;
 class MotionPreference;
@@ -81,6 +82,8 @@ public:
     QDialog* previewSheet() const;
     CardPropertyRows* propertyRows() const { return m_propertyRows; }
     CardTagsRow* tagsRow() const { return m_tagsRow; }
+    // The Desktop pane, once a card that is not archived was shown (it stays, hidden, for an archived one).
+    DesktopSection* desktopSection() const { return m_desktopSection; }
 
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -129,6 +132,7 @@ private:
     QVBoxLayout* m_bannerPlace = nullptr;
     QWidget* m_banner = nullptr;
     QWidget* m_desktopSlot = nullptr;
+    DesktopSection* m_desktopSection = nullptr;
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
     SheetPresenter* m_preview = nullptr;

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tolvan {
@@ -164,6 +165,9 @@ CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* par
     deadlineColumn->addWidget(m_badge, 0, Qt::AlignLeft);
     deadlineStack->addWidget(m_deadlineColumn);
 
+    // A project renamed or recoloured changes the board's projects, not the card.
+    connect(&board, &BoardModel::projectsChanged, this, &CardPropertyRows::showValues);
+
     grid->addWidget(field(QStringLiteral("Status"), m_status, this), 0, 0, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Priority"), m_priority, this), 0, 1, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Project"), m_project, this), 1, 0, Qt::AlignTop);
@@ -271,7 +275,14 @@ void CardPropertyRows::openPopover() {
     connect(popover, &QObject::destroyed, this, [this] { m_calendar = nullptr; });
     m_popover = popover;
     popover->adjustSize();
-    popover->move(m_deadline->mapToGlobal(QPoint(0, m_deadline->height())));
+    // Under the button, kept inside the screen's free area.
+    QPoint at = m_deadline->mapToGlobal(QPoint(0, m_deadline->height()));
+    if (const QScreen* screen = m_deadline->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - popover->width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - popover->height())));
+    }
+    popover->move(at);
     popover->show();
 }
 

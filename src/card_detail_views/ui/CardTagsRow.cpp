@@ -153,10 +153,12 @@ CardTagsRow::CardTagsRow(BoardModel& board, QWidget* parent)
     connect(m_field, &QLineEdit::returnPressed, this, &CardTagsRow::commit);
     connect(m_field, &QLineEdit::textChanged, this, [this] { m_add->setEnabled(canAddTag(m_field->text())); });
     connect(m_add, &QAbstractButton::clicked, this, &CardTagsRow::commit);
-    connect(&board, &BoardModel::cardsChanged, this, &CardTagsRow::showChips);
+    // A tag added, removed or recoloured changes the board's tag lists, not the card.
+    for (auto signal : {&BoardModel::cardsChanged, &BoardModel::tagsChanged, &BoardModel::tagIDsByCardChanged})
+        connect(&board, signal, this, &CardTagsRow::showChips);
     m_add->setEnabled(false);
-    for (QWidget* control : {static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_field),
-                             static_cast<QWidget*>(m_add)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_open), static_cast<QWidget*>(m_field), static_cast<QWidget*>(m_add)})
         m_flow->addWidget(control);
     showAddControl();
 }

@@ -28,7 +28,7 @@ std::optional<QString> QuickActionProvider::sendToFolder(const QList<QUrl>& item
     return std::nullopt;
 }
 
-std::optional<QString> QuickActionProvider::addToBoard(const QList<QUrl>& items, std::optional<quint32> time) {
+std::optional<QString> QuickActionProvider::addToBoard(const QList<QUrl>& items, std::optional<quint32> userTime) {
     const QList<QUrl> selection = checkedSelection(items);
     QList<QUrl> folders;
     for (const QUrl& item : selection) {
@@ -39,7 +39,7 @@ std::optional<QString> QuickActionProvider::addToBoard(const QList<QUrl>& items,
         return selection.isEmpty() ? ServicesRefusal::unreadableSelection : ServicesRefusal::noFolders;
     if (!m_appLifetime)
         return ServicesRefusal::notReady;
-    m_app.showBoardWindow(time.value_or(0));
+    m_app.showBoardWindow(userTime.value_or(0));
     ServicesApp* app = &m_app;
     QPointer<QObject> lifetime = m_appLifetime;
     postTask(this, [app, lifetime, folders]() -> QCoro::Task<> {
