@@ -13,8 +13,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -182,11 +180,15 @@ void ChecklistList::paintEvent(QPaintEvent* event) {
     PaneRowList::paintEvent(event);
     if (!hasFocus())
         return;
+    // The focus ring around the whole list, in the accent colour, drawn inside its rectangle.
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor ring = palette().color(QPalette::Highlight);
+    ring.setAlphaF(0.6);
+    painter.setPen(QPen(ring, 2));
+    painter.setBrush(Qt::NoBrush);
+    const qreal corner = scaledPixels(cornerPoints);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), corner, corner);
 }
 
 void ChecklistList::focusInEvent(QFocusEvent* event) {
