@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -165,10 +166,16 @@ public:
     // Folder entries and key files.
     FolderListing folderListing() const;
     bool isKeyFile(const FolderEntry& entry) const;
+    // Whether an add of this entry (by path) has begun and not yet ended with its key files read back. Such an
+    // entry is taken as added: a second add of it, a double click's second click say, adds nothing.
+    bool isAddingKeyFile(const FolderEntry& entry) const;
     QCoro::Task<> addKeyFile(FolderEntry entry);
     QCoro::Task<> toggleKeyFile(ChecklistItem item);
     QCoro::Task<> removeKeyFile(ChecklistItem item);
     void previewSelectedKeyFile();
+    // Resolves the given key file's bookmark as previewSelectedKeyFile does and sets previewURL to it (none when
+    // it does not resolve); the selection stays and nothing is written back.
+    void previewKeyFile(const ChecklistItem& item);
     void openKeyFile(const ChecklistItem& item);
     QCoro::Task<> revealKeyFile(ChecklistItem item);
 
@@ -217,6 +224,7 @@ signals:
     void linksChanged();
     void allLinksChanged();
     void selectedItemIDChanged();
+    void keyFileAddsChanged();
     void selectedLinkIDChanged();
     void previewURLChanged();
     void didFindFolderUnreadableChanged();
@@ -324,6 +332,8 @@ private:
     QList<Link> m_links;
     QList<Link> m_allLinks;
     std::optional<QString> m_selectedItemID;
+    // The paths of the entries whose add runs.
+    QSet<QString> m_keyFileAdds;
     std::optional<QString> m_selectedLinkID;
     std::optional<QUrl> m_previewURL;
     std::unique_ptr<SecurityScopedBookmark::ScopedAccess> m_access;

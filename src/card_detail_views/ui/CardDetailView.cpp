@@ -12,7 +12,9 @@
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/CardTagsRow.h"
+#include "card_detail_views/ui/ChecklistSection.h"
 #include "card_detail_views/ui/DesktopSection.h"
+#include "card_detail_views/ui/FolderBrowserSection.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/TasksSection.h"
 #include "platform/SizeScale.h"
@@ -254,6 +256,16 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
             m_desktopSlot = pane;
     }
     column->addWidget(panes);
+    const auto expanded = [this](DetailPaneSettings::Section section) {
+        return PaneDisclosure::Binding{[this, section] { return !m_paneSettings.isFolded(section); },
+                                       [this, section](bool open) { m_paneSettings.setFolded(!open, section); }};
+    };
+    QWidget* keyFiles = panes->findChild<QWidget*>(QStringLiteral("keyFilesPane"));
+    keyFiles->layout()->addWidget(
+        new ChecklistSection(*m_detail, expanded(DetailPaneSettings::Section::keyFiles), m_parts.motion, keyFiles));
+    QWidget* folder = panes->findChild<QWidget*>(QStringLiteral("folderPane"));
+    folder->layout()->addWidget(
+        new FolderBrowserSection(*m_detail, expanded(DetailPaneSettings::Section::folder), m_parts.motion, folder));
 }
 
 QWidget* CardDetailView::slot(const QString& name) const {
