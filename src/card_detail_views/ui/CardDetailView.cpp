@@ -12,6 +12,7 @@
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/CardTagsRow.h"
+#include "card_detail_views/ui/GoalRow.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -238,6 +239,8 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     column->addWidget(properties);
     auto* goal = makeSlot(QStringLiteral("goalRow"), surface);
     goal->layout()->setSpacing(scaledPixels(8));
+    m_goalRow = new GoalRow(*m_board, goal);
+    goal->layout()->addWidget(m_goalRow);
     column->addWidget(goal);
     column->addWidget(makeSlot(QStringLiteral("tasksPane"), surface));
     auto* panes = makeSlot(QStringLiteral("collapsiblePanes"), surface);
@@ -310,6 +313,7 @@ void CardDetailView::showCard() {
     m_desktopSlot->setVisible(!m_card->isArchived());
     m_propertyRows->setCard(*m_card);
     m_tagsRow->setCard(*m_card);
+    m_goalRow->setCard(*m_card);
     QPalette field = m_title->palette();
     const QPalette& base = palette();
     field.setColor(QPalette::Text, PaneColor::primaryText.resolve(base));

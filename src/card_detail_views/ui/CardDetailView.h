@@ -23,6 +23,7 @@ namespace tolvan {
 class Announcer;
 class CardPropertyRows;
 class CardTagsRow;
+class GoalRow;
 class BoardModel;
 class Clock;
 class MotionPreference;
@@ -81,6 +82,7 @@ public:
     QDialog* previewSheet() const;
     CardPropertyRows* propertyRows() const { return m_propertyRows; }
     CardTagsRow* tagsRow() const { return m_tagsRow; }
+    GoalRow* goalRow() const { return m_goalRow; }
 
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -131,6 +133,7 @@ private:
     QWidget* m_desktopSlot = nullptr;
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
+    GoalRow* m_goalRow = nullptr;
     SheetPresenter* m_preview = nullptr;
 };
 
