@@ -22,8 +22,7 @@ const QString noProject = QStringLiteral("No Project");
 AnalyticsModel::AnalyticsModel(QString databasePath, QObject* parent)
     : QObject(parent)
     , m_databasePath(std::move(databasePath))
-    , m_loadedAt(QDateTime::currentDateTimeUtc())
-    , m_loadedCalendar(Calendar::current()) {
+    , m_loadedAt(QDateTime::currentDateTimeUtc()) {
     // The state at creation (the week's caption, the date formats) is worked out when first asked for, so that
     // start-up spends nothing on the window before it is shown.
 }
@@ -32,12 +31,18 @@ void AnalyticsModel::prepareFirstState() const {
     if (m_labels)
         return;
     auto* self = const_cast<AnalyticsModel*>(this);
-    self->m_labels = std::make_unique<StatsDateLabels>(m_loadedCalendar);
-    self->m_bounds = AnalyticsBounds::at(m_loadedAt, m_loadedCalendar);
+    self->m_labels = std::make_unique<StatsDateLabels>(loadedCalendar());
+    self->m_bounds = AnalyticsBounds::at(m_loadedAt, loadedCalendar());
     self->m_snapshot.interval = m_bounds.week;
     self->m_snapshot.rangeLabel =
-        statsRangeLabel(m_loadedAt, m_loadedCalendar, *m_labels, std::nullopt, StatsRange::week);
+        statsRangeLabel(m_loadedAt, loadedCalendar(), *m_labels, std::nullopt, StatsRange::week);
     self->rememberPerLoad();
+}
+
+const Calendar& AnalyticsModel::loadedCalendar() const {
+    if (!m_loadedCalendar)
+        m_loadedCalendar = Calendar::current();
+    return *m_loadedCalendar;
 }
 
 const StatsDateLabels& AnalyticsModel::labels() const {
@@ -130,7 +135,7 @@ void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calen
     for (const Project& project : load.projects)
         m_projectsByID.insert(project.id, project);
     m_loadedAt = now;
-    m_loadedCalendar = calendar;
+    m_loadedCalendar.emplace(calendar);
     m_localeID = localeID;
     m_labels = std::make_unique<StatsDateLabels>(calendar, localeID);
     m_cached = std::move(load);
@@ -166,7 +171,7 @@ void AnalyticsModel::rememberPerLoad() {
     for (const Card& card : m_cachedCards) {
         if (card.status != CardStatus::complete)
             continue;
-        const auto week = m_loadedCalendar.weekInterval(card.statusChangedAt);
+        const auto week = loadedCalendar().weekInterval(card.statusChangedAt);
         if (week && weekPosition.contains(week->start.toMSecsSinceEpoch()))
             m_completionWeek.insert(card.id, weekPosition.value(week->start.toMSecsSinceEpoch()));
     }
@@ -280,7 +285,7 @@ void AnalyticsModel::rebuildSnapshot() {
             sums.running.append(session);
     }
     AnalyticsSnapshot snapshot = AnalyticsSnapshot::assemble(sums, m_projectByCard, m_projectsByID, m_cardNamesByID,
-                                                             m_range, m_loadedAt, m_loadedCalendar, labels());
+                                                             m_range, m_loadedAt, loadedCalendar(), labels());
     updateProperty(this, m_snapshot, std::move(snapshot), &AnalyticsModel::snapshotChanged);
 }
 
@@ -415,12 +420,12 @@ void AnalyticsModel::rebuildCompletions(const QList<Card>& cards) {
 }
 
 QString AnalyticsModel::weekLabel(const QDateTime& start) const {
-    const auto week = m_loadedCalendar.weekInterval(start);
+    const auto week = loadedCalendar().weekInterval(start);
     QDateTime last = week ? week->end.addSecs(-1) : start;
-    const auto startYear = m_loadedCalendar.year(start);
-    const auto lastYear = m_loadedCalendar.year(last);
+    const auto startYear = loadedCalendar().year(start);
+    const auto lastYear = loadedCalendar().year(last);
     if (startYear && lastYear && *startYear != *lastYear) {
-        if (const auto moved = m_loadedCalendar.addingYears(last, *startYear - *lastYear))
+        if (const auto moved = loadedCalendar().addingYears(last, *startYear - *lastYear))
             last = *moved;
     }
     return labels().texts().interval(QStringLiteral("MMMd"), start, last);

@@ -90,7 +90,9 @@ public:
     const DailyChart& daily() const { return m_daily; }
     bool hasAnyTrackedTime() const { return m_hasAnyTrackedTime; }
     const QDateTime& loadedAt() const { return m_loadedAt; }
-    const Calendar& loadedCalendar() const { return m_loadedCalendar; }
+    // The process's calendar until a load gives its own; made when first asked for, so start-up reads no zone or
+    // calendar data for a window that is not shown.
+    const Calendar& loadedCalendar() const;
     const QList<Card>& cachedCards() const { return m_cachedCards; }
 
     // The pickers write the filters (only when the choice differs) and then apply them.
@@ -181,7 +183,7 @@ private:
     QHash<QString, QString> m_cardNamesByID;
     AnalyticsBounds m_bounds;
     QDateTime m_loadedAt;
-    Calendar m_loadedCalendar;
+    mutable std::optional<Calendar> m_loadedCalendar;
     QString m_localeID;
     std::unique_ptr<StatsDateLabels> m_labels;
     // Worked out once per load: the eight week labels, the week position of each card completed in them, and each

@@ -1,8 +1,10 @@
 #include "shell/ui/RootView.h"
+#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
+#include "board_views/ui/FilterMenu.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
@@ -357,6 +359,12 @@ TEST_F(RootViewTest, tabReachesEveryControlOfTheTopBarInOrder) {
                                                         : QString::fromLatin1(focused->metaObject()->className()));
         if (i == 3)
             screenshot(window, u"focus-on-a-preset"_qs);
+        // A focused tool button of the bar wears the focus ring (a preset draws its own).
+        if (focused == bar->filterMenu()->button() || focused == bar->groupButton()) {
+            EXPECT_TRUE(bar->focusRing()->isVisible());
+            EXPECT_TRUE(
+                bar->focusRing()->geometry().contains(QRect(focused->mapTo(bar, QPoint(0, 0)), focused->size())));
+        }
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     // The mode picker is one stop, as a group of choices is (its arrows go through the modes).
@@ -401,6 +409,12 @@ TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {
         for (Appearance appearance : {Appearance::light, Appearance::dark}) {
             QApplication::setPalette(boardPalette(appearance));
             screenshot(window, shot + (appearance == Appearance::dark ? u"-dark"_qs : u"-light"_qs));
+            // The top bar follows the look as the board does.
+            if (auto* bar = body->findChild<FilterBar*>()) {
+                const QImage drawn = bar->grab().toImage();
+                EXPECT_EQ(drawn.pixelColor(2, drawn.height() / 2).rgb(),
+                          ThemeColor::background.resolve(appearance, bar->palette()).rgb());
+            }
         }
         QApplication::setPalette(QPalette());
         EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));

@@ -12,6 +12,7 @@
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/CardTagsRow.h"
+#include "card_detail_views/ui/DesktopSection.h"
 #include "card_detail_views/ui/GoalRow.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "platform/SizeScale.h"
@@ -311,6 +312,17 @@ void CardDetailView::showCard() {
     static_cast<PathLine*>(m_folder)->setPath(m_card->displayPath);
     m_locate->setVisible(m_board && m_board->needsLocating(*m_card));
     m_desktopSlot->setVisible(!m_card->isArchived());
+    if (m_desktopSection)
+        m_desktopSection->setCard(*m_card);
+    else if (!m_card->isArchived() && m_board) {
+        const auto section = DetailPaneSettings::Section::desktop;
+        m_desktopSection =
+            new DesktopSection(*m_board, *m_card, *m_detail,
+                               {[this, section] { return !m_paneSettings.isFolded(section); },
+                                [this, section](bool open) { m_paneSettings.setFolded(!open, section); }},
+                               m_parts.motion, m_desktopSlot);
+        m_desktopSlot->layout()->addWidget(m_desktopSection);
+    }
     m_propertyRows->setCard(*m_card);
     m_tagsRow->setCard(*m_card);
     m_goalRow->setCard(*m_card);

@@ -24,6 +24,7 @@ class Announcer;
 class CardPropertyRows;
 class CardTagsRow;
 class GoalRow;
+class DesktopSection;
 class BoardModel;
 class Clock;
 class MotionPreference;
@@ -83,6 +84,8 @@ public:
     CardPropertyRows* propertyRows() const { return m_propertyRows; }
     CardTagsRow* tagsRow() const { return m_tagsRow; }
     GoalRow* goalRow() const { return m_goalRow; }
+    // The Desktop pane, once a card that is not archived was shown (it stays, hidden, for an archived one).
+    DesktopSection* desktopSection() const { return m_desktopSection; }
 
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -131,6 +134,7 @@ private:
     QVBoxLayout* m_bannerPlace = nullptr;
     QWidget* m_banner = nullptr;
     QWidget* m_desktopSlot = nullptr;
+    DesktopSection* m_desktopSection = nullptr;
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
     GoalRow* m_goalRow = nullptr;

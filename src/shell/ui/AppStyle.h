@@ -5,8 +5,8 @@
 namespace tolvan {
 
 // The app's style: the platform's, with the bundled symbols in place of the few stock images the app's windows
-// would otherwise read at start-up (a tool bar's overflow button reads a PNG, and reading one loads every image
-// format plugin to probe it).
+// would otherwise read at start-up (the menu bar's and a tool bar's overflow buttons read a PNG, and reading one
+// loads every image format plugin to probe it).
 class AppStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;

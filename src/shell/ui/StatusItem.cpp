@@ -165,6 +165,17 @@ void StatusItem::applyDockBand() {
     xcb_change_property(m_x11->xcb(), XCB_PROP_MODE_REPLACE, window, m_x11->ewmh()->_NET_WM_STRUT, XCB_ATOM_CARDINAL,
                         32, static_cast<std::uint32_t>(strut.size()), strut.data());
     xcb_flush(m_x11->xcb());
+    // A window of the app placed before the band existed (the board window opens first) is moved out from under
+    // it, so the strip never hides its title bar and buttons.
+    const QRect band(QPoint(frame.left(), 0), QPoint(frame.right(), frame.bottom()));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == m_strip.get() || top->windowType() != Qt::Window || !top->isVisible() ||
+            (top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            continue;
+        const QRect framed = top->frameGeometry();
+        if (framed.intersects(band))
+            top->move(framed.left(), frame.bottom() + 1);
+    }
 }
 
 } // namespace tolvan

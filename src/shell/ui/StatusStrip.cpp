@@ -1,6 +1,7 @@
 #include "shell/ui/StatusStrip.h"
 
 #include "board_views/ThemeColor.h"
+#include "platform/SizeScale.h"
 #include "shell/ui/StatusMark.h"
 
 #include <QFontMetricsF>
@@ -15,10 +16,19 @@ namespace tolvan {
 
 namespace {
 
-constexpr int markSide = 16;
-constexpr int padding = 6;
-constexpr int gap = 5;
-constexpr int stripHeight = 24;
+// Sizes in points at the standard text size, scaled with the user's font like the text they hold.
+int markSide() {
+    return scaledPixels(16);
+}
+int padding() {
+    return scaledPixels(6);
+}
+int gap() {
+    return scaledPixels(5);
+}
+int stripHeight() {
+    return scaledPixels(24);
+}
 
 qreal digitCell(const QFontMetricsF& metrics) {
     qreal widest = 0;
@@ -71,10 +81,10 @@ qreal StatusStrip::tabularWidth(const QFontMetricsF& metrics, const QString& tex
 }
 
 QSize StatusStrip::sizeHint() const {
-    int width = padding + markSide + padding;
+    int width = padding() + markSide() + padding();
     if (m_content.text)
-        width += gap + int(std::ceil(tabularWidth(QFontMetricsF(font()), *m_content.text)));
-    return {width, stripHeight};
+        width += gap() + int(std::ceil(tabularWidth(QFontMetricsF(font()), *m_content.text)));
+    return {width, stripHeight()};
 }
 
 void StatusStrip::setContent(const StatusItemContent& content) {
@@ -120,15 +130,15 @@ void StatusStrip::paintEvent(QPaintEvent*) {
 
     const QColor ink = ThemeColor::text.resolve(look, colors);
     const QPixmap mark =
-        StatusMark::pixmap(m_content.mark, markSide, ink, look == Appearance::dark, devicePixelRatioF());
-    const int markTop = (stripHeight - markSide) / 2;
-    painter.drawPixmap(QRect(padding, markTop, markSide, markSide), mark);
+        StatusMark::pixmap(m_content.mark, markSide(), ink, look == Appearance::dark, devicePixelRatioF());
+    const int markTop = (stripHeight() - markSide()) / 2;
+    painter.drawPixmap(QRect(padding(), markTop, markSide(), markSide()), mark);
     if (!m_content.text)
         return;
     painter.setPen(ink);
     const QFontMetricsF metrics(font());
-    const qreal left = padding + markSide + gap;
-    const qreal baseline = (stripHeight - metrics.height()) / 2.0 + metrics.ascent();
+    const qreal left = padding() + markSide() + gap();
+    const qreal baseline = (stripHeight() - metrics.height()) / 2.0 + metrics.ascent();
     walkRuns(metrics, *m_content.text,
              [&](const QString& run, qreal x, qreal) { painter.drawText(QPointF(left + x, baseline), run); });
 }
