@@ -114,5 +114,28 @@ TEST_F(BoardWindowSlotsTest, aTopSlotThatMakesNothingLeavesTheBarFirst) {
     EXPECT_EQ(view->layout()->itemAt(0)->widget(), view->bar());
 }
 
+// The window widened for the opening column stays inside the screen's free area: it moves left rather than pass
+// the right edge, and never grows wider than the area.
+TEST(BoardWindowWideningTest, theWidenedFrameStaysInsideTheFreeArea) {
+    const QRect available(0, 0, 1280, 770);
+    struct Case {
+        QRect frame;
+        int width;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {QRect(10, 20, 900, 600), 1100, QRect(10, 20, 1100, 600)},   // room on the right
+        {QRect(200, 20, 900, 600), 1200, QRect(80, 20, 1200, 600)},  // moves left by what passes the edge
+        {QRect(200, 20, 900, 600), 1500, QRect(0, 20, 1280, 600)},   // no wider than the free area
+        {QRect(100, 20, 1100, 600), 900, QRect(100, 20, 1100, 600)}, // never narrower
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BoardWindowBody::widenedWindowFrame(c.frame, c.width, available), c.expected)
+            << c.frame.x() << "," << c.width;
+    // A free area that does not start at the screen's origin (a panel on the left).
+    EXPECT_EQ(BoardWindowBody::widenedWindowFrame(QRect(300, 0, 900, 600), 1250, QRect(40, 0, 1240, 770)),
+              QRect(40, 0, 1240, 600));
+}
+
 } // namespace
 } // namespace tolvan::test

@@ -101,12 +101,17 @@ void BoardWindowBody::followSelection() {
     QWidget* top = window();
     if (top != this && top->isVisible() && m_splitter->width() < needed &&
         !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        int width = top->width() + needed - m_splitter->width();
+        const QRect frame = top->frameGeometry();
+        const int frameExtra = frame.width() - top->width();
+        QRect widened = frame;
+        widened.setWidth(top->width() + needed - m_splitter->width() + frameExtra);
         if (const QScreen* screen = top->screen())
-            width =
-                std::min(width, screen->availableGeometry().width() - (top->frameGeometry().width() - top->width()));
-        if (width > top->width())
-            top->resize(width, top->height());
+            widened = widenedWindowFrame(frame, widened.width(), screen->availableGeometry());
+        if (widened.width() > frame.width()) {
+            if (widened.topLeft() != frame.topLeft())
+                top->move(widened.topLeft());
+            top->resize(widened.width() - frameExtra, top->height());
+        }
     }
     placeInspector();
     // Again once the window has taken its new width.
@@ -114,6 +119,15 @@ void BoardWindowBody::followSelection() {
         if (m_board && m_board->selectedCardID())
             placeInspector();
     });
+}
+
+QRect BoardWindowBody::widenedWindowFrame(const QRect& frame, int width, const QRect& available) {
+    QRect widened = frame;
+    widened.setWidth(std::max(frame.width(), std::min(width, available.width())));
+    // Past the screen's right edge the window moves left, as far as the free area's left edge.
+    if (widened.right() > available.right())
+        widened.moveLeft(std::max(available.left(), available.right() + 1 - widened.width()));
+    return widened;
 }
 
 void BoardWindowBody::placeInspector() {

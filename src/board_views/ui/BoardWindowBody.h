@@ -3,6 +3,7 @@
 #include "board_views/ui/BoardWindowSlots.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class QSplitter;
@@ -35,6 +36,10 @@ public:
     QWidget* inspectorContent() const { return m_detail; }
     // The detail pane, present while a card is selected.
     QWidget* detailPane() const { return m_detailPane; }
+
+    // The window's frame widened to `width` for the opening column: never wider than the screen's free area, and
+    // moved left where it would pass that area's right edge.
+    static QRect widenedWindowFrame(const QRect& frame, int width, const QRect& available);
 
     static constexpr int inspectorMinimumWidth = 320;
     static constexpr int inspectorIdealWidth = 380;

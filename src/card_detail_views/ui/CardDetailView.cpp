@@ -15,6 +15,7 @@
 #include "card_detail_views/ui/ChecklistSection.h"
 #include "card_detail_views/ui/DesktopSection.h"
 #include "card_detail_views/ui/FolderBrowserSection.h"
+#include "card_detail_views/ui/GoalRow.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/TasksSection.h"
 #include "platform/SizeScale.h"
@@ -242,6 +243,8 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     column->addWidget(properties);
     auto* goal = makeSlot(QStringLiteral("goalRow"), surface);
     goal->layout()->setSpacing(scaledPixels(8));
+    m_goalRow = new GoalRow(*m_board, goal);
+    goal->layout()->addWidget(m_goalRow);
     column->addWidget(goal);
     QWidget* tasks = makeSlot(QStringLiteral("tasksPane"), surface);
     m_tasks = new TasksSection(
@@ -340,6 +343,7 @@ void CardDetailView::showCard() {
     m_propertyRows->setCard(*m_card);
     m_tagsRow->setCard(*m_card);
     m_tasks->setCard(m_card->id, m_card->isArchived());
+    m_goalRow->setCard(*m_card);
     QPalette field = m_title->palette();
     const QPalette& base = palette();
     field.setColor(QPalette::Text, PaneColor::primaryText.resolve(base));

@@ -23,6 +23,7 @@ namespace tolvan {
 class Announcer;
 class CardPropertyRows;
 class CardTagsRow;
+class GoalRow;
 class DesktopSection;
 class BoardModel;
 class Clock;
@@ -84,6 +85,7 @@ public:
     CardPropertyRows* propertyRows() const { return m_propertyRows; }
     CardTagsRow* tagsRow() const { return m_tagsRow; }
     TasksSection* tasksSection() const { return m_tasks; }
+    GoalRow* goalRow() const { return m_goalRow; }
     // The Desktop pane, once a card that is not archived was shown (it stays, hidden, for an archived one).
     DesktopSection* desktopSection() const { return m_desktopSection; }
 
@@ -138,6 +140,7 @@ private:
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
     TasksSection* m_tasks = nullptr;
+    GoalRow* m_goalRow = nullptr;
     SheetPresenter* m_preview = nullptr;
 };
 
