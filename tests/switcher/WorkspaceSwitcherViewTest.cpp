@@ -183,6 +183,25 @@ TEST_F(SwitcherView, everyPostIsAnnouncedAndShownOnTheMessageLine) {
     EXPECT_EQ(announcer.announced.size(), 2);
 }
 
+TEST_F(SwitcherView, theFocusBlockShowsTrackingOnlyWhenThereIsANameAndStopsFocus) {
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    auto* noFocus = view.findChild<QLabel*>(u"workspaceSwitcher.noFocus"_qs);
+    auto* tracking = view.findChild<QLabel*>(u"workspaceSwitcher.tracking"_qs);
+    auto* stop = view.findChild<QPushButton*>(u"workspaceSwitcher.stopFocus"_qs);
+    EXPECT_TRUE(noFocus->isVisibleTo(&view));
+    EXPECT_FALSE(stop->isVisibleTo(&view));
+    state.setTimer(TimerBlock{std::nullopt, u"0:00:01"_qs, u"0:01"_qs});
+    EXPECT_FALSE(noFocus->isVisibleTo(&view));
+    EXPECT_FALSE(tracking->isVisibleTo(&view));
+    EXPECT_TRUE(stop->isVisibleTo(&view));
+    EXPECT_EQ(view.findChild<QLabel*>(u"workspaceSwitcher.elapsed"_qs)->text(), u"0:00:01"_qs);
+    state.setTimer(TimerBlock{u"Report"_qs, u"0:00:02"_qs, u"0:02"_qs});
+    EXPECT_TRUE(tracking->isVisibleTo(&view));
+    stop->click();
+    EXPECT_EQ(recorder.calls, QStringList{u"stopTimer()"_qs});
+}
+
 TEST_F(SwitcherView, clicksOnRowsAndTheirButtonsCallTheirActions) {
     fill(state);
     WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
