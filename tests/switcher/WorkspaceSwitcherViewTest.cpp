@@ -299,6 +299,14 @@ TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
             QApplication::processEvents();
             save(&view, u"desktops-and-cards"_qs, appearance);
 
+            // Without the note the list has room for the cards; the last card selected and scrolled to.
+            shown.setShowsOnDesktopNote(false);
+            shown.setSelectedSpaceUUID(std::nullopt);
+            shown.setSelectedCardID(u"C3"_qs);
+            save(&view, u"cards-selected"_qs, appearance);
+            shown.setShowsOnDesktopNote(true);
+            shown.selectCurrentDesktop();
+
             shown.post(u"Could not start Focus."_qs);
             shown.setRenameDraft(CardRenameDraft{u"S2"_qs, u"K2"_qs, u"Tax return"_qs, u"Tax return"_qs});
             QApplication::processEvents();

@@ -705,9 +705,6 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
     footerLayout->addWidget(m_note);
     footerLayout->addLayout(buttons);
     column->addWidget(footer);
-    // Every block but the list keeps its own height; the list takes the rest.
-    for (QWidget* block : {searchBox, m_message, focusBlock, footer})
-        block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     connect(&m_state, &SwitcherState::queryChanged, this, [this] {
         if (m_search->text() != m_state.query())
