@@ -60,6 +60,38 @@ public:
     // Shows the text on the message line (none: clears it) as a new note.
     void post(std::optional<QString> text);
 
+    // ---- What the view shows, computed afresh on every read.
+
+    // The rows and cards that pass the search: the query, lower-cased and never trimmed, is found in a row's label
+    // or card name, or in a card's label. An empty query passes everything.
+    QList<WorkspaceRow> visibleRows() const;
+    QList<ShortlistRow> visibleCards() const;
+    // The visible row of the selected desktop, or none.
+    std::optional<WorkspaceRow> selectedRow() const;
+    bool isRenaming() const { return m_renameDraft.has_value(); }
+    // The digit shown before the visible row at the index: "1" to "9", "0" for the tenth; none beyond, while
+    // searching or while a rename is open.
+    std::optional<QString> digitHint(qsizetype index) const;
+    // The visible row that the digit key chooses (the row carrying that digit hint), or none.
+    std::optional<WorkspaceRow> rowForDigit(int digit) const;
+    // Whether the line on adding desktops follows the rows: no search and at least one desktop.
+    bool showsDesktopHint() const;
+    // "desktop:" + the selected desktop, else "card:" + the selected card, else none.
+    std::optional<QString> scrollTarget() const;
+
+    // Selects the first visible row, else the first visible card, else nothing.
+    void selectFirst();
+    // Selects the first visible current row; without one, the first item.
+    void selectCurrentDesktop();
+    // Keeps the selection valid after the rows and cards were replaced; previousRowIndex is the index among the
+    // visible rows before the replacement of the row that was selected.
+    void reconcileSelection(std::optional<qsizetype> previousRowIndex);
+    // Moves the selection one item (step +1 or -1) over the visible rows followed by the visible cards, without
+    // wrapping around; with nothing selected either step selects the first item.
+    void moveSelection(int step);
+    // The index among the visible rows of the selected desktop, or none.
+    std::optional<qsizetype> selectedRowIndex() const;
+
 signals:
     void queryChanged();
     void rowsChanged();
@@ -73,6 +105,9 @@ signals:
     void postedChanged();
 
 private:
+    void selectDesktop(std::optional<QString> space);
+    void selectCard(std::optional<QString> card);
+
     QString m_query;
     QList<WorkspaceRow> m_rows;
     QList<ShortlistRow> m_cards;

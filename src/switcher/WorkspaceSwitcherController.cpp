@@ -95,10 +95,7 @@ std::shared_ptr<SwitcherState> WorkspaceSwitcherController::prepareState() {
     rebuildRows();
     rebuildStatus();
     // The current desktop's row starts selected.
-    const std::optional<QString> current = m_workspaces.currentSpaceUUID();
-    for (const WorkspaceRow& row : m_state->rows())
-        if (current && row.spaceUUID == *current)
-            m_state->setSelectedSpaceUUID(current);
+    m_state->selectCurrentDesktop();
     return m_state;
 }
 
@@ -223,8 +220,10 @@ void WorkspaceSwitcherController::rebuildRows() {
         m_state->setQuery(QString());
         post(QStringLiteral("Search cleared: card names were hidden."));
     }
+    const std::optional<qsizetype> selectedIndex = m_state->selectedRowIndex();
     m_state->setRows(std::move(rows));
     m_state->setCards(std::move(shortlist));
+    m_state->reconcileSelection(selectedIndex);
     if (const std::optional<CardRenameDraft>& draft = m_state->renameDraft()) {
         if (const std::optional<QString> reason = renameCancelReason(*draft)) {
             m_state->setRenameDraft(std::nullopt);

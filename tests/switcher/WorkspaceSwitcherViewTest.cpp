@@ -1,0 +1,363 @@
+#include "switcher/ui/WorkspaceSwitcherView.h"
+
+#include "board_views/ui/ThemedLabel.h"
+#include "support/RecordingAnnouncer.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tolvan {
+namespace {
+
+WorkspaceRow row(int number, std::optional<QString> card, std::optional<QString> color, bool current = false,
+                 bool timing = false) {
+    WorkspaceRow made;
+    made.spaceUUID = u"S%1"_qs.arg(number);
+    made.label = card.value_or(u"Desktop %1"_qs.arg(number));
+    made.cardName = card;
+    made.isCurrent = current;
+    made.isTiming = timing;
+    made.isBound = card.has_value();
+    made.colorHex = color;
+    if (!made.isBound) {
+        made.menu = WorkspaceRowMenu::unbound();
+        return made;
+    }
+    made.menu.timer = timing ? WorkspaceRowMenu::TimerItem::stop : WorkspaceRowMenu::TimerItem::start;
+    made.menu.offersFolder = true;
+    made.menu.offersRename = true;
+    made.menu.offersUnassign = true;
+    if (color)
+        made.menu.projectColor = WorkspaceRowMenu::ProjectColorItem{u"Project Color \u2014 Clients"_qs,
+                                                                    u"Recolors every card in Clients"_qs};
+    made.menu.projects = {{u"P1"_qs, u"Clients"_qs, color.has_value()}, {u"P2"_qs, u"Home & Garden"_qs, false}};
+    return made;
+}
+
+// Four desktops (the current one bound with Blue, one bound without project, one unbound, one timed) and three
+// cards.
+void fill(SwitcherState& state) {
+    state.setRows({row(1, u"Quarterly report"_qs, u"#2A78D6"_qs, true), row(2, u"Tax return"_qs, std::nullopt),
+                   row(3, std::nullopt, std::nullopt), row(4, u"Website launch"_qs, u"#C2185B"_qs, false, true)});
+    state.setCards({{u"C1"_qs, u"Invoices for March"_qs, false},
+                    {u"C2"_qs, u"Reply to the landlord"_qs, false},
+                    {u"C3"_qs, u"Slides for Monday"_qs, false}});
+    state.setTimer(TimerBlock{u"Website launch"_qs, u"0:42:17"_qs, u"42:17"_qs});
+    SwitcherFooter footer;
+    footer.timing = {SwitcherFooter::Timing::Kind::offered, false, u"Recording time on this desktop."_qs};
+    state.setFooter(footer);
+    state.selectCurrentDesktop();
+}
+
+struct Recorder {
+    QStringList calls;
+    SwitcherActions actions() {
+        SwitcherActions made;
+        auto one = [this](const char* name) {
+            return [this, name](const QString& value) { calls.append(u"%1(%2)"_qs.arg(name, value)); };
+        };
+        auto two = [this](const char* name) {
+            return [this, name](const QString& a, const QString& b) { calls.append(u"%1(%2,%3)"_qs.arg(name, a, b)); };
+        };
+        auto none = [this](const char* name) { return [this, name] { calls.append(u"%1()"_qs.arg(name)); }; };
+        made.choose = one("choose");
+        made.chooseCard = one("chooseCard");
+        made.startCard = one("startCard");
+        made.beginRename = one("beginRename");
+        made.recolor = two("recolor");
+        made.bindCard = two("bindCard");
+        made.stopTimer = none("stopTimer");
+        made.dismiss = none("dismiss");
+        made.commitRename = none("commitRename");
+        made.acknowledgeOnDesktopNote = none("acknowledgeOnDesktopNote");
+        made.setShowsNames = [this](bool value) { calls.append(u"setShowsNames(%1)"_qs.arg(value)); };
+        made.setPaused = [this](bool value) { calls.append(u"setPaused(%1)"_qs.arg(value)); };
+        return made;
+    }
+};
+
+struct SwitcherView : ::testing::Test {
+    SwitcherState state;
+    Recorder recorder;
+    test::RecordingAnnouncer announcer;
+    void TearDown() override { QApplication::setPalette(boardPalette(Appearance::light)); }
+};
+
+TEST_F(SwitcherView, theListModelPassesTheTesterAndRepaintsOnlyTheTimedRowEachSecond) {
+    fill(state);
+    SwitcherListModel model(state);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    TimerBlock next = state.timer();
+    next.elapsed = u"0:42:18"_qs;
+    next.clock = u"42:18"_qs;
+    state.setTimer(next);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), model.rowOf(u"desktop:S4"_qs));
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), model.rowOf(u"desktop:S4"_qs));
+
+    changed.clear();
+    const QList<WorkspaceRow> rows = state.rows();
+    QList<WorkspaceRow> copy = rows;
+    state.setRows(copy);           // a rebuild that changed nothing
+    state.setCards(state.cards()); // likewise
+    state.reconcileSelection(0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+
+    state.setQuery(u"tax"_qs);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.rowCount(), 1);
+    state.setQuery(QString());
+    state.moveSelection(+1); // two rows change their mark
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(SwitcherView, theSearchFieldConsumesItsKeysAndTheRenameFieldItsEscape) {
+    fill(state);
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(view.searchField()->hasFocus());
+
+    QTest::keyClick(view.searchField(), Qt::Key_Down);
+    EXPECT_EQ(state.selectedSpaceUUID(), u"S2"_qs);
+    QTest::keyClick(view.searchField(), Qt::Key_Up);
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    QTest::keyClicks(view.searchField(), u"slides"_qs);
+    EXPECT_EQ(state.query(), u"slides"_qs);
+    EXPECT_EQ(state.selectedCardID(), u"C3"_qs);
+    QTest::keyClick(view.searchField(), Qt::Key_Enter);
+    QTest::keyClick(view.searchField(), Qt::Key_Escape);
+    EXPECT_EQ(recorder.calls, (QStringList{u"choose(S1)"_qs, u"chooseCard(C3)"_qs, u"dismiss()"_qs}));
+    // "s" still finds "Desktop 3"; "sl" finds only the card.
+    EXPECT_EQ(announcer.announced,
+              (QStringList{u"Tax return"_qs, u"Quarterly report"_qs, u"Desktop 3"_qs, u"Slides for Monday"_qs}));
+
+    view.searchField()->clear();
+    state.setQuery(QString());
+    recorder.calls.clear();
+    state.setRenameDraft(CardRenameDraft{u"S2"_qs, u"K2"_qs, u"Tax return"_qs, u"Tax return"_qs});
+    QApplication::processEvents();
+    ASSERT_TRUE(view.renameField()->isVisible());
+    EXPECT_TRUE(view.renameField()->hasFocus());
+    EXPECT_EQ(view.renameField()->text(), u"Tax return"_qs);
+    QTest::keyClicks(view.renameField(), u" 2025"_qs);
+    EXPECT_EQ(state.renameDraft()->text, u"Tax return 2025"_qs);
+    QTest::keyClick(view.renameField(), Qt::Key_Return);
+    EXPECT_EQ(recorder.calls, QStringList{u"commitRename()"_qs});
+    QTest::keyClick(view.renameField(), Qt::Key_Escape);
+    EXPECT_EQ(state.renameDraft(), std::nullopt);
+    EXPECT_FALSE(view.renameField()->isVisible());
+    EXPECT_TRUE(view.searchField()->hasFocus());
+    EXPECT_EQ(recorder.calls, QStringList{u"commitRename()"_qs}); // no dismiss
+}
+
+TEST_F(SwitcherView, everyPostIsAnnouncedAndShownOnTheMessageLine) {
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    auto* message = view.findChild<QLabel*>(u"workspaceSwitcher.message"_qs);
+    EXPECT_FALSE(message->isVisibleTo(&view));
+    state.post(u"Could not start Focus."_qs);
+    state.post(u"Could not start Focus."_qs);
+    EXPECT_EQ(announcer.announced, (QStringList{u"Could not start Focus."_qs, u"Could not start Focus."_qs}));
+    EXPECT_TRUE(message->isVisibleTo(&view));
+    EXPECT_EQ(message->text(), u"Could not start Focus."_qs);
+    state.post(std::nullopt);
+    EXPECT_FALSE(message->isVisibleTo(&view));
+    EXPECT_EQ(announcer.announced.size(), 2);
+}
+
+TEST_F(SwitcherView, theFocusBlockShowsTrackingOnlyWhenThereIsANameAndStopsFocus) {
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    auto* noFocus = view.findChild<QLabel*>(u"workspaceSwitcher.noFocus"_qs);
+    auto* tracking = view.findChild<QLabel*>(u"workspaceSwitcher.tracking"_qs);
+    auto* stop = view.findChild<QPushButton*>(u"workspaceSwitcher.stopFocus"_qs);
+    EXPECT_TRUE(noFocus->isVisibleTo(&view));
+    EXPECT_FALSE(stop->isVisibleTo(&view));
+    state.setTimer(TimerBlock{std::nullopt, u"0:00:01"_qs, u"0:01"_qs});
+    EXPECT_FALSE(noFocus->isVisibleTo(&view));
+    EXPECT_FALSE(tracking->isVisibleTo(&view));
+    EXPECT_TRUE(stop->isVisibleTo(&view));
+    EXPECT_EQ(view.findChild<QLabel*>(u"workspaceSwitcher.elapsed"_qs)->text(), u"0:00:01"_qs);
+    state.setTimer(TimerBlock{u"Report"_qs, u"0:00:02"_qs, u"0:02"_qs});
+    EXPECT_TRUE(tracking->isVisibleTo(&view));
+    stop->click();
+    EXPECT_EQ(recorder.calls, QStringList{u"stopTimer()"_qs});
+}
+
+TEST_F(SwitcherView, clicksOnRowsAndTheirButtonsCallTheirActions) {
+    fill(state);
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    QApplication::processEvents();
+    QListView* list = view.list();
+    const QModelIndex unbound = view.listModel()->index(view.listModel()->rowOf(u"desktop:S3"_qs));
+    const QModelIndex card = view.listModel()->index(view.listModel()->rowOf(u"card:C2"_qs));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(unbound).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(card).center());
+    EXPECT_EQ(recorder.calls, (QStringList{u"choose(S3)"_qs, u"chooseCard(C2)"_qs}));
+
+    // The unbound row's "Assign Card…" opens the whole shortlist even while the search hides every card.
+    state.setQuery(u"desktop 3"_qs);
+    QApplication::processEvents();
+    const QModelIndex only = view.listModel()->index(view.listModel()->rowOf(u"desktop:S3"_qs));
+    std::unique_ptr<QMenu> menu(view.delegate()->buttonMenu(only, &view));
+    ASSERT_TRUE(menu);
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles.append(action->text());
+    EXPECT_EQ(titles, (QStringList{u"In progress or Now"_qs, u"Invoices for March"_qs, u"Reply to the landlord"_qs,
+                                   u"Slides for Monday"_qs}));
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(recorder.calls.last(), u"bindCard(S3,C2)"_qs);
+
+    std::unique_ptr<QMenu> context(view.delegate()->contextMenu(view.listModel()->index(0), &view));
+    ASSERT_TRUE(context);
+    ASSERT_EQ(context->actions().size(), 1);
+    EXPECT_EQ(context->actions()[0]->text(), u"Assign Card\u2026"_qs);
+}
+
+TEST_F(SwitcherView, theCheckboxesShowTheStoredFooterAndAskForTheOpposite) {
+    fill(state);
+    state.setShowsOnDesktopNote(true);
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    auto* names = view.findChild<QCheckBox*>(u"workspaceSwitcher.showsNames"_qs);
+    auto* pause = view.findChild<QCheckBox*>(u"workspaceSwitcher.pause"_qs);
+    names->click();
+    pause->click();
+    EXPECT_EQ(recorder.calls, (QStringList{u"setShowsNames(0)"_qs, u"setPaused(1)"_qs}));
+    EXPECT_TRUE(names->isChecked());
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(view.findChild<QWidget*>(u"workspaceSwitcher.note"_qs)->isVisibleTo(&view));
+
+    SwitcherFooter absent = state.footer();
+    absent.timing = {};
+    state.setFooter(absent);
+    EXPECT_FALSE(pause->isVisibleTo(&view));
+    EXPECT_FALSE(view.findChild<QWidget*>(u"workspaceSwitcher.note"_qs)->isVisibleTo(&view));
+    EXPECT_FALSE(view.findChild<QLabel*>(u"workspaceSwitcher.status"_qs)->isVisibleTo(&view));
+}
+
+TEST_F(SwitcherView, theDesktopSquareDrawsTheDarkPartnerOfAPaletteColourOnly) {
+    struct Case {
+        QString hex;
+        Appearance appearance;
+        QString drawn;
+    };
+    const Case cases[] = {
+        {u"#2A78D6"_qs, Appearance::light, u"#2a78d6"_qs},
+        {u"#2A78D6"_qs, Appearance::dark, u"#3987e5"_qs},
+        {u"#123456"_qs, Appearance::dark, u"#123456"_qs},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.hex.toStdString());
+        QImage image(22, 22, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintDesktopSquare(painter, QRectF(0, 0, 22, 22), DesktopMark{DesktopMark::Kind::swatch, test.hex, u"Blue"_qs},
+                           boardPalette(test.appearance));
+        painter.end();
+        EXPECT_EQ(image.pixelColor(11, 11).name(), test.drawn);
+    }
+}
+
+void save(QWidget* widget, const QString& name, Appearance appearance) {
+    QApplication::processEvents();
+    widget->layout()->activate();
+    const QString path = test::screenshotDirectory() + u"/switcher-"_qs + name + u'-' +
+                         (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
+    EXPECT_TRUE(widget->grab().save(path)) << qPrintable(path);
+}
+
+TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QApplication::setPalette(boardPalette(appearance));
+        {
+            SwitcherState shown;
+            fill(shown);
+            shown.setShowsOnDesktopNote(true);
+            WorkspaceSwitcherView view(shown, recorder.actions(), &announcer);
+            view.show();
+            QApplication::processEvents();
+            save(&view, u"desktops-and-cards"_qs, appearance);
+
+            // Without the note the list has room for the cards; the last card selected and scrolled to.
+            shown.setShowsOnDesktopNote(false);
+            shown.setSelectedSpaceUUID(std::nullopt);
+            shown.setSelectedCardID(u"C3"_qs);
+            save(&view, u"cards-selected"_qs, appearance);
+            shown.setShowsOnDesktopNote(true);
+            shown.selectCurrentDesktop();
+
+            shown.post(u"Could not start Focus."_qs);
+            shown.setRenameDraft(CardRenameDraft{u"S2"_qs, u"K2"_qs, u"Tax return"_qs, u"Tax return"_qs});
+            QApplication::processEvents();
+            save(&view, u"rename-and-message"_qs, appearance);
+
+            shown.setRenameDraft(std::nullopt);
+            shown.setTimer({});
+            SwitcherFooter footer = shown.footer();
+            footer.showsNames = false;
+            footer.timing = {};
+            shown.setFooter(footer);
+            shown.setQuery(u"zebra"_qs);
+            QApplication::processEvents();
+            save(&view, u"no-match-names-off"_qs, appearance);
+
+            // A row menu with its colour submenu open, drawn side by side.
+            std::unique_ptr<QMenu> menu(view.delegate()->contextMenu(view.listModel()->index(0), &view));
+            shown.setQuery(QString());
+            QApplication::processEvents();
+            menu.reset(view.delegate()->contextMenu(view.listModel()->index(0), &view));
+            ASSERT_TRUE(menu);
+            QMenu* colors = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->menu() && action->text().startsWith(u"Project Color"_qs))
+                    colors = action->menu();
+            ASSERT_TRUE(colors);
+            menu->ensurePolished();
+            colors->ensurePolished();
+            const QPixmap left = menu->grab();
+            const QPixmap right = colors->grab();
+            QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+            both.fill(boardPalette(appearance).color(QPalette::Window));
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, left);
+            painter.drawPixmap(left.width(), 0, right);
+            painter.end();
+            const QString path = test::screenshotDirectory() + u"/switcher-row-menu-"_qs +
+                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
+            EXPECT_TRUE(both.save(path));
+        }
+        {
+            SwitcherState empty;
+            WorkspaceSwitcherView view(empty, recorder.actions(), &announcer);
+            view.show();
+            QApplication::processEvents();
+            EXPECT_EQ(view.listModel()->rowCount(), 0);
+            EXPECT_TRUE(view.findChild<QLabel*>(u"workspaceSwitcher.noFocus"_qs)->isVisibleTo(&view));
+            save(&view, u"empty-no-focus"_qs, appearance);
+        }
+    }
+}
+
+} // namespace
+} // namespace tolvan
