@@ -13,6 +13,7 @@
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/DesktopSection.h"
+#include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -247,6 +248,14 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
         panes->layout()->addWidget(pane);
         if (pane->objectName() == QLatin1String("desktopPane"))
             m_desktopSlot = pane;
+        if (pane->objectName() == QLatin1String("linksPane")) {
+            const auto section = DetailPaneSettings::Section::links;
+            pane->layout()->addWidget(
+                new LinksSection(*m_detail,
+                                 {[this, section] { return !m_paneSettings.isFolded(section); },
+                                  [this, section](bool open) { m_paneSettings.setFolded(!open, section); }},
+                                 m_parts.motion, pane));
+        }
     }
     column->addWidget(panes);
 }
