@@ -7,6 +7,7 @@
 #include "base/Settled.h"
 #include "card_detail/CardTask.h"
 #include "card_detail/CardTaskStatuses.h"
+#include "card_detail/TaskCardText.h"
 #include "folders/CardResolution.h"
 #include "folders/FolderEntry.h"
 #include "folders/NewTaskFolder.h"
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -90,12 +92,8 @@ public:
         QString text; // the briefing when copied, the refusal's sentence otherwise
         bool operator==(const BriefingCopy&) const = default;
     };
-    struct TaskBriefingCopied {
-        QString cardID;
-        QString taskID;
-        QDateTime at;
-        bool operator==(const TaskBriefingCopied&) const = default;
-    };
+    // The copied mark is the one the task cards read (TaskCardText.h).
+    using TaskBriefingCopied = tolvan::TaskBriefingCopied;
     struct TaskRefusalShown {
         QString sentence;
         qint64 serial = 0;
@@ -168,10 +166,16 @@ public:
     // Folder entries and key files.
     FolderListing folderListing() const;
     bool isKeyFile(const FolderEntry& entry) const;
+    // Whether an add of this entry (by path) has begun and not yet ended with its key files read back. Such an
+    // entry is taken as added: a second add of it, a double click's second click say, adds nothing.
+    bool isAddingKeyFile(const FolderEntry& entry) const;
     QCoro::Task<> addKeyFile(FolderEntry entry);
     QCoro::Task<> toggleKeyFile(ChecklistItem item);
     QCoro::Task<> removeKeyFile(ChecklistItem item);
     void previewSelectedKeyFile();
+    // Resolves the given key file's bookmark as previewSelectedKeyFile does and sets previewURL to it (none when
+    // it does not resolve); the selection stays and nothing is written back.
+    void previewKeyFile(const ChecklistItem& item);
     void openKeyFile(const ChecklistItem& item);
     QCoro::Task<> revealKeyFile(ChecklistItem item);
 
@@ -220,6 +224,7 @@ signals:
     void linksChanged();
     void allLinksChanged();
     void selectedItemIDChanged();
+    void keyFileAddsChanged();
     void selectedLinkIDChanged();
     void previewURLChanged();
     void didFindFolderUnreadableChanged();
@@ -327,6 +332,8 @@ private:
     QList<Link> m_links;
     QList<Link> m_allLinks;
     std::optional<QString> m_selectedItemID;
+    // The paths of the entries whose add runs.
+    QSet<QString> m_keyFileAdds;
     std::optional<QString> m_selectedLinkID;
     std::optional<QUrl> m_previewURL;
     std::unique_ptr<SecurityScopedBookmark::ScopedAccess> m_access;

@@ -37,7 +37,7 @@ QCoro::Task<> CardDetailModel::clearCopiedMarkLater(QDateTime at) {
     } catch (...) {
         // A cancelled sleep still ends the mark.
     }
-    if (self && m_taskBriefingCopied && m_taskBriefingCopied->at == at)
+    if (self && m_taskBriefingCopied && m_taskBriefingCopied->copiedAt == at)
         setTaskBriefingCopied(std::nullopt);
 }
 

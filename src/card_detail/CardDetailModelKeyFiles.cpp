@@ -72,8 +72,12 @@ bool CardDetailModel::isKeyFile(const FolderEntry& entry) const {
     });
 }
 
+bool CardDetailModel::isAddingKeyFile(const FolderEntry& entry) const {
+    return m_keyFileAdds.contains(entry.identity());
+}
+
 QCoro::Task<> CardDetailModel::addKeyFile(FolderEntry entry) {
-    if (entry.isDirectory || !m_card)
+    if (entry.isDirectory || !m_card || isAddingKeyFile(entry))
         co_return;
     ChecklistItem item;
     try {
@@ -85,9 +89,18 @@ QCoro::Task<> CardDetailModel::addKeyFile(FolderEntry entry) {
     item.id = text::newIdentifier();
     item.cardID = m_card->id;
     item.displayName = entry.name;
+    const QString path = entry.identity();
+    m_keyFileAdds.insert(path);
+    emit keyFileAddsChanged();
+    const QPointer<CardDetailModel> self(this);
     auto editing = writeThenReread(StepGuard(this), database().write(&appendChecklistItem, item),
                                    &KeyFileRepository::checklistItems, &CardDetailModel::setItems);
     co_await std::move(editing);
+    // Once the key files are read back (or the add failed) the entry answers for itself again.
+    if (!self)
+        co_return;
+    m_keyFileAdds.remove(path);
+    emit keyFileAddsChanged();
 }
 
 QCoro::Task<> CardDetailModel::toggleKeyFile(ChecklistItem item) {
@@ -142,6 +155,10 @@ void CardDetailModel::previewSelectedKeyFile() {
     if (it == m_items.cend())
         return;
     setPreviewURL(resolveKeyFile(*it));
+}
+
+void CardDetailModel::previewKeyFile(const ChecklistItem& item) {
+    setPreviewURL(resolveKeyFile(item));
 }
 
 void CardDetailModel::openKeyFile(const ChecklistItem& item) {

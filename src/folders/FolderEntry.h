@@ -13,6 +13,8 @@ struct FolderEntry {
     bool isDirectory = false; // false for a symbolic link, and when it cannot be read
 
     bool operator==(const FolderEntry&) const = default;
+    // What tells entries apart across listings: the file-system path, not percent-encoded.
+    QString identity() const { return url.toLocalFile(); }
 
     // The non-hidden direct children of a folder in display order: folders first, then by name in natural order
     // (letter case ignored, digit runs by value); equal names keep the order the file system listed them in.

@@ -35,11 +35,13 @@ QByteArray ServicesRequest::line() const {
 
 std::optional<ServicesRequest> ServicesRequest::parse(const QByteArray& line) {
     const QByteArrayList fields = line.trimmed().split(' ');
-    if (fields.size() < 2 || fields[0].isEmpty())
+    if (fields[0].isEmpty())
         return std::nullopt;
     ServicesRequest request;
     request.verb = QByteArray::fromPercentEncoding(fields[0]);
-    request.startupId = QByteArray::fromPercentEncoding(fields[1]);
+    // An earlier version's launch sends the verb alone.
+    if (fields.size() > 1)
+        request.startupId = QByteArray::fromPercentEncoding(fields[1]);
     for (qsizetype i = 2; i < fields.size(); ++i) {
         if (fields[i].isEmpty())
             continue;

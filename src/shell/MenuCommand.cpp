@@ -14,6 +14,7 @@ const QList<MenuItemDefinition>& menuItemDefinitions() {
         {C::newCard, QStringLiteral("New Card…"), QStringLiteral("Ctrl+N")},
         {C::addFolder, QStringLiteral("Add Folder…"), QStringLiteral("Ctrl+O")},
         {C::openInFinder, QStringLiteral("Open in Finder"), QStringLiteral("Ctrl+Return")},
+        {C::settings, QStringLiteral("Settings…"), QStringLiteral("Ctrl+,")},
         {C::quit, QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")},
         {C::boardMode, QStringLiteral("Board"), QStringLiteral("Ctrl+1"), true},
         {C::dueSoonMode, QStringLiteral("Due Soon"), QStringLiteral("Ctrl+2"), true},
@@ -60,7 +61,7 @@ const QList<MenuDefinition>& menuDefinitions() {
     static const QList<MenuDefinition> menus{
         {QStringLiteral("File"),
          {E::item(C::newCard), E::item(C::addFolder), E::divider(), E::item(C::openInFinder), E::divider(),
-          E::item(C::quit)}},
+          E::item(C::settings), E::divider(), E::item(C::quit)}},
         {QStringLiteral("View"),
          {E::item(C::boardMode), E::item(C::dueSoonMode), E::item(C::archivedMode), E::divider(),
           E::item(C::thisWeekPreset), E::item(C::laterPreset), E::divider(), E::item(C::refresh), E::divider(),

@@ -13,6 +13,7 @@ enum class MenuCommand {
     newCard,
     addFolder,
     openInFinder,
+    settings,
     quit,
     // View
     boardMode,

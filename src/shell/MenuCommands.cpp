@@ -83,6 +83,7 @@ bool isEnabled(MenuCommand command, const BoardModel* board, const TimerModel* t
     switch (command) {
     case C::analytics:
     case C::diagnostics:
+    case C::settings:
     case C::quit:
         return true;
     case C::stopTimer:
@@ -349,6 +350,9 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
         return;
     case C::diagnostics:
         openWindow(QStringLiteral("diagnostics"));
+        return;
+    case C::settings:
+        openWindow(QStringLiteral("settings"));
         return;
     case C::moveToColumnLeft:
     case C::moveToColumnRight: {

@@ -1,6 +1,8 @@
 #include "shell/SingleInstance.h"
 
 #include "platform/RuntimeFolder.h"
+#include "services/ServicesRequest.h"
+
 #include <QPointer>
 
 #include <QDeadlineTimer>
@@ -141,34 +143,10 @@ void SingleInstance::acceptConnections() {
     }
 }
 
-QByteArray SingleInstance::requestLine(const Request& request) {
-    QByteArrayList fields{request.verb.toPercentEncoding(),
-                          request.startupId.isEmpty() ? QByteArrayLiteral("-") : request.startupId.toPercentEncoding()};
-    for (const QByteArray& item : request.items)
-        fields.append(item.toPercentEncoding());
-    return fields.join(' ');
-}
-
-SingleInstance::Request SingleInstance::parseRequest(const QByteArray& line) {
-    const QList<QByteArray> fields = line.trimmed().split(' ');
-    Request request;
-    request.verb = QByteArray::fromPercentEncoding(fields.value(0));
-    if (fields.size() > 1 && fields[1] != "-")
-        request.startupId = QByteArray::fromPercentEncoding(fields[1]);
-    for (qsizetype i = 2; i < fields.size(); ++i) {
-        if (!fields[i].isEmpty())
-            request.items.append(QByteArray::fromPercentEncoding(fields[i]));
-    }
-    return request;
-}
-
-std::uint32_t SingleInstance::startupTime(const QByteArray& startupId) {
-    const qsizetype mark = startupId.lastIndexOf("_TIME");
-    if (mark < 0)
-        return 0;
-    bool ok = false;
-    const qulonglong time = startupId.mid(mark + 5).toULongLong(&ok);
-    return ok && time <= 0xFFFFFFFFull ? static_cast<std::uint32_t>(time) : 0;
+QByteArray SingleInstance::showBoardRequest() {
+    ServicesRequest request;
+    request.verb = ServicesRequest::showBoard;
+    return request.line();
 }
 
 } // namespace tolvan

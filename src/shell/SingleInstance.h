@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 class QLocalServer;
@@ -24,24 +23,8 @@ public:
         failed,     // another process holds it but did not answer, or the folder is not private
     };
 
-    // A request line: the verb, the launch's startup-notification id or "-", then the items (file URLs); every
-    // field percent-encoded, one blank between them.
-    struct Request {
-        QByteArray verb;
-        QByteArray startupId; // empty: none
-        QList<QByteArray> items;
-        bool operator==(const Request&) const = default;
-    };
-    static QByteArray requestLine(const Request& request);
-    static Request parseRequest(const QByteArray& line);
-    // The X server time a startup-notification id carries at its end ("…_TIME<time>"); 0 when it has none.
-    static std::uint32_t startupTime(const QByteArray& startupId);
-
-    // The request that shows the board window, with the launch's startup-notification id.
-    static QByteArray showBoardVerb() { return QByteArrayLiteral("show-board"); }
-    static QByteArray showBoardRequest(const QByteArray& startupId = {}) {
-        return requestLine({showBoardVerb(), startupId, {}});
-    }
+    // The request line that shows the board window (the request lines themselves are ServicesRequest's).
+    static QByteArray showBoardRequest();
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;

@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <cerrno>
@@ -486,6 +487,46 @@ TEST_F(CardDetailModelTest, KeyFilesAreAddedInOrderToggledRemovedAndMatchedByNam
     EXPECT_EQ(pane.selectedItemID(), first.id);
     test::await(pane.addKeyFile(pane.entries().at(1)));
     EXPECT_EQ(pane.items().last().sortOrder, 2.0);
+}
+
+TEST_F(CardDetailModelTest, AnEntryWhoseAddIsUnderWayIsNotAddedAgainAndAnswersAgainOnceItEnds) {
+    const Card card = addCard(QStringLiteral("Alpha"));
+    writeFile(QStringLiteral("Alpha/a.txt"));
+    writeFile(QStringLiteral("Alpha/b.txt"));
+    CardDetailModel& pane = makeModel();
+    test::await(pane.load(card));
+    const FolderEntry a = pane.entries().at(0);
+    const FolderEntry b = pane.entries().at(1);
+    QSignalSpy adds(&pane, &CardDetailModel::keyFileAddsChanged);
+    auto first = pane.addKeyFile(a);
+    EXPECT_TRUE(pane.isAddingKeyFile(a));
+    EXPECT_FALSE(pane.isAddingKeyFile(b));
+    // The second add of the same entry, before the first has read its key files back, adds nothing.
+    auto second = pane.addKeyFile(a);
+    auto other = pane.addKeyFile(b);
+    test::await(std::move(second));
+    test::await(std::move(first));
+    test::await(std::move(other));
+    EXPECT_FALSE(pane.isAddingKeyFile(a));
+    ASSERT_EQ(pane.items().size(), 2);
+    EXPECT_EQ(pane.items().at(0).displayName, QStringLiteral("a.txt"));
+    EXPECT_EQ(pane.items().at(1).displayName, QStringLiteral("b.txt"));
+    EXPECT_EQ(adds.size(), 4);
+
+    // A failed add ends too: the entry can be tried again.
+    const FolderEntry gone{url(QStringLiteral("Alpha/none.txt")), QStringLiteral("none.txt"), false};
+    test::await(pane.addKeyFile(gone));
+    EXPECT_FALSE(pane.isAddingKeyFile(gone));
+
+    // Quick Look of a given key file: that file, the selection left as it is.
+    pane.setSelectedItemID(pane.items().at(1).id);
+    pane.previewKeyFile(pane.items().at(0));
+    EXPECT_EQ(pane.previewURL(), url(QStringLiteral("Alpha/a.txt")));
+    EXPECT_EQ(pane.selectedItemID(), pane.items().at(1).id);
+    ChecklistItem broken = pane.items().at(0);
+    broken.bookmark = QByteArray("no bookmark");
+    pane.previewKeyFile(broken);
+    EXPECT_EQ(pane.previewURL(), std::nullopt);
 }
 
 // Time sessions

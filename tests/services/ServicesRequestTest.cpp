@@ -22,6 +22,7 @@ TEST(ServicesRequest, aLineCarriesAnyByteOfANameAndReadsBackTheSame) {
     EXPECT_EQ(line.count(' '), 4);
     EXPECT_EQ(ServicesRequest::parse(line), request);
     EXPECT_EQ(ServicesRequest::parse("show-board -")->verb, ServicesRequest::showBoard);
+    EXPECT_EQ(ServicesRequest::parse("show-board")->startupId, "-"); // an earlier version's launch
     EXPECT_EQ(ServicesRequest::parse(""), std::nullopt);
 }
 

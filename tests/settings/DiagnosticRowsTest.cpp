@@ -128,6 +128,16 @@ TEST(DiagnosticRowsTest, oneDecimalUsesAFullStopWhateverTheLocale) {
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(oneDecimal(12.5), u"12.5"_qs);
+    // The cadence's hours as the window writes them under de_DE: a median of 12.5 hours (gaps of 12 and 13).
+    const QString path = QDir(test::makeTempDirectory(u"cadence"_qs)).filePath(u"defaults.json"_qs);
+    LaunchCadence cadence{Defaults(path)};
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+    cadence.recordQuit(now.addSecs(-25 * 3600));
+    cadence.recordQuit(now.addSecs(-13 * 3600));
+    cadence.recordQuit(now);
+    const QList<Row> rows = quitCadence(cadence, now);
+    EXPECT_EQ(find(rows, u"Median gap"_qs).value, u"12.5 hours"_qs);
+    EXPECT_EQ(find(rows, u"Longest gap"_qs).value, u"13.0 hours"_qs);
     QLocale::setDefault(before);
 }
 

@@ -1,8 +1,13 @@
 #include "settings/DiagnosticsModel.h"
+#include "base/Settled.h"
 #include "base/VirtualClock.h"
+#include "platform/NoticeTransport.h"
+#include "store/SQLiteConnection.h"
 #include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -88,4 +93,64 @@ TEST_F(DiagnosticsModelTest, aNoticeAfterTheModelIsGoneCountsNothing) {
     model.reset();
     test::waitUntil([] { return false; }, 100); // nothing crashes, nothing is counted
     SUCCEED();
+}
+
+TEST_F(DiagnosticsModelTest, aDiagnosticsReadThatThrowsFailsWithExactlyItsTextWhileNoticesAreStillCounted) {
+    // A file that is not a database opens (SQLite reads lazily) and fails at the first query.
+    const QString path = test::freshDatabasePath();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    auto garbage = std::make_shared<Database>(SQLiteConnection::open(path, SQLiteConnection::Access::readWrite), path,
+                                              std::nullopt);
+    const Settled<DatabaseDiagnostics> direct = test::await(settle(garbage->diagnostics()));
+    ASSERT_FALSE(direct);
+    ASSERT_FALSE(direct.errorText().isEmpty());
+
+    TolvanServices broken = services();
+    broken.database = garbage;
+    DiagnosticsModel model(broken, clock);
+    test::await(model.load());
+    ASSERT_EQ(model.state().kind, Kind::failed);
+    EXPECT_EQ(model.state().failure, direct.errorText());
+    EXPECT_FALSE(model.state().report);
+    // The registration was made before the read failed: notices are counted all the same.
+    ASSERT_TRUE(model.isObserving());
+    notifier.post();
+    ASSERT_TRUE(test::waitUntil([&] { return model.notificationsReceived() == 1; }));
+    test::await(model.load());
+    EXPECT_EQ(model.state().kind, Kind::failed);
+    EXPECT_EQ(model.notificationsReceived(), 1);
+}
+
+TEST_F(DiagnosticsModelTest, aFailedRegistrationStillReportsCountsNothingAndIsTriedAgainByTheNextLoad) {
+    // A plain file where the name's private directory belongs makes every registration (and post) of it fail.
+    const std::optional<QString> root = NoticeTransport::directory();
+    ASSERT_TRUE(root);
+    const QString blocker = QDir(*root).filePath(NoticeTransport::fileNameFor(notifier.name()));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    DiagnosticsModel model(services(), clock);
+    QSignalSpy registrations(&model, &DiagnosticsModel::observationChanged);
+    test::await(model.load());
+    EXPECT_EQ(model.state().kind, Kind::ready);
+    EXPECT_FALSE(model.isObserving());
+    EXPECT_EQ(registrations.count(), 0);
+    notifier.post();
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(model.notificationsReceived(), 0);
+    EXPECT_FALSE(model.lastNotificationAt());
+
+    // Once registration can succeed, the next load registers, once.
+    ASSERT_TRUE(QFile::remove(blocker));
+    test::await(model.load());
+    ASSERT_TRUE(model.isObserving());
+    test::await(model.load());
+    EXPECT_EQ(registrations.count(), 1);
+    notifier.post();
+    ASSERT_TRUE(test::waitUntil([&] { return model.notificationsReceived() == 1; }));
 }

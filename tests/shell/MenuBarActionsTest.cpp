@@ -81,8 +81,8 @@ TEST_F(MenuBarActionsTest, theMenuBarShowsTheMenusWithTheTextsAsWritten) {
     }
     // Each with its first letter as its mnemonic.
     EXPECT_EQ(titles, (QStringList{u"&File"_qs, u"&View"_qs, u"&Card"_qs, u"&Timer"_qs}));
-    EXPECT_EQ(menus[0],
-              (QStringList{u"New Card…"_qs, u"Add Folder…"_qs, u"-"_qs, u"Open in Finder"_qs, u"-"_qs, u"Quit"_qs}));
+    EXPECT_EQ(menus[0], (QStringList{u"New Card…"_qs, u"Add Folder…"_qs, u"-"_qs, u"Open in Finder"_qs, u"-"_qs,
+                                     u"Settings…"_qs, u"-"_qs, u"Quit"_qs}));
     EXPECT_EQ(menus[1].at(9), u"Projects & Tags…"_qs);
     EXPECT_EQ(menus[2].at(8), u"Status [Not Started, In Progress, Waiting on Others, Complete]"_qs);
     EXPECT_EQ(menus[3], (QStringList{u"Start Timer on Selected Card"_qs, u"Stop Timer"_qs}));
@@ -117,7 +117,7 @@ TEST_F(MenuBarActionsTest, everyActionCarriesItsShortcutAsAnApplicationShortcut)
     EXPECT_EQ(actions->action(C::openInFinder)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
 }
 
-TEST_F(MenuBarActionsTest, beforeStartUpOnlyAnalyticsDiagnosticsAndQuitAreEnabled) {
+TEST_F(MenuBarActionsTest, beforeStartUpOnlySettingsAnalyticsDiagnosticsAndQuitAreEnabled) {
     QStringList enabled;
     for (const MenuItemDefinition& item : menuItemDefinitions()) {
         QAction* action = actions->action(item.command);
@@ -128,7 +128,7 @@ TEST_F(MenuBarActionsTest, beforeStartUpOnlyAnalyticsDiagnosticsAndQuitAreEnable
             EXPECT_NE(swallower->isEnabled(), action->isEnabled()) << item.text.toStdString();
         }
     }
-    EXPECT_EQ(enabled, (QStringList{u"Quit"_qs, u"Analytics"_qs, u"Diagnostics"_qs}));
+    EXPECT_EQ(enabled, (QStringList{u"Settings…"_qs, u"Quit"_qs, u"Analytics"_qs, u"Diagnostics"_qs}));
     EXPECT_EQ(actions->action(C::archiveCard)->text(), u"Archive Card"_qs);
 }
 

@@ -31,6 +31,7 @@ const ItemCase itemCases[] = {
     {C::newCard, "New Card…", "Ctrl+N", false},
     {C::addFolder, "Add Folder…", "Ctrl+O", false},
     {C::openInFinder, "Open in Finder", "Ctrl+Return", false},
+    {C::settings, "Settings…", "Ctrl+,", false},
     {C::quit, "Quit", "Ctrl+Q", false},
     {C::boardMode, "Board", "Ctrl+1", true},
     {C::dueSoonMode, "Due Soon", "Ctrl+2", true},
@@ -103,7 +104,7 @@ TEST(MenuItemDefinitionsTest, theMenusHoldTheirItemsInOrderAndEveryItemOnce) {
         layout.append(entries.join(u" | "_qs));
     }
     EXPECT_EQ(titles, (QStringList{u"File"_qs, u"View"_qs, u"Card"_qs, u"Timer"_qs}));
-    EXPECT_EQ(layout[0], u"New Card… | Add Folder… | - | Open in Finder | - | Quit"_qs);
+    EXPECT_EQ(layout[0], u"New Card… | Add Folder… | - | Open in Finder | - | Settings… | - | Quit"_qs);
     EXPECT_EQ(layout[1],
               u"Board | Due Soon | Archived | - | This Week | Later | - | Refresh | - | Projects & Tags… | - | "
               "Analytics | Diagnostics"_qs);
@@ -119,13 +120,14 @@ TEST(MenuItemDefinitionsTest, theMenusHoldTheirItemsInOrderAndEveryItemOnce) {
 
 // ---- Before start-up.
 
-TEST(MenuCommandsWithoutModelsTest, onlyAnalyticsDiagnosticsAndQuitAreEnabledAndNothingIsChecked) {
+TEST(MenuCommandsWithoutModelsTest, onlyAnalyticsDiagnosticsSettingsAndQuitAreEnabledAndNothingIsChecked) {
     MenuCommands commands([] { return MenuModels{}; });
     QStringList opened;
     commands.setOpenWindow([&](const QString& id) { opened.append(id); });
     for (const MenuItemDefinition& item : menuItemDefinitions()) {
         const MenuItemState state = commands.state(item.command);
-        const bool expected = item.command == C::analytics || item.command == C::diagnostics || item.command == C::quit;
+        const bool expected = item.command == C::analytics || item.command == C::diagnostics ||
+                              item.command == C::settings || item.command == C::quit;
         EXPECT_EQ(state.enabled, expected) << item.text.toStdString();
         EXPECT_FALSE(state.checked) << item.text.toStdString();
     }
@@ -133,8 +135,9 @@ TEST(MenuCommandsWithoutModelsTest, onlyAnalyticsDiagnosticsAndQuitAreEnabledAnd
 
     commands.trigger(C::analytics);
     commands.trigger(C::diagnostics);
+    commands.trigger(C::settings);
     commands.trigger(C::newCard); // disabled: nothing
-    EXPECT_EQ(opened, (QStringList{u"analytics"_qs, u"diagnostics"_qs}));
+    EXPECT_EQ(opened, (QStringList{u"analytics"_qs, u"diagnostics"_qs, u"settings"_qs}));
 }
 
 // ---- Over a board and a timer.

@@ -1,11 +1,15 @@
 #include "shell/ui/RootView.h"
+#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
+#include "board_views/ui/FilterMenu.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
+#include "settings/AppearanceSetting.h"
+#include "settings/ui/SettingsView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -204,7 +209,9 @@ TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
 TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStartingUp) {
     AppModel app;
     BoardWindow window(&app);
-    SceneWindows scenes(app);
+    AppearanceSetting appearance(Defaults(QDir(test::makeTempDirectory(u"look"_qs)).filePath(u"defaults.json"_qs)));
+    QList<QUrl> pages;
+    SceneWindows scenes(app, appearance, [&](const QUrl& url) { pages.append(url); });
     window.show();
     QAction* analytics = window.analyticsAction();
     ASSERT_TRUE(analytics);
@@ -220,8 +227,7 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
         QString title;
         QSize size;
     } scenesShown[] = {{SceneWindows::analytics(), u"Analytics"_qs, QSize(720, 720)},
-                       {SceneWindows::diagnostics(), u"Tolvan Diagnostics"_qs, QSize(760, 680)},
-                       {SceneWindows::settings(), u"Tolvan Settings"_qs, QSize(560, 420)}};
+                       {SceneWindows::diagnostics(), u"Tolvan Diagnostics"_qs, QSize(760, 680)}};
     for (const auto& scene : scenesShown) {
         ASSERT_TRUE(app.windows().show(scene.identifier));
         QWidget* w = scenes.window(scene.identifier);
@@ -233,6 +239,17 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
         EXPECT_EQ(w->findChild<QLabel*>(u"startingUpPlaceholder.description"_qs)->text(),
                   u"Tolvan is still starting up."_qs);
     }
+    // The settings window works before start-up: its column, as high as its content, with the starting-up row.
+    ASSERT_TRUE(app.windows().show(SceneWindows::settings()));
+    QWidget* settings = scenes.window(SceneWindows::settings());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->windowTitle(), u"Tolvan Settings"_qs);
+    auto* view = settings->findChild<SettingsView*>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->findChild<QLabel*>(u"settings.startingUp"_qs)->isVisible());
+    ASSERT_TRUE(test::waitUntil([&] { return settings->height() == view->height() && view->height() > 300; }));
+    EXPECT_EQ(settings->width(), view->width());
     // Opened again: the same window, brought forward.
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
@@ -357,6 +374,12 @@ TEST_F(RootViewTest, tabReachesEveryControlOfTheTopBarInOrder) {
                                                         : QString::fromLatin1(focused->metaObject()->className()));
         if (i == 3)
             screenshot(window, u"focus-on-a-preset"_qs);
+        // A focused tool button of the bar wears the focus ring (a preset draws its own).
+        if (focused == bar->filterMenu()->button() || focused == bar->groupButton()) {
+            EXPECT_TRUE(bar->focusRing()->isVisible());
+            EXPECT_TRUE(
+                bar->focusRing()->geometry().contains(QRect(focused->mapTo(bar, QPoint(0, 0)), focused->size())));
+        }
         QTest::keyClick(focused, Qt::Key_Tab);
     }
     // The mode picker is one stop, as a group of choices is (its arrows go through the modes).
@@ -401,6 +424,12 @@ TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {
         for (Appearance appearance : {Appearance::light, Appearance::dark}) {
             QApplication::setPalette(boardPalette(appearance));
             screenshot(window, shot + (appearance == Appearance::dark ? u"-dark"_qs : u"-light"_qs));
+            // The top bar follows the look as the board does.
+            if (auto* bar = body->findChild<FilterBar*>()) {
+                const QImage drawn = bar->grab().toImage();
+                EXPECT_EQ(drawn.pixelColor(2, drawn.height() / 2).rgb(),
+                          ThemeColor::background.resolve(appearance, bar->palette()).rgb());
+            }
         }
         QApplication::setPalette(QPalette());
         EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));

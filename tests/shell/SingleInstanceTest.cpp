@@ -110,32 +110,6 @@ TEST_F(SingleInstanceTest, theAnswerComesAfterTheHandlersChecksAndAnOversizedReq
     EXPECT_EQ(settle(oversized).second, SingleInstance::oversizedAnswer());
 }
 
-// A request line: the verb, the startup-notification id or "-", then the items, each percent-encoded, one blank
-// apart; the id's time is what the first instance activates its window with.
-TEST(SingleInstanceRequestTest, theLineCarriesTheVerbTheStartupIdAndTheItems) {
-    const struct {
-        SingleInstance::Request request;
-        QByteArray line;
-    } cases[] = {
-        {{"show-board", {}, {}}, "show-board -"},
-        {{"show-board", "openbox-42-host_TIME123456", {}}, "show-board openbox-42-host_TIME123456"},
-        {{"add-to-board", "a b", {"file:///home/ann/Home & Garden", "file:///tmp/x"}},
-         "add-to-board a%20b file%3A%2F%2F%2Fhome%2Fann%2FHome%20%26%20Garden file%3A%2F%2F%2Ftmp%2Fx"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SingleInstance::requestLine(c.request), c.line) << c.line.constData();
-        EXPECT_EQ(SingleInstance::parseRequest(c.line), c.request) << c.line.constData();
-    }
-    EXPECT_EQ(SingleInstance::showBoardRequest(), QByteArray("show-board -"));
-    EXPECT_EQ(SingleInstance::parseRequest("show-board").verb, QByteArray("show-board")); // an older launch's line
-
-    EXPECT_EQ(SingleInstance::startupTime("openbox-42-host_TIME123456"), 123456u);
-    EXPECT_EQ(SingleInstance::startupTime("xdg-launch_TIME4294967295"), 4294967295u);
-    for (const QByteArray& none :
-         {QByteArray(), QByteArray("no-time-here"), QByteArray("x_TIMEsoon"), QByteArray("x_TIME99999999999")})
-        EXPECT_EQ(SingleInstance::startupTime(none), 0u) << none.constData();
-}
-
 TEST_F(SingleInstanceTest, aHolderThatDoesNotAnswerFailsTheLaterLaunchWithinItsTimeOut) {
     const QString folder = SingleInstance::runtimeDirectory();
     const int fd = ::open(QFile::encodeName(folder + u"/instance.lock"_qs).constData(), O_RDWR | O_CREAT, 0600);

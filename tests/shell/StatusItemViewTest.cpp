@@ -39,9 +39,10 @@ protected:
         BoardCommandsFixture::TearDown();
     }
     void makeItem(bool trayAvailable) {
-        item = std::make_unique<StatusItem>(
-            *controller, StatusItem::Actions{[this] { ++clicks; }, [this] { ++showBoards; }, [this] { ++quits; }},
-            nullptr);
+        item = std::make_unique<StatusItem>(*controller,
+                                            StatusItem::Actions{[this] { ++clicks; }, [this] { ++showBoards; },
+                                                                [this] { ++quits; }, [this] { ++settingsOpened; }},
+                                            nullptr);
         item->setTrayAvailability([this, trayAvailable] { return trayAvailable && trayThere; });
         item->show();
     }
@@ -71,6 +72,7 @@ protected:
     int clicks = 0;
     int showBoards = 0;
     int quits = 0;
+    int settingsOpened = 0;
 };
 
 TEST_F(StatusItemViewTest, withoutATrayTheStripShowsTheGlyphAloneAtTheTopRightBeforeStartUp) {
@@ -166,11 +168,16 @@ TEST_F(StatusItemViewTest, theStripsClicksShowTheBoardAndItsMenuOffersTheBoardAn
         if (!action->isSeparator())
             texts.append(action->text());
     }
-    EXPECT_EQ(texts, (QStringList{u"Show Board"_qs, u"Quit Tolvan"_qs}));
+    EXPECT_EQ(texts, (QStringList{u"Show Board"_qs, u"Settings…"_qs, u"Quit Tolvan"_qs}));
     menu->actions().first()->trigger();
     menu->actions().last()->trigger();
+    QAction* settings = menu->findChild<QAction*>(u"statusItemSettings"_qs);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->shortcut(), QKeySequence(u"Ctrl+,"_qs));
+    settings->trigger();
     EXPECT_EQ(showBoards, 1);
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(settingsOpened, 1);
 }
 
 TEST_F(StatusItemViewTest, whereATrayExistsTheIconTakesTheMarkAndTheTitleGoesToItsToolTip) {

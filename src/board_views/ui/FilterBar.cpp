@@ -10,6 +10,7 @@
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -128,6 +129,36 @@ private:
     }
     QString m_title;
     QString m_count;
+};
+
+// The keyboard focus of the bar's tool buttons: a ring in the highlight colour laid over the focused one (a style
+// sheet would stop the bar from following the app's look).
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* parent)
+        : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+    void follow(QWidget* focused) {
+        if (!focused) {
+            hide();
+            return;
+        }
+        setGeometry(QRect(focused->mapTo(parentWidget(), QPoint(0, 0)), focused->size()).adjusted(-2, -2, 2, 2));
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
 };
 
 QToolButton* iconButton(QWidget* parent) {
@@ -310,6 +341,12 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     refresh();
     orderTabs();
     fitToWidth();
+    m_focusRing = new FocusRing(this);
+    m_focusFollowing = connect(qApp, &QApplication::focusChanged, m_focusRing, [this](QWidget*, QWidget* now) {
+        auto* button = qobject_cast<QToolButton*>(now);
+        const bool ours = button && button != m_addCard && isAncestorOf(button);
+        static_cast<FocusRing*>(m_focusRing)->follow(ours ? button : nullptr);
+    });
 }
 
 QList<QAbstractButton*> FilterBar::modeButtons() const {
@@ -354,6 +391,11 @@ void FilterBar::addExistingFolders() {
     QPointer<BoardModel> board(m_board);
     // Begins after the menu has closed; owned by the board, so it runs on when the bar goes away.
     postTask(m_board, [chooser, board]() { return addChosenFolders(chooser, board); });
+}
+
+FilterBar::~FilterBar() {
+    // The focus moves while the bar's children go: the ring stops following it first.
+    disconnect(m_focusFollowing);
 }
 
 QToolButton* FilterBar::addTrailingAction(QAction* action) {

@@ -29,6 +29,7 @@ class FilterBar : public QWidget {
 public:
     // The chooser answers "Existing Folder…" and must outlive the bar; without one that item does nothing.
     explicit FilterBar(BoardModel* board, FolderChooser* chooser = nullptr, QWidget* parent = nullptr);
+    ~FilterBar() override;
 
     // What the bar shows now.
     const FilterBarState& state() const { return m_state; }
@@ -60,6 +61,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 public:
+    // The ring over the tool button that has the keyboard focus (hidden while none of the bar's has it).
+    QWidget* focusRing() const { return m_focusRing; }
     // Whether the bar shows the mode segments and its trailing buttons by their symbols alone, as it does where
     // the width cannot hold their titles beside everything else (the titles stay their tooltips).
     bool isCompact() const { return m_compact; }
@@ -90,6 +93,8 @@ private:
     QHBoxLayout* m_row = nullptr;
     QList<QToolButton*> m_trailing;
     bool m_fitting = false;
+    QWidget* m_focusRing = nullptr;
+    QMetaObject::Connection m_focusFollowing;
     bool m_compact = false;
     bool m_fittedWithPresets = false;
 };

@@ -12,9 +12,12 @@
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/CardTagsRow.h"
+#include "card_detail_views/ui/ChecklistSection.h"
 #include "card_detail_views/ui/DesktopSection.h"
+#include "card_detail_views/ui/FolderBrowserSection.h"
 #include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "card_detail_views/ui/TasksSection.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -241,23 +244,32 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     auto* goal = makeSlot(QStringLiteral("goalRow"), surface);
     goal->layout()->setSpacing(scaledPixels(8));
     column->addWidget(goal);
-    column->addWidget(makeSlot(QStringLiteral("tasksPane"), surface));
+    QWidget* tasks = makeSlot(QStringLiteral("tasksPane"), surface);
+    m_tasks = new TasksSection(
+        *m_detail, TaskCardPlatform{m_parts.workspace, m_parts.pasteboard, m_parts.announcer, m_parts.motion}, tasks);
+    tasks->layout()->addWidget(m_tasks);
+    column->addWidget(tasks);
     auto* panes = makeSlot(QStringLiteral("collapsiblePanes"), surface);
     for (const char* name : {"timePane", "desktopPane", "keyFilesPane", "linksPane", "folderPane"}) {
         QWidget* pane = makeSlot(QString::fromLatin1(name), panes);
         panes->layout()->addWidget(pane);
         if (pane->objectName() == QLatin1String("desktopPane"))
             m_desktopSlot = pane;
-        if (pane->objectName() == QLatin1String("linksPane")) {
-            const auto section = DetailPaneSettings::Section::links;
-            pane->layout()->addWidget(
-                new LinksSection(*m_detail,
-                                 {[this, section] { return !m_paneSettings.isFolded(section); },
-                                  [this, section](bool open) { m_paneSettings.setFolded(!open, section); }},
-                                 m_parts.motion, pane));
-        }
     }
     column->addWidget(panes);
+    const auto expanded = [this](DetailPaneSettings::Section section) {
+        return PaneDisclosure::Binding{[this, section] { return !m_paneSettings.isFolded(section); },
+                                       [this, section](bool open) { m_paneSettings.setFolded(!open, section); }};
+    };
+    QWidget* keyFiles = panes->findChild<QWidget*>(QStringLiteral("keyFilesPane"));
+    keyFiles->layout()->addWidget(
+        new ChecklistSection(*m_detail, expanded(DetailPaneSettings::Section::keyFiles), m_parts.motion, keyFiles));
+    QWidget* links = panes->findChild<QWidget*>(QStringLiteral("linksPane"));
+    links->layout()->addWidget(
+        new LinksSection(*m_detail, expanded(DetailPaneSettings::Section::links), m_parts.motion, links));
+    QWidget* folder = panes->findChild<QWidget*>(QStringLiteral("folderPane"));
+    folder->layout()->addWidget(
+        new FolderBrowserSection(*m_detail, expanded(DetailPaneSettings::Section::folder), m_parts.motion, folder));
 }
 
 QWidget* CardDetailView::slot(const QString& name) const {
@@ -331,6 +343,7 @@ void CardDetailView::showCard() {
     }
     m_propertyRows->setCard(*m_card);
     m_tagsRow->setCard(*m_card);
+    m_tasks->setCard(m_card->id, m_card->isArchived());
     QPalette field = m_title->palette();
     const QPalette& base = palette();
     field.setColor(QPalette::Text, PaneColor::primaryText.resolve(base));
@@ -444,6 +457,7 @@ void CardDetailView::resizeEvent(QResizeEvent* event) {
         return;
     m_layout = layout;
     m_propertyRows->setPaneLayout(layout);
+    m_tasks->setPaneLayout(layout);
     emit paneLayoutChanged();
 }
 

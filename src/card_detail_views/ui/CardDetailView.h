@@ -30,6 +30,7 @@ class MotionPreference;
 class PaneButton;
 class Pasteboard;
 class SheetPresenter;
+class TasksSection;
 class Workspace;
 
 // What the card detail pane is made with besides the board: the platform its model reaches and the suite its
@@ -82,6 +83,7 @@ public:
     QDialog* previewSheet() const;
     CardPropertyRows* propertyRows() const { return m_propertyRows; }
     CardTagsRow* tagsRow() const { return m_tagsRow; }
+    TasksSection* tasksSection() const { return m_tasks; }
     // The Desktop pane, once a card that is not archived was shown (it stays, hidden, for an archived one).
     DesktopSection* desktopSection() const { return m_desktopSection; }
 
@@ -135,6 +137,7 @@ private:
     DesktopSection* m_desktopSection = nullptr;
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
+    TasksSection* m_tasks = nullptr;
     SheetPresenter* m_preview = nullptr;
 };
 

@@ -17,6 +17,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tolvan {
 
 namespace {
@@ -113,11 +115,15 @@ QWidget* sectionHeader(const QString& title, QWidget* parent) {
     return header;
 }
 
-// Empties a section's rows before they are drawn again.
+// Empties a section's rows before they are drawn again. A row is released on a later turn but hidden and unnamed at
+// once, so it neither shows through nor answers for its label until then.
 void clear(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName(QString());
             widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -157,6 +163,9 @@ DiagnosticRow::DiagnosticRow(const Row& row, QWidget* parent)
     value->setWordWrap(true);
     if (row.style == Style::monospaced)
         value->setFont(monospaced(font()));
+    // A wrapping label asks for little width: a value that fits on one line keeps it.
+    value->setMinimumWidth(
+        std::min(value->fontMetrics().horizontalAdvance(row.value) + scaledPixels(2), scaledPixels(440)));
     line->addWidget(value, 0, Qt::AlignVCenter);
     trailing->addLayout(line);
     if (row.detail) {

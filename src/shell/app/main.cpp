@@ -13,9 +13,9 @@
 #include "services/ServicesRequest.h"
 #include "services/ui/DesktopNotification.h"
 #include "services/ui/QuickActionProvider.h"
+#include "settings/AppearanceSetting.h"
 #include "settings/LaunchCadence.h"
 #include "shell/AppModel.h"
-#include "shell/AppearanceSetting.h"
 #include "shell/GlobalShortcuts.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
@@ -138,7 +138,11 @@ int main(int argc, char** argv) {
     tolvan::BoardWindow window(&app);
     QObject::connect(&window, &tolvan::BoardWindow::quitRequested, &quitPath, &tolvan::QuitPath::requestQuit);
     // The other single windows, made when first opened.
-    tolvan::SceneWindows scenes(app);
+    tolvan::SceneWindows scenes(app, appearance, [&workspace](const QUrl& url) {
+        if (!workspace)
+            workspace = std::make_unique<tolvan::SystemWorkspace>();
+        workspace->open(url);
+    });
     tolvan::DesktopNamesWindow desktopNames(app, &window);
     // The menus (File gains "Quit", Ctrl+Q), their shortcuts in every window, the icon and the status item.
     tolvan::AppChrome chrome(

@@ -39,13 +39,17 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
         if (model)
             model->showBoardWindow();
     };
+    const auto settings = [model] {
+        if (model)
+            model->windows().show(QStringLiteral("settings"));
+    };
     // Made on the next turn of the event loop, once the board window is on its way to the screen (a second window,
     // and the tray's question to the display, would hold the first one back); still before the store opens.
     QMetaObject::invokeMethod(
         &boardWindow,
-        [this, showBoard, quit] {
-            m_statusItem = std::make_unique<StatusItem>(m_statusController,
-                                                        StatusItem::Actions{showBoard, showBoard, quit}, m_x11);
+        [this, showBoard, quit, settings] {
+            m_statusItem = std::make_unique<StatusItem>(
+                m_statusController, StatusItem::Actions{showBoard, showBoard, quit, settings}, m_x11);
             m_statusController.update();
             m_statusItem->show();
         },

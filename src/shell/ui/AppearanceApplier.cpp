@@ -1,6 +1,6 @@
 #include "shell/ui/AppearanceApplier.h"
 
-#include "shell/AppearanceSetting.h"
+#include "settings/AppearanceSetting.h"
 
 #include <QApplication>
 #include <QPalette>

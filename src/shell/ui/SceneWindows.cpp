@@ -1,10 +1,12 @@
 #include "shell/ui/SceneWindows.h"
 
+#include "base/ChangeSignal.h"
+#include "settings/UpdateChecker.h"
+#include "settings/ui/SettingsView.h"
 #include "shell/AppModel.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ui/AnalyticsWindowContent.h"
 #include "shell/ui/DiagnosticsWindowContent.h"
-#include "shell/ui/StartingUpPlaceholder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,9 +67,15 @@ void placeOverTheBoardsScreen(QWidget* window) {
 
 } // namespace
 
-SceneWindows::SceneWindows(AppModel& app, QObject* parent)
+SceneWindows::SceneWindows(AppModel& app, AppearanceSetting& appearance, std::function<void(const QUrl&)> openURL,
+                           QObject* parent)
     : QObject(parent)
-    , m_app(app) {
+    , m_app(app)
+    , m_appearance(appearance)
+    , m_openURL(std::move(openURL))
+    , m_startup(new ChangeSignal(this)) {
+    connect(&app, &AppModel::servicesChanged, m_startup, &ChangeSignal::changed);
+    connect(&app, &AppModel::startupChanged, m_startup, &ChangeSignal::changed);
     for (const QString& identifier : {analytics(), diagnostics(), settings()}) {
         app.windows().add(identifier, this, [self = QPointer<SceneWindows>(this), identifier] {
             if (self)
@@ -93,17 +101,23 @@ void SceneWindows::open(const QString& identifier) {
                                      : identifier == diagnostics() ? m_diagnostics
                                                                    : m_settings;
     if (!slot) {
-        // The settings are not built by start-up yet: their window shows the placeholder; the analytics and
-        // diagnostics windows show it until start-up has built their models.
+        // The analytics and diagnostics windows show the placeholder until start-up has built their models; the
+        // settings window works before that.
         if (identifier == analytics())
             slot =
                 makeWindow(QStringLiteral("Analytics"), identifier, QSize(720, 720), new AnalyticsWindowContent(m_app));
         else if (identifier == diagnostics())
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
                               new DiagnosticsWindowContent(m_app));
-        else
-            slot =
-                makeWindow(QStringLiteral("Tolvan Settings"), identifier, QSize(560, 420), new StartingUpPlaceholder);
+        else {
+            auto* content = new SettingsView(
+                SettingsView::Models{m_appearance, m_app.focus(), m_app.newCardLocation(),
+                                     [app = QPointer<AppModel>(&m_app)] { return app && app->board(); }, m_startup,
+                                     UpdateChecker::standard(), m_openURL});
+            slot = makeWindow(QStringLiteral("Tolvan Settings"), identifier, content->size(), content);
+            // The window is as high as its content, which grows when start-up adds sections.
+            slot->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        }
     }
     QWidget* window = slot.get();
     if (!window->isVisible() && !window->property(placedProperty).toBool()) {

@@ -5,21 +5,29 @@
 #include <QString>
 #include <QWidget>
 
+#include <QUrl>
+
+#include <functional>
 #include <memory>
 
 namespace tolvan {
 
 class AppModel;
+class AppearanceSetting;
+class ChangeSignal;
 
 // The app's single windows besides the board, each made the first time it is opened and reused after: "Analytics"
 // (identifier "analytics", 720 by 720), "Tolvan Diagnostics" ("diagnostics", 760 by 680) and the settings window
-// (registered as "settings"). Opening one that is open brings it forward. Until start-up builds their models they
-// show that Tolvan is still starting up.
+// ("settings", "Tolvan Settings", as wide as its column and as high as its content). Opening one that is open brings
+// it forward. Until start-up builds their models the analytics and diagnostics windows show that Tolvan is still
+// starting up; the settings window works at once.
 class SceneWindows final : public QObject {
     Q_OBJECT
 public:
-    // Registers the windows with the app, which must outlive this object.
-    explicit SceneWindows(AppModel& app, QObject* parent = nullptr);
+    // Registers the windows with the app and the appearance, which must outlive this object. openURL shows a web page
+    // (the settings' download link).
+    SceneWindows(AppModel& app, AppearanceSetting& appearance, std::function<void(const QUrl&)> openURL,
+                 QObject* parent = nullptr);
     ~SceneWindows() override;
 
     static QString analytics() { return QStringLiteral("analytics"); }
@@ -33,6 +41,10 @@ private:
     void open(const QString& identifier);
 
     AppModel& m_app;
+    AppearanceSetting& m_appearance;
+    std::function<void(const QUrl&)> m_openURL;
+    // Tells the settings window when start-up may have built a model it shows.
+    ChangeSignal* m_startup;
     std::unique_ptr<QWidget> m_analytics;
     std::unique_ptr<QWidget> m_diagnostics;
     std::unique_ptr<QWidget> m_settings;

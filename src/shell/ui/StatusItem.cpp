@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -37,6 +38,15 @@ StatusItem::StatusItem(StatusItemController& controller, Actions actions, X11Con
         if (m_actions.showBoard)
             m_actions.showBoard();
     });
+    if (m_actions.settings) {
+        QAction* settings = m_menu->addAction(settingsText());
+        settings->setObjectName(QStringLiteral("statusItemSettings"));
+        settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+        connect(settings, &QAction::triggered, this, [this] {
+            if (m_actions.settings)
+                m_actions.settings();
+        });
+    }
     m_menu->addSeparator();
     connect(m_menu->addAction(quitText()), &QAction::triggered, this, [this] {
         if (m_actions.quit)

@@ -29,6 +29,8 @@ public:
         std::function<void()> click;
         std::function<void()> showBoard;
         std::function<void()> quit;
+        // Opens the settings window; the menu has no such item without it.
+        std::function<void()> settings = {};
     };
     enum class Form { tray, strip };
 
@@ -49,6 +51,7 @@ public:
     static QString plainToolTip() { return QStringLiteral("Tolvan"); }
     static QString showBoardText() { return QStringLiteral("Show Board"); }
     static QString quitText() { return QStringLiteral("Quit Tolvan"); }
+    static QString settingsText() { return QStringLiteral("Settings…"); }
 
     // Shows the item in the form the platform allows now, with the controller's content.
     void show();

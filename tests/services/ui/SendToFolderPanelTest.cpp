@@ -243,8 +243,10 @@ TEST_F(SendToFolderPanel, screenshotsOfThePickerTheEmptyStateTheRunAndTheReportI
 
 TEST(StartupIdTime, readsTheTimeAtTheEndOfTheId) {
     EXPECT_EQ(startupIdTime("nautilus-1234-host-tolvan-0_TIME98765"), 98765u);
-    EXPECT_EQ(startupIdTime("-"), std::nullopt);
-    EXPECT_EQ(startupIdTime("x_TIMEabc"), std::nullopt);
+    EXPECT_EQ(startupIdTime("xdg-launch_TIME4294967295"), 4294967295u);
+    for (const QByteArray& none : {QByteArray(), QByteArray("-"), QByteArray("no-time-here"), QByteArray("x_TIMEabc"),
+                                   QByteArray("x_TIME99999999999")})
+        EXPECT_EQ(startupIdTime(none), std::nullopt) << none.constData();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "base/VirtualClock.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
+#include "platform/NoticeTransport.h"
 #include "settings/DiagnosticsModel.h"
 #include "support/DatabaseFixture.h"
 #include "support/LocalHttpsServer.h"
@@ -9,15 +10,41 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 namespace tolvan::test {
 namespace {
 
 using Response = LocalHttpsServer::Response;
+
+// ICU's default locale and zone for one test (the standard time of day reads them), put back afterwards.
+class IcuDefaults {
+public:
+    IcuDefaults(const char* locale, const char* zone)
+        : m_locale(icu::Locale::getDefault())
+        , m_zone(icu::TimeZone::createDefault()) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), status);
+        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    }
+    ~IcuDefaults() {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::Locale::setDefault(m_locale, status);
+        icu::TimeZone::adoptDefault(m_zone);
+    }
+    IcuDefaults(const IcuDefaults&) = delete;
+    IcuDefaults& operator=(const IcuDefaults&) = delete;
+
+private:
+    icu::Locale m_locale;
+    icu::TimeZone* m_zone;
+};
 
 class DiagnosticsViewTest : public testing::Test {
 protected:
@@ -46,6 +73,19 @@ protected:
         if (!row)
             return QString();
         return row->findChild<QLabel*>(u"diagnostics.value"_qs)->text();
+    }
+    static bool hasMark(QWidget& view, const QString& label) {
+        auto* row = view.findChild<QWidget*>(u"diagnostics.row."_qs + label);
+        return row && row->findChild<QLabel*>(u"diagnostics.mark"_qs) != nullptr;
+    }
+    // A plain file where the notice name's private directory belongs: every registration and post of it fails.
+    QString blockNotices() {
+        const std::optional<QString> root = NoticeTransport::directory();
+        EXPECT_TRUE(root);
+        const QString blocker = QDir(root.value_or(QString())).filePath(NoticeTransport::fileNameFor(notifier.name()));
+        QFile file(blocker);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return blocker;
     }
     void save(QWidget& view, const QString& state) {
         for (Appearance appearance : {Appearance::light, Appearance::dark}) {
@@ -86,16 +126,51 @@ TEST_F(DiagnosticsViewTest, theReportShowsItsSectionsChecksTheFeedAndCountsThePo
     EXPECT_NE(report.findChild<QLabel*>(u"cards"_qs), nullptr);
     ASSERT_TRUE(waitUntil([&] { return value(*view.report(), u"Result"_qs) == u"up to date"_qs; }));
 
-    clock.set(QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
-    view.report()->findChild<QPushButton*>(u"diagnostics.post"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return model.notificationsReceived() == 1; }));
-    EXPECT_TRUE(value(*view.report(), u"Received here"_qs).startsWith(u"1 (last at "_qs));
-    save(view, u"ready"_qs);
+    {
+        // The time of the last notice in the user's standard time of day.
+        const IcuDefaults british("en_GB", "UTC");
+        clock.set(QDateTime::fromString(u"2025-03-12T15:07:30Z"_qs, Qt::ISODate));
+        view.report()->findChild<QPushButton*>(u"diagnostics.post"_qs)->click();
+        ASSERT_TRUE(waitUntil([&] { return model.notificationsReceived() == 1; }));
+        EXPECT_EQ(value(*view.report(), u"Received here"_qs), u"1 (last at 15:07)"_qs);
+    }
+    save(view, u"posted"_qs);
 
     // Reload: through loading to a new report whose check starts again.
     view.report()->findChild<QPushButton*>(u"diagnostics.reload"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return view.report() && value(*view.report(), u"Result"_qs) == u"checking…"_qs; }));
     EXPECT_EQ(model.notificationsReceived(), 1);
+}
+
+TEST_F(DiagnosticsViewTest, aFailedRegistrationShowsNotRegisteredInAReadyReportAndPostCountsNothing) {
+    server.answer(u"/appcast.xml"_qs,
+                  Response{200, R"(<rss><channel><item><enclosure sparkle:version="1"/></item></channel></rss>)"});
+    const QString blocker = blockNotices();
+    // With a store one version behind (a warning) and a container found through the fallback (a problem).
+    awaitOrThrow(database->run([](SQLiteConnection& c) { c.execute(u"PRAGMA user_version = 10"_qs); }));
+    TolvanServices fallback = services();
+    fallback.container.route = AppGroupContainer::Route::homeDirectoryFallback;
+    DiagnosticsModel model(fallback, clock);
+    DiagnosticsView view(model, checker());
+    view.resize(760, 900);
+    view.show();
+    view.startLoad();
+    ASSERT_TRUE(waitUntil([&] { return view.report() != nullptr; }));
+    EXPECT_EQ(model.state().kind, DiagnosticsModel::State::Kind::ready);
+    ReportView& report = *view.report();
+    EXPECT_EQ(value(report, u"Observer"_qs), u"not registered"_qs);
+    EXPECT_TRUE(hasMark(report, u"Observer"_qs));
+    EXPECT_EQ(value(report, u"Schema version"_qs), u"10 of 11"_qs);
+    EXPECT_EQ(value(report, u"Resolved via"_qs), u"homeDirectoryFallback"_qs);
+    EXPECT_EQ(value(report, u"Received here"_qs), u"0"_qs);
+    ASSERT_TRUE(waitUntil([&] { return value(*view.report(), u"Result"_qs) == u"up to date"_qs; }));
+
+    view.report()->findChild<QPushButton*>(u"diagnostics.post"_qs)->click();
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(model.notificationsReceived(), 0);
+    EXPECT_EQ(value(*view.report(), u"Received here"_qs), u"0"_qs);
+    save(view, u"ready"_qs);
+    QFile::remove(blocker);
 }
 
 TEST_F(DiagnosticsViewTest, aGoneFeedCouldNotTellAndAFailedLoadOffersTryAgain) {

@@ -1,4 +1,4 @@
-#include "shell/AppearanceSetting.h"
+#include "settings/AppearanceSetting.h"
 
 namespace tolvan {
 

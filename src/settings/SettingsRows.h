@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/Appcast.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace tolvan {
+
+// What the settings window's rows show, worked out from the models' facts without widgets.
+namespace SettingsRows {
+
+// One choice of "Session length": its seconds and its label (durationText of them).
+struct LengthChoice {
+    qint64 seconds = 0;
+    QString label;
+    bool operator==(const LengthChoice&) const = default;
+};
+// The choices in order for the given lengths (FocusSettings::lengthChoices).
+QList<LengthChoice> lengthChoices(const QList<qint64>& seconds);
+
+// The value of "New cards go in": the stored folder's display path without one trailing "/" (kept for "/"), or
+// the sentence saying none is chosen yet.
+QString newCardsFolderText(const std::optional<QString>& rootDisplayPath);
+
+// The running version of the label: the "CFBundleShortVersionString" text, "?" when absent.
+QString runningVersion(const std::optional<QString>& shortVersion);
+
+// The last understood check when it is 168 hours or more before now; none otherwise.
+std::optional<QDateTime> staleSince(const std::optional<QDateTime>& lastSuccessfulCheck, const QDateTime& now);
+
+// The one row of the "Updates" section.
+struct UpdateRow {
+    enum class Value { checking, upToDate, download, downloadLatest };
+    QString label;
+    Value value = Value::checking;
+    bool operator==(const UpdateRow&) const = default;
+};
+// dateText writes the day and month of staleSince (staleDateText in the app).
+UpdateRow updateRow(const std::optional<Appcast::Verdict>& verdict, const std::optional<QDateTime>& staleSince,
+                    const QString& runningVersion, const std::function<QString(const QDateTime&)>& dateText);
+// The text of a row value ("Checking…", "Up to date", "Download", "Download the latest version").
+QString updateValueText(UpdateRow::Value value);
+
+// The day and month of an instant in the current locale (its best pattern for "dMMMM"), by one formatter made on
+// first use and kept for the life of the process. Main thread.
+QString staleDateText(const QDateTime& instant);
+
+// The download page: the root page of the update feed's scheme and host.
+QUrl downloadPage(const QUrl& feed);
+
+} // namespace SettingsRows
+
+} // namespace tolvan

@@ -1,0 +1,79 @@
+#include "settings/SettingsRows.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+using namespace tolvan;
+using namespace tolvan::SettingsRows;
+
+namespace {
+
+using Value = UpdateRow::Value;
+
+QString dayAndMonth(const QDateTime& instant) {
+    return instant.toString(u"d MMMM"_qs);
+}
+
+} // namespace
+
+TEST(SettingsRowsTest, sessionLengthsAreLabelledByTheirDurationTextIncludingAnOffStepTarget) {
+    const QList<LengthChoice> choices = lengthChoices({300, 1500, 1530, 1800, 3600});
+    ASSERT_EQ(choices.size(), 5);
+    EXPECT_EQ(choices[0], (LengthChoice{300, u"5m"_qs}));
+    EXPECT_EQ(choices[1], (LengthChoice{1500, u"25m"_qs}));
+    // 1530 s reads like the step below it; the choice keeps its own seconds.
+    EXPECT_EQ(choices[2], (LengthChoice{1530, u"25m"_qs}));
+    EXPECT_EQ(choices[4], (LengthChoice{3600, u"1h"_qs}));
+}
+
+TEST(SettingsRowsTest, theNewCardFolderLosesOneTrailingSlashExceptTheRoot) {
+    const struct {
+        std::optional<QString> stored;
+        QString shown;
+    } cases[] = {
+        {u"/data/Cards/"_qs, u"/data/Cards"_qs},
+        {u"/data/Cards"_qs, u"/data/Cards"_qs},
+        {u"/data/Cards//"_qs, u"/data/Cards/"_qs},
+        {u"/"_qs, u"/"_qs},
+        {std::nullopt, u"Not chosen yet — New Card… asks the first time"_qs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(newCardsFolderText(c.stored), c.shown) << c.stored.value_or(u"(none)"_qs).toStdString();
+}
+
+TEST(SettingsRowsTest, theUpdateRowFollowsTheVerdictAndAStaleLastCheck) {
+    const QDateTime now = QDateTime::fromString(u"2026-03-20T12:00:00Z"_qs, Qt::ISODate);
+    EXPECT_FALSE(staleSince(std::nullopt, now));
+    EXPECT_FALSE(staleSince(now.addSecs(-167 * 3600), now));
+    EXPECT_EQ(staleSince(now.addSecs(-168 * 3600), now), now.addSecs(-168 * 3600));
+
+    EXPECT_EQ(updateRow(Appcast::Verdict::upToDate(), now, u"1.4"_qs, dayAndMonth),
+              (UpdateRow{u"Tolvan 1.4"_qs, Value::upToDate}));
+    EXPECT_EQ(updateRow(Appcast::Verdict::updateAvailable({58, u"1.5"_qs}), std::nullopt, u"1.4"_qs, dayAndMonth),
+              (UpdateRow{u"Tolvan 1.5 is available.\nYou have 1.4."_qs, Value::download}));
+    for (const std::optional<Appcast::Verdict>& failed :
+         {std::optional<Appcast::Verdict>(), std::optional(Appcast::Verdict::unknown())}) {
+        EXPECT_EQ(updateRow(failed, std::nullopt, runningVersion(std::nullopt), dayAndMonth),
+                  (UpdateRow{u"Tolvan ?"_qs, Value::checking}));
+        EXPECT_EQ(
+            updateRow(failed, staleSince(now.addSecs(-168 * 3600), now), u"1.4"_qs, dayAndMonth),
+            (UpdateRow{u"Tolvan hasn't been able to check for updates since 13 March."_qs, Value::downloadLatest}));
+    }
+    EXPECT_EQ(updateValueText(Value::checking), u"Checking…"_qs);
+    EXPECT_EQ(updateValueText(Value::upToDate), u"Up to date"_qs);
+    EXPECT_EQ(updateValueText(Value::download), u"Download"_qs);
+    EXPECT_EQ(updateValueText(Value::downloadLatest), u"Download the latest version"_qs);
+    EXPECT_EQ(downloadPage(QUrl(u"https://updates.example.org/appcast.xml"_qs)),
+              QUrl(u"https://updates.example.org/"_qs));
+}
+
+TEST(SettingsRowsTest, theStaleDateIsTheLocalesDayAndMonth) {
+    // The formatter is made on first use from ICU's default locale.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale before = icu::Locale::getDefault();
+    icu::Locale::setDefault(icu::Locale("en_US"), status);
+    const QDateTime noon = QDateTime::fromString(u"2026-03-13T12:00:00Z"_qs, Qt::ISODate);
+    EXPECT_EQ(staleDateText(noon), u"March 13"_qs);
+    icu::Locale::setDefault(before, status);
+    EXPECT_EQ(staleDateText(noon), u"March 13"_qs); // made once: the later locale does not change it
+}
