@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -106,7 +107,9 @@ TEST_F(CardDetailViewTest, theTitleFieldWritesATrimmedChangedTitleWhenItIsLeft) 
     CardDetailView& view = show(card);
     EXPECT_EQ(view.titleField()->text(), QString());
     EXPECT_EQ(view.titleField()->placeholderText(), u"Acme"_qs);
-    EXPECT_EQ(view.folderLine()->toolTip(), card.displayPath.toHtmlEscaped());
+    // The tooltip shows the path as written, as rich text Qt will not read markup from.
+    EXPECT_TRUE(Qt::mightBeRichText(view.folderLine()->toolTip()));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(view.folderLine()->toolTip()).toPlainText(), card.displayPath);
 
     // Only blanks: nothing is written.
     typeTitle(u"   "_qs);
@@ -278,7 +281,7 @@ TEST_F(CardDetailViewTest, anotherCardKeepsTheModelAndSettingsAndAReloadOfTheSam
     EXPECT_EQ(&view.detail(), detail);
     EXPECT_EQ(&view.paneSettings(), settings);
     EXPECT_EQ(detail->card()->id, second.id);
-    EXPECT_EQ(view.folderLine()->toolTip(), second.displayPath.toHtmlEscaped());
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(view.folderLine()->toolTip()).toPlainText(), second.displayPath);
 }
 
 TEST_F(CardDetailViewTest, aFolderFoundUnreadableAfterTheLoadReloadsTheBoardWhichThenOffersLocate) {

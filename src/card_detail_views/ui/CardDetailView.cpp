@@ -16,6 +16,7 @@
 #include "card_detail_views/ui/DesktopSection.h"
 #include "card_detail_views/ui/FolderBrowserSection.h"
 #include "card_detail_views/ui/GoalRow.h"
+#include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/TasksSection.h"
 #include "platform/SizeScale.h"
@@ -58,7 +59,7 @@ public:
     }
     void setPath(const QString& path) {
         m_path = path;
-        setToolTip(path.toHtmlEscaped());
+        setToolTip(Qt::convertFromPlainText(path));
         elide();
     }
     const QString& path() const { return m_path; }
@@ -266,6 +267,9 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     QWidget* keyFiles = panes->findChild<QWidget*>(QStringLiteral("keyFilesPane"));
     keyFiles->layout()->addWidget(
         new ChecklistSection(*m_detail, expanded(DetailPaneSettings::Section::keyFiles), m_parts.motion, keyFiles));
+    QWidget* links = panes->findChild<QWidget*>(QStringLiteral("linksPane"));
+    links->layout()->addWidget(
+        new LinksSection(*m_detail, expanded(DetailPaneSettings::Section::links), m_parts.motion, links));
     QWidget* folder = panes->findChild<QWidget*>(QStringLiteral("folderPane"));
     folder->layout()->addWidget(
         new FolderBrowserSection(*m_detail, expanded(DetailPaneSettings::Section::folder), m_parts.motion, folder));

@@ -70,7 +70,7 @@ TagChip::TagChip(Tag tag, QWidget* parent)
     setObjectName(QStringLiteral("tagChip"));
     setAccessibleName(m_tag.name);
     m_remove->setObjectName(QStringLiteral("removeTagButton"));
-    m_remove->setToolTip((QStringLiteral("Remove ") + m_tag.name).toHtmlEscaped());
+    m_remove->setToolTip(Qt::convertFromPlainText(QStringLiteral("Remove ") + m_tag.name));
     m_remove->setAccessibleName(QStringLiteral("Remove tag ") + m_tag.name);
     connect(m_remove, &QAbstractButton::clicked, this, [this] { emit removeRequested(m_tag.id); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
