@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 namespace tolvan::test {
 namespace {
