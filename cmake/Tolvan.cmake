@@ -16,6 +16,11 @@ function(tolvan_add_library name)
   add_library(tolvan_${name} STATIC ${ARG_SOURCES})
   target_include_directories(tolvan_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(tolvan_${name} PRIVATE ${TOLVAN_WARNINGS})
+  # Each function and object in a section of its own, so the app's link drops the ones nothing calls and the code
+  # that runs packs into fewer pages (see src/shell/CMakeLists.txt).
+  if(NOT TOLVAN_SANITIZE)
+    target_compile_options(tolvan_${name} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
   target_link_libraries(tolvan_${name} PUBLIC ${ARG_LINKS})
 endfunction()
 

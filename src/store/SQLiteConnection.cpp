@@ -24,6 +24,17 @@ QString messageFor(sqlite3* handle, int code) {
         return QString::fromUtf8(text);
     return QStringLiteral("unknown error");
 }
+
+// Once, before the library initialises: no connection takes its page cache's first twenty pages (about 87 KiB a
+// pager, all of it written) in one block up front; each page is allocated when it is first needed, as the ones
+// after those twenty always are.
+void configureLibrary() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)configured;
+}
 } // namespace
 
 int SQLiteConnection::openFlags(Access access) {
@@ -37,6 +48,7 @@ int SQLiteConnection::openFlags(Access access) {
 }
 
 std::shared_ptr<SQLiteConnection> SQLiteConnection::open(const QString& path, Access access) {
+    configureLibrary();
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &handle, openFlags(access), nullptr);
     if (rc != SQLITE_OK || !handle) {
