@@ -49,14 +49,9 @@ public:
     }
 
     QString text(QAccessible::Text kind) const override {
+        // The row's texts as one name; its selection is its state, not a text.
         const QModelIndex at = index();
-        if (!at.isValid())
-            return {};
-        if (kind == QAccessible::Name)
-            return at.data(Qt::AccessibleTextRole).toString();
-        if (kind == QAccessible::Description)
-            return at.data(Qt::AccessibleDescriptionRole).toString();
-        return {};
+        return at.isValid() && kind == QAccessible::Name ? at.data(Qt::AccessibleTextRole).toString() : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -69,6 +64,8 @@ public:
     }
 
     QAccessible::Role role() const override {
+        if (!isValid())
+            return QAccessible::NoRole;
         switch (kind()) {
         case ListItem::Kind::desktop:
         case ListItem::Kind::card:
