@@ -457,6 +457,18 @@ TEST_F(SwitcherAccessibility, aSearchWithoutMatchSaysSoAndWithNamesHiddenWhatItM
     EXPECT_EQ(list->childCount(), 0); // no desktops, no cards, no search: neither hint nor no-match block
 }
 
+TEST_F(SwitcherAccessibility, theRowsElementsGoWithTheList) {
+    fill(state);
+    auto view = std::make_unique<WorkspaceSwitcherView>(state, recorder.actions(), &announcer);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view->list());
+    const QAccessible::Id desktop = QAccessible::uniqueId(list->child(0));
+    const QAccessible::Id card = QAccessible::uniqueId(list->child(9));
+    view.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(desktop), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(card), nullptr);
+    state.setQuery(u"tax"_qs); // the state outlives the panel's view
+}
+
 void save(QWidget* widget, const QString& name, Appearance appearance) {
     QApplication::processEvents();
     widget->layout()->activate();

@@ -92,12 +92,12 @@ public:
         if (!m_list->viewport()->rect().intersects(m_list->visualRect(at)))
             state.offscreen = true;
         if (isRow()) {
-            const bool selected = m_list->rowDelegate().isSelected(at);
+            const bool selected = m_list->rowDelegate()->isSelected(at);
             state.selectable = true;
             state.selected = selected;
             state.focusable = true;
             state.focused = selected && m_list->selectionHasKeyboard();
-            state.hasPopup = m_list->rowDelegate().hasContextMenu(at);
+            state.hasPopup = m_list->rowDelegate()->hasContextMenu(at);
         } else {
             state.readOnly = true;
         }
@@ -115,12 +115,12 @@ public:
         const QModelIndex at = index();
         if (!at.isValid() || !isRow())
             return {};
-        const SwitcherRowDelegate& delegate = m_list->rowDelegate();
+        const SwitcherRowDelegate* delegate = m_list->rowDelegate();
         QStringList names;
-        if (delegate.isChoosable(at))
+        if (delegate->isChoosable(at))
             names.append(pressAction());
-        names.append(delegate.namedActions(at));
-        if (delegate.hasContextMenu(at))
+        names.append(delegate->namedActions(at));
+        if (delegate->hasContextMenu(at))
             names.append(showMenuAction());
         return names;
     }
@@ -128,16 +128,16 @@ public:
         const QModelIndex at = index();
         if (!at.isValid() || !actionNames().contains(name))
             return;
-        SwitcherRowDelegate& delegate = m_list->rowDelegate();
+        SwitcherRowDelegate* delegate = m_list->rowDelegate();
         if (name == pressAction()) {
-            delegate.choose(at);
+            delegate->choose(at);
         } else if (name == showMenuAction()) {
-            if (QMenu* menu = delegate.contextMenu(at, m_list)) {
+            if (QMenu* menu = delegate->contextMenu(at, m_list)) {
                 menu->setAttribute(Qt::WA_DeleteOnClose);
                 menu->popup(m_list->viewport()->mapToGlobal(m_list->visualRect(at).bottomLeft()));
             }
         } else {
-            delegate.runNamedAction(at, name);
+            delegate->runNamedAction(at, name);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
@@ -148,13 +148,14 @@ public:
     }
 
 private:
+    // The entry's index, valid while it is listed and the list has its model and delegate.
     QModelIndex index() const {
         const int at = row();
-        return at >= 0 ? m_list->switcherModel().index(at) : QModelIndex();
+        return at >= 0 && m_list->rowDelegate() ? m_list->switcherModel()->index(at) : QModelIndex();
     }
     ListItem::Kind kind() const {
         const int at = row();
-        return at >= 0 ? m_list->switcherModel().item(at).kind : ListItem::Kind::divider;
+        return at >= 0 ? m_list->switcherModel()->item(at).kind : ListItem::Kind::divider;
     }
     bool isRow() const { return kind() == ListItem::Kind::desktop || kind() == ListItem::Kind::card; }
     // The rename field, while it is shown on this row.
@@ -162,7 +163,7 @@ private:
         if (!m_list || !m_list->renameField() || !m_list->renameField()->isVisibleTo(m_list))
             return nullptr;
         const QModelIndex at = index();
-        return at.isValid() && m_list->rowDelegate().showsRenameField(at) ? m_list->renameField() : nullptr;
+        return at.isValid() && m_list->rowDelegate()->showsRenameField(at) ? m_list->renameField() : nullptr;
     }
 
     QPointer<SwitcherListView> m_list;
@@ -175,7 +176,10 @@ public:
     explicit SwitcherListAccessible(SwitcherListView* list)
         : QAccessibleWidget(list, QAccessible::List) {}
 
-    int childCount() const override { return list()->switcherModel().rowCount(); }
+    int childCount() const override {
+        const SwitcherListModel* model = list()->switcherModel();
+        return model ? model->rowCount() : 0;
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount())
             return nullptr;
@@ -198,10 +202,11 @@ public:
         return entry;
     }
     QAccessibleInterface* focusChild() const override {
-        if (!list()->selectionHasKeyboard())
+        const SwitcherRowDelegate* delegate = list()->rowDelegate();
+        if (!delegate || !list()->selectionHasKeyboard())
             return nullptr;
         for (int row = 0; row < childCount(); ++row)
-            if (list()->rowDelegate().isSelected(list()->switcherModel().index(row)))
+            if (delegate->isSelected(list()->switcherModel()->index(row)))
                 return child(row);
         return nullptr;
     }
@@ -219,17 +224,15 @@ QAccessibleInterface* switcherListAccessible(const QString& className, QObject* 
 } // namespace
 
 SwitcherListView::SwitcherListView(SwitcherListModel& model, SwitcherRowDelegate& delegate, QWidget* parent)
-    : QListView(parent)
-    , m_model(model)
-    , m_delegate(delegate) {
+    : QListView(parent) {
     static const bool installed = [] {
         QAccessible::installFactory(&switcherListAccessible);
         return true;
     }();
     Q_UNUSED(installed);
-    setModel(&m_model);
-    setItemDelegate(&m_delegate);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+    setModel(&model);
+    setItemDelegate(&delegate);
+    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         dropGoneElements();
         QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
         m_sink(reordered);
@@ -245,19 +248,30 @@ bool SwitcherListView::selectionHasKeyboard() const {
     return m_keyboard && m_keyboard->hasFocus();
 }
 
+SwitcherListModel* SwitcherListView::switcherModel() const {
+    return qobject_cast<SwitcherListModel*>(model());
+}
+
+SwitcherRowDelegate* SwitcherListView::rowDelegate() const {
+    return qobject_cast<SwitcherRowDelegate*>(itemDelegate());
+}
+
 QString SwitcherListView::keyOf(int row) const {
-    const QModelIndex at = m_model.index(row);
+    const SwitcherListModel* model = switcherModel();
+    const QModelIndex at = model ? model->index(row) : QModelIndex();
     if (!at.isValid())
         return {};
     const QString identity = at.data(SwitcherListModel::identityRole).toString();
     if (!identity.isEmpty())
         return identity;
-    const ListItem item = m_model.item(row);
+    const ListItem item = model->item(row);
     return u"%1:%2"_qs.arg(int(item.kind)).arg(item.text);
 }
 
 int SwitcherListView::rowOfKey(const QString& key) const {
-    for (int row = 0; row < m_model.rowCount(); ++row)
+    const SwitcherListModel* model = switcherModel();
+    const int rows = model ? model->rowCount() : 0;
+    for (int row = 0; row < rows; ++row)
         if (keyOf(row) == key)
             return row;
     return -1;
@@ -286,7 +300,8 @@ void SwitcherListView::dropGoneElements() {
 }
 
 void SwitcherListView::tellSelection(int row) {
-    if (row < 0 || row >= m_model.rowCount())
+    const SwitcherListModel* model = switcherModel();
+    if (!model || row < 0 || row >= model->rowCount())
         return;
     QAccessibleEvent selection(this, QAccessible::Selection);
     selection.setChild(row);

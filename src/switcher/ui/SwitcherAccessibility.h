@@ -23,8 +23,9 @@ public:
     SwitcherListView(SwitcherListModel& model, SwitcherRowDelegate& delegate, QWidget* parent = nullptr);
     ~SwitcherListView() override;
 
-    SwitcherListModel& switcherModel() const { return m_model; }
-    SwitcherRowDelegate& rowDelegate() const { return m_delegate; }
+    // The list's model and delegate; none once they are gone (while the panel is taken down).
+    SwitcherListModel* switcherModel() const;
+    SwitcherRowDelegate* rowDelegate() const;
 
     // The field that holds the keyboard while the selection moves (the search field): while it has focus, the
     // selected row is the focused element.
@@ -51,8 +52,6 @@ public:
 private:
     void dropGoneElements();
 
-    SwitcherListModel& m_model;
-    SwitcherRowDelegate& m_delegate;
     QPointer<QWidget> m_keyboard;
     QPointer<QWidget> m_rename;
     QHash<QString, QAccessible::Id> m_elements;
