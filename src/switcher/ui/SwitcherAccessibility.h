@@ -55,7 +55,10 @@ private:
     QPointer<QWidget> m_keyboard;
     QPointer<QWidget> m_rename;
     QHash<QString, QAccessible::Id> m_elements;
-    EventSink m_sink = [](QAccessibleEvent& event) { QAccessible::updateAccessibility(&event); };
+    EventSink m_sink = [](QAccessibleEvent& event) {
+        if (QAccessible::isActive())
+            QAccessible::updateAccessibility(&event);
+    };
 };
 
 } // namespace tolvan
