@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QMenu>
+#include <QSet>
 #include <QWindow>
 
 namespace tolvan {
@@ -289,8 +290,14 @@ QAccessible::Id SwitcherListView::elementID(int row) {
 }
 
 void SwitcherListView::dropGoneElements() {
+    if (m_elements.isEmpty())
+        return;
+    const SwitcherListModel* model = switcherModel();
+    QSet<QString> listed;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        listed.insert(keyOf(row));
     for (auto element = m_elements.begin(); element != m_elements.end();) {
-        if (rowOfKey(element.key()) >= 0) {
+        if (listed.contains(element.key())) {
             ++element;
             continue;
         }

@@ -14,9 +14,9 @@ class SwitcherRowDelegate;
 
 // The switcher's scrolling list. Its rows are painted, so assistive technologies get an element of their own for
 // each entry: a list whose desktop and card rows are list items with their texts as one name, the selected state,
-// and the actions a click, the row's menu and the keys run ("Press" chooses, "Show Menu" opens the row's menu, a
-// card not being timed also offers "Start Focus"); hint lines and the no-match block are plain texts. While a
-// desktop's rename is open its row has no default action and the rename field is its one child element.
+// and the actions a click, the row's menu and the keys run (the press action chooses, the show-menu action opens the
+// row's context menu, a card not being timed also offers "Start Focus"); hint lines and the no-match block are plain
+// texts. While a desktop's rename is open its row has no press action and the rename field is its one child.
 class SwitcherListView final : public QListView {
     Q_OBJECT
 public:
