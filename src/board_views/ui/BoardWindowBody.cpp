@@ -7,7 +7,6 @@
 #include "platform/SizeScale.h"
 
 #include <QEvent>
-
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
