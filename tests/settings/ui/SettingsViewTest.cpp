@@ -9,6 +9,7 @@
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
 #include "folders/NewCardLocationSettings.h"
+#include "platform/BundleInfo.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/SizeScale.h"
 #include "services/FinderIntegration.h"
@@ -290,6 +291,26 @@ TEST_F(SettingsViewTest, theControlsCallTheirModels) {
     EXPECT_EQ(reinstalls, 1);
 }
 
+TEST_F(SettingsViewTest, theChosenThemeSegmentIsFilledWithTheHighlightInBothLooks) {
+    SettingsView& view = makeView();
+    appearance->setPreference(AppearancePreference::light);
+    auto* chosen = child<QPushButton>(view, u"settings.theme.light"_qs);
+    auto* other = child<QPushButton>(view, u"settings.theme.dark"_qs);
+    const auto fill = [](QPushButton* button) {
+        const QImage drawn = button->grab().toImage();
+        return drawn.pixelColor(drawn.width() / 8, drawn.height() / 4);
+    };
+    for (Appearance look : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(look == Appearance::dark ? "dark" : "light");
+        QApplication::setPalette(boardPalette(look));
+        settle();
+        const QColor highlight = chosen->palette().color(QPalette::Highlight);
+        EXPECT_EQ(fill(chosen).rgb(), highlight.rgb());
+        EXPECT_NE(fill(other).rgb(), highlight.rgb());
+        EXPECT_EQ(fill(other).rgb(), other->palette().color(QPalette::Button).rgb());
+    }
+}
+
 TEST_F(SettingsViewTest, theNewCardFolderAndItsChoicesFailedCancelledAndChosen) {
     const QString cards = makeTempDirectory(u"Cards"_qs);
     newCards->setRootDisplayPath(u"/data/Cards/"_qs);
@@ -372,6 +393,27 @@ TEST_F(SettingsViewTest, theUpdateRowAgainstTheFeedAndAfterFailedChecks) {
     EXPECT_EQ(opened[0].path(), u"/"_qs);
     EXPECT_EQ(opened[0].host(), UpdateChecker::feedURL().host());
     save(view, u"stale"_qs);
+}
+
+TEST_F(SettingsViewTest, theRunningVersionIsTheBundlesShortVersionOrAQuestionMark) {
+    const BundleInfo saved = BundleInfo::main();
+    const auto bundle = [&](std::optional<QString> version) {
+        QVariantMap values{{QString::fromLatin1(BundleInfo::buildKey), u"7"_qs},
+                           {QString::fromLatin1(BundleInfo::updateHostKey), saved.updateHost()}};
+        if (version)
+            values.insert(QString::fromLatin1(BundleInfo::versionKey), *version);
+        BundleInfo::setMainForTesting(BundleInfo(values));
+    };
+    bundle(std::nullopt);
+    SettingsView& unknown = makeView();
+    EXPECT_EQ(text(unknown, u"settings.updates.label"_qs), u"Tolvan ?"_qs);
+    ASSERT_TRUE(waitUntil([&] { return unknown.updates()->verdict().has_value(); }));
+    EXPECT_EQ(text(unknown, u"settings.updates.label"_qs), u"Tolvan ?"_qs);
+    EXPECT_EQ(text(unknown, u"settings.updates.value"_qs), u"Up to date"_qs);
+    bundle(u"2.3"_qs);
+    SettingsView& known = makeView();
+    EXPECT_EQ(text(known, u"settings.updates.label"_qs), u"Tolvan 2.3"_qs);
+    BundleInfo::setMainForTesting(saved);
 }
 
 TEST_F(SettingsViewTest, theTagSwitchIsDisabledAndUpdatingUntilTheBoardHasReloaded) {
