@@ -153,7 +153,7 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
                              QWidget* parent)
     : QWidget(parent)
     , m_board(&board)
-    , m_mirror(mirror)
+    , m_mirror(&mirror)
     , m_integration(integration) {
     setObjectName(QStringLiteral("settings.finder"));
     m_integration->setParent(this);
@@ -169,9 +169,12 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
                                             "carries its column even when you are not looking at the board."),
                              QStringLiteral("settings.finder.badges"), this, layout);
     m_badges->setChecked(mirror.showsBadgesInFinder());
-    connect(m_badges, &QCheckBox::clicked, this, [this](bool on) { m_mirror.setShowsBadgesInFinder(on); });
+    connect(m_badges, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_mirror)
+            m_mirror->setShowsBadgesInFinder(on);
+    });
     connect(&mirror, &FinderTagMirror::showsBadgesInFinderChanged, this,
-            [this] { m_badges->setChecked(m_mirror.showsBadgesInFinder()); });
+            [this] { m_badges->setChecked(m_mirror->showsBadgesInFinder()); });
 
     layout->addSpacing(scaledPixels(4));
     layout->addWidget(new ExtensionStatusRow(*m_integration, this));
@@ -228,14 +231,18 @@ void FinderSection::setMirroring(bool on) {
 }
 
 void FinderSection::showTagSwitch() {
-    const SettingsRows::TagSwitch shown = SettingsRows::tagSwitch(m_mirror.isEnabled(), m_isWorking);
+    if (!m_mirror)
+        return;
+    const SettingsRows::TagSwitch shown = SettingsRows::tagSwitch(m_mirror->isEnabled(), m_isWorking);
     m_tags->setChecked(shown.checked);
     m_tags->setEnabled(shown.enabled);
     m_updating->setVisible(shown.showsUpdating);
 }
 
 void FinderSection::showError() {
-    const std::optional<QString>& error = m_mirror.lastError();
+    if (!m_mirror)
+        return;
+    const std::optional<QString>& error = m_mirror->lastError();
     m_errorRow->setVisible(error.has_value());
     static_cast<BoundedText*>(m_error)->setText(error.value_or(QString()));
 }

@@ -61,7 +61,8 @@ private:
     void showError();
 
     QPointer<BoardModel> m_board;
-    FinderTagMirror& m_mirror;
+    // Gone with the graph; a run that ends after it shows nothing.
+    QPointer<FinderTagMirror> m_mirror;
     FinderIntegration* m_integration;
     bool m_isWorking = false;
     QCheckBox* m_tags;
