@@ -45,6 +45,7 @@ QCheckBox* twoLineSwitch(const QString& title, const QString& noteText, const QS
     stack->setSpacing(scaledPixels(3));
     auto* toggle = new QCheckBox(title, parent);
     toggle->setObjectName(objectName);
+    toggle->setAccessibleDescription(noteText);
     stack->addWidget(toggle);
     QLabel* lines = note(noteText, parent);
     lines->setObjectName(objectName + QStringLiteral(".note"));

@@ -446,6 +446,7 @@ TEST_F(SettingsViewTest, theTagSwitchIsDisabledAndUpdatingUntilTheBoardHasReload
     settle();
     EXPECT_FALSE(tags->isEnabled());
     EXPECT_TRUE(updating->isVisible());
+    save(*view.finder(), u"updating-tags"_qs);
 
     mirror->hold->finish();
     ASSERT_TRUE(waitUntil([&] { return tags->isEnabled(); }));
