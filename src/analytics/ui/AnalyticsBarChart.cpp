@@ -16,7 +16,7 @@ namespace {
 // The charts module's entry point, loaded once with the first chart and kept for the process's life. The module
 // is found through the program's run path: next to the build's libraries, or under the installed lib/tolvan.
 MakeAnalyticsBarChartDrawing drawingMaker() {
-    static const MakeAnalyticsBarChartDrawing maker = [] () -> MakeAnalyticsBarChartDrawing {
+    static const MakeAnalyticsBarChartDrawing maker = []() -> MakeAnalyticsBarChartDrawing {
         void* module = ::dlopen(analyticsChartsModuleFileName, RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             qWarning("The analytics charts cannot be drawn: %s", ::dlerror());
