@@ -9,10 +9,10 @@ set(TOLVAN_SANITIZER_ENVIRONMENT
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0")
 
-# The modules the app loads when first needed (the analytics charts) are installed in lib/tolvan under the prefix;
-# the build puts them at the same place relative to the app (src/shell/tolvan in the build, bin/tolvan installed),
-# so that the app's one run path, "$ORIGIN/" and TOLVAN_MODULE_RELATIVE_DIR, finds them in both. Test programs
-# have TOLVAN_MODULE_DIR on their run path.
+# The libraries the app loads when first needed (the analytics charts, the https transport) are installed in
+# lib/tolvan under the prefix; the build puts them at the same place relative to the app (src/shell/tolvan in the
+# build, bin/tolvan installed), so that the app's one run path, $ORIGIN followed by TOLVAN_MODULE_RELATIVE_DIR,
+# finds them in both. Test programs have TOLVAN_MODULE_DIR on their run path.
 include(GNUInstallDirs)
 set(TOLVAN_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tolvan)
 file(RELATIVE_PATH TOLVAN_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/tolvan)
