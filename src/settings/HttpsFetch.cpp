@@ -1,25 +1,21 @@
 #include "settings/HttpsFetch.h"
 
-#include <QtDebug>
+#include "platform/AppModule.h"
 
-#include <dlfcn.h>
+#include <QtDebug>
 
 namespace tolvan {
 
 namespace {
 
-// The transport's entry point, loaded at the first fetch and kept for the process's life; found through the
-// program's run path like the app's other modules.
+// The transport's entry point, loaded at the first fetch.
 HttpsFetchTransport transport() {
-    static const HttpsFetchTransport entry = []() -> HttpsFetchTransport {
-        void* library = ::dlopen(httpsFetchTransportFileName, RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            qWarning("Nothing can be fetched over https: %s", ::dlerror());
-            return nullptr;
-        }
-        auto* get = reinterpret_cast<HttpsFetchTransport>(::dlsym(library, httpsFetchTransportName));
+    static const HttpsFetchTransport entry = []() {
+        QString failure;
+        auto* get = reinterpret_cast<HttpsFetchTransport>(
+            AppModule::entryPoint(httpsFetchTransportFileName, httpsFetchTransportName, &failure));
         if (!get)
-            qWarning("Nothing can be fetched over https: %s", ::dlerror());
+            qWarning("Nothing can be fetched over https: %s", qUtf8Printable(failure));
         return get;
     }();
     return entry;

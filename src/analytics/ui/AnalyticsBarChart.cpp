@@ -2,29 +2,24 @@
 
 #include "analytics/AnalyticsViewRules.h"
 #include "analytics/ui/AnalyticsPieces.h"
+#include "platform/AppModule.h"
 #include "platform/SizeScale.h"
 
 #include <QVBoxLayout>
 #include <QtDebug>
 
-#include <dlfcn.h>
-
 namespace tolvan {
 
 namespace {
 
-// The charts module's entry point, loaded once with the first chart and kept for the process's life. The module
-// is found through the program's run path: next to the build's libraries, or under the installed lib/tolvan.
+// The charts module's entry point, loaded once with the first chart.
 MakeAnalyticsBarChartDrawing drawingMaker() {
-    static const MakeAnalyticsBarChartDrawing maker = []() -> MakeAnalyticsBarChartDrawing {
-        void* module = ::dlopen(analyticsChartsModuleFileName, RTLD_NOW | RTLD_LOCAL);
-        if (!module) {
-            qWarning("The analytics charts cannot be drawn: %s", ::dlerror());
-            return nullptr;
-        }
-        auto* entry = reinterpret_cast<MakeAnalyticsBarChartDrawing>(::dlsym(module, makeAnalyticsBarChartDrawingName));
+    static const MakeAnalyticsBarChartDrawing maker = []() {
+        QString failure;
+        auto* entry = reinterpret_cast<MakeAnalyticsBarChartDrawing>(
+            AppModule::entryPoint(analyticsChartsModuleFileName, makeAnalyticsBarChartDrawingName, &failure));
         if (!entry)
-            qWarning("The analytics charts cannot be drawn: %s", ::dlerror());
+            qWarning("The analytics charts cannot be drawn: %s", qUtf8Printable(failure));
         return entry;
     }();
     return maker;
