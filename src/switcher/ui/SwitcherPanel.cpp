@@ -1,12 +1,19 @@
 #include "switcher/ui/SwitcherPanel.h"
 
+#include "board_views/ThemeColor.h"
 #include "platform/X11Connection.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tolvan {
+
+namespace {
+// The panel's one-pixel outline, which sets it apart from a window of the same colour behind it.
+constexpr DynamicColor outline = dynamicColor(u"#4A463F", u"#C4C0B8");
+} // namespace
 
 SwitcherPanel::SwitcherPanel(X11Connection* x11, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -15,13 +22,19 @@ SwitcherPanel::SwitcherPanel(X11Connection* x11, QWidget* parent)
     setWindowTitle(titleText());
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
+}
+
+void SwitcherPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), outline.resolve(palette()));
 }
 
 void SwitcherPanel::setContent(QWidget* content) {
     layout()->addWidget(content);
-    resize(content->sizeHint().expandedTo(content->minimumSize()));
+    const QMargins margins = layout()->contentsMargins();
+    resize(content->sizeHint().expandedTo(content->minimumSize()).grownBy(margins));
 }
 
 void SwitcherPanel::applyWindowStates() {
