@@ -88,7 +88,8 @@ void X11Connection::initialise() {
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(m_xcb, &m_ewmh);
     m_hasEwmh = xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr) == 1;
     // Known already when Qt has asked for it on its connection.
-    if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(m_xcb, &xcb_input_id); input && input->present)
+    if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(m_xcb, &xcb_input_id);
+        input && input->present)
         m_xinputOpcode = input->major_opcode;
     if (m_hasEwmh && m_screen >= m_ewmh.nb_screens) {
         xcb_ewmh_connection_wipe(&m_ewmh);

@@ -43,9 +43,8 @@ AppModel::AppModel(Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_focus(Defaults::standard())
-    , m_newCardLocation(Defaults::standard(), [this](std::optional<QUrl> startIn) {
-        return pickFolder(m_folderPicker, std::move(startIn));
-    })
+    , m_newCardLocation(Defaults::standard(),
+                        [this](std::optional<QUrl> startIn) { return pickFolder(m_folderPicker, std::move(startIn)); })
     , m_desktopIdentityMigration(Defaults::standard()) {}
 
 AppModel::AppModel(QObject* parent)

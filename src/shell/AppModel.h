@@ -74,7 +74,9 @@ public:
     // What makes the desktop labels' windows (none: no labels); it must outlive every graph. Set before start().
     void setDesktopLabelWindows(DesktopLabelWindowFactory* windows) { m_labelWindows = windows; }
     // What the desktop switcher's panel is made with (none: no switcher). Set before start().
-    void setSwitcherPlatform(WorkspaceSwitcherController::Platform platform) { m_switcherPlatform = std::move(platform); }
+    void setSwitcherPlatform(WorkspaceSwitcherController::Platform platform) {
+        m_switcherPlatform = std::move(platform);
+    }
     // The status item's button, under which the switcher opens (held weakly), once it exists.
     void setStatusButton(QObject* button);
 

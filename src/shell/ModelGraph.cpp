@@ -5,8 +5,8 @@
 #include "folders/NewCardFolder.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Defaults.h"
-#include "services/FinderTagMirror.h"
 #include "platform/X11Connection.h"
+#include "services/FinderTagMirror.h"
 
 namespace tolvan {
 
@@ -46,9 +46,9 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
                             }
                             return std::nullopt;
                         })
-    , m_switcher(switcher ? std::make_unique<WorkspaceSwitcherController>(
-                                m_workspaces, m_board, &m_workCoordinator, &m_timingSettings, switcher->showBoard,
-                                switcher->statusButton, switcher->platform)
+    , m_switcher(switcher ? std::make_unique<WorkspaceSwitcherController>(m_workspaces, m_board, &m_workCoordinator,
+                                                                          &m_timingSettings, switcher->showBoard,
+                                                                          switcher->statusButton, switcher->platform)
                           : nullptr)
     , m_labelSettings(Defaults::standard())
     , m_overviewWatcher(m_overviewProbe)

@@ -122,19 +122,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
     // The desktop switcher's panel and what it reads of the desktop: activated with the newest input time the app
     // has seen (a hot key's press reaches the app through its grab), under the status item's button.
-    tolvan::SwitcherPlatform switcherPlatform({qtX11,
-                                               [&x11, &shortcuts] {
-                                                   const std::uint32_t hotKey =
-                                                       shortcuts ? shortcuts->registry().newestUserTime() : 0;
-                                                   return tolvan::X11Connection::laterTime(x11->newestInputTime(),
-                                                                                           hotKey);
-                                               },
-                                               [](QObject* button) -> std::optional<QRect> {
-                                                   const auto* item = qobject_cast<tolvan::StatusItem*>(button);
-                                                   return item ? item->buttonRect() : std::nullopt;
-                                               },
-                                               [&announcer]() -> tolvan::Announcer* { return announcer.get(); },
-                                               [&quitPath] { quitPath.requestQuit(); }});
+    tolvan::SwitcherPlatform switcherPlatform(
+        {qtX11,
+         [&x11, &shortcuts] {
+             const std::uint32_t hotKey = shortcuts ? shortcuts->registry().newestUserTime() : 0;
+             return tolvan::X11Connection::laterTime(x11->newestInputTime(), hotKey);
+         },
+         [](QObject* button) -> std::optional<QRect> {
+             const auto* item = qobject_cast<tolvan::StatusItem*>(button);
+             return item ? item->buttonRect() : std::nullopt;
+         },
+         [&announcer]() -> tolvan::Announcer* { return announcer.get(); }, [&quitPath] { quitPath.requestQuit(); }});
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
     app.setDesktopLabelWindows(&labelWindows);

@@ -48,8 +48,8 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
     QMetaObject::invokeMethod(
         &boardWindow,
         [this, model, click, showBoard, quit, settings] {
-            m_statusItem = std::make_unique<StatusItem>(
-                m_statusController, StatusItem::Actions{click, showBoard, quit, settings}, m_x11);
+            m_statusItem = std::make_unique<StatusItem>(m_statusController,
+                                                        StatusItem::Actions{click, showBoard, quit, settings}, m_x11);
             m_statusController.update();
             m_statusItem->show();
             if (model)

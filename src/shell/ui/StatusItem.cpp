@@ -76,8 +76,7 @@ StatusItem::~StatusItem() {
 std::optional<QRect> StatusItem::buttonRect() const {
     if (m_form == Form::tray) {
         const QRect icon = m_tray ? m_tray->geometry() : QRect();
-        return m_tray && m_tray->isVisible() && icon.isValid() && !icon.isEmpty() ? std::optional(icon)
-                                                                                  : std::nullopt;
+        return m_tray && m_tray->isVisible() && icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt;
     }
     if (m_strip && m_strip->isVisible())
         return m_strip->frameGeometry();

@@ -45,10 +45,8 @@ void SwitcherPanel::applyWindowStates() {
     const QByteArray name = titleText().toUtf8();
     xcb_ewmh_set_wm_name(m_x11->ewmh(), window, static_cast<std::uint32_t>(name.size()), name.constData());
     // Read by the window manager when it takes the window on, and asked for again once it is mapped.
-    m_x11->setWindowStates(window,
-                           WindowState::above | WindowState::sticky | WindowState::skipTaskbar |
-                               WindowState::skipPager,
-                           true);
+    m_x11->setWindowStates(
+        window, WindowState::above | WindowState::sticky | WindowState::skipTaskbar | WindowState::skipPager, true);
 }
 
 void SwitcherPanel::makeKeyAndOrderFront(std::uint32_t userTime) {

@@ -123,6 +123,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!watched->isWidgetType())
             return false;
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::MouseButtonPress)
+            return false;
+        // An event a widget leaves goes on to its parents, past this filter again: it is seen once.
+        const auto* input = static_cast<QInputEvent*>(event);
+        auto* receiver = static_cast<QWidget*>(watched);
+        const bool passedOn =
+            input == m_last && m_lastReceiver && receiver != m_lastReceiver && receiver->isAncestorOf(m_lastReceiver);
+        m_last = input;
+        m_lastReceiver = receiver;
+        if (passedOn)
+            return false;
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
             const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -133,7 +144,7 @@ protected:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
                 return false;
-            const QWidget* window = static_cast<QWidget*>(watched)->window();
+            const QWidget* window = receiver->window();
             const SwitcherClick click{m_panel && window == m_panel.data(), mouse->globalPosition().toPoint()};
             const std::function<void(const SwitcherClick&)> clicks = m_clicks;
             if (clicks)
@@ -145,6 +156,8 @@ protected:
 
 private:
     QPointer<QWidget> m_panel;
+    const QInputEvent* m_last = nullptr;
+    QPointer<QWidget> m_lastReceiver;
     std::function<bool(const SwitcherKeyPress&)> m_keys;
     std::function<void(const SwitcherClick&)> m_clicks;
 };
