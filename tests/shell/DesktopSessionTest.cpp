@@ -452,7 +452,8 @@ TEST_F(DesktopSessionTest, theStripOpensTheSwitcherWhichTakesTheKeyboardAndClose
     QString strip;
     ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
     const QString board = windowNamed(u"Tolvan"_qs);
-    QThread::msleep(1500); // the start-up builds the switcher with the board
+    // The start-up builds the switcher with the board, right after the store has opened.
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
     const QRect band = geometry(strip);
     const auto click = [](QPoint at, int button = 1) {
         output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs,
@@ -466,7 +467,14 @@ TEST_F(DesktopSessionTest, theStripOpensTheSwitcherWhichTakesTheKeyboardAndClose
         return test::waitUntil(panelShown, 5000);
     };
 
-    ASSERT_TRUE(open()) << "the strip's click opened no switcher";
+    // Until the switcher is built a click brings the board forward: clicked again, as a user would.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        activate(board);
+        click(band.center());
+        opened = test::waitUntil(panelShown, 2000);
+    }
+    ASSERT_TRUE(opened) << "the strip's click opened no switcher";
     const QString panel = windowNamed(u"Workspaces"_qs);
     const QRect frame = geometry(panel);
     EXPECT_EQ(frame.top(), band.bottom() + 1 + 4);

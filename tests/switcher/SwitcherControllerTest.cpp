@@ -975,5 +975,33 @@ TEST_F(SwitcherControllerTest, whileFocusRunsTheBlockAdvancesEachSecondWithoutRe
     EXPECT_EQ(state.timer(), TimerBlock{});
 }
 
+TEST_F(SwitcherControllerTest, theOnDesktopNoteShowsWhileACardIsBoundUntilItIsDismissedForGood) {
+    const Card a = addCard(u"Alpha"_qs);
+    ASSERT_TRUE(load());
+    SwitcherState& state = open();
+    EXPECT_FALSE(state.showsOnDesktopNote());
+    bind(a, space(2));
+    drain();
+    EXPECT_TRUE(state.showsOnDesktopNote());
+    lastPanel().actions.acknowledgeOnDesktopNote(); // "OK"
+    EXPECT_FALSE(state.showsOnDesktopNote());
+    EXPECT_FALSE(open().showsOnDesktopNote());
+
+    // Without a coordinator or timing settings there is no note at all.
+    defaults.remove(WorkspaceSwitcherController::noteAcknowledgedKey);
+    EXPECT_TRUE(open().showsOnDesktopNote());
+    controller.reset();
+    WorkspaceSwitcherController::Platform platform;
+    platform.makePanel = [this](std::shared_ptr<SwitcherState> made, const SwitcherActions& actions) {
+        auto panel = std::make_shared<RecordingPanel>(std::move(made), actions);
+        panels.push_back(panel);
+        return panel;
+    };
+    WorkspaceSwitcherController bare(*desktops, *model, nullptr, nullptr, {}, nullptr, platform);
+    bare.show(nullptr);
+    EXPECT_FALSE(bare.state()->showsOnDesktopNote());
+    EXPECT_EQ(bare.state()->footer().timing.kind, SwitcherFooter::Timing::Kind::absent);
+}
+
 } // namespace
 } // namespace tolvan

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -173,6 +174,15 @@ TEST_F(SwitcherPanelTest, theLocalMonitorSeesTheAppsKeysAndPressesOnlyWhileInsta
     QTest::mouseClick(search, Qt::LeftButton);
     ASSERT_FALSE(clicks.isEmpty());
     EXPECT_TRUE(clicks[0].isInPanel);
+    clicks.clear();
+    // A menu opened from the panel is part of it.
+    QMenu menu(search);
+    menu.addAction(u"Entry"_qs);
+    menu.popup(QPoint(0, 0));
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(clicks.isEmpty());
+    EXPECT_TRUE(clicks[0].isInPanel);
+    menu.hide();
     clicks.clear();
     QTest::mouseClick(&board, Qt::RightButton, {}, QPoint(10, 20));
     ASSERT_FALSE(clicks.isEmpty());

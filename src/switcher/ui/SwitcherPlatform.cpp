@@ -144,8 +144,11 @@ protected:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
                 return false;
-            const QWidget* window = receiver->window();
-            const SwitcherClick click{m_panel && window == m_panel.data(), mouse->globalPosition().toPoint()};
+            // A menu opened from the panel belongs to it.
+            bool inPanel = false;
+            for (const QWidget* widget = receiver; widget && !inPanel; widget = widget->parentWidget())
+                inPanel = widget == m_panel.data();
+            const SwitcherClick click{inPanel, mouse->globalPosition().toPoint()};
             const std::function<void(const SwitcherClick&)> clicks = m_clicks;
             if (clicks)
                 clicks(click);
