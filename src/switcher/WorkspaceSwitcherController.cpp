@@ -231,26 +231,22 @@ void WorkspaceSwitcherController::Watches::clear() {
 }
 
 template <typename Sender, typename Signal>
-void WorkspaceSwitcherController::watch(Watches& watches, const Sender* sender, Signal signal,
-                                        void (WorkspaceSwitcherController::*rebuild)(), std::int64_t generation) {
+void WorkspaceSwitcherController::watch(Watches& watches, const Sender* sender, Signal signal, const Loop& loop,
+                                        std::int64_t generation) {
     // A change handler runs while the changed value is being stored: it only posts the rebuild, once for the
     // whole burst, and the rebuild gives up when a newer pass (or a newer panel) exists by then.
-    watches.connections.append(connect(sender, signal, this, [this, &watches, rebuild, generation] {
+    watches.connections.append(connect(sender, signal, this, [this, &watches, loop, generation] {
         watches.clear();
-        postCall(this, [self = Self(this), rebuild, generation] {
-            if (!self)
-                return;
-            const std::int64_t current =
-                rebuild == &WorkspaceSwitcherController::rebuildRows ? self->m_rowBuilds : self->m_statusBuilds;
-            if (current == generation)
-                ((*self).*rebuild)();
+        postCall(this, [self = Self(this), loop, generation] {
+            if (self && (*self).*loop.builds == generation)
+                ((*self).*loop.rebuild)();
         });
     }));
 }
 
 void WorkspaceSwitcherController::watchRows(std::int64_t generation) {
     m_rowWatches.clear();
-    const auto rows = &WorkspaceSwitcherController::rebuildRows;
+    const Loop rows{&WorkspaceSwitcherController::m_rowBuilds, &WorkspaceSwitcherController::rebuildRows};
     watch(m_rowWatches, &m_workspaces, &WorkspaceModel::displaysChanged, rows, generation);
     watch(m_rowWatches, &m_workspaces, &WorkspaceModel::currentSpaceUUIDChanged, rows, generation);
     watch(m_rowWatches, &m_workspaces, &WorkspaceModel::boundSpaceByCardChanged, rows, generation);
@@ -262,7 +258,7 @@ void WorkspaceSwitcherController::watchRows(std::int64_t generation) {
 
 void WorkspaceSwitcherController::watchStatus(std::int64_t generation) {
     m_statusWatches.clear();
-    const auto status = &WorkspaceSwitcherController::rebuildStatus;
+    const Loop status{&WorkspaceSwitcherController::m_statusBuilds, &WorkspaceSwitcherController::rebuildStatus};
     const TimerModel& timer = m_board.timer();
     watch(m_statusWatches, &timer, &TimerModel::openSessionChanged, status, generation);
     watch(m_statusWatches, &timer, &TimerModel::elapsedChanged, status, generation);

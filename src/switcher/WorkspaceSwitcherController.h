@@ -209,9 +209,13 @@ private:
         QList<QMetaObject::Connection> connections;
         void clear();
     };
+    // A loop: its generation counter and its pass.
+    struct Loop {
+        std::int64_t WorkspaceSwitcherController::*builds;
+        void (WorkspaceSwitcherController::*rebuild)();
+    };
     template <typename Sender, typename Signal>
-    void watch(Watches& watches, const Sender* sender, Signal signal, void (WorkspaceSwitcherController::*rebuild)(),
-               std::int64_t generation);
+    void watch(Watches& watches, const Sender* sender, Signal signal, const Loop& loop, std::int64_t generation);
     void watchRows(std::int64_t generation);
     void watchStatus(std::int64_t generation);
     std::optional<StatusButtonPlace> statusButtonPlace() const;

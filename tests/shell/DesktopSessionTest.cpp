@@ -488,18 +488,18 @@ TEST_F(DesktopSessionTest, theStripOpensTheSwitcherWhichTakesTheKeyboardAndClose
     screenshot(u"switcher-open"_qs);
 
     // Typed text is searched; Return takes the desktop found.
-    type(u"Desktop 3"_qs);
+    type(u"Desktop 2"_qs);
     QThread::msleep(300);
     screenshot(u"switcher-search"_qs);
     press(u"Return"_qs);
-    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 2; }, 5000)) << "on desktop " << currentDesktop();
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 5000)) << "on desktop " << currentDesktop();
     EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000)) << "the panel stayed after the switch";
 
-    // The digit 2 with an empty search.
+    // The digit 3 with an empty search: the third desktop.
     showDesktopWithBoard(0, board);
     ASSERT_TRUE(open());
-    press(u"2"_qs);
-    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 5000)) << "on desktop " << currentDesktop();
+    press(u"3"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 2; }, 5000)) << "on desktop " << currentDesktop();
     EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000));
     showDesktopWithBoard(0, board);
 
