@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
+#include <xcb/xinput.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +87,10 @@ void X11Connection::initialise() {
     m_root = roots.data->root;
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(m_xcb, &m_ewmh);
     m_hasEwmh = xcb_ewmh_init_atoms_replies(&m_ewmh, cookies, nullptr) == 1;
+    // Known already when Qt has asked for it on its connection.
+    if (const xcb_query_extension_reply_t* input = xcb_get_extension_data(m_xcb, &xcb_input_id);
+        input && input->present)
+        m_xinputOpcode = input->major_opcode;
     if (m_hasEwmh && m_screen >= m_ewmh.nb_screens) {
         xcb_ewmh_connection_wipe(&m_ewmh);
         m_hasEwmh = false;
@@ -363,7 +369,47 @@ bool X11Connection::nativeEventFilter(const QByteArray& eventType, void* message
     return false;
 }
 
+std::uint32_t X11Connection::laterTime(std::uint32_t a, std::uint32_t b) {
+    if (a == 0 || b == 0)
+        return a == 0 ? b : a;
+    return static_cast<std::int32_t>(b - a) > 0 ? b : a;
+}
+
+void X11Connection::noteInputTime(const xcb_generic_event_t& event) {
+    std::uint32_t time = 0;
+    switch (event.response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+        time = reinterpret_cast<const xcb_key_press_event_t&>(event).time;
+        break;
+    case XCB_GE_GENERIC: {
+        // The toolkit reads the pointer of its windows through XInput 2; raw events (presses anywhere) do not count.
+        const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+        if (m_xinputOpcode == 0 || generic.extension != m_xinputOpcode)
+            break;
+        switch (generic.event_type) {
+        case XCB_INPUT_KEY_PRESS:
+        case XCB_INPUT_KEY_RELEASE:
+        case XCB_INPUT_BUTTON_PRESS:
+        case XCB_INPUT_BUTTON_RELEASE:
+        case XCB_INPUT_TOUCH_BEGIN:
+            time = reinterpret_cast<const xcb_input_button_press_event_t&>(event).time;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    m_newestInputTime = laterTime(m_newestInputTime, time);
+}
+
 void X11Connection::handleEvent(const xcb_generic_event_t& event) {
+    noteInputTime(event);
     std::vector<int> numbers;
     numbers.reserve(m_listeners.size());
     for (const auto& [number, listener] : m_listeners)

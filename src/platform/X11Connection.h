@@ -107,6 +107,14 @@ public:
     // at that X server time, so its focus-stealing prevention can weigh it; 0 is "now" as the server knows it.
     void requestActivation(xcb_window_t window, std::uint32_t userTime);
 
+    // The server time of the newest key or button event this connection has read for the app's windows (its own
+    // key grabs included); 0 before any. The time a panel the user asked for is activated with.
+    std::uint32_t newestInputTime() const { return m_newestInputTime; }
+    // The major opcode of the XInput extension (0 when the server has none).
+    std::uint8_t xinputOpcode() const { return m_xinputOpcode; }
+    // The later of two server times (which wrap around after 49.7 days); 0 counts as no time.
+    static std::uint32_t laterTime(std::uint32_t a, std::uint32_t b);
+
     // Waits until the server has handled every request sent so far.
     void sync();
     // Events that arrive while a reply is awaited wait in the connection's queue, where the socket notifier cannot
@@ -122,6 +130,7 @@ private:
     void initialise();
     void drainEvents();
     void handleEvent(const xcb_generic_event_t& event);
+    void noteInputTime(const xcb_generic_event_t& event);
     void deliverChanges();
     void updateRootSelection();
     bool isManaged(xcb_window_t window);
@@ -142,6 +151,8 @@ private:
     bool m_hasEwmh = false;
     QSocketNotifier* m_notifier = nullptr;
     QHash<QByteArray, xcb_atom_t> m_atoms;
+    std::uint8_t m_xinputOpcode = 0;
+    std::uint32_t m_newestInputTime = 0;
 
     int m_lastNumber = 0;
     std::map<int, Watch> m_watches;

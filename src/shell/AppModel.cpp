@@ -43,9 +43,8 @@ AppModel::AppModel(Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_focus(Defaults::standard())
-    , m_newCardLocation(Defaults::standard(), [this](std::optional<QUrl> startIn) {
-        return pickFolder(m_folderPicker, std::move(startIn));
-    })
+    , m_newCardLocation(Defaults::standard(),
+                        [this](std::optional<QUrl> startIn) { return pickFolder(m_folderPicker, std::move(startIn)); })
     , m_desktopIdentityMigration(Defaults::standard()) {}
 
 AppModel::AppModel(QObject* parent)
@@ -132,9 +131,22 @@ void AppModel::showBoardWindow(std::uint32_t userTime) {
     m_windows.show(WindowRegistry::board(), userTime);
 }
 
-void AppModel::toggleSwitcher() {
-    // The switcher's panel takes this place; until then the board comes forward.
-    showBoardWindow();
+void AppModel::toggleSwitcher(QObject* button) {
+    WorkspaceSwitcherController* switcher = m_graph ? m_graph->switcher() : nullptr;
+    if (!switcher) {
+        showBoardWindow();
+        return;
+    }
+    if (switcher->panel() && switcher->panel()->isVisible())
+        switcher->close();
+    else
+        switcher->show(button);
+}
+
+void AppModel::setStatusButton(QObject* button) {
+    m_statusButton = button;
+    if (WorkspaceSwitcherController* switcher = m_graph ? m_graph->switcher() : nullptr)
+        switcher->setStatusButton(button);
 }
 
 bool AppModel::leave(std::chrono::milliseconds bound) {
@@ -199,8 +211,16 @@ QCoro::Task<> AppModel::runStartup() {
         m_ownX11 = X11Connection::forApplication();
         m_x11 = m_ownX11.get();
     }
-    m_graph =
-        std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11, m_labelWindows);
+    std::optional<SwitcherSetup> switcher;
+    if (m_switcherPlatform)
+        switcher = SwitcherSetup{*m_switcherPlatform,
+                                 [self = QPointer<AppModel>(this)] {
+                                     if (self)
+                                         self->showBoardWindow();
+                                 },
+                                 m_statusButton.data()};
+    m_graph = std::make_unique<ModelGraph>(std::move(*opened), m_focus, m_newCardLocation, m_clock, *m_x11,
+                                           m_labelWindows, switcher ? &*switcher : nullptr);
     installDelegateHooks();
     // Right after the desktop labels' controller, which the graph builds: the names of earlier versions are read
     // again, and the notice is asked for when it is due (once per successful start-up).

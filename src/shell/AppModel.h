@@ -73,6 +73,12 @@ public:
     void setX11Connection(X11Connection* x11) { m_x11 = x11; }
     // What makes the desktop labels' windows (none: no labels); it must outlive every graph. Set before start().
     void setDesktopLabelWindows(DesktopLabelWindowFactory* windows) { m_labelWindows = windows; }
+    // What the desktop switcher's panel is made with (none: no switcher). Set before start().
+    void setSwitcherPlatform(WorkspaceSwitcherController::Platform platform) {
+        m_switcherPlatform = std::move(platform);
+    }
+    // The status item's button, under which the switcher opens (held weakly), once it exists.
+    void setStatusButton(QObject* button);
 
     // The application delegate whose hooks start-up fills (none: no hooks). Held weakly; set before start().
     void setDelegate(TolvanAppDelegate* delegate);
@@ -84,9 +90,10 @@ public:
     // The board of the built graph; null before a successful start-up.
     BoardModel* board() const override { return m_graph ? &m_graph->board() : nullptr; }
     QObject* lifetime() override { return this; }
-    // What the status item's click and the global hot key do: close the switcher when its panel is visible, else
-    // open it. Until there is a switcher it brings the board window forward.
-    void toggleSwitcher();
+    // What the status item's click (with its button) and the global hot key (none) do: close the switcher when its
+    // panel is visible, else open it under the button or centred. Until there is a switcher it brings the board
+    // window forward.
+    void toggleSwitcher(QObject* button = nullptr);
     // The app's global shortcuts and the function that installs them again (held, not owned; none off X11), for
     // the settings window's shortcut section.
     void setWorkspaceShortcuts(WorkspaceShortcuts* shortcuts, std::function<void()> reinstall) {
@@ -134,6 +141,8 @@ private:
     // Declared after what the graph's models hold references to, so it is released first.
     X11Connection* m_x11 = nullptr;
     DesktopLabelWindowFactory* m_labelWindows = nullptr;
+    std::optional<WorkspaceSwitcherController::Platform> m_switcherPlatform;
+    QPointer<QObject> m_statusButton;
     std::unique_ptr<X11Connection> m_ownX11;
     std::unique_ptr<ModelGraph> m_graph;
     std::optional<Completion<>> m_starting;

@@ -5,8 +5,8 @@
 #include "folders/NewCardFolder.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Defaults.h"
-#include "services/FinderTagMirror.h"
 #include "platform/X11Connection.h"
+#include "services/FinderTagMirror.h"
 
 namespace tolvan {
 
@@ -24,7 +24,8 @@ QCoro::Task<NewCardFolder::Created> createCardFolder(QString typedName, QByteArr
 } // namespace
 
 ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation,
-                       Clock& clock, X11Connection& x11, DesktopLabelWindowFactory* labelWindows)
+                       Clock& clock, X11Connection& x11, DesktopLabelWindowFactory* labelWindows,
+                       const SwitcherSetup* switcher)
     : m_services(std::move(services))
     , m_timer(*m_services.database, focus, clock)
     , m_spaceProvider(x11)
@@ -45,6 +46,10 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
                             }
                             return std::nullopt;
                         })
+    , m_switcher(switcher ? std::make_unique<WorkspaceSwitcherController>(m_workspaces, m_board, &m_workCoordinator,
+                                                                          &m_timingSettings, switcher->showBoard,
+                                                                          switcher->statusButton, switcher->platform)
+                          : nullptr)
     , m_labelSettings(Defaults::standard())
     , m_overviewWatcher(m_overviewProbe)
     , m_labels(m_workspaces, m_board, m_spaceProvider, m_labelSettings, m_overviewWatcher, labelWindows)

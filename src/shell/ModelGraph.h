@@ -15,7 +15,11 @@
 #include "desktops/X11SpaceProvider.h"
 #include "settings/DiagnosticsModel.h"
 #include "store/TolvanServices.h"
+#include "switcher/WorkspaceSwitcherController.h"
 #include "timing/TimerModel.h"
+
+#include <functional>
+#include <memory>
 
 namespace tolvan {
 
@@ -24,6 +28,14 @@ class FinderTagMirror;
 class FocusSettings;
 class NewCardLocationSettings;
 class X11Connection;
+
+// What the desktop switcher takes from outside the graph: its panel and the desktop's events, the action that
+// brings the board window forward, and the status item's button (held weakly; none: no status item).
+struct SwitcherSetup {
+    WorkspaceSwitcherController::Platform platform;
+    std::function<void()> showBoard;
+    QObject* statusButton = nullptr;
+};
 
 // Everything one successful start-up builds: the store and every model over it, owned in one place. The members
 // are declared in the order they are built, so C++ releases them in the reverse order: every model is gone before
@@ -37,9 +49,11 @@ class ModelGraph {
 public:
     // Builds the models over an opened and migrated store. focus, newCardLocation, clock and the app's X11
     // connection must outlive the graph.
-    // The desktop labels are made through labelWindows (none: no labels), which must outlive the graph too.
+    // The desktop labels are made through labelWindows (none: no labels), which must outlive the graph too; the
+    // desktop switcher with switcher (none: no switcher).
     ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLocationSettings& newCardLocation, Clock& clock,
-               X11Connection& x11, DesktopLabelWindowFactory* labelWindows = nullptr);
+               X11Connection& x11, DesktopLabelWindowFactory* labelWindows = nullptr,
+               const SwitcherSetup* switcher = nullptr);
     ~ModelGraph();
 
     ModelGraph(const ModelGraph&) = delete;
@@ -58,6 +72,8 @@ public:
     FinderTagMirror& tagMirror() { return *m_tagMirror; }
     WorkCoordinator& workCoordinator() { return m_workCoordinator; }
     const WorkCoordinator& workCoordinator() const { return m_workCoordinator; }
+    // The desktop switcher's controller; null when the graph was built without one.
+    WorkspaceSwitcherController* switcher() const { return m_switcher.get(); }
     DesktopLabelSettings& desktopLabelSettings() { return m_labelSettings; }
     DesktopLabelController& desktopLabels() { return m_labels; }
     AnalyticsModel& analytics() { return m_analytics; }
@@ -87,7 +103,9 @@ private:
     SystemInputActivity m_inputActivity;
     ContinuousPause m_checkPause;
     WorkCoordinator m_workCoordinator;
-    // 6. (the workspace shortcuts and the desktop switcher take their place here)
+    // 6. The desktop switcher's controller, over the desktops, the board, the coordinator and the pause setting
+    //    (the workspace shortcuts are the app's, made before the graph).
+    std::unique_ptr<WorkspaceSwitcherController> m_switcher;
     // 7. The desktop labels: their switch, the desktop overview's watcher and the controller of the labels, which is
     //    told of changes of the number of desktops through a watch on the X11 connection.
     DesktopLabelSettings m_labelSettings;

@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvan {
 
@@ -77,12 +78,13 @@ void WorkspaceSwitcherController::post(const std::optional<QString>& text) {
 void WorkspaceSwitcherController::show(QObject* button) {
     std::shared_ptr<SwitcherState> state = prepareState();
     const SwitcherActions actions = makeActions();
-    std::shared_ptr<SwitcherPanelWindow> panel =
-        m_platform.makePanel ? m_platform.makePanel(*state, actions, button) : nullptr;
+    std::shared_ptr<SwitcherPanelWindow> panel = m_platform.makePanel ? m_platform.makePanel(state, actions) : nullptr;
     if (!panel)
         return;
+    place(*panel, button);
     panel->makeKeyAndOrderFront();
-    m_panel = std::move(panel);
+    m_panel = panel;
+    installDismissal(*panel);
 }
 
 std::shared_ptr<SwitcherState> WorkspaceSwitcherController::prepareState() {
@@ -100,19 +102,178 @@ std::shared_ptr<SwitcherState> WorkspaceSwitcherController::prepareState() {
 }
 
 void WorkspaceSwitcherController::close() {
-    if (m_dismissObserver) {
-        m_dismissObserver();
-        m_dismissObserver = nullptr;
-    }
-    for (const std::function<void()>& remove : std::as_const(m_dismissMonitors))
+    if (const SwitcherRemoval remove = std::exchange(m_dismissObserver, nullptr))
         remove();
-    m_dismissMonitors.clear();
+    const QList<SwitcherRemoval> monitors = std::exchange(m_dismissMonitors, {});
+    for (const SwitcherRemoval& remove : monitors)
+        remove();
     m_isSwitching = false;
-    if (m_panel) {
-        m_panel->orderOut();
-        m_panel.reset();
-    }
+    if (const std::shared_ptr<SwitcherPanelWindow> panel = std::exchange(m_panel, nullptr))
+        panel->orderOut();
+    // Nothing of the closed panel is watched any more; a rebuild already posted finds no state.
+    m_rowWatches.clear();
+    m_statusWatches.clear();
     m_state.reset();
+}
+
+// ---- Placement.
+
+QPoint WorkspaceSwitcherController::placement(QSize panel, const StatusButtonPlace& button) {
+    int x = button.rect.left();
+    int y = button.rect.y() + button.rect.height() + 4;
+    if (!button.screenArea)
+        return {x, y};
+    const QRect& area = *button.screenArea;
+    const int areaRight = area.x() + area.width();
+    const int areaBottom = area.y() + area.height();
+    if (x <= area.x() + 4)
+        x = area.x() + 4;
+    // The right-hand limit last: it wins when the panel is wider than the area less 8 points.
+    if (areaRight - panel.width() - 4 < x)
+        x = areaRight - panel.width() - 4;
+    if (y + panel.height() >= areaBottom - 4)
+        y = areaBottom - 4 - panel.height();
+    return {x, y};
+}
+
+void WorkspaceSwitcherController::place(SwitcherPanelWindow& panel, QObject* button) {
+    const std::optional<StatusButtonPlace> where =
+        button && m_platform.buttonPlace ? m_platform.buttonPlace(button) : std::nullopt;
+    if (!where) {
+        panel.center();
+        return;
+    }
+    panel.setFrameOrigin(placement(panel.frameSize(), *where));
+}
+
+// ---- Dismissal.
+
+void WorkspaceSwitcherController::installDismissal(SwitcherPanelWindow& panel) {
+    const Self self(this);
+    m_dismissObserver = panel.observeResignKey([self] {
+        if (self)
+            self->panelDidResignKey();
+    });
+    if (m_platform.monitorOutsideClicks) {
+        if (SwitcherRemoval remove = m_platform.monitorOutsideClicks([self](QPoint at) {
+                if (self)
+                    self->handleOutsideClick(at);
+            }))
+            m_dismissMonitors.append(std::move(remove));
+    }
+    if (m_platform.monitorLocalEvents) {
+        // The local key-down and mouse-down monitors are one filter of the app's events.
+        if (SwitcherRemoval remove = m_platform.monitorLocalEvents(
+                panel, [self](const SwitcherKeyPress& press) { return self && self->handleKeyDown(press); },
+                [self](const SwitcherClick& click) {
+                    if (self)
+                        self->handleLocalClick(click);
+                }))
+            m_dismissMonitors.append(std::move(remove));
+    }
+}
+
+void WorkspaceSwitcherController::panelDidResignKey() {
+    if (!m_isSwitching && !isPressOnStatusButton())
+        close();
+}
+
+void WorkspaceSwitcherController::handleOutsideClick(QPoint globalPosition) {
+    if (!isEventOnStatusButton(globalPosition))
+        close();
+}
+
+void WorkspaceSwitcherController::handleLocalClick(const SwitcherClick& click) {
+    if (!click.isInPanel && !isEventOnStatusButton(click.globalPosition))
+        close();
+}
+
+bool WorkspaceSwitcherController::handleKeyDown(const SwitcherKeyPress& press) {
+    if (!m_state || !m_panel || !m_panel->isVisible())
+        return false;
+    if (press.hasCommandModifier)
+        return false;
+    const QList<uint> characters = press.text.toUcs4();
+    if (characters.size() != 1 || QChar::category(characters[0]) != QChar::Number_DecimalDigit)
+        return false;
+    const std::optional<WorkspaceRow> row = m_state->rowForDigit(QChar::digitValue(characters[0]));
+    if (!row)
+        return false;
+    choose(row->spaceUUID);
+    return true;
+}
+
+std::optional<StatusButtonPlace> WorkspaceSwitcherController::statusButtonPlace() const {
+    if (!m_statusButton || !m_platform.buttonPlace)
+        return std::nullopt;
+    return m_platform.buttonPlace(m_statusButton.data());
+}
+
+bool WorkspaceSwitcherController::isPressOnStatusButton() const {
+    const std::optional<StatusButtonPlace> where = statusButtonPlace();
+    if (!where || !m_platform.pointer)
+        return false;
+    const PointerState pointer = m_platform.pointer();
+    return pointer.isPressed && where->rect.contains(pointer.position);
+}
+
+bool WorkspaceSwitcherController::isEventOnStatusButton(QPoint globalPosition) const {
+    const std::optional<StatusButtonPlace> where = statusButtonPlace();
+    return where && where->rect.contains(globalPosition);
+}
+
+// ---- Observation.
+
+void WorkspaceSwitcherController::Watches::clear() {
+    for (const QMetaObject::Connection& connection : std::as_const(connections))
+        QObject::disconnect(connection);
+    connections.clear();
+}
+
+template <typename Sender, typename Signal>
+void WorkspaceSwitcherController::watch(Watches& watches, const Sender* sender, Signal signal, const Loop& loop,
+                                        std::int64_t generation) {
+    // A change handler runs while the changed value is being stored: it only posts the rebuild, once for the
+    // whole burst, and the rebuild gives up when a newer pass (or a newer panel) exists by then.
+    watches.connections.append(connect(sender, signal, this, [this, &watches, loop, generation] {
+        watches.clear();
+        postCall(this, [self = Self(this), loop, generation] {
+            if (self && (*self).*loop.builds == generation)
+                ((*self).*loop.rebuild)();
+        });
+    }));
+}
+
+void WorkspaceSwitcherController::watchRows(std::int64_t generation) {
+    m_rowWatches.clear();
+    const Loop rows{&WorkspaceSwitcherController::m_rowBuilds, &WorkspaceSwitcherController::rebuildRows};
+    watch(m_rowWatches, &m_workspaces, &WorkspaceModel::displaysChanged, rows, generation);
+    watch(m_rowWatches, &m_workspaces, &WorkspaceModel::currentSpaceUUIDChanged, rows, generation);
+    watch(m_rowWatches, &m_workspaces, &WorkspaceModel::boundSpaceByCardChanged, rows, generation);
+    watch(m_rowWatches, &m_board, &BoardModel::cardsChanged, rows, generation);
+    watch(m_rowWatches, &m_board, &BoardModel::projectsChanged, rows, generation);
+    watch(m_rowWatches, &m_board.timer(), &TimerModel::openSessionChanged, rows, generation);
+    watch(m_rowWatches, &m_board.timer().focus(), &FocusSettings::showsCardNameInFocusPanelChanged, rows, generation);
+}
+
+void WorkspaceSwitcherController::watchStatus(std::int64_t generation) {
+    m_statusWatches.clear();
+    const Loop status{&WorkspaceSwitcherController::m_statusBuilds, &WorkspaceSwitcherController::rebuildStatus};
+    const TimerModel& timer = m_board.timer();
+    watch(m_statusWatches, &timer, &TimerModel::openSessionChanged, status, generation);
+    watch(m_statusWatches, &timer, &TimerModel::elapsedChanged, status, generation);
+    watch(m_statusWatches, &timer, &TimerModel::focusCardNameChanged, status, generation);
+    watch(m_statusWatches, &m_board, &BoardModel::cardsChanged, status, generation);
+    watch(m_statusWatches, &timer.focus(), &FocusSettings::showsCardNameInFocusPanelChanged, status, generation);
+    watch(m_statusWatches, &m_workspaces, &WorkspaceModel::boundSpaceByCardChanged, status, generation);
+    if (m_coordinator) {
+        // What the timing status and the pause read of the coordinator (the open session is watched above).
+        watch(m_statusWatches, m_coordinator, &WorkCoordinator::hereChanged, status, generation);
+        watch(m_statusWatches, m_coordinator, &WorkCoordinator::pendingCloseChanged, status, generation);
+        watch(m_statusWatches, m_coordinator, &WorkCoordinator::isPausedChanged, status, generation);
+        watch(m_statusWatches, m_coordinator, &WorkCoordinator::isOpenBlockedChanged, status, generation);
+        watch(m_statusWatches, m_coordinator, &WorkCoordinator::isInputUnavailableChanged, status, generation);
+    }
 }
 
 SwitcherActions WorkspaceSwitcherController::makeActions() {
@@ -200,6 +361,7 @@ void WorkspaceSwitcherController::rebuildRows() {
     if (!m_state)
         return;
     ++m_rowBuilds;
+    watchRows(m_rowBuilds);
     const QStringList spaces = m_workspaces.allSpaceUUIDs();
     const QHash<QString, QString> bySpace = cardBySpace(m_workspaces.boundSpaceByCard());
     const QList<Card> active = m_board.activeCards();
@@ -236,6 +398,7 @@ void WorkspaceSwitcherController::rebuildStatus() {
     if (!m_state)
         return;
     ++m_statusBuilds;
+    watchStatus(m_statusBuilds);
     const TimerModel& timer = m_board.timer();
     const std::optional<TimeSession> focus = timer.focusSession();
     const bool shows = showsNames();

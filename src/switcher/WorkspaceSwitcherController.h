@@ -5,8 +5,12 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -21,8 +25,11 @@ class WorkCoordinator;
 class WorkspaceModel;
 class WorkspaceTimingSettings;
 
+// Takes back a registration (an observer, an event monitor); empty when nothing was registered.
+using SwitcherRemoval = std::function<void()>;
+
 // The switcher's floating panel as the controller drives it. Its identity is the object itself: a task that began
-// with one panel compares it with the controller's present one.
+// with one panel compares it with the controller's present one. Screen coordinates have y growing downwards.
 class SwitcherPanelWindow {
 public:
     virtual ~SwitcherPanelWindow() = default;
@@ -30,6 +37,39 @@ public:
     virtual void orderOut() = 0;
     // Makes the panel the key window, brings it to the front and activates the app.
     virtual void makeKeyAndOrderFront() = 0;
+    // The size of the panel's frame.
+    virtual QSize frameSize() const = 0;
+    // Puts the frame's top-left corner there.
+    virtual void setFrameOrigin(QPoint origin) = 0;
+    // Centres the panel on the screen that holds the pointer.
+    virtual void center() = 0;
+    // Calls the handler whenever the panel stops being the key window, until the removal runs.
+    virtual SwitcherRemoval observeResignKey(std::function<void()> handler) = 0;
+};
+
+// Where the status item's button is: its rectangle on screen and the available area of the screen it is on (of
+// the main screen when it is on none; none with neither).
+struct StatusButtonPlace {
+    QRect rect;
+    std::optional<QRect> screenArea;
+};
+
+// The pointer as the display knows it at one moment.
+struct PointerState {
+    bool isPressed = false; // any mouse button is down
+    QPoint position;
+};
+
+// A key press in one of the app's windows, as the switcher's key monitor sees it.
+struct SwitcherKeyPress {
+    bool hasCommandModifier = false; // Ctrl, Alt or Meta is held
+    QString text;
+};
+
+// A mouse-button press in one of the app's windows.
+struct SwitcherClick {
+    bool isInPanel = false;
+    QPoint globalPosition;
 };
 
 // What the switcher's views call. Each closure runs the controller's operation of the same name; all but quit hold
@@ -66,15 +106,27 @@ class WorkspaceSwitcherController final : public QObject {
 
 public:
     struct Platform {
-        // Makes the panel hosting the switcher's view over that state and those actions, placed under the
-        // menu-bar button (none: centred); its Escape runs actions.dismiss.
-        std::function<std::shared_ptr<SwitcherPanelWindow>(SwitcherState& state, const SwitcherActions& actions,
-                                                           QObject* button)>
+        // Makes the panel hosting the switcher's view over that state and those actions (not yet shown); its
+        // Escape runs actions.dismiss. The panel keeps the state for as long as its view exists.
+        std::function<std::shared_ptr<SwitcherPanelWindow>(std::shared_ptr<SwitcherState> state,
+                                                           const SwitcherActions& actions)>
             makePanel;
         // Whether the app is the active one (a failed switch shows the panel again only then).
         std::function<bool()> isApplicationActive;
         // The app's one quit path.
         std::function<void()> quit;
+        // Where the status button is; none when it is in no window.
+        std::function<std::optional<StatusButtonPlace>(QObject* button)> buttonPlace;
+        // The pointer's buttons and position now.
+        std::function<PointerState()> pointer;
+        // Calls the handler with the pointer's position at every left or right press outside the app's windows;
+        // empty when it cannot be installed.
+        std::function<SwitcherRemoval(std::function<void(QPoint)> handler)> monitorOutsideClicks;
+        // Shows the handlers every key press (a true answer consumes it) and every left or right press in the
+        // app's own windows before the windows get them; empty when it cannot be installed.
+        std::function<SwitcherRemoval(SwitcherPanelWindow& panel, std::function<bool(const SwitcherKeyPress&)> keys,
+                                      std::function<void(const SwitcherClick&)> clicks)>
+            monitorLocalEvents;
     };
 
     WorkspaceSwitcherController(WorkspaceModel& workspaces, BoardModel& board, WorkCoordinator* coordinator,
@@ -91,6 +143,10 @@ public:
     bool isSwitching() const { return m_isSwitching; }
     std::optional<bool> lastShowsNames() const { return m_lastShowsNames; }
 
+    // The status button, when it appears after the controller was built.
+    void setStatusButton(QObject* button) { m_statusButton = button; }
+    QObject* statusButton() const { return m_statusButton.data(); }
+
     // Opens a new panel with a new state (closing any open one first), under the button or centred without one.
     void show(QObject* button);
     // Closes the panel and drops its state; harmless when nothing is open.
@@ -100,6 +156,20 @@ public:
     void rebuildStatus();
 
     SwitcherActions makeActions();
+
+    // ---- Placement and dismissal.
+    // The panel's top-left corner under the button: 4 points below it at its left edge, kept 4 points inside the
+    // screen's available area on the left, then on the right, and above its bottom; the top is not limited.
+    static QPoint placement(QSize panel, const StatusButtonPlace& button);
+    void place(SwitcherPanelWindow& panel, QObject* button);
+    void installDismissal(SwitcherPanelWindow& panel);
+    void panelDidResignKey();
+    void handleOutsideClick(QPoint globalPosition);
+    // Whether the press is consumed: a digit chooses a desktop.
+    bool handleKeyDown(const SwitcherKeyPress& press);
+    void handleLocalClick(const SwitcherClick& click);
+    bool isPressOnStatusButton() const;
+    bool isEventOnStatusButton(QPoint globalPosition) const;
 
     // ---- The two lookups.
     // The active card bound to the desktop; an archived or deleted card counts as none.
@@ -133,6 +203,22 @@ public:
 
 private:
     using Self = QPointer<WorkspaceSwitcherController>;
+
+    // One loop's watches of what its last pass read: the first change posts one rebuild of that generation.
+    struct Watches {
+        QList<QMetaObject::Connection> connections;
+        void clear();
+    };
+    // A loop: its generation counter and its pass.
+    struct Loop {
+        std::int64_t WorkspaceSwitcherController::*builds;
+        void (WorkspaceSwitcherController::*rebuild)();
+    };
+    template <typename Sender, typename Signal>
+    void watch(Watches& watches, const Sender* sender, Signal signal, const Loop& loop, std::int64_t generation);
+    void watchRows(std::int64_t generation);
+    void watchStatus(std::int64_t generation);
+    std::optional<StatusButtonPlace> statusButtonPlace() const;
 
     bool showsNames() const;
     void post(const std::optional<QString>& text);
@@ -171,6 +257,8 @@ private:
     QPointer<QObject> m_statusButton;
 
     Platform m_platform;
+    Watches m_rowWatches;
+    Watches m_statusWatches;
 };
 
 } // namespace tolvan

@@ -81,20 +81,40 @@ TEST_F(AppProcessTest, sigtermWithASessionOpenExitsWithinThreeSecondsWithTheSess
     EXPECT_LE(std::abs(stored->endedAt->secsTo(killedAt)), 2);
 }
 
-TEST_F(AppProcessTest, theGlobalHotKeyBringsTheClosedBoardBackAlsoWithTheLocksOn) {
+TEST_F(AppProcessTest, theGlobalHotKeyTogglesTheSwitcherAlsoWithTheLocksOn) {
     if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
         GTEST_SKIP() << "xdotool is not installed";
     launch();
     waitUntilReady(container());
-    // Until there is a switcher, its toggle brings the board window forward.
+    const auto windowList = [&] {
+        QProcess list;
+        list.start(m_wmctrl, {u"-l"_qs});
+        list.waitForFinished(5000);
+        return QString::fromUtf8(list.readAllStandardOutput());
+    };
+    const auto switcherListed = [&] {
+        QProcess list;
+        list.start(m_wmctrl, {u"-l"_qs});
+        list.waitForFinished(5000);
+        for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+            if (line.endsWith(" Workspaces"))
+                return true;
+        }
+        return false;
+    };
+    // The hot key opens the switcher's panel, also while the board window is closed, and closes it again.
     for (const char* locks : {"", "Num_Lock", "Caps_Lock"}) {
         QProcess::execute(m_wmctrl, {u"-c"_qs, u"Tolvan"_qs});
         ASSERT_TRUE(test::waitUntil([&] { return !boardWindowListed(); }, 10000)) << "the window did not close";
         if (*locks)
             run(u"xdotool"_qs, {u"key"_qs, QString::fromLatin1(locks)});
         run(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs});
-        EXPECT_TRUE(test::waitUntil([&] { return boardWindowListed(); }, 5000))
-            << "Ctrl+Shift+Space did not bring the board back (" << locks << " turned on)";
+        // The window manager under a loaded machine has been seen to take several seconds to list a new window.
+        EXPECT_TRUE(test::waitUntil(switcherListed, 20000))
+            << "Ctrl+Shift+Space opened no switcher (" << locks << " turned on): " << windowList().toStdString();
+        run(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs});
+        EXPECT_TRUE(test::waitUntil([&] { return !switcherListed(); }, 20000))
+            << "Ctrl+Shift+Space did not close the switcher (" << locks << " turned on)";
     }
     run(u"xdotool"_qs, {u"key"_qs, u"Num_Lock"_qs, u"Caps_Lock"_qs});
 }

@@ -398,9 +398,9 @@ TEST_F(DesktopSessionTest, theStripIsADockWhoseBandAMaximizedWindowLeavesFree) {
     screenshot(u"strip-beside-maximized"_qs);
 }
 
-// The board window on another desktop comes to the desktop the user is on and takes the keyboard: by a click on the
-// strip, and by a second launch, which hands over the time of its startup notification.
-TEST_F(DesktopSessionTest, aStripClickAndASecondLaunchBringTheBoardFromAnotherDesktop) {
+// The board window on another desktop comes to the desktop the user is on and takes the keyboard: by the strip's
+// "Show Board", and by a second launch, which hands over the time of its startup notification.
+TEST_F(DesktopSessionTest, theStripsShowBoardAndASecondLaunchBringTheBoardFromAnotherDesktop) {
     launch();
     QString strip;
     ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
@@ -412,9 +412,13 @@ TEST_F(DesktopSessionTest, aStripClickAndASecondLaunchBringTheBoardFromAnotherDe
     output(u"wmctrl"_qs, {u"-s"_qs, u"1"_qs});
     ASSERT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 3000));
     ASSERT_EQ(desktopOf(board), u"0"_qs);
+    // The strip's menu: "Show Board" is its first item (a left click opens the desktop switcher).
     const QRect band = geometry(strip);
     output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(band.center().x()), QString::number(band.center().y()),
-                           u"click"_qs, u"1"_qs});
+                           u"click"_qs, u"3"_qs});
+    QThread::msleep(400);
+    press(u"Down"_qs);
+    press(u"Return"_qs);
     EXPECT_TRUE(test::waitUntil([&] { return desktopOf(board) == u"1"_qs; }, 5000))
         << "the board stayed on desktop " << desktopOf(board).toStdString();
     EXPECT_TRUE(test::waitUntil([&] { return active() == boardNumber; }, 5000)) << "the board was not activated";
@@ -438,6 +442,101 @@ TEST_F(DesktopSessionTest, aStripClickAndASecondLaunchBringTheBoardFromAnotherDe
     EXPECT_TRUE(test::waitUntil([&] { return active() == boardNumber; }, 5000)) << "the board was not activated";
     EXPECT_EQ(currentDesktop(), 2);
     screenshot(u"board-brought-to-desktop-3"_qs);
+}
+
+// A click on the strip opens the desktop switcher under it, where typing lands in the search; a digit or a found
+// desktop switches and closes it; a click in another client's window, on the desktop's background or in the board
+// window closes it, one inside does not; a click on the strip while it is open closes it once.
+TEST_F(DesktopSessionTest, theStripOpensTheSwitcherWhichTakesTheKeyboardAndClosesOnClicksElsewhere) {
+    launch();
+    QString strip;
+    ASSERT_TRUE(test::waitUntil([&] { return !(strip = windowNamed(u"Status item"_qs)).isEmpty(); }, 5000));
+    const QString board = windowNamed(u"Tolvan"_qs);
+    // The start-up builds the switcher with the board, right after the store has opened.
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(databasePath() + u"-wal"_qs); }, 20000));
+    const QRect band = geometry(strip);
+    const auto click = [](QPoint at, int button = 1) {
+        output(u"xdotool"_qs, {u"mousemove"_qs, QString::number(at.x()), QString::number(at.y()), u"click"_qs,
+                               QString::number(button)});
+    };
+    const auto panelShown = [] { return !windowNamed(u"Workspaces"_qs).isEmpty(); };
+    const auto active = [] { return output(u"xdotool"_qs, {u"getactivewindow"_qs}).toULongLong(); };
+    const auto open = [&] {
+        activate(board);
+        click(band.center());
+        return test::waitUntil(panelShown, 5000);
+    };
+
+    // Until the switcher is built a click brings the board forward: clicked again, as a user would.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        activate(board);
+        click(band.center());
+        opened = test::waitUntil(panelShown, 2000);
+    }
+    ASSERT_TRUE(opened) << "the strip's click opened no switcher";
+    const QString panel = windowNamed(u"Workspaces"_qs);
+    const QRect frame = geometry(panel);
+    EXPECT_EQ(frame.top(), band.bottom() + 1 + 4);
+    EXPECT_LE(frame.right() + 1, screenSize().width() - 4);
+    EXPECT_EQ(desktopOf(panel), u"-1"_qs);
+    const QString states = property(panel, u"_NET_WM_STATE"_qs);
+    for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_TRUE(states.contains(QString::fromLatin1(state))) << states.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return active() == panel.toULongLong(nullptr, 16); }, 3000))
+        << "the panel did not take the keyboard";
+    screenshot(u"switcher-open"_qs);
+
+    // Typed text is searched; Return takes the desktop found.
+    type(u"Desktop 2"_qs);
+    QThread::msleep(300);
+    screenshot(u"switcher-search"_qs);
+    press(u"Return"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 1; }, 5000)) << "on desktop " << currentDesktop();
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000)) << "the panel stayed after the switch";
+
+    // The digit 3 with an empty search: the third desktop.
+    showDesktopWithBoard(0, board);
+    ASSERT_TRUE(open());
+    press(u"3"_qs);
+    EXPECT_TRUE(test::waitUntil([&] { return currentDesktop() == 2; }, 5000)) << "on desktop " << currentDesktop();
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000));
+    showDesktopWithBoard(0, board);
+
+    // A click inside leaves it open; a click in the board window closes it.
+    ASSERT_TRUE(open());
+    click(QPoint(frame.center().x(), frame.top() + 60));
+    QThread::msleep(500);
+    EXPECT_TRUE(panelShown()) << "a click inside closed the panel";
+    const QRect boardFrame = geometry(board);
+    click(QPoint(boardFrame.left() + 200, boardFrame.center().y()));
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000)) << "a click in the board kept the panel";
+
+    // A click in another client's window, and one on the desktop's background, close it.
+    test::XClient other;
+    ASSERT_TRUE(other.isOpen());
+    const xcb_window_t window = other.createWindow();
+    xcb_change_property(other.connection(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 12,
+                        "Other client");
+    other.map(window);
+    ASSERT_TRUE(test::waitUntil([&] { return !windowNamed(u"Other client"_qs).isEmpty(); }, 3000));
+    const QString otherID = windowNamed(u"Other client"_qs);
+    output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, otherID, u"-e"_qs, u"0,100,600,200,120"_qs});
+    QThread::msleep(300);
+    ASSERT_TRUE(open());
+    click(geometry(otherID).center());
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000)) << "a click in another client kept the panel";
+    ASSERT_TRUE(open());
+    click(QPoint(10, screenSize().height() - 10));
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000)) << "a click on the background kept the panel";
+
+    // A click on the strip while it is open closes it, and it stays closed.
+    ASSERT_TRUE(open());
+    QThread::msleep(300);
+    click(band.center());
+    EXPECT_TRUE(test::waitUntil([&] { return !panelShown(); }, 3000)) << "the strip's click kept the panel";
+    QThread::msleep(700);
+    EXPECT_FALSE(panelShown()) << "the panel opened again";
 }
 
 // The board window opens again where the user left it, at the size they gave it, and maximized when it was.

@@ -34,10 +34,10 @@ const QString couldNotStart = u"Could not start Focus."_qs;
 // A panel that records what the controller asks of it.
 class RecordingPanel final : public SwitcherPanelWindow {
 public:
-    RecordingPanel(SwitcherState& state, SwitcherActions actions, QObject* button)
-        : state(&state)
-        , actions(std::move(actions))
-        , button(button) {}
+    RecordingPanel(std::shared_ptr<SwitcherState> state, SwitcherActions actions)
+        : state(state.get())
+        , kept(std::move(state))
+        , actions(std::move(actions)) {}
     bool isVisible() const override { return visible; }
     void orderOut() override {
         visible = false;
@@ -47,10 +47,21 @@ public:
         visible = true;
         calls.append(u"front"_qs);
     }
+    QSize frameSize() const override { return {440, 540}; }
+    void setFrameOrigin(QPoint origin) override { placed = origin; }
+    void center() override { placed = std::nullopt; }
+    SwitcherRemoval observeResignKey(std::function<void()> handler) override {
+        resignKey = std::move(handler);
+        return [this] { resignKey = nullptr; };
+    }
+    // Opened under the status button (placed at a point) rather than centred.
+    bool isUnderButton() const { return placed.has_value(); }
 
     SwitcherState* state;
+    std::shared_ptr<SwitcherState> kept;
     SwitcherActions actions;
-    QObject* button;
+    std::optional<QPoint> placed;
+    std::function<void()> resignKey;
     bool visible = false;
     QStringList calls;
 };
@@ -80,8 +91,8 @@ protected:
     }
     void makeController() {
         WorkspaceSwitcherController::Platform platform;
-        platform.makePanel = [this](SwitcherState& state, const SwitcherActions& actions, QObject* button) {
-            auto panel = std::make_shared<RecordingPanel>(state, actions, button);
+        platform.makePanel = [this](std::shared_ptr<SwitcherState> state, const SwitcherActions& actions) {
+            auto panel = std::make_shared<RecordingPanel>(std::move(state), actions);
             panels.push_back(panel);
             return panel;
         };
@@ -91,6 +102,23 @@ protected:
             return applicationActive;
         };
         platform.quit = [this] { ++quits; };
+        platform.buttonPlace = [this](QObject* button) -> std::optional<StatusButtonPlace> {
+            return button == &statusButton ? buttonPlace : std::nullopt;
+        };
+        platform.pointer = [this] { return pointer; };
+        platform.monitorOutsideClicks = [this](std::function<void(QPoint)> handler) -> SwitcherRemoval {
+            outsideClick = std::move(handler);
+            return [this] { outsideClick = nullptr; };
+        };
+        platform.monitorLocalEvents = [this](SwitcherPanelWindow&, std::function<bool(const SwitcherKeyPress&)> keys,
+                                             std::function<void(const SwitcherClick&)> clicks) -> SwitcherRemoval {
+            keyMonitor = std::move(keys);
+            clickMonitor = std::move(clicks);
+            return [this] {
+                keyMonitor = nullptr;
+                clickMonitor = nullptr;
+            };
+        };
         controller = std::make_unique<WorkspaceSwitcherController>(
             *desktops, *model, coordinator.get(), &*timing,
             [this] { boardShown.append(controller->panel() == nullptr); }, &statusButton, std::move(platform));
@@ -155,6 +183,12 @@ protected:
     WorkCoordinator::ReadWhenAsked input{0.0, QDateTime()};
     std::unique_ptr<WorkCoordinator> coordinator;
     QObject statusButton;
+    // The status strip at the top right of a 1280 by 800 screen.
+    std::optional<StatusButtonPlace> buttonPlace = StatusButtonPlace{QRect(1100, 0, 120, 22), QRect(0, 0, 1280, 800)};
+    PointerState pointer;
+    std::function<void(QPoint)> outsideClick;
+    std::function<bool(const SwitcherKeyPress&)> keyMonitor;
+    std::function<void(const SwitcherClick&)> clickMonitor;
     std::vector<std::shared_ptr<RecordingPanel>> panels;
     bool applicationActive = true;
     std::optional<QString> changeDesktopWhenAsked;
@@ -190,7 +224,7 @@ TEST_F(SwitcherControllerTest, eachOpeningMakesAFreshStateAndPanelAndClosingDrop
     EXPECT_EQ(controller->panel(), panels[0].get());
     EXPECT_EQ(panels[0]->state, &first);
     EXPECT_EQ(panels[0]->calls, QStringList{u"front"_qs});
-    EXPECT_EQ(panels[0]->button, nullptr);
+    EXPECT_FALSE(panels[0]->isUnderButton());
     ASSERT_EQ(first.rows().size(), 4);
     EXPECT_EQ(first.rows()[1].label, u"Alpha"_qs);
     EXPECT_EQ(first.selectedSpaceUUID(), space(1));
@@ -202,7 +236,7 @@ TEST_F(SwitcherControllerTest, eachOpeningMakesAFreshStateAndPanelAndClosingDrop
     controller->show(&statusButton);
     ASSERT_EQ(panels.size(), 2u);
     EXPECT_EQ(panels[0]->calls, (QStringList{u"front"_qs, u"orderOut"_qs}));
-    EXPECT_EQ(panels[1]->button, &statusButton);
+    EXPECT_TRUE(panels[1]->isUnderButton());
     EXPECT_EQ(controller->state()->posted(), PostedNote{});
     const std::int64_t rowBuilds = controller->rowBuilds();
 
@@ -579,7 +613,7 @@ TEST_F(SwitcherControllerTest, startingFocusClosesOnSuccessAndReportsAFailureWhe
         } else if (c.reopened) {
             ASSERT_EQ(panels.size(), made + 1);
             EXPECT_EQ(controller->panel(), &lastPanel());
-            EXPECT_EQ(lastPanel().button, &statusButton);
+            EXPECT_TRUE(lastPanel().isUnderButton());
             EXPECT_FALSE(first.visible);
         } else {
             EXPECT_EQ(controller->panel(), &first);
@@ -696,6 +730,277 @@ TEST_F(SwitcherControllerTest, aRowsPassEndsARenameAndASearchThatLostTheirGround
     const std::int64_t revision = state.posted().revision;
     controller->rebuildRows();
     EXPECT_EQ(state.posted().revision, revision);
+}
+
+TEST_F(SwitcherControllerTest, thePanelOpensUnderTheButtonInsideTheScreenOrCentred) {
+    struct Case {
+        const char* name;
+        QRect button;
+        std::optional<QRect> area;
+        QPoint origin;
+    };
+    const QRect screen(0, 0, 1280, 800);
+    const Case cases[] = {
+        {"under the button, at its left edge", QRect(300, 0, 120, 22), screen, {300, 26}},
+        {"a strip 2 points from the left edge", QRect(2, 0, 120, 22), screen, {4, 26}},
+        {"a strip near the right edge", QRect(1200, 0, 60, 22), screen, {836, 26}},
+        {"a tray icon below an area 776 high", QRect(600, 780, 24, 20), QRect(0, 0, 1280, 776), {600, 232}},
+        {"a button on no screen", QRect(600, 780, 24, 20), std::nullopt, {600, 804}},
+        {"an area narrower than the panel: the right edge wins", QRect(0, 0, 20, 20), QRect(0, 0, 400, 800), {-44, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WorkspaceSwitcherController::placement({440, 540}, {c.button, c.area}), c.origin);
+    }
+
+    // The status button's click places it; the hot key (no button) and a tray without geometry centre it.
+    buttonPlace = StatusButtonPlace{QRect(600, 780, 24, 20), QRect(0, 0, 1280, 776)};
+    controller->show(&statusButton);
+    EXPECT_EQ(lastPanel().placed, QPoint(600, 232));
+    controller->show(nullptr);
+    EXPECT_FALSE(lastPanel().isUnderButton());
+    buttonPlace.reset();
+    controller->show(&statusButton);
+    EXPECT_FALSE(lastPanel().isUnderButton());
+    EXPECT_EQ(std::count_if(panels.begin(), panels.end(), [](const auto& panel) { return panel->visible; }), 1);
+}
+
+TEST_F(SwitcherControllerTest, digitKeysChooseTheirDesktopOnlyWithAnEmptySearchAndNoModifier) {
+    SpaceDisplay main = display(11);
+    provider.setDisplays({main});
+    desktops->refresh();
+    SwitcherState& state = open();
+    ASSERT_EQ(state.rows().size(), 11);
+    ASSERT_TRUE(keyMonitor);
+    const auto press = [&](const QString& text, bool command = false) {
+        return keyMonitor(SwitcherKeyPress{command, text});
+    };
+
+    // With a modifier, a non-digit, more than one character or a search, the key goes on to the view.
+    EXPECT_FALSE(press(u"3"_qs, true)); // Ctrl+3, Alt+3 and Meta+3 alike
+    EXPECT_FALSE(press(u"a"_qs));
+    EXPECT_FALSE(press(u"33"_qs));
+    EXPECT_FALSE(press(QString()));
+    state.setQuery(u"Desk"_qs);
+    EXPECT_FALSE(press(u"3"_qs));
+    state.setQuery(QString());
+    controller->beginRename(space(0)); // no card: no draft, so digits still choose
+    EXPECT_FALSE(state.isRenaming());
+    EXPECT_TRUE(provider.switchRequests().isEmpty());
+
+    EXPECT_TRUE(press(u"3"_qs));
+    EXPECT_TRUE(controller->isSwitching());
+    settle([&] { return controller->panel() == nullptr; });
+    EXPECT_EQ(provider.switchRequests(), QStringList{space(2)});
+
+    open();
+    EXPECT_TRUE(press(u"0"_qs));
+    settle([&] { return controller->panel() == nullptr; });
+    EXPECT_EQ(provider.switchRequests().last(), space(9));
+
+    // The eleventh desktop has no digit; without a visible panel nothing is chosen either.
+    EXPECT_EQ(open().rowForDigit(11), std::nullopt);
+    lastPanel().visible = false;
+    EXPECT_FALSE(keyMonitor(SwitcherKeyPress{false, u"1"_qs}));
+    EXPECT_EQ(provider.switchRequests().size(), 2);
+}
+
+TEST_F(SwitcherControllerTest, clicksElsewhereAndLosingKeyStatusCloseThePanelButNotOnTheStatusButton) {
+    const QPoint onButton(1150, 10);
+    const QPoint elsewhere(200, 400);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a click in another application", [&] { outsideClick(elsewhere); }, true},
+        {"a click elsewhere on the status button", [&] { outsideClick(onButton); }, false},
+        {"a click in the board window",
+         [&] {
+             clickMonitor({false, elsewhere});
+         },
+         true},
+        {"a click inside the panel",
+         [&] {
+             clickMonitor({true, elsewhere});
+         },
+         false},
+        {"a click on the status strip",
+         [&] {
+             clickMonitor({false, onButton});
+         },
+         false},
+        {"key status moving elsewhere", [&] { lastPanel().resignKey(); }, true},
+        {"key status lost to a press on the status button",
+         [&] {
+             pointer = {true, onButton};
+             lastPanel().resignKey();
+         },
+         false},
+        {"key status lost with the pointer up over the button",
+         [&] {
+             pointer = {false, onButton};
+             lastPanel().resignKey();
+         },
+         true},
+        {"key status lost during a switch",
+         [&] {
+             provider.setSwitchesArrive(false);
+             controller->choose(space(2));
+             lastPanel().resignKey();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer = {};
+        open();
+        ASSERT_TRUE(outsideClick && clickMonitor && lastPanel().resignKey);
+        c.act();
+        EXPECT_EQ(controller->panel() == nullptr, c.closes);
+        controller->close();
+        // Closing takes back the observer and both monitors.
+        EXPECT_FALSE(outsideClick || keyMonitor || clickMonitor || lastPanel().resignKey);
+        drain();
+    }
+
+    // Without a status button nothing counts as on i
+    controller->setStatusButton(nullptr);
+    open();
+    outsideClick(onButton);
+    EXPECT_EQ(controller->panel(), nullptr);
+}
+
+TEST_F(SwitcherControllerTest, theLoopsRebuildOnceForABurstOfWhatTheyReadAndDropStaleRebuilds) {
+    const Card a = addCard(u"Alpha"_qs);
+    const Card b = addCard(u"Beta"_qs);
+    ASSERT_TRUE(load());
+    SwitcherState& state = open();
+    ASSERT_FALSE(state.rows()[1].isBound);
+    const std::int64_t rows = controller->rowBuilds();
+    const std::int64_t status = controller->statusBuilds();
+
+    // A burst of changes makes one rebuild of each loop, on a later turn.
+    bind(a, space(1));
+    bind(b, space(2));
+    EXPECT_FALSE(state.rows()[1].isBound);
+    drain();
+    EXPECT_EQ(controller->rowBuilds(), rows + 1);
+    EXPECT_EQ(controller->statusBuilds(), status + 1);
+    EXPECT_TRUE(state.rows()[1].isBound);
+    EXPECT_TRUE(state.rows()[2].isBound);
+
+    // A pass of its own (the note's acknowledgement) makes the handlers of the pass before stale.
+    provider.userSwitchesTo(space(3));
+    desktops->refresh();
+    controller->rebuildRows();
+    drain();
+    EXPECT_EQ(controller->rowBuilds(), rows + 2);
+    EXPECT_EQ(controller->statusBuilds(), status + 1); // the current desktop is not read by the status loop
+
+    // What neither loop reads rebuilds nothing.
+    model->setSelectedCardID(b.id);
+    drain();
+    EXPECT_EQ(controller->rowBuilds(), rows + 2);
+
+    // A change after the panel closed, or one left from a closed panel, never rebuilds the next panel.
+    bindings->unbind(a.id);
+    controller->close();
+    desktops->reloadBindings();
+    drain();
+    EXPECT_EQ(controller->rowBuilds(), rows + 2);
+    open();
+    const std::int64_t reopened = controller->rowBuilds();
+    drain();
+    EXPECT_EQ(controller->rowBuilds(), reopened);
+}
+
+TEST_F(SwitcherControllerTest, hidingNamesOrUnbindingTheRenamedCardReachesTheOpenPanelByItself) {
+    const Card a = addCard(u"Alpha"_qs);
+    ASSERT_TRUE(load());
+    bind(a, space(0));
+    SwitcherState& state = open();
+
+    controller->beginRename(space(0));
+    ASSERT_TRUE(state.isRenaming());
+    bindings->unbind(a.id);
+    desktops->reloadBindings(); // as the board's unbinding does
+    drain();
+    EXPECT_FALSE(state.isRenaming());
+    EXPECT_EQ(state.posted().text, u"Rename cancelled: this desktop's card changed."_qs);
+
+    // Hiding names with an empty search posts nothing; with a search it empties it and says so.
+    const std::int64_t revision = state.posted().revision;
+    controller->setShowsNames(false);
+    drain();
+    EXPECT_EQ(state.posted().revision, revision);
+    EXPECT_EQ(state.rows()[0].label, u"Desktop 1"_qs);
+    controller->setShowsNames(true);
+    drain();
+    state.setQuery(u"al"_qs);
+    controller->setShowsNames(false);
+    drain();
+    EXPECT_EQ(state.query(), QString());
+    EXPECT_EQ(state.posted().text, u"Search cleared: card names were hidden."_qs);
+
+    // The first pass of a new panel never clears a search, whatever the last panel saw.
+    controller->setShowsNames(true);
+    open();
+    EXPECT_EQ(controller->state()->posted(), PostedNote{});
+}
+
+TEST_F(SwitcherControllerTest, whileFocusRunsTheBlockAdvancesEachSecondWithoutRebuildingRows) {
+    const Card a = addCard(u"Alpha"_qs);
+    ASSERT_TRUE(load());
+    SwitcherState& state = open();
+    EXPECT_EQ(state.timer(), TimerBlock{});
+    startSession(a);
+    drain();
+    ASSERT_TRUE(state.timer().elapsed);
+    const QString first = *state.timer().elapsed;
+    const std::int64_t rows = controller->rowBuilds();
+    const std::int64_t status = controller->statusBuilds();
+
+    clock.advance(std::chrono::seconds(1));
+    drain();
+    EXPECT_NE(state.timer().elapsed, first);
+    clock.advance(std::chrono::seconds(1));
+    drain();
+    EXPECT_EQ(controller->statusBuilds(), status + 2);
+    EXPECT_EQ(controller->rowBuilds(), rows);
+
+    test::awaitOrThrow(timer->stop());
+    drain();
+    EXPECT_EQ(state.timer(), TimerBlock{});
+}
+
+TEST_F(SwitcherControllerTest, theOnDesktopNoteShowsWhileACardIsBoundUntilItIsDismissedForGood) {
+    const Card a = addCard(u"Alpha"_qs);
+    ASSERT_TRUE(load());
+    SwitcherState& state = open();
+    EXPECT_FALSE(state.showsOnDesktopNote());
+    bind(a, space(2));
+    drain();
+    EXPECT_TRUE(state.showsOnDesktopNote());
+    lastPanel().actions.acknowledgeOnDesktopNote(); // "OK"
+    EXPECT_FALSE(state.showsOnDesktopNote());
+    EXPECT_FALSE(open().showsOnDesktopNote());
+
+    // Without a coordinator or timing settings there is no note at all.
+    defaults.remove(WorkspaceSwitcherController::noteAcknowledgedKey);
+    EXPECT_TRUE(open().showsOnDesktopNote());
+    controller.reset();
+    WorkspaceSwitcherController::Platform platform;
+    platform.makePanel = [this](std::shared_ptr<SwitcherState> made, const SwitcherActions& actions) {
+        auto panel = std::make_shared<RecordingPanel>(std::move(made), actions);
+        panels.push_back(panel);
+        return panel;
+    };
+    WorkspaceSwitcherController bare(*desktops, *model, nullptr, nullptr, {}, nullptr, platform);
+    bare.show(nullptr);
+    EXPECT_FALSE(bare.state()->showsOnDesktopNote());
+    EXPECT_EQ(bare.state()->footer().timing.kind, SwitcherFooter::Timing::Kind::absent);
 }
 
 } // namespace

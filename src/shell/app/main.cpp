@@ -30,6 +30,8 @@
 #include "shell/ui/DesktopNamesWindow.h"
 #include "shell/ui/GraphPanels.h"
 #include "shell/ui/SceneWindows.h"
+#include "shell/ui/StatusItem.h"
+#include "switcher/ui/SwitcherPlatform.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -116,9 +118,25 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::PortalMotionPreference> motion;
     // The desktop labels' windows, on Qt's X11 connection (none off X11).
     tolvan::DesktopLabelWindows labelWindows(qtX11);
+    // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
+    std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
+    // The desktop switcher's panel and what it reads of the desktop: activated with the newest input time the app
+    // has seen (a hot key's press reaches the app through its grab), under the status item's button.
+    tolvan::SwitcherPlatform switcherPlatform(
+        {qtX11,
+         [&x11, &shortcuts] {
+             const std::uint32_t hotKey = shortcuts ? shortcuts->registry().newestUserTime() : 0;
+             return tolvan::X11Connection::laterTime(x11->newestInputTime(), hotKey);
+         },
+         [](QObject* button) -> std::optional<QRect> {
+             const auto* item = qobject_cast<tolvan::StatusItem*>(button);
+             return item ? item->buttonRect() : std::nullopt;
+         },
+         [&announcer]() -> tolvan::Announcer* { return announcer.get(); }, [&quitPath] { quitPath.requestQuit(); }});
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
     app.setDesktopLabelWindows(&labelWindows);
+    app.setSwitcherPlatform(switcherPlatform.platform());
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
     delegate.setUpdateChecks(tolvan::TolvanAppDelegate::standardUpdateChecks());
     app.setDelegate(&delegate);
@@ -159,8 +177,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
     // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
-    // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
-    std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
     QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
         tolvan::ModelGraph* graph = app.graph();
         if (!graph || panels)

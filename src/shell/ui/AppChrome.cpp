@@ -29,11 +29,11 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
     boardWindow.setMenuBar(m_actions.makeMenuBar(&boardWindow));
     m_actions.attachToEveryWindow();
 
-    // A click on the item toggles the desktop switcher (which shows the board while there is no switcher); the
-    // menu's "Show Board" shows the board.
-    const auto click = [model] {
+    // A click on the item toggles the desktop switcher under it (which shows the board while there is no
+    // switcher); the menu's "Show Board" shows the board.
+    const auto click = [this, model] {
         if (model)
-            model->toggleSwitcher();
+            model->toggleSwitcher(m_statusItem.get());
     };
     const auto showBoard = [model] {
         if (model)
@@ -47,11 +47,13 @@ AppChrome::AppChrome(AppModel& app, QMainWindow& boardWindow, std::function<void
     // and the tray's question to the display, would hold the first one back); still before the store opens.
     QMetaObject::invokeMethod(
         &boardWindow,
-        [this, showBoard, quit, settings] {
-            m_statusItem = std::make_unique<StatusItem>(
-                m_statusController, StatusItem::Actions{showBoard, showBoard, quit, settings}, m_x11);
+        [this, model, click, showBoard, quit, settings] {
+            m_statusItem = std::make_unique<StatusItem>(m_statusController,
+                                                        StatusItem::Actions{click, showBoard, quit, settings}, m_x11);
             m_statusController.update();
             m_statusItem->show();
+            if (model)
+                model->setStatusButton(m_statusItem.get());
         },
         Qt::QueuedConnection);
 }

@@ -73,6 +73,16 @@ StatusItem::~StatusItem() {
         m_tray->hide();
 }
 
+std::optional<QRect> StatusItem::buttonRect() const {
+    if (m_form == Form::tray) {
+        const QRect icon = m_tray ? m_tray->geometry() : QRect();
+        return m_tray && m_tray->isVisible() && icon.isValid() && !icon.isEmpty() ? std::optional(icon) : std::nullopt;
+    }
+    if (m_strip && m_strip->isVisible())
+        return m_strip->frameGeometry();
+    return std::nullopt;
+}
+
 void StatusItem::show() {
     m_shown = true;
     render();

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <QRect>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -52,6 +55,10 @@ public:
     static QString showBoardText() { return QStringLiteral("Show Board"); }
     static QString quitText() { return QStringLiteral("Quit Tolvan"); }
     static QString settingsText() { return QStringLiteral("Settings…"); }
+
+    // The item's rectangle on screen, under which the switcher opens: the tray icon's geometry when the tray
+    // reports one, the strip's while it is shown; none otherwise.
+    std::optional<QRect> buttonRect() const;
 
     // Shows the item in the form the platform allows now, with the controller's content.
     void show();
