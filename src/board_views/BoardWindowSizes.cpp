@@ -39,4 +39,15 @@ InspectorSplit inspectorSplit(int boardMinimum, int handle, int boardNeeds, doub
     return {room - inspector, inspector};
 }
 
+QSize windowMinimumWithin(QSize minimum, const QMargins& frame, const QRect& available) {
+    const QSize room = (available.size().shrunkBy(frame)).expandedTo(QSize(0, 0));
+    return minimum.expandedTo(QSize(0, 0)).boundedTo(room);
+}
+
+QRect openingWindowFrame(QSize size, const QMargins& frame, const QRect& available) {
+    QRect opening(QPoint(0, 0), windowMinimumWithin(size, frame, available).grownBy(frame));
+    opening.moveCenter(available.center());
+    return opening;
+}
+
 } // namespace tolvan
