@@ -50,4 +50,11 @@ QRect openingWindowFrame(QSize size, const QMargins& frame, const QRect& availab
     return opening;
 }
 
+QRect fittedWindowFrame(const QRect& shown, const QMargins& frame, const QRect& available) {
+    QRect fitted(shown.topLeft(), windowMinimumWithin(shown.size().shrunkBy(frame), frame, available).grownBy(frame));
+    fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
 } // namespace tolvan

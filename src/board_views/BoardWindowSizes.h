@@ -40,5 +40,8 @@ QSize windowMinimumWithin(QSize minimum, const QMargins& frame, const QRect& ava
 // The frame (the window with its title bar and borders) of a window opening at `size` on that screen: no larger than
 // the area holds, centred on it.
 QRect openingWindowFrame(QSize size, const QMargins& frame, const QRect& available);
+// The window's frame `shown` fitted into that area: no larger than the area holds, and moved as little as it takes
+// to lie inside it.
+QRect fittedWindowFrame(const QRect& shown, const QMargins& frame, const QRect& available);
 
 } // namespace tolvan

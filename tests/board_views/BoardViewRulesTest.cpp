@@ -116,7 +116,7 @@ TEST(BoardViewRulesTest, theInspectorYieldsToTheBoardsControls) {
 
 // A window's least size is its content's wherever the screen's free area holds that with the window's frame, and
 // what the area holds where it does not, in either direction alone; a window opens at its size within the area,
-// centred on it.
+// centred on it, and is fitted into the area again when the area shrinks.
 TEST(BoardViewRulesTest, aWindowsLeastAndOpeningSizesStayInsideItsScreensFreeArea) {
     const QMargins openbox(1, 22, 1, 1);
     struct Case {
@@ -156,6 +156,23 @@ TEST(BoardViewRulesTest, aWindowsLeastAndOpeningSizesStayInsideItsScreensFreeAre
         const QRect opening = openingWindowFrame(c.size, c.frame, c.available);
         EXPECT_EQ(opening, c.opening);
         EXPECT_TRUE(c.available.contains(opening));
+    }
+
+    // A panel takes a band of the screen after the window opened: the window moves and shrinks into what is left.
+    struct Fitting {
+        const char* name;
+        QRect shown;
+        QRect available;
+        QRect fitted;
+    };
+    for (const Fitting& c : {
+             Fitting{"inside already", {50, 40, 1202, 700}, {0, 36, 1280, 764}, {50, 40, 1202, 700}},
+             Fitting{"under a new top band", {50, 8, 1202, 783}, {0, 36, 1280, 764}, {50, 36, 1202, 764}},
+             Fitting{"past the right edge", {200, 100, 1202, 600}, {0, 0, 1280, 800}, {78, 100, 1202, 600}},
+             Fitting{"wider than the area", {-40, 100, 1400, 600}, {0, 0, 1280, 800}, {0, 100, 1280, 600}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fittedWindowFrame(c.shown, openbox, c.available), c.fitted);
     }
 }
 

@@ -193,8 +193,22 @@ void BoardWindow::fitMinimumToScreen() {
 void BoardWindow::followScreen() {
     disconnect(m_screenArea);
     if (const QScreen* screen = this->screen())
-        m_screenArea = connect(screen, &QScreen::availableGeometryChanged, this, &BoardWindow::fitMinimumToScreen);
+        m_screenArea = connect(screen, &QScreen::availableGeometryChanged, this, &BoardWindow::fitIntoScreen);
     fitMinimumToScreen();
+}
+
+void BoardWindow::fitIntoScreen() {
+    fitMinimumToScreen();
+    const QScreen* screen = this->screen();
+    if (!screen || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // A panel appeared (the status strip's band, just after launch): the window moves and shrinks into what is left.
+    const QMargins around = decoration();
+    const QRect fitted = fittedWindowFrame(frameGeometry(), around, screen->availableGeometry());
+    if (fitted == frameGeometry())
+        return;
+    resize(fitted.size().shrunkBy(around));
+    move(fitted.topLeft());
 }
 
 void BoardWindow::changeEvent(QEvent* event) {

@@ -23,7 +23,8 @@ class X11Connection;
 
 // The board window: titled "Tolvan" (the status item and the Window menu find it by that title), 1180 by 760 by
 // default, with the root view as its content. It opens with the frame it was last closed with, or else at its default
-// size centred on its screen; either way within the screen's available area. Its least size is its content's, except
+// size centred on its screen; either way within the screen's available area, and fitted into it again when the area
+// shrinks (a panel appears). Its least size is its content's, except
 // where the available area of the screen it is on cannot hold that: there it is what the area holds, anew whenever
 // the window moves to another screen or the area changes; its "Analytics" button stands at the end of the board's top
 // bar. Where the app runs from a place it cannot work from, the install-location gate fills the window instead of the
@@ -77,6 +78,8 @@ private:
     void fitMinimumToScreen();
     // Follows the available area of the screen the window is on now.
     void followScreen();
+    // The screen's available area changed: the least size anew, and a window that passes the area fitted into it.
+    void fitIntoScreen();
 
     RootView* m_root;
     QAction* m_analytics = nullptr;
