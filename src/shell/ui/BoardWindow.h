@@ -24,10 +24,10 @@ class X11Connection;
 // The board window: titled "Tolvan" (the status item and the Window menu find it by that title), 1180 by 760 by
 // default, with the root view as its content. It opens with the frame it was last closed with, or else at its default
 // size centred on its screen; either way within the screen's available area, and fitted into it again when the area
-// shrinks (a panel appears). Its least size is its content's, except
-// where the available area of the screen it is on cannot hold that: there it is what the area holds, anew whenever
-// the window moves to another screen or the area changes; its "Analytics" button stands at the end of the board's top
-// bar. Where the app runs from a place it cannot work from, the install-location gate fills the window instead of the
+// changes so that it no longer holds the window (a panel appears). Its least size is its content's, except where the
+// available area of the screen it is on cannot hold that: there it is what the area holds, anew whenever the window
+// moves to another screen or the area changes. Its "Analytics" button stands at the end of the board's top bar.
+// Where the app runs from a place it cannot work from, the install-location gate fills the window instead of the
 // board.
 class BoardWindow : public QMainWindow {
     Q_OBJECT
