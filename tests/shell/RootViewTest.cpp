@@ -9,6 +9,8 @@
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
 #include "settings/AppearanceSetting.h"
+#include "settings/ui/DesktopLabelSection.h"
+#include "settings/ui/FinderSection.h"
 #include "settings/ui/SettingsView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
@@ -297,6 +299,35 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
         QTest::keyClick(shown, Qt::Key_W, Qt::ControlModifier);
         EXPECT_FALSE(shown->isVisible()) << identifier.toStdString();
     }
+}
+
+// The settings window opened before start-up gains the Finder and Desktops sections in place once start-up has built
+// the graph, stays within the screen, and loses them again while the graph goes.
+TEST_F(RootViewTest, theSettingsWindowGainsTheSectionsOfTheGraphWithoutReopening) {
+    AppModel app;
+    AppearanceSetting appearance(Defaults(QDir(test::makeTempDirectory(u"look"_qs)).filePath(u"defaults.json"_qs)));
+    SceneWindows scenes(app, appearance, [](const QUrl&) {});
+    ASSERT_TRUE(app.windows().show(SceneWindows::settings()));
+    QWidget* settings = scenes.window(SceneWindows::settings());
+    ASSERT_TRUE(settings);
+    auto* view = settings->findChild<SettingsView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->finder());
+    test::await(app.start());
+    ASSERT_TRUE(app.graph());
+    EXPECT_EQ(scenes.window(SceneWindows::settings()), settings);
+    ASSERT_TRUE(view->finder());
+    ASSERT_TRUE(view->desktops());
+    EXPECT_TRUE(view->finder()->isVisible());
+    EXPECT_FALSE(view->findChild<QLabel*>(u"settings.startingUp"_qs)->isVisible());
+    const QRect area = settings->screen()->availableGeometry();
+    ASSERT_TRUE(test::waitUntil([&] { return settings->height() == std::min(view->height(), area.height() - 48); }));
+    EXPECT_LE(settings->height(), area.height());
+    EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+    app.leave(std::chrono::seconds(5));
+    EXPECT_FALSE(view->finder());
+    EXPECT_FALSE(view->desktops());
+    EXPECT_TRUE(view->findChild<QLabel*>(u"settings.startingUp"_qs)->isVisible());
 }
 
 // The board window's frame is kept when it closes (and when the app quits): the next board window opens with it,
