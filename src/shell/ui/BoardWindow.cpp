@@ -27,7 +27,21 @@
 #include <QStyle>
 #include <QWindow>
 
+#include <cmath>
+
 namespace tolvan {
+namespace {
+
+// The screen's available area in logical pixels. Where a logical pixel is a fraction of device pixels (a font
+// resolution of 144 makes it one and a half), the area, the frame and the window are each rounded to device pixels
+// and together may reach a pixel past the area: a logical pixel at each edge is left free.
+QRect usableArea(const QScreen& screen) {
+    const QRect area = screen.availableGeometry();
+    const qreal ratio = screen.devicePixelRatio();
+    return qFuzzyCompare(ratio, std::round(ratio)) ? area : area.adjusted(1, 1, -1, -1);
+}
+
+} // namespace
 
 BoardWindow::BoardWindow(AppModel* app, QWidget* parent)
     : BoardWindow(app, InstallLocation::current(), parent) {}
@@ -159,7 +173,7 @@ void BoardWindow::showEvent(QShowEvent* event) {
     m_opensAtDefaultFrame = false;
     if (const QScreen* screen = this->screen()) {
         const QMargins around = decoration();
-        const QRect opening = openingWindowFrame(size(), around, screen->availableGeometry());
+        const QRect opening = openingWindowFrame(size(), around, usableArea(*screen));
         resize(opening.size().shrunkBy(around));
         move(opening.topLeft());
     }
@@ -185,7 +199,7 @@ void BoardWindow::fitMinimumToScreen() {
     const QScreen* screen = this->screen();
     QSize least = layout()->totalMinimumSize();
     if (screen)
-        least = windowMinimumWithin(least, decoration(), screen->availableGeometry());
+        least = windowMinimumWithin(least, decoration(), usableArea(*screen));
     if (minimumSize() != least)
         setMinimumSize(least);
 }
@@ -204,7 +218,7 @@ void BoardWindow::fitIntoScreen() {
         return;
     // A panel appeared (the status strip's band, just after launch): the window moves and shrinks into what is left.
     const QMargins around = decoration();
-    const QRect fitted = fittedWindowFrame(frameGeometry(), around, screen->availableGeometry());
+    const QRect fitted = fittedWindowFrame(frameGeometry(), around, usableArea(*screen));
     if (fitted == frameGeometry())
         return;
     resize(fitted.size().shrunkBy(around));
