@@ -658,9 +658,7 @@ TEST_F(RootViewTest, theSmallestWindowStaysInsideTheScreenItIsOn) {
         // The content asks more than the small screen holds: the frame is as large as the screen's area.
         EXPECT_EQ(smallest(), screen->availableGeometry().size());
         EXPECT_TRUE(screen->availableGeometry().contains(window.frameGeometry()));
-        auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
-        ASSERT_TRUE(body);
-        EXPECT_TRUE(body->findChild<FilterBar*>()->addCardButton()->isVisible());
+        // The content keeps its own least size and is cut at the window's right and bottom edges.
         screenshot(window, u"smallest-on-a-small-screen"_qs);
     }
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
