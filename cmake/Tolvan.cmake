@@ -33,14 +33,15 @@ function(tolvan_add_library name)
   target_link_libraries(tolvan_${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# tolvan_add_test_suite(<name> SOURCES ... [LINKS ...] [LABELS ...] [WIDGETS] [X11] [SESSION_BUS])
+# tolvan_add_test_suite(<name> SOURCES ... [LINKS ...] [LABELS ...] [WIDGETS] [X11] [SESSION_BUS] [SCREENS <file>])
 # One GoogleTest executable, tolvan_<name>_tests, registered as the CTest test <name>. WIDGETS makes the test
 # application a QApplication (offscreen). X11 suites run under scripts/with-x11 (Xvfb with openbox and four
 # desktops); they skip with a stated reason when no display can be started. SESSION_BUS suites run on a private
 # D-Bus session bus of their own (dbus-run-session with tests/support/private-session-bus.conf, which activates no
-# services) and find TOLVAN_PRIVATE_SESSION_BUS=1 in their environment.
+# services) and find TOLVAN_PRIVATE_SESSION_BUS=1 in their environment. SCREENS gives an offscreen suite the screens
+# described in <file> (the offscreen platform's configuration) instead of its one screen of 800 by 600.
 function(tolvan_add_test_suite name)
-  cmake_parse_arguments(ARG "X11;WIDGETS;SESSION_BUS" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;WIDGETS;SESSION_BUS" "SCREENS" "SOURCES;LINKS;LABELS" ${ARGN})
   set(target tolvan_${name}_tests)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${TOLVAN_WARNINGS})
@@ -58,6 +59,8 @@ function(tolvan_add_test_suite name)
     list(PREPEND command ${CMAKE_SOURCE_DIR}/scripts/with-x11)
     list(APPEND labels x11)
     list(APPEND environment "QT_QPA_PLATFORM=xcb")
+  elseif(ARG_SCREENS)
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen:configfile=${ARG_SCREENS}")
   else()
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()

@@ -39,4 +39,22 @@ InspectorSplit inspectorSplit(int boardMinimum, int handle, int boardNeeds, doub
     return {room - inspector, inspector};
 }
 
+QSize windowMinimumWithin(QSize minimum, const QMargins& frame, const QRect& available) {
+    const QSize room = (available.size().shrunkBy(frame)).expandedTo(QSize(0, 0));
+    return minimum.expandedTo(QSize(0, 0)).boundedTo(room);
+}
+
+QRect openingWindowFrame(QSize size, const QMargins& frame, const QRect& available) {
+    QRect opening(QPoint(0, 0), windowMinimumWithin(size, frame, available).grownBy(frame));
+    opening.moveCenter(available.center());
+    return opening;
+}
+
+QRect fittedWindowFrame(const QRect& shown, const QMargins& frame, const QRect& available) {
+    QRect fitted(shown.topLeft(), windowMinimumWithin(shown.size().shrunkBy(frame), frame, available).grownBy(frame));
+    fitted.moveLeft(std::clamp(fitted.left(), available.left(), available.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), available.top(), available.bottom() + 1 - fitted.height()));
+    return fitted;
+}
+
 } // namespace tolvan

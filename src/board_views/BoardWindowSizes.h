@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
 
 namespace tolvan {
@@ -30,5 +32,16 @@ struct InspectorSplit {
     friend bool operator==(const InspectorSplit&, const InspectorSplit&) = default;
 };
 InspectorSplit inspectorSplit(int boardMinimum, int handle, int boardNeeds, double scale);
+
+// A window on a screen whose free area is `available`, its frame (title bar and borders) taking `frame` around it.
+// Its least size: the least size its content asks, except where the area cannot hold that with the frame; there it
+// is what the area holds. Never negative.
+QSize windowMinimumWithin(QSize minimum, const QMargins& frame, const QRect& available);
+// The frame (the window with its title bar and borders) of a window opening at `size` on that screen: no larger than
+// the area holds, centred on it.
+QRect openingWindowFrame(QSize size, const QMargins& frame, const QRect& available);
+// The window's frame `shown` fitted into that area: no larger than the area holds, and moved as little as it takes
+// to lie inside it.
+QRect fittedWindowFrame(const QRect& shown, const QMargins& frame, const QRect& available);
 
 } // namespace tolvan

@@ -114,5 +114,67 @@ TEST(BoardViewRulesTest, theInspectorYieldsToTheBoardsControls) {
     }
 }
 
+// A window's least size is its content's wherever the screen's free area holds that with the window's frame, and
+// what the area holds where it does not, in either direction alone; a window opens at its size within the area,
+// centred on it, and is fitted into the area again when the area shrinks.
+TEST(BoardViewRulesTest, aWindowsLeastAndOpeningSizesStayInsideItsScreensFreeArea) {
+    const QMargins openbox(1, 22, 1, 1);
+    struct Case {
+        const char* name;
+        QSize minimum;
+        QMargins frame;
+        QRect available;
+        QSize least;
+    };
+    for (const Case& c : {
+             Case{"room to spare", {940, 519}, openbox, {0, 0, 1440, 900}, {940, 519}},
+             Case{"just room", {1278, 777}, openbox, {0, 0, 1280, 800}, {1278, 777}},
+             Case{"too wide and too high", {1410, 779}, openbox, {0, 0, 1280, 800}, {1278, 777}},
+             Case{"too high only, below a panel", {1200, 662}, openbox, {0, 24, 1280, 656}, {1200, 633}},
+             Case{"too wide only, a second screen", {1200, 400}, {}, {1440, 0, 800, 600}, {800, 400}},
+             Case{"no frame drawn", {1200, 662}, {}, {0, 0, 1280, 800}, {1200, 662}},
+             Case{"a frame larger than the area", {300, 200}, {0, 900, 0, 0}, {0, 0, 1280, 800}, {300, 0}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(windowMinimumWithin(c.minimum, c.frame, c.available), c.least);
+    }
+
+    struct Opening {
+        const char* name;
+        QSize size;
+        QMargins frame;
+        QRect available;
+        QRect opening;
+    };
+    for (const Opening& c : {
+             Opening{"room to spare", {1180, 760}, openbox, {0, 0, 1440, 900}, {129, 58, 1182, 783}},
+             Opening{"too high for the area", {1200, 760}, openbox, {0, 24, 1280, 776}, {39, 24, 1202, 776}},
+             Opening{
+                 "larger than a second screen", {1180, 760}, {2, 2, 2, 2}, {1440, 0, 800, 600}, {1440, 0, 800, 600}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QRect opening = openingWindowFrame(c.size, c.frame, c.available);
+        EXPECT_EQ(opening, c.opening);
+        EXPECT_TRUE(c.available.contains(opening));
+    }
+
+    // A panel takes a band of the screen after the window opened: the window moves and shrinks into what is left.
+    struct Fitting {
+        const char* name;
+        QRect shown;
+        QRect available;
+        QRect fitted;
+    };
+    for (const Fitting& c : {
+             Fitting{"inside already", {50, 40, 1202, 700}, {0, 36, 1280, 764}, {50, 40, 1202, 700}},
+             Fitting{"under a new top band", {50, 8, 1202, 783}, {0, 36, 1280, 764}, {50, 36, 1202, 764}},
+             Fitting{"past the right edge", {200, 100, 1202, 600}, {0, 0, 1280, 800}, {78, 100, 1202, 600}},
+             Fitting{"wider than the area", {-40, 100, 1400, 600}, {0, 0, 1280, 800}, {0, 100, 1280, 600}},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fittedWindowFrame(c.shown, openbox, c.available), c.fitted);
+    }
+}
+
 } // namespace
 } // namespace tolvan

@@ -571,6 +571,68 @@ TEST_F(DesktopSessionTest, theBoardWindowsFrameIsKeptAcrossLaunches) {
         << property(board, u"_NET_WM_STATE"_qs).toStdString();
 }
 
+// A first launch with a large font (set for KDE's Qt, or as a font resolution that scales the whole window) on a 1280
+// by 800 screen: the board window opens inside the work area the strip leaves, and shrunk as far as it goes it
+// still lies inside it.
+TEST_F(DesktopSessionTest, atALargeFontTheFirstLaunchAndTheSmallestWindowStayInsideTheWorkArea) {
+    const auto workArea = [] {
+        const QStringList values = output(u"xprop"_qs, {u"-root"_qs, u"_NET_WORKAREA"_qs}).section(u'=', 1).split(u',');
+        return values.size() >= 4 ? QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt())
+                                  : QRect();
+    };
+    for (const bool scaledWindow : {false, true}) {
+        SCOPED_TRACE(scaledWindow ? "QT_FONT_DPI=144" : "a KDE font of 14.625 points");
+        stop(app);
+        home = test::makeTempDirectory(u"session-home"_qs);
+        environment = test::newUserEnvironment(home);
+        if (scaledWindow) {
+            environment.insert(u"QT_FONT_DPI"_qs, u"144"_qs);
+        } else {
+            environment.insert(u"XDG_CURRENT_DESKTOP"_qs, u"KDE"_qs);
+            environment.insert(u"KDE_SESSION_VERSION"_qs, u"5"_qs);
+            ASSERT_TRUE(QDir().mkpath(home + u"/.config"_qs));
+            QFile globals(home + u"/.config/kdeglobals"_qs);
+            ASSERT_TRUE(globals.open(QIODevice::WriteOnly));
+            globals.write("[General]\nfont=Sans Serif,14.625,-1,5,50,0,0,0,0,0\n");
+        }
+        launch();
+        const QString board = windowNamed(u"Tolvan"_qs);
+        ASSERT_TRUE(test::waitUntil([&] { return !windowNamed(u"Status item"_qs).isEmpty(); }, 5000));
+        // The whole frame, title bar and borders included.
+        const auto frame = [&] {
+            const QStringList extents = property(board, u"_NET_FRAME_EXTENTS"_qs).section(u'=', 1).split(u',');
+            const QRect inside = geometry(board);
+            if (extents.size() != 4)
+                return inside;
+            return inside.marginsAdded(QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
+                                                extents[1].trimmed().toInt(), extents[3].trimmed().toInt()));
+        };
+        const auto describe = [&] {
+            const QRect f = frame();
+            const QRect area = workArea();
+            return u"frame %1,%2 %3x%4 in %5,%6 %7x%8"_qs.arg(f.x())
+                .arg(f.y())
+                .arg(f.width())
+                .arg(f.height())
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height())
+                .toStdString();
+        };
+        // Once the strip has taken its band.
+        EXPECT_TRUE(test::waitUntil([&] { return workArea().top() > 0 && workArea().contains(frame()); }, 8000))
+            << describe();
+        screenshot(scaledWindow ? u"first-launch-at-font-dpi-144"_qs : u"first-launch-at-kde-font-1.5x"_qs);
+
+        output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,-1,-1,100,100"_qs});
+        QThread::msleep(800);
+        EXPECT_TRUE(workArea().contains(frame())) << describe();
+        EXPECT_GT(geometry(board).width(), 100);
+        screenshot(scaledWindow ? u"smallest-at-font-dpi-144"_qs : u"smallest-at-kde-font-1.5x"_qs);
+    }
+}
+
 // Under openbox's stock key bindings Ctrl+Alt+arrows switch desktops and never reach the app; the card moves
 // shown in the menu, Ctrl+Shift+arrows, do.
 TEST_F(DesktopSessionTest, underTheStockKeyBindingsCtrlShiftArrowsMoveTheCard) {

@@ -58,6 +58,15 @@ private:
 
 class RootViewTest : public test::ShellTest {
 protected:
+    // One of the suite's two screens: "large" (1440 by 900, the primary one) or "small" (800 by 600) beside it.
+    static QScreen* screenNamed(const QString& name) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            if (screen->name() == name)
+                return screen;
+        }
+        ADD_FAILURE() << "no screen " << name.toStdString();
+        return QGuiApplication::primaryScreen();
+    }
     // The page of the root view now on top.
     static QWidget* currentPage(const BoardWindow& window) {
         auto* stack = qobject_cast<QStackedLayout*>(window.rootView()->layout());
@@ -564,6 +573,95 @@ TEST_F(RootViewTest, atAnyFontSizeTheSmallestWindowFitsTheScreenWithTheInspector
         board.setSelectedCardID(std::nullopt);
         EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
     }
+}
+
+// With no kept frame, the window opens at its default size centred on its screen, fitted into the screen's available
+// area where that is too small for it (a large font widens it to the board's least width), also once the board shows.
+TEST_F(RootViewTest, aFirstLaunchOpensCentredInsideItsScreen) {
+    struct Case {
+        const char* screen;
+        double scale;
+        QSize size; // empty: fitted to the screen
+    };
+    for (const Case& c : {Case{"large", 1, {1180, 760}}, Case{"large", 1.5, {1200, 760}}, Case{"small", 1, {}},
+                          Case{"small", 1.5, {}}}) {
+        SCOPED_TRACE(std::string(c.screen) + " at " + std::to_string(c.scale));
+        Defaults::standard().remove(QString::fromLatin1(BoardWindow::frameKey));
+        const ApplicationFontScale fontScale(c.scale);
+        QScreen* screen = screenNamed(QString::fromLatin1(c.screen));
+        const QRect area = screen->availableGeometry();
+        AppModel app;
+        BoardWindow window(&app);
+        window.setScreen(screen);
+        window.move(area.topLeft());
+        window.show();
+        for (const bool started : {false, true}) {
+            SCOPED_TRACE(started ? "the board" : "starting up");
+            if (started) {
+                test::await(app.start());
+                ASSERT_EQ(window.rootView()->shown(), RootView::Shown::board);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(window.screen(), screen);
+            EXPECT_TRUE(area.contains(window.frameGeometry()));
+            if (!c.size.isEmpty()) {
+                EXPECT_EQ(window.size(), started ? c.size : QSize(1180, 760));
+            }
+            if (started)
+                continue;
+            // Centred at first; the board's least width may widen it to the right afterwards.
+            const QRect frame = window.frameGeometry();
+            EXPECT_LE(std::abs((frame.left() - area.left()) - (area.right() - frame.right())), 1);
+            EXPECT_LE(std::abs((frame.top() - area.top()) - (area.bottom() - frame.bottom())), 1);
+        }
+        if (!c.size.isEmpty())
+            screenshot(window, u"first-launch-at-"_qs + QString::number(c.scale) + u"x-on-"_qs + screen->name());
+        ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+    }
+}
+
+// The window's least size is the board's where the screen holds it; on a screen too small for it, it is what the
+// screen's available area holds with the window's frame, and it follows the window from one screen to the other.
+TEST_F(RootViewTest, theSmallestWindowStaysInsideTheScreenItIsOn) {
+    const ApplicationFontScale fontScale(1.5);
+    QScreen* large = screenNamed(u"large"_qs);
+    QScreen* small = screenNamed(u"small"_qs);
+    AppModel app;
+    BoardWindow window(&app);
+    window.setScreen(large);
+    window.show();
+    test::await(app.start());
+    ASSERT_EQ(window.rootView()->shown(), RootView::Shown::board);
+    const auto smallest = [&] {
+        QApplication::processEvents();
+        window.resize(100, 100);
+        QApplication::processEvents();
+        return window.frameGeometry().size();
+    };
+    const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                         window.geometry().top() - window.frameGeometry().top(),
+                         window.frameGeometry().right() - window.geometry().right(),
+                         window.frameGeometry().bottom() - window.geometry().bottom());
+    EXPECT_EQ(smallest(), QSize(1200, 640).grownBy(frame));
+    EXPECT_EQ(window.minimumSize(), window.minimumSizeHint());
+
+    for (QScreen* screen : {small, large, small}) {
+        SCOPED_TRACE(screen->name().toStdString());
+        window.setScreen(screen);
+        window.move(screen->availableGeometry().topLeft());
+        QApplication::processEvents();
+        ASSERT_EQ(window.screen(), screen);
+        if (screen == large) {
+            EXPECT_EQ(smallest(), QSize(1200, 640).grownBy(frame));
+            continue;
+        }
+        // The content asks more than the small screen holds: the frame is as large as the screen's area.
+        EXPECT_EQ(smallest(), screen->availableGeometry().size());
+        EXPECT_TRUE(screen->availableGeometry().contains(window.frameGeometry()));
+        // The content keeps its own least size and is cut at the window's right and bottom edges.
+        screenshot(window, u"smallest-on-a-small-screen"_qs);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/ui/BoardWindow.h"
 
 #include "base/Clock.h"
+#include "board_views/BoardWindowSizes.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
@@ -19,9 +20,28 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QWindow>
+
+#include <cmath>
 
 namespace tolvan {
+namespace {
+
+// The screen's available area in logical pixels. Where a logical pixel is a fraction of device pixels (a font
+// resolution of 144 makes it one and a half), the area, the frame and the window are each rounded to device pixels
+// and together may reach a pixel past the area: a logical pixel at each edge is left free.
+QRect usableArea(const QScreen& screen) {
+    const QRect area = screen.availableGeometry();
+    const qreal ratio = screen.devicePixelRatio();
+    return qFuzzyCompare(ratio, std::round(ratio)) ? area : area.adjusted(1, 1, -1, -1);
+}
+
+} // namespace
 
 BoardWindow::BoardWindow(AppModel* app, QWidget* parent)
     : BoardWindow(app, InstallLocation::current(), parent) {}
@@ -32,8 +52,10 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
     setWindowTitle(QString::fromLatin1(windowTitleText));
     resize(1180, 760);
     // The frame the window had when it was last closed or the app quit, fitted into the screen's available area.
-    if (const std::optional<QByteArray> frame = Defaults::standard().dataValue(QString::fromLatin1(frameKey)))
-        restoreGeometry(*frame);
+    const std::optional<QByteArray> frame = Defaults::standard().dataValue(QString::fromLatin1(frameKey));
+    m_opensAtDefaultFrame = !frame || !restoreGeometry(*frame);
+    // The window's least size is set here, from its content's and its screen's, not by its layout alone.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &BoardWindow::keepFrame);
     std::function<QWidget*()> makeGate;
     if (installLocation != InstallLocation::Verdict::ok) {
@@ -79,6 +101,7 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
         },
         makeGate, this);
     setCentralWidget(m_root);
+    fitMinimumToScreen();
     // The notice of desktop names from earlier versions opens over the board once its content is shown.
     new DesktopIdentityMigrationPresenter(&app->desktopIdentityMigration(), m_root, [model = QPointer<AppModel>(app)] {
         if (model)
@@ -130,6 +153,76 @@ void BoardWindow::setDetailServices(Workspace* workspace, Pasteboard* pasteboard
     m_detailPasteboard = pasteboard;
     m_announcer = announcer;
     m_motion = std::move(motion);
+}
+
+bool BoardWindow::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The content's least size may have changed (another page, another font).
+    if (event->type() == QEvent::LayoutRequest)
+        fitMinimumToScreen();
+    return handled;
+}
+
+void BoardWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_screenChange && windowHandle())
+        m_screenChange = connect(windowHandle(), &QWindow::screenChanged, this, &BoardWindow::followScreen);
+    followScreen();
+    if (!m_opensAtDefaultFrame || event->spontaneous() || isMaximized() || isFullScreen())
+        return;
+    m_opensAtDefaultFrame = false;
+    if (const QScreen* screen = this->screen()) {
+        const QMargins around = decoration();
+        const QRect opening = openingWindowFrame(size(), around, usableArea(*screen));
+        resize(opening.size().shrunkBy(around));
+        move(opening.topLeft());
+    }
+}
+
+void BoardWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // Once the window manager has framed the window, its real frame counts.
+    fitMinimumToScreen();
+}
+
+QMargins BoardWindow::decoration() const {
+    const QRect frame = frameGeometry();
+    const QRect inside = geometry();
+    const QMargins drawn(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                         frame.bottom() - inside.bottom());
+    if (!drawn.isNull() || (windowFlags() & Qt::FramelessWindowHint))
+        return drawn;
+    return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0};
+}
+
+void BoardWindow::fitMinimumToScreen() {
+    const QScreen* screen = this->screen();
+    QSize least = layout()->totalMinimumSize();
+    if (screen)
+        least = windowMinimumWithin(least, decoration(), usableArea(*screen));
+    if (minimumSize() != least)
+        setMinimumSize(least);
+}
+
+void BoardWindow::followScreen() {
+    disconnect(m_screenArea);
+    if (const QScreen* screen = this->screen())
+        m_screenArea = connect(screen, &QScreen::availableGeometryChanged, this, &BoardWindow::fitIntoScreen);
+    fitMinimumToScreen();
+}
+
+void BoardWindow::fitIntoScreen() {
+    fitMinimumToScreen();
+    const QScreen* screen = this->screen();
+    if (!screen || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        return;
+    // A panel appeared (the status strip's band, just after launch): the window moves and shrinks into what is left.
+    const QMargins around = decoration();
+    const QRect fitted = fittedWindowFrame(frameGeometry(), around, usableArea(*screen));
+    if (fitted == frameGeometry())
+        return;
+    resize(fitted.size().shrunkBy(around));
+    move(fitted.topLeft());
 }
 
 void BoardWindow::changeEvent(QEvent* event) {

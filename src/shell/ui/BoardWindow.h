@@ -3,6 +3,7 @@
 #include "folders/InstallLocation.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <cstdint>
 #include <functional>
@@ -21,8 +22,13 @@ class Workspace;
 class X11Connection;
 
 // The board window: titled "Tolvan" (the status item and the Window menu find it by that title), 1180 by 760 by
-// default, with the root view as its content; its "Analytics" button stands at the end of the board's top bar. Where
-// the app runs from a place it cannot work from, the install-location gate fills the window instead of the board.
+// default, with the root view as its content. It opens with the frame it was last closed with, or else at its default
+// size centred on its screen; either way within the screen's available area, and fitted into it again when the area
+// changes so that it no longer holds the window (a panel appears). Its least size is its content's, except where the
+// available area of the screen it is on cannot hold that: there it is what the area holds, anew whenever the window
+// moves to another screen or the area changes. Its "Analytics" button stands at the end of the board's top bar.
+// Where the app runs from a place it cannot work from, the install-location gate fills the window instead of the
+// board.
 class BoardWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -51,8 +57,11 @@ public:
     void keepFrame();
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 signals:
     // The gate's "Quit Tolvan": the app leaves through its quit path.
@@ -62,6 +71,15 @@ private:
     void makeAnalyticsAction(AppModel* app);
     // The action's symbol in the text colour of the look now shown.
     void colourSymbols();
+    // The title bar and borders around the window: as the window manager drew them once it has, and before that
+    // a title bar's height, as when a kept frame is restored.
+    QMargins decoration() const;
+    // The content's least size, within the available area of the window's screen.
+    void fitMinimumToScreen();
+    // Follows the available area of the screen the window is on now.
+    void followScreen();
+    // The screen's available area changed: the least size anew, and a window that passes the area fitted into it.
+    void fitIntoScreen();
 
     RootView* m_root;
     QAction* m_analytics = nullptr;
@@ -74,6 +92,10 @@ private:
     Pasteboard* m_detailPasteboard = nullptr;
     Announcer* m_announcer = nullptr;
     std::function<MotionPreference*()> m_motion;
+    // No kept frame: the first show centres the default frame on the screen, within its available area.
+    bool m_opensAtDefaultFrame = false;
+    QMetaObject::Connection m_screenArea;
+    QMetaObject::Connection m_screenChange;
 };
 
 } // namespace tolvan
