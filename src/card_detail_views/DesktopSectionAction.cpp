@@ -87,48 +87,6 @@ QString missingText(bool hasSessions, double trackedSeconds) {
     return text;
 }
 
-namespace {
-
-// A visit recorded while on the card's desktop; focus sessions (also automatic ones with a target) are the rest.
-bool isOnDesktopVisit(const TimeSession& session) {
-    return session.source == TimeSession::Source::automatic && !session.targetSeconds;
-}
-
-QString minutesText(qint64 minutes) {
-    return minutes == 0 ? QStringLiteral("<1m") : durationText(static_cast<double>(minutes * 60));
-}
-
-} // namespace
-
-QString sessionSummary(const QList<TimeSession>& sessions) {
-    if (sessions.isEmpty())
-        return QStringLiteral("No time recorded on this card yet.");
-    qint64 focus = 0;
-    qint64 onDesktop = 0;
-    for (const TimeSession& session : sessions) {
-        if (!session.endedAt)
-            continue;
-        const qint64 length = std::max<qint64>(0, session.startedAt.secsTo(*session.endedAt));
-        (isOnDesktopVisit(session) ? onDesktop : focus) += length;
-    }
-    QString text = durationText(static_cast<double>(focus + onDesktop)) + QStringLiteral(" recorded on this card");
-    if (onDesktop < 1)
-        return text;
-    const qint64 total = focus + onDesktop;
-    QString focusText;
-    QString onDesktopText;
-    if (total < 60) {
-        focusText = durationText(static_cast<double>(focus));
-        onDesktopText = durationText(static_cast<double>(onDesktop));
-    } else {
-        focusText = focus == 0   ? QStringLiteral("\u2014")
-                    : focus < 60 ? QStringLiteral("<1m")
-                                 : minutesText(focus / 60);
-        onDesktopText = minutesText(total / 60 - focus / 60);
-    }
-    return text + QStringLiteral(" \u00B7 Focus ") + focusText + QStringLiteral(" \u00B7 On desktop ") + onDesktopText;
-}
-
 } // namespace DesktopSectionTexts
 
 } // namespace tolvan

@@ -56,8 +56,6 @@ std::optional<QString> desktopName(const std::optional<QString>& boundSpaceUUID,
 std::optional<QString> onDesktopNote(WorkspaceState state, const Card& card, std::optional<bool> paused);
 // What the pane says of a vanished desktop; with the ended sessions' total when that gives a duration.
 QString missingText(bool hasSessions, double trackedSeconds);
-// The card's recorded total with its split between focus time and on-desktop time, or that nothing is recorded.
-QString sessionSummary(const QList<TimeSession>& sessions);
 } // namespace DesktopSectionTexts
 
 } // namespace tolvan

@@ -3,6 +3,7 @@
 #include "board_views/ui/Swatch.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/DesktopSectionAction.h"
+#include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/DesktopSection.h"
 #include "card_detail_views/ui/PaneButton.h"
@@ -109,7 +110,7 @@ TEST(DesktopSectionRulesTest, theSessionSummarySplitsFocusAndOnDesktopTime) {
             list << TimeSession(u"d"_qs, u"C"_qs, at, at.addSecs(onDesktop), TimeSession::Source::automatic);
         return list;
     };
-    using DesktopSectionTexts::sessionSummary;
+    const auto sessionSummary = [](const QList<TimeSession>& list) { return SessionList::summary(list); };
     EXPECT_EQ(sessionSummary({}), u"No time recorded on this card yet."_qs);
     EXPECT_EQ(sessionSummary(sessions(90, 45)), u"2m recorded on this card · Focus 1m · On desktop 1m"_qs);
     EXPECT_EQ(sessionSummary(sessions(30, 40)), u"1m recorded on this card · Focus <1m · On desktop 1m"_qs);

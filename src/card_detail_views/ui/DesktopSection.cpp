@@ -9,6 +9,7 @@
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
+#include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "platform/SizeScale.h"
 #include "store/ProjectPalette.h"
@@ -218,8 +219,8 @@ private:
         heading->addStretch();
 
         CardDetailModel* detail = m_section.detail();
-        layout->addWidget(makeWrappedText(
-            DesktopSectionTexts::sessionSummary(detail ? detail->sessions() : QList<TimeSession>{}), column));
+        layout->addWidget(
+            makeWrappedText(SessionList::summary(detail ? detail->sessions() : QList<TimeSession>{}), column));
         if (const std::optional<QString> note =
                 DesktopSectionTexts::onDesktopNote(state, m_section.card(), m_section.paused()))
             layout->addWidget(makeWrappedText(*note, column));
