@@ -1,18 +1,10 @@
 #include "card_detail_views/SessionsSectionRules.h"
 
 #include "base/DurationText.h"
+#include "card_detail_views/SessionList.h"
 #include "store/StoredTime.h"
 
 namespace tolvan {
-
-namespace {
-
-// An on-desktop visit: recorded automatically and without a target.
-bool isVisit(const TimeSession& session) {
-    return session.source == TimeSession::Source::automatic && !session.targetSeconds;
-}
-
-} // namespace
 
 QString SessionSheet::id() const {
     return m_session ? m_session->id : QStringLiteral("add");
@@ -30,7 +22,7 @@ SessionEditorSetup editorSetup(const SessionSheet& sheet, const QDateTime& now) 
     const std::optional<TimeSession>& session = sheet.session();
     if (!session)
         return {QStringLiteral("Add Session"), true, now.addSecs(-3600), now, std::nullopt};
-    const bool visit = isVisit(*session);
+    const bool visit = SessionList::isOnDesktopVisit(*session);
     return {visit ? QStringLiteral("Edit Visit") : QStringLiteral("Edit Session"), !visit, session->startedAt,
             session->endedAt.value_or(now), session->mood};
 }
