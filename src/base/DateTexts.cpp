@@ -75,6 +75,43 @@ icu::DateFormat* patternFormat(const QString& pattern, const QString& localeID, 
     return slot.get();
 }
 
+icu::DateTimePatternGenerator* generatorFor(const QString& localeID) {
+    const FormatterKey key{generatorKind, localeID, QString(), QString()};
+    auto& slot = formatters().generators[key];
+    if (!slot) {
+        UErrorCode status = U_ZERO_ERROR;
+        slot.reset(icu::DateTimePatternGenerator::createInstance(localeOf(localeID), status));
+        if (U_FAILURE(status))
+            slot.reset();
+    }
+    return slot.get();
+}
+
+// A pattern's literal text without its quotes: 'at' reads at, and '' reads as one quote.
+QString unquoted(const QString& pattern) {
+    QString text;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern.at(i) != QLatin1Char('\''))
+            text += pattern.at(i);
+        else if (i + 1 < pattern.size() && pattern.at(i + 1) == QLatin1Char('\''))
+            text += pattern.at(++i);
+    }
+    return text;
+}
+
+// How the locale joins a date ({1}) and a time ({0}): "{1}, {0}" in English.
+QString dateTimeGlue(const QString& localeID) {
+    Formatters& cache = formatters();
+    const FormatterKey key{generatorKind, localeID, QStringLiteral("glue"), QString()};
+    const auto known = cache.bestPatterns.find(key);
+    if (known != cache.bestPatterns.end())
+        return known->second;
+    icu::DateTimePatternGenerator* generator = generatorFor(localeID);
+    const QString glue = generator ? unquoted(fromUnicode(generator->getDateTimeFormat())) : QStringLiteral("{1} {0}");
+    cache.bestPatterns.emplace(key, glue);
+    return glue;
+}
+
 QString write(icu::DateFormat* format, const QDateTime& instant) {
     if (!format || !instant.isValid())
         return QString();
@@ -106,6 +143,15 @@ QString DateTexts::timeOfDay(const QDateTime& instant) const {
     QString text = write(styleFormat(icu::DateFormat::kNone, icu::DateFormat::kShort, m_localeID, m_calendar), instant);
     text.replace(QChar(0x202F), QLatin1Char(' '));
     return text;
+}
+
+QString DateTexts::mediumDateAndTime(const QDateTime& instant) const {
+    if (!instant.isValid())
+        return QString();
+    QString joined = dateTimeGlue(m_localeID);
+    joined.replace(QStringLiteral("{1}"), mediumDate(instant));
+    joined.replace(QStringLiteral("{0}"), timeOfDay(instant));
+    return joined;
 }
 
 QString DateTexts::bestPattern(const QString& skeleton) const {

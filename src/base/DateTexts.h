@@ -29,6 +29,8 @@ public:
     QString longDate(const QDateTime& instant) const;
     // ICU's short time style, with a plain blank where ICU puts a narrow no-break space before AM/PM ("9:05 AM").
     QString timeOfDay(const QDateTime& instant) const;
+    // The medium date and the time of day, joined as the locale joins a date and a time ("Mar 12, 2025, 9:05 AM").
+    QString mediumDateAndTime(const QDateTime& instant) const;
 
     // The locale's best pattern for a skeleton ("dMMM" gives "d MMM" under en_GB, "MMM d" under en_US).
     QString bestPattern(const QString& skeleton) const;

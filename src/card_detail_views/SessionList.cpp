@@ -60,12 +60,36 @@ bool newerFirst(const Anchor& a, const Anchor& b) {
     return codePointLess(*a.id, *b.id);
 }
 
-// The visits of one day while they are gathered.
+// Puts anchors newest first. Sessions read from the store come oldest first: that order is turned around
+// without sorting.
+void orderNewestFirst(std::vector<Anchor>::iterator begin, std::vector<Anchor>::iterator end) {
+    const auto olderFirst = [](const Anchor& a, const Anchor& b) { return newerFirst(b, a); };
+    if (std::is_sorted(begin, end, olderFirst))
+        std::reverse(begin, end);
+    else if (!std::is_sorted(begin, end, newerFirst))
+        std::sort(begin, end, newerFirst);
+}
+
+// One calendar day of visits while they are gathered: its start, where each visit began, and the visits in their
+// order once the day is complete.
 struct Group {
     qint64 date = 0;
-    std::vector<Anchor> visits;
     QString id;
+    std::vector<Anchor> anchors;
+    QList<TimeSession> visits;
+    bool isBuilt = false;
 };
+
+// Puts the day's visits in order. Sessions sorted by start complete one day after the other, so each day is built
+// right after its visits were read, while they are still at hand.
+void build(Group& group, const QList<TimeSession>& sessions) {
+    orderNewestFirst(group.anchors.begin(), group.anchors.end());
+    group.visits.clear();
+    group.visits.reserve(qsizetype(group.anchors.size()));
+    for (const Anchor& anchor : group.anchors)
+        group.visits.append(sessions.at(anchor.index));
+    group.isBuilt = true;
+}
 
 } // namespace
 
@@ -143,12 +167,14 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
             focus.push_back(anchor);
             continue;
         }
-        if (session.endedAt && session.endedAt->toMSecsSinceEpoch() == anchor.start)
+        if (session.endedAt && *session.endedAt == session.startedAt)
             continue;
         if (dayGroup < 0 || anchor.start < dayStart || anchor.start >= dayEnd) {
             const std::optional<DateInterval> day = calendar.dayInterval(session.startedAt);
             if (!day)
                 continue;
+            if (dayGroup >= 0 && !groups[std::size_t(dayGroup)].isBuilt)
+                build(groups[std::size_t(dayGroup)], sessions);
             dayStart = day->start.toMSecsSinceEpoch();
             dayEnd = day->end.toMSecsSinceEpoch();
             const auto known = groupOfDay.constFind(dayStart);
@@ -157,22 +183,27 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
             } else {
                 dayGroup = int(groups.size());
                 groupOfDay.insert(dayStart, dayGroup);
-                groups.push_back(Group{dayStart, {}, {}});
+                groups.push_back(Group{dayStart, dayID(QDateTime::fromMSecsSinceEpoch(dayStart, Qt::UTC)), {}, {}});
             }
         }
-        groups[size_t(dayGroup)].visits.push_back(anchor);
+        Group& group = groups[std::size_t(dayGroup)];
+        // A visit that comes back to a day already built: the day is built again.
+        group.isBuilt = false;
+        group.anchors.push_back(anchor);
     }
 
-    // Every row by its anchor: focus rows as they are, each day by its newest visit.
-    std::vector<Anchor> order = std::move(focus);
-    order.reserve(order.size() + groups.size());
-    for (int g = 0; g < int(groups.size()); ++g) {
-        Group& group = groups[size_t(g)];
-        std::sort(group.visits.begin(), group.visits.end(), newerFirst);
-        group.id = dayID(QDateTime::fromMSecsSinceEpoch(group.date, Qt::UTC));
-        order.push_back(Anchor{group.visits.front().start, &group.id, -1 - g});
+    // Every row by its anchor: focus rows and days (by their newest visits) each put in order, then merged.
+    std::vector<Anchor> days;
+    days.reserve(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (!groups[g].isBuilt)
+            build(groups[g], sessions);
+        days.push_back(Anchor{groups[g].anchors.front().start, &groups[g].id, -1 - int(g)});
     }
-    std::sort(order.begin(), order.end(), newerFirst);
+    orderNewestFirst(focus.begin(), focus.end());
+    orderNewestFirst(days.begin(), days.end());
+    std::vector<Anchor> order(focus.size() + days.size());
+    std::merge(focus.begin(), focus.end(), days.begin(), days.end(), order.begin(), newerFirst);
 
     QList<Row> result;
     result.reserve(qsizetype(order.size()));
@@ -181,12 +212,8 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
             result.append(Row::focus(sessions.at(anchor.index)));
             continue;
         }
-        const Group& group = groups[size_t(-1 - anchor.index)];
-        Day day{QDateTime::fromMSecsSinceEpoch(group.date, Qt::UTC), {}};
-        day.visits.reserve(qsizetype(group.visits.size()));
-        for (const Anchor& visit : group.visits)
-            day.visits.append(sessions.at(visit.index));
-        result.append(Row::day(std::move(day)));
+        Group& group = groups[std::size_t(-1 - anchor.index)];
+        result.append(Row::day(Day{QDateTime::fromMSecsSinceEpoch(group.date, Qt::UTC), std::move(group.visits)}));
     }
     return result;
 }

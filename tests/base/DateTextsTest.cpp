@@ -35,6 +35,16 @@ TEST(DateTexts, dateStylesAreTheLocalesMediumAndLong) {
     EXPECT_EQ(british.mediumDate(QDateTime()), QString());
 }
 
+TEST(DateTexts, aDateAndATimeAreJoinedAsTheLocaleJoinsThem) {
+    EXPECT_EQ(textsIn("Europe/Berlin", "en_US").mediumDateAndTime(at("2026-03-04T08:15:00Z")),
+              QStringLiteral("Mar 4, 2026, 9:15 AM"));
+    EXPECT_EQ(textsIn("UTC", "en_GB").mediumDateAndTime(at("2026-03-04T08:15:00Z")),
+              QStringLiteral("4 Mar 2026, 08:15"));
+    EXPECT_EQ(textsIn("UTC", "de_DE").mediumDateAndTime(at("2026-03-04T08:15:00Z")),
+              QStringLiteral("04.03.2026, 08:15"));
+    EXPECT_EQ(textsIn("UTC", "en_US").mediumDateAndTime(QDateTime()), QString());
+}
+
 TEST(DateTexts, theTimeOfDayHasAPlainBlankBeforeTheDayPeriod) {
     EXPECT_EQ(textsIn("UTC", "en_US").timeOfDay(at("2025-03-12T09:05:00Z")), QStringLiteral("9:05 AM"));
     EXPECT_EQ(textsIn("America/New_York", "en_US").timeOfDay(at("2025-03-12T21:05:00Z")), QStringLiteral("5:05 PM"));
