@@ -3,6 +3,7 @@
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/SessionsSectionRules.h"
 #include "card_detail_views/ui/CardDetailView.h"
+#include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SessionsSection.h"
 #include "store/TimeSessionRepository.h"
 #include "support/RecordingPasteboard.h"
@@ -232,6 +233,190 @@ TEST_F(SessionsSectionTest, theSummaryAddsTheEndedSessionsAndFollowsTheFoldSetti
     EXPECT_EQ(time.disclosure()->content(), nullptr);
     EXPECT_TRUE(pane->paneSettings().isFolded(DetailPaneSettings::Section::time));
     EXPECT_EQ(summary(), u"1h 5m"_qs);
+}
+
+TEST_F(SessionsSectionTest, aCardWithFocusSessionsOnlyListsThemWithoutASplitLine) {
+    const Card card = addCard(u"Acme"_qs);
+    store(card, sessionOf(u"a"_qs, 0, 25 * 60));
+    TimeSession rated = sessionOf(u"b"_qs, 3600, 40 * 60);
+    rated.mood = Mood::ok;
+    store(card, rated);
+    // An automatic session with a target is focus time.
+    store(card, sessionOf(u"c"_qs, 7200, 15 * 60, Source::automatic, 900));
+    SessionsSection& time = show(card);
+    EXPECT_EQ(time.splitLine(), nullptr);
+    EXPECT_EQ(time.emptyText(), nullptr);
+    SessionTimeList* list = time.list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->entryCount(), 3);
+    QStringList ids;
+    for (int i = 0; i < list->entryCount(); ++i) {
+        EXPECT_EQ(list->entry(i).kind, SessionTimeList::Entry::Kind::focus);
+        ids << list->sessionOf(i)->id;
+    }
+    EXPECT_EQ(ids, (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+    // As high as its rows, each with its divider.
+    EXPECT_EQ(list->height(), list->entryRect(2).bottom() + 1);
+    screenshot(u"focus-only"_qs);
+}
+
+TEST_F(SessionsSectionTest, visitsGatherIntoADayThatUnfoldsAndStaysUnfoldedAcrossFoldingThePaneButNotAnotherCard) {
+    const Card card = addCard(u"Acme"_qs);
+    const Card other = addCard(u"Other"_qs);
+    store(card, sessionOf(u"f"_qs, 3600, 25 * 60));
+    store(card, sessionOf(u"v1"_qs, -3 * 3600, 30 * 60, Source::automatic));
+    store(card, sessionOf(u"v2"_qs, -1 * 3600, 35 * 60, Source::automatic));
+    SessionsSection& time = show(card);
+    ASSERT_NE(time.splitLine(), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(time.splitLine())->text(), u"Focus 25m · On desktop 1h 5m"_qs);
+    EXPECT_EQ(summary(), u"1h 30m"_qs);
+    SessionTimeList* list = time.list();
+    ASSERT_EQ(list->entryCount(), 2);
+    ASSERT_EQ(list->entry(1).kind, SessionTimeList::Entry::Kind::day);
+    const QString dayID = list->dayOf(1)->id();
+    EXPECT_EQ(SessionTimeList::dayTrailing(*list->dayOf(1)), u"1h 5m"_qs);
+    screenshot(u"mixed-folded"_qs);
+
+    // A click anywhere in the day row unfolds it; its visits follow, newest first.
+    const QRect dayRect = list->entryRect(1);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(dayRect.right() - 2, dayRect.center().y()));
+    EXPECT_EQ(time.openDays(), QSet<QString>{dayID});
+    ASSERT_EQ(list->entryCount(), 4);
+    EXPECT_EQ(list->sessionOf(2)->id, u"v2"_qs);
+    EXPECT_EQ(list->sessionOf(3)->id, u"v1"_qs);
+    EXPECT_FALSE(list->entry(1).endsRow);
+    EXPECT_TRUE(list->entry(3).endsRow);
+    // The pane grows with the list, once the wrapped day title was measured at the paint.
+    EXPECT_TRUE(waitUntil([&] {
+        return list->height() == list->entryRect(3).bottom() + 1 &&
+               time.height() >= list->mapTo(&time, QPoint(0, list->height())).y();
+    }));
+    screenshot(u"mixed-unfolded"_qs);
+
+    // Folding the pane and opening it again keeps the day open.
+    QTest::mouseClick(time.disclosure()->header(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !time.disclosure()->animation(); }));
+    EXPECT_EQ(time.list(), nullptr);
+    QTest::mouseClick(time.disclosure()->header(), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !time.disclosure()->animation(); }));
+    ASSERT_NE(time.list(), nullptr);
+    EXPECT_EQ(time.list()->entryCount(), 4);
+
+    // Another card, then this one again: every day is folded.
+    show(other);
+    EXPECT_TRUE(time.openDays().isEmpty());
+    show(card);
+    EXPECT_TRUE(time.openDays().isEmpty());
+    ASSERT_NE(time.list(), nullptr);
+    EXPECT_EQ(time.list()->entryCount(), 2);
+
+    // Unfolded again, a second click folds it.
+    list = time.list();
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->entryRect(1).center());
+    EXPECT_EQ(list->entryCount(), 4);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->entryRect(1).center());
+    EXPECT_EQ(list->entryCount(), 2);
+}
+
+TEST_F(SessionsSectionTest, aRunningVisitShowsNoClockAndItsDayIsRecording) {
+    const Card card = addCard(u"Acme"_qs);
+    store(card, sessionOf(u"v1"_qs, -3600, 600, Source::automatic));
+    store(card, sessionOf(u"v2"_qs, 0, std::nullopt, Source::automatic));
+    SessionsSection& time = show(card);
+    EXPECT_FALSE(time.runningClock()->isVisibleTo(&time));
+    SessionTimeList* list = time.list();
+    ASSERT_EQ(list->entryCount(), 1);
+    EXPECT_EQ(SessionTimeList::dayTrailing(*list->dayOf(0)), u"Recording"_qs);
+    time.toggleDay(list->dayOf(0)->id());
+    ASSERT_EQ(list->entryCount(), 3);
+    // The running visit: no menu item, no editor on a double click; the ended one opens the editor.
+    EXPECT_EQ(menuItems(*list->sessionOf(1), false), (QStringList{u"Edit…"_qs, u"Delete…"_qs}));
+    QTest::mouseDClick(list, Qt::LeftButton, {}, list->entryRect(1).center());
+    EXPECT_EQ(time.activeSheet(), std::nullopt);
+    // The day row has no double-click action: the two clicks fold and unfold it.
+    QTest::mouseDClick(list, Qt::LeftButton, {}, list->entryRect(0).center());
+    EXPECT_EQ(time.activeSheet(), std::nullopt);
+    QApplication::processEvents();
+    screenshot(u"running-visit"_qs);
+}
+
+TEST_F(SessionsSectionTest, deletingAsksFirstAndOnlyDeleteRemovesTheSession) {
+    const Card card = addCard(u"Acme"_qs);
+    store(card, sessionOf(u"a"_qs, 0, 45 * 60));
+    SessionsSection& time = show(card);
+    const TimeSession session = pane->detail().sessions().first();
+    const auto confirm = [&] {
+        time.requestDeletion(session);
+        EXPECT_EQ(time.pendingDeletion(), session);
+        QMessageBox* box = time.confirmation();
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return box;
+        EXPECT_TRUE(waitUntil([&] { return box->isVisible(); }));
+        EXPECT_EQ(box->text(), u"Delete this 45m session?"_qs);
+        EXPECT_EQ(box->informativeText(), u"Tracked time cannot be recovered once it is deleted."_qs);
+        EXPECT_EQ(box->defaultButton()->objectName(), u"cancel"_qs);
+        EXPECT_EQ(box->findChild<QPushButton*>(u"confirm"_qs)->text(), u"Delete"_qs);
+        return box;
+    };
+    const auto stillThere = [&] {
+        QApplication::processEvents();
+        EXPECT_EQ(time.pendingDeletion(), std::nullopt);
+        EXPECT_EQ(awaitOrThrow(database->run(&TimeSessionRepository::sessions, card.id)).size(), 1);
+    };
+
+    QMessageBox* box = confirm();
+    ASSERT_NE(box, nullptr);
+    screenshot(u"confirmation"_qs, box);
+    QTest::keyClick(box, Qt::Key_Return);
+    stillThere();
+    box = confirm();
+    QTest::keyClick(box, Qt::Key_Escape);
+    stillThere();
+    box = confirm();
+    box->findChild<QPushButton*>(u"cancel"_qs)->click();
+    stillThere();
+
+    box = confirm();
+    box->findChild<QPushButton*>(u"confirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return pane->detail().sessions().isEmpty(); }));
+    EXPECT_EQ(time.pendingDeletion(), std::nullopt);
+    EXPECT_TRUE(awaitOrThrow(database->run(&TimeSessionRepository::sessions, card.id)).isEmpty());
+    EXPECT_EQ(time.list(), nullptr);
+    ASSERT_NE(time.emptyText(), nullptr);
+}
+
+TEST_F(SessionsSectionTest, aLongListMeasuresAndPaintsOnlyWhatShowsAndATickLeavesItAlone) {
+    const Card card = addCard(u"Acme"_qs);
+    QList<TimeSession> many;
+    for (int i = 0; i < 3000; ++i)
+        many << TimeSession(u"S%1"_qs.arg(i, 5, 10, QLatin1Char('0')), card.id, noon.addSecs(-i * 7200),
+                            noon.addSecs(-i * 7200 + 600), i % 3 ? Source::automatic : Source::manual);
+    awaitOrThrow(database->run([many](SQLiteConnection& connection) {
+        for (const TimeSession& session : many)
+            TimeSessionRepository::insertSession(connection, session);
+    }));
+    SessionsSection& time = show(card);
+    SessionTimeList* list = time.list();
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    EXPECT_GT(list->entryCount(), 1000);
+    EXPECT_GT(list->height(), 20000);
+    EXPECT_GT(list->paintCount(), 0);
+    EXPECT_LT(list->entriesPaintedLast(), 60);
+    EXPECT_LT(list->dayRowsMeasured(), 60);
+
+    awaitOrThrow(timer->start(card, 1500));
+    QApplication::processEvents();
+    const int paints = list->paintCount();
+    const int clockPaints = time.runningClock()->paints();
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.advance(1s);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(time.runningClock()->text(), u"0:03"_qs);
+    EXPECT_GT(time.runningClock()->paints(), clockPaints);
+    EXPECT_EQ(list->paintCount(), paints);
 }
 
 } // namespace

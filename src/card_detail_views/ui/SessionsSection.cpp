@@ -1,5 +1,6 @@
 #include "card_detail_views/ui/SessionsSection.h"
 
+#include "base/Calendar.h"
 #include "base/Clock.h"
 #include "base/ClockText.h"
 #include "base/PostedTask.h"
@@ -10,6 +11,7 @@
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
+#include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -142,7 +144,8 @@ SessionsSection::SessionsSection(CardDetailModel& detail, BoardModel& board, Car
         if (SessionsContent* content = contentOf(m_disclosure); content && content->clock->isVisibleTo(content))
             content->clock->setText(clockText(m_board ? m_board->timer().elapsed() : 0));
     });
-    redraw();
+    // The open pane made its content (and its rows) already.
+    showSummary();
 }
 
 SessionsSection::~SessionsSection() {
@@ -235,7 +238,27 @@ void SessionsSection::showClock(SessionsContent& content) {
 
 void SessionsSection::fill(SessionsContent& content) {
     const QList<TimeSession> sessions = m_detail ? m_detail->sessions() : QList<TimeSession>{};
-    if (sessions.isEmpty()) {
+    const SessionList::Split split = SessionList::split(sessions);
+    const std::optional<QString> line = SessionList::splitLine(split.focus, split.onDesktop);
+    if (!line) {
+        delete content.split;
+        content.split = nullptr;
+    } else {
+        if (!content.split) {
+            content.split = new ThemedLabel(QString(), PaneColor::secondaryText, &content);
+            content.split->setObjectName(QStringLiteral("splitLine"));
+            content.split->setFont(SheetText::callout());
+            content.split->setTextFormat(Qt::PlainText);
+            content.column()->insertWidget(0, content.split);
+        }
+        content.split->setText(*line);
+    }
+
+    const Calendar calendar = Calendar::current();
+    QList<SessionList::Row> rows = SessionList::rows(sessions, calendar);
+    if (rows.isEmpty()) {
+        delete content.list;
+        content.list = nullptr;
         if (!content.empty) {
             content.empty = new ThemedLabel(QStringLiteral("No time tracked on this card yet."),
                                             PaneColor::secondaryText, &content);
@@ -249,11 +272,37 @@ void SessionsSection::fill(SessionsContent& content) {
     }
     delete content.empty;
     content.empty = nullptr;
+    if (!content.list) {
+        const QPointer<SessionsSection> self(this);
+        content.list = new SessionTimeList({[self](const QString& day) {
+                                                if (self)
+                                                    self->toggleDay(day);
+                                            },
+                                            [self](const TimeSession& session) {
+                                                if (self)
+                                                    self->requestEdit(session);
+                                            },
+                                            [self](const TimeSession& session, const QPoint& global) {
+                                                if (!self)
+                                                    return;
+                                                QMenu* menu = self->makeRowMenu(session, self);
+                                                menu->setAttribute(Qt::WA_DeleteOnClose);
+                                                menu->popup(global);
+                                            }},
+                                           &content);
+        content.column()->addWidget(content.list);
+    }
+    content.list->setOpenDays(m_openDays);
+    content.list->setRows(std::move(rows), SessionList::Labels(calendar));
+}
+
+void SessionsSection::showSummary() {
+    m_disclosure->setSummary(SessionsSectionRules::summary(m_detail ? m_detail->sessions() : QList<TimeSession>{},
+                                                           m_detail ? m_detail->trackedSeconds() : 0));
 }
 
 void SessionsSection::redraw() {
-    m_disclosure->setSummary(SessionsSectionRules::summary(m_detail ? m_detail->sessions() : QList<TimeSession>{},
-                                                           m_detail ? m_detail->trackedSeconds() : 0));
+    showSummary();
     if (SessionsContent* content = contentOf(m_disclosure))
         fill(*content);
 }
@@ -277,8 +326,8 @@ void SessionsSection::requestDeletion(const TimeSession& session) {
 void SessionsSection::toggleDay(const QString& dayID) {
     if (!m_openDays.remove(dayID))
         m_openDays.insert(dayID);
-    if (SessionsContent* content = contentOf(m_disclosure))
-        fill(*content);
+    if (SessionsContent* content = contentOf(m_disclosure); content && content->list)
+        content->list->setOpenDays(m_openDays);
 }
 
 QMenu* SessionsSection::makeRowMenu(const TimeSession& session, QWidget* parent) {
@@ -300,7 +349,7 @@ void SessionsSection::confirmDeletion() {
     if (!m_pendingDeletion)
         return;
     ConfirmationTexts texts;
-    texts.title = QStringLiteral("Delete this session?");
+    texts.title = SessionList::deletionTitle(*m_pendingDeletion, m_clock.now());
     texts.message = SessionsSectionRules::deletionMessage();
     texts.confirmButton = QStringLiteral("Delete");
     // Return cancels: a stray Return never deletes recorded time.
@@ -332,10 +381,32 @@ void SessionsSection::confirmDeletion() {
 namespace tolvan {
 
 void SessionsSection::showSheet(const ActiveSheet& sheet) {
-    // The same sheet shown again stays as it is.
+    // The same sheet asked for again stays as it is.
     if (m_activeSheet && m_activeSheet->id() == sheet.id() && m_sheet->sheet())
         return;
     m_activeSheet = sheet;
+}
+
+void SessionsSection::save(const ActiveSheet& sheet, QDialog* editor, QDateTime start, QDateTime end,
+                           std::optional<Mood> mood) {
+    // One Save per sheet: a second click or Return while the first save runs would record the session twice.
+    static const char* const saving = "tolvanSaving";
+    if (!editor || !m_detail || editor->property(saving).toBool())
+        return;
+    editor->setProperty(saving, true);
+    const QPointer<QDialog> shown(editor);
+    postTask(m_detail, [detail = m_detail, sheet, start, end, mood, shown]() -> QCoro::Task<> {
+        if (const std::optional<TimeSession>& session = sheet.session()) {
+            auto updating = detail->updateSession(SessionsSectionRules::editedCopy(*session, start, end, mood));
+            co_await std::move(updating);
+        } else {
+            auto adding = detail->addSession(start, end, mood);
+            co_await std::move(adding);
+        }
+        // The sheet closes whatever the model made of it; one cancelled meanwhile is gone already.
+        if (shown)
+            shown->done(QDialog::Accepted);
+    });
 }
 
 } // namespace tolvan

@@ -98,6 +98,7 @@ private:
     QWidget* makeContent(QWidget* parent);
     void showClock(SessionsContent& content);
     void fill(SessionsContent& content);
+    void showSummary();
     void redraw();
     void showSheet(const ActiveSheet& sheet);
     void save(const ActiveSheet& sheet, QDialog* editor, QDateTime start, QDateTime end, std::optional<Mood> mood);
