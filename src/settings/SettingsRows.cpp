@@ -79,4 +79,42 @@ QUrl downloadPage(const QUrl& feed) {
     return page;
 }
 
+QList<Section> sections(bool hasBoard, bool hasDesktopLabels, bool hasWorkspaceShortcuts) {
+    QList<Section> out{Section::appearance, Section::focus, Section::newCards,
+                       hasBoard ? Section::finder : Section::startingUp};
+    if (hasDesktopLabels)
+        out.append(Section::desktops);
+    if (hasWorkspaceShortcuts)
+        out.append(Section::workspaceShortcuts);
+    out.append(Section::updates);
+    return out;
+}
+
+TagSwitch tagSwitch(bool mirrorIsEnabled, bool isWorking) {
+    return {mirrorIsEnabled, !isWorking, isWorking};
+}
+
+QString tagSwitchNote() {
+    return QStringLiteral("Writes a tag like “Tolvan: Waiting” ") +
+           QStringLiteral("to each tracked folder. Turning it off removes the ") +
+           QStringLiteral("tags it added and leaves your own untouched.");
+}
+
+ExtensionStatus extensionStatus(bool isExtensionEnabled) {
+    if (isExtensionEnabled)
+        return {true, QStringLiteral("checkmark.circle.fill"), QStringLiteral("Finder extension is on"),
+                QStringLiteral("If badges still do not appear, run `killall Finder` in Terminal — Finder caches which "
+                               "extensions it has loaded."),
+                QStringLiteral("Manage…")};
+    return {false, QStringLiteral("exclamationmark.circle.fill"),
+            QStringLiteral("Finder extension is off — badges will not appear"),
+            QStringLiteral("Badging runs in a separate extension that macOS requires you to switch on by hand. Tolvan "
+                           "cannot do it for you."),
+            QStringLiteral("Turn On…")};
+}
+
+bool showsLegacyDesktopNames(qsizetype labels, qsizetype colors, qsizetype chosenColors) {
+    return labels > 0 || colors > 0 || chosenColors > 0;
+}
+
 } // namespace tolvan::SettingsRows

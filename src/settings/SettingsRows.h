@@ -54,6 +54,39 @@ QString staleDateText(const QDateTime& instant);
 // The download page: the root page of the update feed's scheme and host.
 QUrl downloadPage(const QUrl& feed);
 
+// The places of the window from top to bottom. Until start-up has built the board the row "Tolvan is still
+// starting up." stands where the Finder section goes; the desktop labels' and the shortcuts' sections are there
+// only once their models are.
+enum class Section { appearance, focus, newCards, startingUp, finder, desktops, workspaceShortcuts, updates };
+QList<Section> sections(bool hasBoard, bool hasDesktopLabels, bool hasWorkspaceShortcuts);
+
+// The Finder-tag switch: it shows the mirror's state and is disabled, with "Updating tags…" beside, while a switch
+// made here is being applied.
+struct TagSwitch {
+    bool checked = false;
+    bool enabled = true;
+    bool showsUpdating = false;
+    bool operator==(const TagSwitch&) const = default;
+};
+TagSwitch tagSwitch(bool mirrorIsEnabled, bool isWorking);
+// The note under the Finder-tag switch.
+QString tagSwitchNote();
+
+// The badge companion's row: its sign (a symbol, green when on and orange when off), line, note and button.
+struct ExtensionStatus {
+    bool isOn = false;
+    QString symbol;
+    QString text;
+    QString note;
+    QString button;
+    bool operator==(const ExtensionStatus&) const = default;
+};
+ExtensionStatus extensionStatus(bool isExtensionEnabled);
+
+// Whether "Review…" for the desktop names of earlier versions is offered: while any name, colour or chosen colour
+// of theirs is stored.
+bool showsLegacyDesktopNames(qsizetype labels, qsizetype colors, qsizetype chosenColors);
+
 } // namespace SettingsRows
 
 } // namespace tolvan

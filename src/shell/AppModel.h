@@ -92,6 +92,7 @@ public:
     void setWorkspaceShortcuts(WorkspaceShortcuts* shortcuts, std::function<void()> reinstall) {
         m_workspaceShortcuts = shortcuts;
         m_reinstallShortcuts = std::move(reinstall);
+        emit workspaceShortcutsChanged();
     }
     WorkspaceShortcuts* workspaceShortcuts() const { return m_workspaceShortcuts; }
     const std::function<void()>& reinstallShortcuts() const { return m_reinstallShortcuts; }
@@ -115,6 +116,7 @@ signals:
     void servicesChanged();
     // The graph is about to be released: whatever holds references into it lets go now.
     void graphReleasing();
+    void workspaceShortcutsChanged();
 
 private:
     QCoro::Task<> runStartup();

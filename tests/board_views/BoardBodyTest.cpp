@@ -2,11 +2,13 @@
 
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardKeyboard.h"
+#include "board_views/BoardWindowSizes.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/CardFaceDelegate.h"
 #include "board_views/ui/CardMenu.h"
 #include "folders/NewCardModel.h"
+#include "platform/SizeScale.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 
@@ -141,8 +143,8 @@ TEST_F(BoardBodyTest, theBodyStacksItsBarBannersAndContentInOrder) {
     EXPECT_EQ(stack(), (QStringList{u"boardBar"_qs, u"boardBarDivider"_qs, u"errorBanner"_qs, u"noticeBanner"_qs,
                                     u"updateBanner"_qs, u"filteredEmptyBanner"_qs, u"board"_qs}));
     EXPECT_EQ(view->content()->accessibleName(), u"Board"_qs);
-    EXPECT_GE(view->minimumWidth(), 940);
-    EXPECT_GE(view->minimumHeight(), 500);
+    // 940 by 500 points at the font size of the run.
+    EXPECT_EQ(view->minimumSize(), boardMinimumSize(sizeScale()));
 
     // The other modes: no filtered-empty strip, and not the board content.
     model->setMode(BoardMode::archived);

@@ -1,4 +1,5 @@
 #include "board_views/BoardViewRules.h"
+#include "board_views/BoardWindowSizes.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,48 @@ TEST(BoardViewRulesTest, columnsHintsAndTheArchiveControl) {
     const Swimlane lane{Project{u"p1"_qs, u"Alpha"_qs, u"#46B584"_qs}};
     EXPECT_EQ(laneTitle(lane), u"Alpha"_qs);
     EXPECT_EQ(laneFilter(lane), ProjectFilter::project(u"p1"_qs));
+}
+
+// The board's least size follows the font, up to what an ordinary 1280 by 800 screen holds with the window's frame.
+TEST(BoardViewRulesTest, theBoardsLeastSizeFollowsTheFontUpToWhatAScreenHolds) {
+    struct Case {
+        double scale;
+        QSize board;
+        int inspectorMinimum, inspectorIdeal, inspectorMaximum;
+    };
+    for (const Case& c : {Case{1, {940, 500}, 320, 380, 480}, Case{12.0 / 13, {868, 462}, 295, 351, 443},
+                          Case{1.2, {1128, 600}, 384, 456, 576}, Case{1.5, {1200, 640}, 480, 570, 720},
+                          Case{3, {1200, 640}, 960, 1140, 1440}}) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(boardMinimumSize(c.scale), c.board);
+        EXPECT_LE(boardMinimumSize(c.scale).width(), largestBoardMinimum.width());
+        EXPECT_EQ(inspectorMinimumWidth(c.scale), c.inspectorMinimum);
+        EXPECT_EQ(inspectorIdealWidth(c.scale), c.inspectorIdeal);
+        EXPECT_EQ(inspectorMaximumWidth(c.scale), c.inspectorMaximum);
+    }
+}
+
+// The open column and the board never ask more than the board alone: the column keeps its least width while the
+// board's controls leave room for it, and yields to them otherwise, down to nothing.
+TEST(BoardViewRulesTest, theInspectorYieldsToTheBoardsControls) {
+    struct Case {
+        int boardMinimum, handle, boardNeeds;
+        double scale;
+        InspectorSplit split;
+    };
+    for (const Case& c : {
+             Case{940, 4, 609, 1, {616, 320}},    // room to spare: the column's own 320 points
+             Case{940, 4, 616, 1, {616, 320}},    // just room
+             Case{940, 4, 700, 1, {700, 236}},    // the bar needs more: the column yields
+             Case{1200, 4, 803, 1.5, {803, 393}}, // a large font: 480 points would not leave the bar its room
+             Case{1200, 4, 600, 1.5, {716, 480}}, Case{940, 4, 1000, 1, {936, 0}}, // the bar cannot fit even alone
+             Case{3, 4, 0, 1, {0, 0}},                                             // no room at all
+         }) {
+        SCOPED_TRACE(c.boardNeeds);
+        const InspectorSplit split = inspectorSplit(c.boardMinimum, c.handle, c.boardNeeds, c.scale);
+        EXPECT_EQ(split, c.split) << split.board << " " << split.inspector;
+        EXPECT_LE(split.board + split.inspector + c.handle, std::max(c.boardMinimum, c.handle));
+    }
 }
 
 } // namespace

@@ -77,3 +77,51 @@ TEST(SettingsRowsTest, theStaleDateIsTheLocalesDayAndMonth) {
     icu::Locale::setDefault(before, status);
     EXPECT_EQ(staleDateText(noon), u"March 13"_qs); // made once: the later locale does not change it
 }
+
+TEST(SettingsRowsTest, thePlaceholderStandsForTheFinderSectionAndTheOtherSectionsComeInOrder) {
+    using S = Section;
+    EXPECT_EQ(sections(false, false, false),
+              (QList<S>{S::appearance, S::focus, S::newCards, S::startingUp, S::updates}));
+    EXPECT_EQ(sections(true, false, false), (QList<S>{S::appearance, S::focus, S::newCards, S::finder, S::updates}));
+    EXPECT_EQ(sections(true, true, true), (QList<S>{S::appearance, S::focus, S::newCards, S::finder, S::desktops,
+                                                    S::workspaceShortcuts, S::updates}));
+    // Shortcuts made before the graph (or kept while it goes) stand below the placeholder.
+    EXPECT_EQ(sections(false, false, true),
+              (QList<S>{S::appearance, S::focus, S::newCards, S::startingUp, S::workspaceShortcuts, S::updates}));
+}
+
+TEST(SettingsRowsTest, theTagSwitchShowsTheMirrorAndIsHeldWhileItsRunLasts) {
+    EXPECT_EQ(tagSwitch(false, false), (TagSwitch{false, true, false}));
+    EXPECT_EQ(tagSwitch(true, false), (TagSwitch{true, true, false}));
+    EXPECT_EQ(tagSwitch(true, true), (TagSwitch{true, false, true}));
+    EXPECT_EQ(tagSwitch(false, true), (TagSwitch{false, false, true}));
+    EXPECT_EQ(tagSwitchNote(), u"Writes a tag like “Tolvan: Waiting” to each tracked folder. Turning it off removes "
+                               u"the tags it added and leaves your own untouched."_qs);
+}
+
+TEST(SettingsRowsTest, theExtensionRowSaysWhetherTheCompanionRunsAndOffersItsButton) {
+    const ExtensionStatus on = extensionStatus(true);
+    EXPECT_TRUE(on.isOn);
+    EXPECT_EQ(on.symbol, u"checkmark.circle.fill"_qs);
+    EXPECT_EQ(on.text, u"Finder extension is on"_qs);
+    EXPECT_EQ(on.note, u"If badges still do not appear, run `killall Finder` in Terminal — Finder caches which "
+                       u"extensions it has loaded."_qs);
+    EXPECT_EQ(on.button, u"Manage…"_qs);
+    const ExtensionStatus off = extensionStatus(false);
+    EXPECT_FALSE(off.isOn);
+    EXPECT_EQ(off.symbol, u"exclamationmark.circle.fill"_qs);
+    EXPECT_EQ(off.text, u"Finder extension is off — badges will not appear"_qs);
+    EXPECT_EQ(off.note, u"Badging runs in a separate extension that macOS requires you to switch on by hand. Tolvan "
+                        u"cannot do it for you."_qs);
+    EXPECT_EQ(off.button, u"Turn On…"_qs);
+}
+
+TEST(SettingsRowsTest, desktopNamesOfEarlierVersionsAreOfferedForReviewWhileAnyIsStored) {
+    const struct {
+        qsizetype labels, colors, chosen;
+        bool shown;
+    } cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 2, 0, true}, {0, 0, 1, true}, {3, 3, 3, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(showsLegacyDesktopNames(c.labels, c.colors, c.chosen), c.shown)
+            << c.labels << " " << c.colors << " " << c.chosen;
+}

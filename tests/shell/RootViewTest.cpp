@@ -9,12 +9,16 @@
 #include "folders/ui/InstallLocationGateView.h"
 #include "platform/Defaults.h"
 #include "settings/AppearanceSetting.h"
+#include "settings/ui/DesktopLabelSection.h"
+#include "settings/ui/FinderSection.h"
 #include "settings/ui/SettingsView.h"
 #include "shell/AppModel.h"
 #include "shell/ShellTestSupport.h"
 #include "shell/ui/BoardWindow.h"
 #include "shell/ui/SceneWindows.h"
 #include "shell/ui/StartingUpPlaceholder.h"
+#include "support/RecordingPasteboard.h"
+#include "support/RecordingWorkspace.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +38,23 @@
 
 namespace tolvan {
 namespace {
+
+// The application font at `scale` times the standard text size of 13 pixels while it lives.
+class ApplicationFontScale {
+public:
+    explicit ApplicationFontScale(double scale)
+        : m_saved(QApplication::font()) {
+        QFont font = m_saved;
+        font.setPointSizeF(13 * scale * 72 / QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+        QApplication::setFont(font);
+    }
+    ~ApplicationFontScale() { QApplication::setFont(m_saved); }
+    ApplicationFontScale(const ApplicationFontScale&) = delete;
+    ApplicationFontScale& operator=(const ApplicationFontScale&) = delete;
+
+private:
+    QFont m_saved;
+};
 
 class RootViewTest : public test::ShellTest {
 protected:
@@ -147,6 +168,7 @@ TEST_F(RootViewTest, aFailedStartShowsTheErrorAndTryAgainRunsStartUpAgain) {
 }
 
 TEST_F(RootViewTest, theInspectorColumnFollowsTheSelectionAndClosingItClearsIt) {
+    const ApplicationFontScale standard(1); // the column's widths in points are pixels
     AppModel app;
     BoardWindow window(&app);
     window.show();
@@ -270,6 +292,35 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     }
 }
 
+// The settings window opened before start-up gains the Finder and Desktops sections in place once start-up has built
+// the graph, stays within the screen, and loses them again while the graph goes.
+TEST_F(RootViewTest, theSettingsWindowGainsTheSectionsOfTheGraphWithoutReopening) {
+    AppModel app;
+    AppearanceSetting appearance(Defaults(QDir(test::makeTempDirectory(u"look"_qs)).filePath(u"defaults.json"_qs)));
+    SceneWindows scenes(app, appearance, [](const QUrl&) {});
+    ASSERT_TRUE(app.windows().show(SceneWindows::settings()));
+    QWidget* settings = scenes.window(SceneWindows::settings());
+    ASSERT_TRUE(settings);
+    auto* view = settings->findChild<SettingsView*>();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->finder());
+    test::await(app.start());
+    ASSERT_TRUE(app.graph());
+    EXPECT_EQ(scenes.window(SceneWindows::settings()), settings);
+    ASSERT_TRUE(view->finder());
+    ASSERT_TRUE(view->desktops());
+    EXPECT_TRUE(view->finder()->isVisible());
+    EXPECT_FALSE(view->findChild<QLabel*>(u"settings.startingUp"_qs)->isVisible());
+    const QRect area = settings->screen()->availableGeometry();
+    ASSERT_TRUE(test::waitUntil([&] { return settings->height() == std::min(view->height(), area.height() - 48); }));
+    EXPECT_LE(settings->height(), area.height());
+    EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+    app.leave(std::chrono::seconds(5));
+    EXPECT_FALSE(view->finder());
+    EXPECT_FALSE(view->desktops());
+    EXPECT_TRUE(view->findChild<QLabel*>(u"settings.startingUp"_qs)->isVisible());
+}
+
 // The board window's frame is kept when it closes (and when the app quits): the next board window opens with it,
 // maximized when it was.
 TEST_F(RootViewTest, theBoardWindowsFrameIsKeptForTheNextLaunch) {
@@ -301,6 +352,7 @@ TEST_F(RootViewTest, theBoardWindowsFrameIsKeptForTheNextLaunch) {
 // made as small as the board's minimum of 940 by 500, before start-up, with the board, and with the inspector open;
 // the start-up pages' frame does not stay in force once the board shows.
 TEST_F(RootViewTest, theWindowShrinksToTheBoardsMinimumAndAnalyticsEndsTheTopBar) {
+    const ApplicationFontScale standard(1); // 940 by 500 points are as many pixels
     AppModel app;
     BoardWindow window(&app);
     window.show();
@@ -447,6 +499,71 @@ TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {
     EXPECT_NEAR(larger.search, 13 * scale, 0.01);
     EXPECT_NEAR(larger.filter, 12.5 * scale, 0.01);
     EXPECT_NEAR(larger.addCard, 13 * scale, 0.01);
+}
+
+// At any font size the window's least size is the board's: 940 by 500 points, bounded so that an ordinary 1280 by
+// 800 screen holds it with the window's frame, a panel and the menu bar; with the inspector open too. There the
+// column yields to the board's top bar, and every control of the bar (Add Card and Analytics among them) and the
+// inspector with its detail pane lie whole inside the window.
+TEST_F(RootViewTest, atAnyFontSizeTheSmallestWindowFitsTheScreenWithTheInspectorOpen) {
+    struct Case {
+        double scale;
+        QSize smallest;
+        int inspectorAtLeast;
+    };
+    for (const Case& c : {Case{1, {940, 500}, 320}, Case{1.5, {1200, 640}, 300}, Case{2, {1200, 640}, 200}}) {
+        SCOPED_TRACE(c.scale);
+        const ApplicationFontScale fontScale(c.scale);
+        test::RecordingWorkspace workspace;
+        test::RecordingPasteboard pasteboard;
+        AppModel app;
+        BoardWindow window(&app);
+        window.setDetailServices(&workspace, &pasteboard, nullptr, [] { return nullptr; });
+        window.show();
+        test::await(app.start());
+        const QString folder = QDir(QDir::homePath()).filePath(u"Client site redesign"_qs);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        BoardModel& board = app.graph()->board();
+        test::await(board.addFolders({QUrl::fromLocalFile(folder)}));
+        ASSERT_EQ(board.cards().size(), 1);
+        const auto smallest = [&] {
+            QApplication::processEvents();
+            window.resize(100, 100);
+            QApplication::processEvents();
+            return window.size();
+        };
+        auto* body = qobject_cast<BoardWindowBody*>(currentPage(window));
+        ASSERT_TRUE(body);
+        auto* bar = body->findChild<FilterBar*>();
+        ASSERT_TRUE(bar);
+        for (const bool inspector : {false, true}) {
+            SCOPED_TRACE(inspector ? "inspector open" : "inspector closed");
+            board.setSelectedCardID(inspector ? std::optional(board.cards().first().id) : std::nullopt);
+            EXPECT_EQ(smallest(), c.smallest);
+            EXPECT_EQ(window.minimumSizeHint(), c.smallest);
+            ASSERT_EQ(body->inspectorPresented(), inspector);
+            const QRect inside = window.rect();
+            // No control of the bar is squeezed below its least size, and each lies whole inside the window.
+            for (QWidget* control : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!control->isVisible() || control == bar->focusRing())
+                    continue;
+                SCOPED_TRACE(control->objectName().toStdString());
+                EXPECT_GE(control->width(), control->minimumSizeHint().width());
+                EXPECT_TRUE(inside.contains(QRect(control->mapTo(&window, QPoint(0, 0)), control->size())));
+            }
+            EXPECT_TRUE(bar->addCardButton()->isVisible());
+            if (!inspector)
+                continue;
+            QWidget* column = body->inspector();
+            EXPECT_TRUE(inside.contains(QRect(column->mapTo(&window, QPoint(0, 0)), column->size())));
+            EXPECT_GE(column->width(), c.inspectorAtLeast);
+            ASSERT_TRUE(body->detailPane());
+            EXPECT_TRUE(body->detailPane()->isVisible());
+            screenshot(window, u"smallest-with-inspector-at-"_qs + QString::number(c.scale) + u"x"_qs);
+        }
+        board.setSelectedCardID(std::nullopt);
+        EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
+    }
 }
 
 } // namespace

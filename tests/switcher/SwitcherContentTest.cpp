@@ -1,5 +1,6 @@
 #include "switcher/SwitcherContent.h"
 #include "support/TestEnvironment.h"
+#include "switcher/SwitcherState.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,37 @@ TEST_F(SwitcherContentTest, withNamesHiddenRowsCountAndMenusOfferNoNames) {
     // Beta's colour is no colour text: the fallback grey.
     EXPECT_EQ(row.colorHex, u"#8E8E93"_qs);
     EXPECT_EQ(row.colorName(), u"Gray"_qs);
+}
+
+TEST_F(SwitcherContentTest, withNamesHiddenASearchMatchesDesktopAndCardNumbersNeverTheHiddenNames) {
+    const QList<Card> cards{card(u"C1"_qs, u"Report 3"_qs), card(u"C2"_qs, u"Budget"_qs), card(u"C3"_qs, u"Taxes"_qs),
+                            card(u"C4"_qs, u"Secret 3"_qs)};
+    SwitcherState state;
+    state.setRows(rows({{u"S1"_qs, u"C4"_qs}}, cards, false));
+    state.setCards(SwitcherContent::shortlist(cards, {u"C4"_qs}, std::nullopt, false));
+    struct Case {
+        QString query;
+        QStringList spaces;
+        QStringList cards;
+    };
+    const Case cases[] = {
+        {u" 3"_qs, {u"S3"_qs}, {u"C3"_qs}}, // "Report 3" is listed second, as "Card 2"
+        {u"desktop 1"_qs, {u"S1"_qs}, {}},
+        {u"CARD"_qs, {}, {u"C2"_qs, u"C1"_qs, u"C3"_qs}},
+        {u"secret"_qs, {}, {}},
+        {u"report"_qs, {}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.query.toStdString());
+        state.setQuery(test.query);
+        QStringList spaces, shown;
+        for (const WorkspaceRow& row : state.visibleRows())
+            spaces.append(row.spaceUUID);
+        for (const ShortlistRow& row : state.visibleCards())
+            shown.append(row.cardID);
+        EXPECT_EQ(spaces, test.spaces);
+        EXPECT_EQ(shown, test.cards);
+    }
 }
 
 TEST_F(SwitcherContentTest, namesAreTrimmedAndALongOneIsShortenedInTheLabelOnly) {

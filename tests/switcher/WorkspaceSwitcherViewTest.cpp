@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -277,6 +278,195 @@ TEST_F(SwitcherView, theDesktopSquareDrawsTheDarkPartnerOfAPaletteColourOnly) {
         painter.end();
         EXPECT_EQ(image.pixelColor(11, 11).name(), test.drawn);
     }
+}
+
+// ---- What assistive technologies see of the list.
+
+struct SwitcherAccessibility : SwitcherView {
+    // The list's accessibility events, as "event:child", and the element each one names.
+    QStringList events;
+    QList<QAccessibleInterface*> named;
+    void record(WorkspaceSwitcherView& view) {
+        view.list()->setEventSink([this](QAccessibleEvent& event) {
+            const char* name = event.type() == QAccessible::Selection ? "selection"
+                               : event.type() == QAccessible::Focus   ? "focus"
+                                                                      : "other";
+            events.append(u"%1:%2"_qs.arg(QLatin1String(name)).arg(event.child()));
+            named.append(event.accessibleInterface());
+        });
+    }
+
+    static QAccessibleInterface* findList(QAccessibleInterface* element) {
+        if (element->role() == QAccessible::List)
+            return element;
+        for (int index = 0; index < element->childCount(); ++index)
+            if (QAccessibleInterface* child = element->child(index))
+                if (QAccessibleInterface* found = findList(child))
+                    return found;
+        return nullptr;
+    }
+    static QStringList names(QAccessibleInterface* list) {
+        QStringList out;
+        for (int index = 0; index < list->childCount(); ++index)
+            out.append(list->child(index)->text(QAccessible::Name));
+        return out;
+    }
+};
+
+const QString press = QAccessibleActionInterface::pressAction();
+const QString showMenu = QAccessibleActionInterface::showMenuAction();
+
+TEST_F(SwitcherAccessibility, everyEntryIsAnElementWithTheRowsTextsStateAndActions) {
+    fill(state);
+    QList<ShortlistRow> cards = state.cards();
+    cards[0].isTiming = true; // the card of the running Focus session
+    state.setCards(cards);
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view.searchField()->hasFocus());
+
+    QAccessibleInterface* list = findList(QAccessible::queryAccessibleInterface(&view));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list, QAccessible::queryAccessibleInterface(view.list()));
+    struct Expected {
+        QAccessible::Role role;
+        QString name;
+        bool selected;
+        QStringList actions;
+    };
+    const Expected expected[] = {
+        {QAccessible::ListItem, u"Blue desktop, Quarterly report, Current desktop"_qs, true, {press, showMenu}},
+        {QAccessible::ListItem, u"Tax return, No project"_qs, false, {press, showMenu}},
+        {QAccessible::ListItem, u"Unbound desktop, Desktop 3"_qs, false, {press, showMenu}},
+        {QAccessible::ListItem, u"Custom desktop, Website launch, Focus, 42:17"_qs, false, {press, showMenu}},
+        {QAccessible::StaticText, SwitcherViewRules::desktopHint, false, {}},
+        {QAccessible::Separator, QString(), false, {}},
+        {QAccessible::StaticText, SwitcherViewRules::cardHintWithDesktops, false, {}},
+        {QAccessible::ListItem, u"Invoices for March, Focus, 42:17"_qs, false, {press, showMenu}},
+        {QAccessible::ListItem, u"Reply to the landlord"_qs, false, {press, u"Start Focus"_qs, showMenu}},
+        {QAccessible::ListItem, u"Slides for Monday"_qs, false, {press, u"Start Focus"_qs, showMenu}},
+    };
+    ASSERT_EQ(list->childCount(), int(std::size(expected)));
+    for (int index = 0; index < list->childCount(); ++index) {
+        SCOPED_TRACE(index);
+        QAccessibleInterface* entry = list->child(index);
+        ASSERT_TRUE(entry && entry->isValid());
+        EXPECT_EQ(entry->role(), expected[index].role);
+        EXPECT_EQ(entry->text(QAccessible::Name), expected[index].name);
+        EXPECT_EQ(entry->state().selected, expected[index].selected);
+        EXPECT_EQ(entry->state().focused, expected[index].selected); // the search field holds the keyboard
+        EXPECT_EQ(entry->state().selectable, expected[index].role == QAccessible::ListItem);
+        ASSERT_TRUE(entry->actionInterface());
+        EXPECT_EQ(entry->actionInterface()->actionNames(), expected[index].actions);
+        EXPECT_EQ(entry->parent(), list);
+        EXPECT_EQ(list->indexOfChild(entry), index);
+        EXPECT_EQ(list->child(index), entry); // one element per entry, kept
+        const QRect local = view.list()->visualRect(view.listModel()->index(index));
+        EXPECT_EQ(entry->rect(), QRect(view.list()->viewport()->mapToGlobal(local.topLeft()), local.size()));
+        if (!entry->state().offscreen) {
+            EXPECT_EQ(list->childAt(entry->rect().center().x(), entry->rect().center().y()), entry);
+        }
+    }
+    EXPECT_EQ(list->focusChild(), list->child(0));
+
+    // Each action runs what the row's click or menu runs; the timed card offers no "Start Focus".
+    list->child(2)->actionInterface()->doAction(press);
+    list->child(8)->actionInterface()->doAction(press);
+    list->child(8)->actionInterface()->doAction(u"Start Focus"_qs);
+    list->child(7)->actionInterface()->doAction(u"Start Focus"_qs);
+    list->child(4)->actionInterface()->doAction(press);
+    EXPECT_EQ(recorder.calls, (QStringList{u"choose(S3)"_qs, u"chooseCard(C2)"_qs, u"startCard(C2)"_qs}));
+
+    // "Show Menu" opens the row's context menu at the row.
+    list->child(2)->actionInterface()->doAction(showMenu);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), u"Assign Card\u2026"_qs);
+    menu->close();
+    QApplication::processEvents();
+}
+
+TEST_F(SwitcherAccessibility, aMovedSelectionIsToldAndARebuildKeepsTheElementsOfListedEntries) {
+    fill(state);
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    QApplication::processEvents();
+    record(view);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.list());
+    const QAccessible::Id first = QAccessible::uniqueId(list->child(0));
+    const QAccessible::Id slides = QAccessible::uniqueId(list->child(9));
+
+    QTest::keyClick(view.searchField(), Qt::Key_Down);
+    EXPECT_EQ(events, (QStringList{u"selection:1"_qs, u"focus:1"_qs}));
+    EXPECT_EQ(named, (QList<QAccessibleInterface*>{list->child(1), list->child(1)}));
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().selected);
+    EXPECT_EQ(list->focusChild(), list->child(1));
+
+    // A search leaves only the card: the elements of the hidden rows go, the card's stays the same element.
+    events.clear();
+    QTest::keyClicks(view.searchField(), u"slides"_qs);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr);
+    EXPECT_EQ(QAccessible::uniqueId(list->child(1)), slides);
+    EXPECT_TRUE(list->child(1)->state().selected);
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.last(), u"focus:1"_qs);
+    EXPECT_TRUE(events.contains(u"other:-1"_qs)); // the list was rebuilt
+
+    // While the keyboard is in the rename field, the selection is no focus; the renamed row is no choosable
+    // element and holds the field.
+    view.searchField()->clear();
+    state.setQuery(QString());
+    state.setSelectedSpaceUUID(u"S1"_qs);
+    state.setRenameDraft(CardRenameDraft{u"S2"_qs, u"K2"_qs, u"Tax return"_qs, u"Tax return"_qs});
+    QApplication::processEvents();
+    ASSERT_TRUE(view.renameField()->hasFocus());
+    events.clear();
+    state.setSelectedSpaceUUID(u"S3"_qs);
+    EXPECT_EQ(events, QStringList{u"selection:2"_qs});
+    EXPECT_FALSE(list->child(2)->state().focused);
+    EXPECT_EQ(list->focusChild(), nullptr);
+    QAccessibleInterface* renamed = list->child(1);
+    EXPECT_EQ(renamed->text(QAccessible::Name), u"No project"_qs);
+    EXPECT_EQ(renamed->actionInterface()->actionNames(), QStringList{showMenu});
+    ASSERT_EQ(renamed->childCount(), 1);
+    EXPECT_EQ(renamed->child(0)->object(), view.renameField());
+    EXPECT_EQ(renamed->child(0)->text(QAccessible::Name), u"Card name"_qs);
+    renamed->actionInterface()->doAction(press);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+}
+
+TEST_F(SwitcherAccessibility, aSearchWithoutMatchSaysSoAndWithNamesHiddenWhatItMatches) {
+    fill(state);
+    WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+    view.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.list());
+    state.setQuery(u"zebra"_qs);
+    EXPECT_EQ(names(list), QStringList{SwitcherViewRules::noMatchLine});
+    EXPECT_EQ(list->child(0)->role(), QAccessible::StaticText);
+    SwitcherFooter footer = state.footer();
+    footer.showsNames = false;
+    state.setFooter(footer);
+    EXPECT_EQ(names(list), QStringList{SwitcherViewRules::noMatchLine + u", "_qs + SwitcherViewRules::namesHiddenLine});
+    state.setQuery(QString());
+    state.setRows({});
+    state.setCards({});
+    EXPECT_EQ(list->childCount(), 0); // no desktops, no cards, no search: neither hint nor no-match block
+}
+
+TEST_F(SwitcherAccessibility, theRowsElementsGoWithTheList) {
+    fill(state);
+    auto view = std::make_unique<WorkspaceSwitcherView>(state, recorder.actions(), &announcer);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view->list());
+    const QAccessible::Id desktop = QAccessible::uniqueId(list->child(0));
+    const QAccessible::Id card = QAccessible::uniqueId(list->child(9));
+    view.reset();
+    EXPECT_EQ(QAccessible::accessibleInterface(desktop), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(card), nullptr);
+    state.setQuery(u"tax"_qs); // the state outlives the panel's view
 }
 
 void save(QWidget* widget, const QString& name, Appearance appearance) {

@@ -55,6 +55,26 @@ private:
     CardStatus m_status;
 };
 
+// The status title, which gives way in a narrow column: cut short with an ellipsis rather than holding the column
+// (and the window) wider. Its text stays whole for tests and accessibility.
+class ColumnTitle : public ThemedLabel {
+public:
+    using ThemedLabel::ThemedLabel;
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
 } // namespace
 
 CardListView::CardListView(QWidget* parent)
@@ -466,7 +486,7 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     m_lamp = new StatusLamp(status, header);
     header->lamp = m_lamp;
     headerLayout->addWidget(m_lamp, 0, Qt::AlignVCenter);
-    auto* titleLabel = new ThemedLabel(title(status), ThemeColor::text, header);
+    auto* titleLabel = new ColumnTitle(title(status), ThemeColor::text, header);
     titleLabel->setObjectName(QStringLiteral("columnTitle"));
     QFont titleFont = titleLabel->font();
     titleFont = scaledFont(titleFont, 12.5);

@@ -5,6 +5,7 @@
 #include "board_views/BannerRules.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardKeyboard.h"
+#include "board_views/BoardWindowSizes.h"
 #include "board_views/DialogTexts.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ArchivedView.h"
@@ -17,6 +18,7 @@
 #include "board_views/ui/ConfirmationDialog.h"
 #include "board_views/ui/SheetPresenter.h"
 #include "folders/NewCardModel.h"
+#include "platform/SizeScale.h"
 #include "timing/TimerModel.h"
 
 #include <QApplication>
@@ -140,7 +142,7 @@ BoardView::BoardView(BoardModel* board, BoardViewParts parts, QWidget* parent)
     , m_projectsAndTagsSheet(new SheetPresenter(this))
     , m_otherSheet(new SheetPresenter(this)) {
     setObjectName(QStringLiteral("boardView"));
-    setMinimumSize(940, 500);
+    setMinimumSize(boardMinimumSize(sizeScale()));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_banners->setContentsMargins(0, 0, 0, 0);
@@ -205,6 +207,18 @@ BoardView::BoardView(BoardModel* board, BoardViewParts parts, QWidget* parent)
         presentNewCardSheet();
         presentProjectsAndTagsSheet();
     }
+}
+
+int BoardView::controlsWidth() const {
+    // The content is left out: its columns share whatever width is left, down to none.
+    int width = 0;
+    for (int i = 0; i < m_layout->count(); ++i) {
+        QLayoutItem* item = m_layout->itemAt(i);
+        if (item->widget() != m_content)
+            width = std::max(width, item->minimumSize().width());
+    }
+    const QMargins margins = m_layout->contentsMargins();
+    return width + margins.left() + margins.right();
 }
 
 QDialog* BoardView::newCardSheet() const {

@@ -26,9 +26,10 @@ class SheetPresenter;
 
 // The board window's main area, top to bottom: the top part, the bar (the filter bar, with a divider under it), the
 // banners (error, notice, update, filtered-empty) and the content of the board's mode, on the board's background, never
-// laid out smaller than 940 by 500. The board mode shows the flat board (one row of columns, padded by 10) or,
-// grouped by project, the swimlanes, inside a frame that takes keyboard focus: the arrow keys move the selection
-// within the selected card's lane, and taking focus selects the first card when no shown card is selected.
+// laid out smaller than 940 by 500 points at the user's font size (boardMinimumSize: bounded so that the window
+// still fits an ordinary screen at a large font). The board mode shows the flat board (one row of columns, padded by
+// 10) or, grouped by project, the swimlanes, inside a frame that takes keyboard focus: the arrow keys move the
+// selection within the selected card's lane, and taking focus selects the first card when no shown card is selected.
 //
 // Every action turns into one board operation: drops on a column go to the board with the column's status, slot
 // and lane; the Complete column's archive control asks for confirmation through the board; the notice's Undo
@@ -46,6 +47,9 @@ public:
     ~BoardView() override;
 
     QWidget* content() const { return m_content; }
+    // The least width at which every control of the board keeps its own least size (the bar's and the banners');
+    // the content (the columns) shares whatever is left. The view's minimum width may be set below it.
+    int controlsWidth() const;
     // The bar over the banners, or null when there is none.
     QWidget* bar() const { return m_bar; }
     // Whether the board content (the columns or swimlanes) holds keyboard focus.

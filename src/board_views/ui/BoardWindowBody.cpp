@@ -2,8 +2,11 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
+#include "board_views/BoardWindowSizes.h"
 #include "board_views/ui/BoardView.h"
+#include "platform/SizeScale.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -33,7 +36,8 @@ BoardWindowBody::BoardWindowBody(BoardModel* board, BoardWindowSlots windowSlots
     , m_empty(new QWidget(m_inspector))
     , m_detail(new QWidget(m_inspector))
     , m_slots(std::move(windowSlots))
-    , m_boardMinimumWidth(m_boardView->minimumWidth()) {
+    , m_boardMinimumWidth(m_boardView->minimumWidth())
+    , m_inspectorIdealWidth(inspectorIdealWidth(sizeScale())) {
     if (!m_slots.detailPane)
         m_slots.detailPane = &BoardWindowSlots::placeholderDetailPane;
     setObjectName(QStringLiteral("boardWindowBody"));
@@ -42,8 +46,8 @@ BoardWindowBody::BoardWindowBody(BoardModel* board, BoardWindowSlots windowSlots
     layout->addWidget(m_splitter);
 
     m_inspector->setObjectName(QStringLiteral("inspector"));
-    m_inspector->setMinimumWidth(inspectorMinimumWidth);
-    m_inspector->setMaximumWidth(inspectorMaximumWidth);
+    m_inspector->setMinimumWidth(inspectorMinimumWidth(sizeScale()));
+    m_inspector->setMaximumWidth(inspectorMaximumWidth(sizeScale()));
     m_inspectorStack->addWidget(m_empty);
     m_inspectorStack->addWidget(m_detail);
     m_detail->setObjectName(QStringLiteral("inspectorDetail"));
@@ -67,6 +71,8 @@ BoardWindowBody::BoardWindowBody(BoardModel* board, BoardWindowSlots windowSlots
             connect(board, signal, this, &BoardWindowBody::showSelectedCard);
     }
     m_inspector->setVisible(false);
+    // What the board's controls need changes with its bar (counts, chips, banners): the column yields anew.
+    m_boardView->installEventFilter(this);
     followSelection();
     showSelectedCard();
 }
@@ -87,17 +93,17 @@ void BoardWindowBody::followSelection() {
         return;
     m_placing = true;
     m_inspector->setVisible(presented);
-    // The open column never raises the window's minimum above the board's own: in a window that narrow the board
-    // gives the column its room.
-    m_boardView->setMinimumWidth(
-        presented ? std::max(0, m_boardMinimumWidth - m_splitter->handleWidth() - inspectorMinimumWidth)
-                  : m_boardMinimumWidth);
+    if (presented) {
+        shareMinimumWidth();
+    } else {
+        m_boardView->setMinimumWidth(m_boardMinimumWidth);
+    }
     m_placing = false;
     if (!presented)
         return;
     // The column opens at its ideal width beside a board of at least its minimum width; a window too narrow for
     // both grows, unless it fills the screen, and never past the screen's free area.
-    const int needed = m_boardMinimumWidth + m_splitter->handleWidth() + inspectorIdealWidth;
+    const int needed = m_boardMinimumWidth + m_splitter->handleWidth() + m_inspectorIdealWidth;
     QWidget* top = window();
     if (top != this && top->isVisible() && m_splitter->width() < needed &&
         !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
@@ -130,10 +136,27 @@ QRect BoardWindowBody::widenedWindowFrame(const QRect& frame, int width, const Q
     return widened;
 }
 
+void BoardWindowBody::shareMinimumWidth() {
+    const InspectorSplit split =
+        inspectorSplit(m_boardMinimumWidth, m_splitter->handleWidth(), m_boardView->controlsWidth(), sizeScale());
+    if (m_boardView->minimumWidth() != split.board)
+        m_boardView->setMinimumWidth(split.board);
+    if (m_inspector->minimumWidth() != split.inspector)
+        m_inspector->setMinimumWidth(split.inspector);
+}
+
+bool BoardWindowBody::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_boardView && event->type() == QEvent::LayoutRequest && m_inspector->isVisibleTo(m_splitter))
+        shareMinimumWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
 void BoardWindowBody::placeInspector() {
     m_placing = true;
     const int total = m_splitter->width() - m_splitter->handleWidth();
-    m_splitter->setSizes({qMax(0, total - inspectorIdealWidth), inspectorIdealWidth});
+    // The board keeps at least its least width; the column takes its ideal width where that leaves room.
+    const int inspector = std::max(0, std::min(m_inspectorIdealWidth, total - m_boardView->minimumWidth()));
+    m_splitter->setSizes({std::max(0, total - inspector), inspector});
     m_placing = false;
 }
 

@@ -15,10 +15,12 @@ class BoardModel;
 class BoardView;
 
 // The board window's content once the app is ready: the board beside the inspector column, a splitter pane 320 to
-// 480 points wide (380 at first) that holds the selected card's detail. The column is shown while the board has a
-// selected card id; closing it (dragging it shut) clears the selection, and selecting a card opens it again. With
-// an id that names no card the column is open and empty. The slots fill the column's detail pane and the top of the
-// main column.
+// 480 points wide (380 at first, all at the user's font size) that holds the selected card's detail. The open
+// column never raises the window's minimum above the board's own: in a window that narrow the board gives the
+// column its room, down to what the board's controls need, and the column yields the rest. The column is shown while
+// the board has a selected card id; closing it (dragging it shut) clears the selection, and selecting a card opens it
+// again. With an id that names no card the column is open and empty. The slots fill the column's detail pane and the
+// top of the main column.
 class BoardWindowBody : public QWidget {
     Q_OBJECT
 public:
@@ -41,12 +43,13 @@ public:
     // moved left where it would pass that area's right edge.
     static QRect widenedWindowFrame(const QRect& frame, int width, const QRect& available);
 
-    static constexpr int inspectorMinimumWidth = 320;
-    static constexpr int inspectorIdealWidth = 380;
-    static constexpr int inspectorMaximumWidth = 480;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void followSelection();
+    // Shares the board's least width between the board and the open column (the column's least width or less).
+    void shareMinimumWidth();
     void showSelectedCard();
     void splitterMoved();
     void placeInspector();
@@ -61,6 +64,7 @@ private:
     QPointer<QWidget> m_detailPane;
     BoardWindowSlots m_slots;
     int m_boardMinimumWidth;
+    int m_inspectorIdealWidth;
     bool m_placing = false;
 };
 

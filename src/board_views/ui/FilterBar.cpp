@@ -59,7 +59,7 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override { return QSize(scaledPixels(190), QLineEdit::sizeHint().height()); }
-    QSize minimumSizeHint() const override { return QSize(scaledPixels(90), QLineEdit::minimumSizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(scaledPixels(70), QLineEdit::minimumSizeHint().height()); }
 };
 
 // A preset toggle: its title (12.5 points) and its count (10.5 points semibold, monospaced digits), pressed-looking
@@ -209,6 +209,7 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
 
     // The mode picker: one segment per mode, kept at its ideal size.
     auto* picker = new QWidget(this);
+    m_picker = picker;
     auto* segments = new QHBoxLayout(picker);
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
@@ -380,8 +381,8 @@ void FilterBar::refresh() {
     }
     m_newFolder->setEnabled(m_state.newFolderEnabled);
     m_chips->setVisible(m_state.showsChipRow);
-    if (m_presetRow->isVisibleTo(this) != m_fittedWithPresets)
-        fitToWidth();
+    // The counts, the presets and the chips change the room the controls take.
+    fitToWidth();
 }
 
 void FilterBar::addExistingFolders() {
@@ -416,7 +417,7 @@ QToolButton* FilterBar::addTrailingAction(QAction* action) {
 }
 
 QSize FilterBar::minimumSizeHint() const {
-    return {0, QWidget::minimumSizeHint().height()};
+    return {m_compactWidth, QWidget::minimumSizeHint().height()};
 }
 
 void FilterBar::orderTabs() {
@@ -444,7 +445,11 @@ void FilterBar::setCompact(bool compact) {
     }
     for (QToolButton* button : std::as_const(m_trailing))
         button->setToolButtonStyle(style);
+    // The picker's size is asked again now, not once its own layout has caught up on a later turn.
+    if (m_picker)
+        m_picker->updateGeometry();
     m_row->setSpacing(compact ? 6 : 10);
+    m_row->setContentsMargins(compact ? 10 : 14, 10, compact ? 10 : 14, 10);
     m_row->invalidate();
 }
 
@@ -452,13 +457,19 @@ void FilterBar::fitToWidth() {
     if (m_fitting || !m_row)
         return;
     m_fitting = true;
+    // The least width of the bar: every control at its least width, with the symbols alone.
+    setCompact(true);
+    const int compactWidth = m_row->minimumSize().width();
     // With the titles, is there room for every control at its least width?
     setCompact(false);
-    m_fittedWithPresets = m_presetRow->isVisibleTo(this);
     const bool fits = m_row->minimumSize().width() <= width();
     if (!fits)
         setCompact(true);
     m_fitting = false;
+    if (compactWidth != m_compactWidth) {
+        m_compactWidth = compactWidth;
+        updateGeometry();
+    }
 }
 
 void FilterBar::resizeEvent(QResizeEvent* event) {

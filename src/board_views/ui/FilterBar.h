@@ -51,8 +51,9 @@ public:
     // title and triggering it (the window's "Analytics"). The button takes the action's object name.
     QToolButton* addTrailingAction(QAction* action);
 
-    // The bar never holds the window wider than the board's own minimum: where even its compact form does not fit
-    // (a large font in a narrow window), its controls are squeezed instead.
+    // The least width that shows every control whole: the compact form's. The board's own minimum is what holds
+    // the window (the inspector column yields to the bar); only where even that cannot hold the compact form (a
+    // very large font) are the controls squeezed.
     QSize minimumSizeHint() const override;
 
 protected:
@@ -78,6 +79,7 @@ private:
     FolderChooser* m_chooser;
     FilterBarState m_state;
     QButtonGroup* m_modes;
+    QWidget* m_picker = nullptr;
     QWidget* m_searchFrame;
     QLineEdit* m_search;
     QToolButton* m_searchIcon;
@@ -96,7 +98,7 @@ private:
     QWidget* m_focusRing = nullptr;
     QMetaObject::Connection m_focusFollowing;
     bool m_compact = false;
-    bool m_fittedWithPresets = false;
+    int m_compactWidth = 0;
 };
 
 } // namespace tolvan

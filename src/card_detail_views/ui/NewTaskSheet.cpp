@@ -2,6 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "card_detail/CardDetailModel.h"
+#include "card_detail_views/ui/SheetTextStyles.h"
 #include "folders/NewTaskFolder.h"
 #include "platform/SizeScale.h"
 
@@ -18,34 +19,11 @@
 namespace tolvan {
 namespace {
 
-// The sheet's text styles: the headline and the caption of the system's styles, in points on the size scale.
-QFont headlineFont(const QFont& base) {
-    QFont font = scaledFont(base, 13);
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QFont captionFont(const QFont& base) {
-    return scaledFont(base, 10);
-}
-
-QColor secondaryLabel(const QPalette& palette) {
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.5f);
-    return colour;
-}
-
-QColor quaternaryLabel(const QPalette& palette) {
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.1f);
-    return colour;
-}
-
 QLabel* makeCaption(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(captionFont(label->font()));
+    label->setFont(SheetText::caption());
     return label;
 }
 
@@ -57,7 +35,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(quaternaryLabel(palette()), 1));
+        painter.setPen(QPen(SheetText::quaternaryLabel(palette()), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
@@ -86,7 +64,7 @@ NewTaskSheet::NewTaskSheet(CardDetailModel& detail, QString cardID, QWidget* par
     column->setSpacing(scaledPixels(12));
 
     auto* title = new QLabel(QStringLiteral("Add Task"), this);
-    title->setFont(headlineFont(title->font()));
+    title->setFont(SheetText::headline());
     column->addWidget(title);
 
     auto* nameBlock = new QVBoxLayout;
@@ -214,7 +192,7 @@ void NewTaskSheet::changeEvent(QEvent* event) {
 }
 
 void NewTaskSheet::showColours() {
-    const QColor secondary = secondaryLabel(palette());
+    const QColor secondary = SheetText::secondaryLabel(palette());
     for (QLabel* label : {m_caption, m_briefingLabel}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, secondary);
@@ -224,9 +202,7 @@ void NewTaskSheet::showColours() {
     red.setColor(QPalette::WindowText, QColor(0xE5, 0x48, 0x4D));
     m_problem->setPalette(red);
     QPalette editor = m_text->palette();
-    QColor tertiary = palette().color(QPalette::WindowText);
-    tertiary.setAlphaF(0.3f);
-    editor.setColor(QPalette::PlaceholderText, tertiary);
+    editor.setColor(QPalette::PlaceholderText, SheetText::tertiaryLabel(palette()));
     m_text->setPalette(editor);
 }
 

@@ -9,6 +9,10 @@
 #include "platform/symbols/SymbolImage.h"
 #include "settings/AppearanceSetting.h"
 #include "settings/SettingsRows.h"
+#include "settings/ui/DesktopLabelSection.h"
+#include "settings/ui/FinderSection.h"
+#include "settings/ui/SettingsParts.h"
+#include "switcher/ui/WorkspaceShortcutsSection.h"
 #include "timing/FocusSettings.h"
 
 #include <QButtonGroup>
@@ -21,61 +25,7 @@
 
 namespace tolvan {
 
-namespace {
-
-constexpr DynamicColor secondary = ThemeColor::secondaryText;
-constexpr DynamicColor warning{u"#E5C07B", u"#7A5B12"};
-
-QLabel* sectionTitle(const QString& title, QWidget* parent) {
-    auto* label = new QLabel(title, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setContentsMargins(0, scaledPixels(12), 0, scaledPixels(4));
-    return label;
-}
-
-// A note: callout font in the secondary colour, wrapping.
-QLabel* note(const QString& text, QWidget* parent) {
-    auto* label = new ThemedLabel(text, secondary, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(scaledFont(label->font(), 12));
-    label->setWordWrap(true);
-    return label;
-}
-
-// The new-card failure's sign in the warning colour, drawn again when the look changes.
-class WarningSign final : public QLabel {
-public:
-    explicit WarningSign(QWidget* parent)
-        : QLabel(parent) {
-        const int side = scaledPixels(14);
-        setFixedSize(side, side);
-        draw();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            draw();
-    }
-
-private:
-    void draw() {
-        setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), width(), warning.resolve(palette()),
-                               devicePixelRatioF()));
-    }
-};
-
-QVBoxLayout* column(QWidget* widget) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(scaledPixels(6));
-    return layout;
-}
-
-} // namespace
+using namespace SettingsParts;
 
 AppearanceSection::AppearanceSection(AppearanceSetting& setting, QWidget* parent)
     : QWidget(parent)
@@ -91,9 +41,11 @@ AppearanceSection::AppearanceSection(AppearanceSetting& setting, QWidget* parent
     const QStringList names{QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")};
     const QList<AppearancePreference> values = allAppearancePreferences();
     for (int i = 0; i < values.size(); ++i) {
-        auto* button = new QPushButton(names[i], this);
+        const auto position = i == 0                   ? SegmentButton::Position::first
+                              : i == values.size() - 1 ? SegmentButton::Position::last
+                                                       : SegmentButton::Position::middle;
+        auto* button = new SegmentButton(names[i], position, this);
         button->setObjectName(QStringLiteral("settings.theme.") + rawValue(values[i]));
-        button->setCheckable(true);
         group->addButton(button, i);
         row->addWidget(button);
     }
@@ -201,7 +153,7 @@ NewCardsSection::NewCardsSection(NewCardLocationSettings& location, QWidget* par
     m_problemRow->setObjectName(QStringLiteral("settings.newCards.problem"));
     auto* problem = new QHBoxLayout(m_problemRow);
     problem->setContentsMargins(0, 0, 0, 0);
-    auto* sign = new WarningSign(m_problemRow);
+    auto* sign = new SymbolSign(QStringLiteral("exclamationmark.triangle.fill"), warning, 14, m_problemRow);
     problem->addWidget(sign, 0, Qt::AlignTop);
     m_problemText = new QLabel(m_problemRow);
     m_problemText->setObjectName(QStringLiteral("settings.newCards.problemText"));
@@ -328,26 +280,27 @@ QCoro::Task<> UpdateSection::refresh() {
 
 SettingsView::SettingsView(Models models, QWidget* parent)
     : QWidget(parent)
-    , m_hasBoard(std::move(models.hasBoard)) {
+    , m_started(std::move(models.started))
+    , m_makeFinderIntegration(std::move(models.makeFinderIntegration))
+    , m_reinstallShortcuts(std::move(models.reinstallShortcuts))
+    , m_openWindow(std::move(models.openWindow))
+    , m_migration(models.desktopIdentityMigration) {
     setObjectName(QStringLiteral("settings.view"));
     setFixedWidth(scaledPixels(480));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(scaledPixels(20), scaledPixels(8), scaledPixels(20), scaledPixels(16));
     layout->setSpacing(scaledPixels(4));
-    layout->addWidget(new AppearanceSection(models.appearance, this));
-    layout->addWidget(new FocusSection(models.focus, this));
+    m_appearance = new AppearanceSection(models.appearance, this);
+    m_focus = new FocusSection(models.focus, this);
     m_newCards = new NewCardsSection(models.newCardLocation, this);
-    layout->addWidget(m_newCards);
     m_startingUp = new ThemedLabel(QStringLiteral("Tolvan is still starting up."), secondary, this);
     m_startingUp->setObjectName(QStringLiteral("settings.startingUp"));
     m_startingUp->setContentsMargins(0, scaledPixels(12), 0, 0);
-    layout->addWidget(m_startingUp);
     m_updates = new UpdateSection(std::move(models.checker), std::move(models.open), this);
-    layout->addWidget(m_updates);
-    layout->addStretch(1);
     if (models.startupChanges)
         connect(models.startupChanges, &ChangeSignal::changed, this, &SettingsView::showStartup);
     showStartup();
+    arrange();
     fitHeight();
 }
 
@@ -369,14 +322,100 @@ bool SettingsView::event(QEvent* event) {
 
 void SettingsView::fitHeight() {
     QLayout* content = layout();
-    const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(width())
-                                                    : content->totalSizeHint().height();
+    const int height =
+        content->hasHeightForWidth() ? content->totalHeightForWidth(width()) : content->totalSizeHint().height();
     if (height != this->height() || minimumHeight() != height)
         setFixedHeight(height);
 }
 
+namespace {
+
+// A section that goes: out of sight at once, deleted on a later turn (one of its buttons may be the sender).
+template <typename Section> void retire(Section*& section) {
+    if (!section)
+        return;
+    section->hide();
+    section->deleteLater();
+    section = nullptr;
+}
+
+} // namespace
+
 void SettingsView::showStartup() {
-    m_startingUp->setVisible(!m_hasBoard || !m_hasBoard());
+    const Started now = m_started ? m_started() : Started{};
+    if (now == m_shown)
+        return;
+    if (now.board != m_shown.board || now.tagMirror != m_shown.tagMirror) {
+        retire(m_finder);
+        if (now.board && now.tagMirror && m_makeFinderIntegration)
+            m_finder = new FinderSection(*now.board, *now.tagMirror, m_makeFinderIntegration(), this);
+    }
+    if (now.desktopLabels != m_shown.desktopLabels) {
+        retire(m_desktops);
+        if (now.desktopLabels)
+            m_desktops = new DesktopLabelSection(*now.desktopLabels, m_migration, m_openWindow, this);
+    }
+    if (now.workspaceShortcuts != m_shown.workspaceShortcuts) {
+        retire(m_shortcuts);
+        if (now.workspaceShortcuts) {
+            m_shortcuts = new WorkspaceShortcutsSection(*now.workspaceShortcuts, [self = QPointer<SettingsView>(this)] {
+                if (self)
+                    self->reinstallShortcuts();
+            });
+            m_shortcuts->setParent(this);
+            // Set off from the section above as the other sections are.
+            m_shortcuts->setContentsMargins(0, scaledPixels(12), 0, 0);
+        }
+    }
+    m_shown = now;
+    if (layout())
+        arrange();
+}
+
+void SettingsView::arrange() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    while (QLayoutItem* item = column->takeAt(0))
+        delete item;
+    using Section = SettingsRows::Section;
+    m_startingUp->hide();
+    for (const Section section :
+         SettingsRows::sections(m_finder != nullptr, m_desktops != nullptr, m_shortcuts != nullptr)) {
+        QWidget* widget = nullptr;
+        switch (section) {
+        case Section::appearance:
+            widget = m_appearance;
+            break;
+        case Section::focus:
+            widget = m_focus;
+            break;
+        case Section::newCards:
+            widget = m_newCards;
+            break;
+        case Section::startingUp:
+            widget = m_startingUp;
+            break;
+        case Section::finder:
+            widget = m_finder;
+            break;
+        case Section::desktops:
+            widget = m_desktops;
+            break;
+        case Section::workspaceShortcuts:
+            widget = m_shortcuts;
+            break;
+        case Section::updates:
+            widget = m_updates;
+            break;
+        }
+        column->addWidget(widget);
+        widget->show();
+    }
+    column->addStretch(1);
+}
+
+void SettingsView::reinstallShortcuts() {
+    if (m_started && m_started().workspaceShortcuts && m_reinstallShortcuts)
+        m_reinstallShortcuts();
 }
 
 } // namespace tolvan

@@ -21,9 +21,18 @@ class QVBoxLayout;
 namespace tolvan {
 
 class AppearanceSetting;
+class BoardModel;
 class ChangeSignal;
+class DesktopIdentityMigration;
+class DesktopLabelController;
+class DesktopLabelSection;
+class FinderIntegration;
+class FinderSection;
+class FinderTagMirror;
 class FocusSettings;
 class NewCardLocationSettings;
+class WorkspaceShortcuts;
+class WorkspaceShortcutsSection;
 
 // "Appearance": the Theme segments (System, Light, Dark), one checkable button each in an exclusive group.
 class AppearanceSection final : public QWidget {
@@ -101,13 +110,28 @@ private:
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
+    // What start-up builds, each null until it has been built (and again once it is being released).
+    struct Started {
+        BoardModel* board = nullptr;
+        FinderTagMirror* tagMirror = nullptr;
+        DesktopLabelController* desktopLabels = nullptr;
+        WorkspaceShortcuts* workspaceShortcuts = nullptr;
+        bool operator==(const Started&) const = default;
+    };
     struct Models {
         AppearanceSetting& appearance;
         FocusSettings& focus;
         NewCardLocationSettings& newCardLocation;
-        // Whether start-up has built the board, and the signal that tells when that may have changed.
-        std::function<bool()> hasBoard;
+        DesktopIdentityMigration& desktopIdentityMigration;
+        // What start-up has built now, and the signal that tells when that may have changed.
+        std::function<Started()> started;
         ChangeSignal* startupChanges = nullptr;
+        // Makes the Finder section's own integration (the section keeps it).
+        std::function<FinderIntegration*()> makeFinderIntegration;
+        // Installs the app's hot keys again with the app's handler.
+        std::function<void()> reinstallShortcuts;
+        // Opens a window of the app by its identifier.
+        std::function<void(const QString&)> openWindow;
         UpdateChecker checker;
         std::function<void(const QUrl&)> open;
     };
@@ -116,19 +140,37 @@ public:
 
     UpdateSection* updates() const { return m_updates; }
     NewCardsSection* newCards() const { return m_newCards; }
+    FinderSection* finder() const { return m_finder; }
+    DesktopLabelSection* desktops() const { return m_desktops; }
+    WorkspaceShortcutsSection* workspaceShortcuts() const { return m_shortcuts; }
+
+    // What the shortcuts section runs after a change: installs the hot keys again while the app's shortcuts exist.
+    void reinstallShortcuts();
 
 protected:
     bool event(QEvent* event) override;
 
 private:
     void showStartup();
+    // Lays the sections out in their order, the ones that are not there left out.
+    void arrange();
     // The height the content needs at the column's width: the window follows its content.
     void fitHeight();
 
-    std::function<bool()> m_hasBoard;
+    std::function<Started()> m_started;
+    std::function<FinderIntegration*()> m_makeFinderIntegration;
+    std::function<void()> m_reinstallShortcuts;
+    std::function<void(const QString&)> m_openWindow;
+    DesktopIdentityMigration& m_migration;
+    Started m_shown;
     bool m_fitting = false;
+    QWidget* m_appearance;
+    QWidget* m_focus;
     QLabel* m_startingUp;
     NewCardsSection* m_newCards;
+    FinderSection* m_finder = nullptr;
+    DesktopLabelSection* m_desktops = nullptr;
+    WorkspaceShortcutsSection* m_shortcuts = nullptr;
     UpdateSection* m_updates;
 };
 

@@ -1,8 +1,11 @@
 #include "shell/ui/SceneWindows.h"
 
 #include "base/ChangeSignal.h"
+#include "base/Clock.h"
+#include "services/FinderIntegration.h"
 #include "settings/UpdateChecker.h"
 #include "settings/ui/SettingsView.h"
+#include "settings/ui/SettingsWindowBody.h"
 #include "shell/AppModel.h"
 #include "shell/WindowRegistry.h"
 #include "shell/ui/AnalyticsWindowContent.h"
@@ -74,8 +77,16 @@ SceneWindows::SceneWindows(AppModel& app, AppearanceSetting& appearance, std::fu
     , m_appearance(appearance)
     , m_openURL(std::move(openURL))
     , m_startup(new ChangeSignal(this)) {
-    connect(&app, &AppModel::servicesChanged, m_startup, &ChangeSignal::changed);
+    connect(&app, &AppModel::servicesChanged, this, [this] {
+        m_graphReleasing = false;
+        emit m_startup->changed();
+    });
     connect(&app, &AppModel::startupChanged, m_startup, &ChangeSignal::changed);
+    connect(&app, &AppModel::workspaceShortcutsChanged, m_startup, &ChangeSignal::changed);
+    connect(&app, &AppModel::graphReleasing, this, [this] {
+        m_graphReleasing = true;
+        emit m_startup->changed();
+    });
     for (const QString& identifier : {analytics(), diagnostics(), settings()}) {
         app.windows().add(identifier, this, [self = QPointer<SceneWindows>(this), identifier] {
             if (self)
@@ -110,11 +121,22 @@ void SceneWindows::open(const QString& identifier) {
             slot = makeWindow(QStringLiteral("Tolvan Diagnostics"), identifier, QSize(760, 680),
                               new DiagnosticsWindowContent(m_app));
         else {
+            QPointer<AppModel> app(&m_app);
             auto* content = new SettingsView(
                 SettingsView::Models{m_appearance, m_app.focus(), m_app.newCardLocation(),
-                                     [app = QPointer<AppModel>(&m_app)] { return app && app->board(); }, m_startup,
+                                     m_app.desktopIdentityMigration(), [this] { return started(); }, m_startup,
+                                     [this] { return new FinderIntegration(m_launcher, SystemClock::shared()); },
+                                     [app] {
+                                         if (app && app->reinstallShortcuts())
+                                             app->reinstallShortcuts()();
+                                     },
+                                     [app](const QString& window) {
+                                         if (app)
+                                             app->windows().show(window);
+                                     },
                                      UpdateChecker::standard(), m_openURL});
-            slot = makeWindow(QStringLiteral("Tolvan Settings"), identifier, content->size(), content);
+            auto* body = new SettingsWindowBody(content);
+            slot = makeWindow(QStringLiteral("Tolvan Settings"), identifier, body->sizeHint(), body);
             // The window is as high as its content, which grows when start-up adds sections.
             slot->layout()->setSizeConstraint(QLayout::SetFixedSize);
         }
@@ -128,6 +150,18 @@ void SceneWindows::open(const QString& identifier) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+SettingsView::Started SceneWindows::started() const {
+    SettingsView::Started models;
+    models.workspaceShortcuts = m_app.workspaceShortcuts();
+    ModelGraph* graph = m_app.graph();
+    if (!graph || m_graphReleasing)
+        return models;
+    models.board = &graph->board();
+    models.tagMirror = &graph->tagMirror();
+    models.desktopLabels = &graph->desktopLabels();
+    return models;
 }
 
 } // namespace tolvan

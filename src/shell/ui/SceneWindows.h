@@ -7,6 +7,9 @@
 
 #include <QUrl>
 
+#include "platform/Launcher.h"
+#include "settings/ui/SettingsView.h"
+
 #include <functional>
 #include <memory>
 
@@ -39,12 +42,18 @@ public:
 
 private:
     void open(const QString& identifier);
+    // The settings window's models that start-up builds, as far as they are there now.
+    SettingsView::Started started() const;
 
     AppModel& m_app;
     AppearanceSetting& m_appearance;
     std::function<void(const QUrl&)> m_openURL;
     // Tells the settings window when start-up may have built a model it shows.
     ChangeSignal* m_startup;
+    // While the graph is being released its models are no longer offered.
+    bool m_graphReleasing = false;
+    // Starts the badge companion and the desktop's settings for the settings window.
+    SystemLauncher m_launcher;
     std::unique_ptr<QWidget> m_analytics;
     std::unique_ptr<QWidget> m_diagnostics;
     std::unique_ptr<QWidget> m_settings;

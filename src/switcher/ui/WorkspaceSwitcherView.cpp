@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -172,7 +171,8 @@ QVariant SwitcherListModel::data(const QModelIndex& index, int role) const {
             const DesktopRowContent& row = *entry.desktop;
             if (const std::optional<QString> square = desktopSquareLabel(row.mark))
                 parts.append(*square);
-            parts.append(row.label);
+            if (!row.showsRenameField) // the rename field, a child element of its own, holds the name
+                parts.append(row.label);
             if (row.showsNoProject)
                 parts.append(u"No project"_qs);
             if (row.clock)
@@ -192,10 +192,6 @@ QVariant SwitcherListModel::data(const QModelIndex& index, int role) const {
         }
         return parts.join(u", "_qs);
     }
-    case Qt::AccessibleDescriptionRole:
-        if ((entry.desktop && entry.desktop->isSelected) || (entry.card && entry.card->isSelected))
-            return u"Selected"_qs;
-        return {};
     default:
         return {};
     }
@@ -508,16 +504,69 @@ void SwitcherRowDelegate::click(const QModelIndex& index, const QRect& rowRect, 
         }
         return;
     }
-    const SwitcherState& state = m_model.state();
-    if (item.kind == ListItem::Kind::desktop) {
-        const QList<WorkspaceRow> rows = state.visibleRows();
-        if (item.index < rows.size() && m_actions.choose)
-            m_actions.choose(rows[item.index].spaceUUID);
-    } else if (item.kind == ListItem::Kind::card) {
-        const QList<ShortlistRow> cards = state.visibleCards();
-        if (item.index < cards.size() && m_actions.chooseCard)
-            m_actions.chooseCard(cards[item.index].cardID);
-    }
+    choose(index);
+}
+
+std::optional<WorkspaceRow> SwitcherRowDelegate::desktopAt(const QModelIndex& index) const {
+    const ListItem item = m_model.item(index.row());
+    if (!index.isValid() || item.kind != ListItem::Kind::desktop)
+        return std::nullopt;
+    const QList<WorkspaceRow> rows = m_model.state().visibleRows();
+    return item.index >= 0 && item.index < rows.size() ? std::optional(rows[item.index]) : std::nullopt;
+}
+
+std::optional<ShortlistRow> SwitcherRowDelegate::cardAt(const QModelIndex& index) const {
+    const ListItem item = m_model.item(index.row());
+    if (!index.isValid() || item.kind != ListItem::Kind::card)
+        return std::nullopt;
+    const QList<ShortlistRow> cards = m_model.state().visibleCards();
+    return item.index >= 0 && item.index < cards.size() ? std::optional(cards[item.index]) : std::nullopt;
+}
+
+void SwitcherRowDelegate::choose(const QModelIndex& index) const {
+    if (const std::optional<WorkspaceRow> row = desktopAt(index); row && m_actions.choose)
+        m_actions.choose(row->spaceUUID);
+    else if (const std::optional<ShortlistRow> card = cardAt(index); card && m_actions.chooseCard)
+        m_actions.chooseCard(card->cardID);
+}
+
+bool SwitcherRowDelegate::isChoosable(const QModelIndex& index) const {
+    if (const std::optional<WorkspaceRow> row = desktopAt(index))
+        return desktopRowContent(m_model.state(), *row, m_model.item(index.row()).index).isChoosable;
+    return cardAt(index).has_value();
+}
+
+bool SwitcherRowDelegate::isSelected(const QModelIndex& index) const {
+    if (const std::optional<WorkspaceRow> row = desktopAt(index))
+        return m_model.state().selectedSpaceUUID() == row->spaceUUID;
+    if (const std::optional<ShortlistRow> card = cardAt(index))
+        return m_model.state().selectedCardID() == card->cardID;
+    return false;
+}
+
+bool SwitcherRowDelegate::showsRenameField(const QModelIndex& index) const {
+    const std::optional<WorkspaceRow> row = desktopAt(index);
+    return row && desktopRowContent(m_model.state(), *row, m_model.item(index.row()).index).showsRenameField;
+}
+
+bool SwitcherRowDelegate::hasContextMenu(const QModelIndex& index) const {
+    if (const std::optional<WorkspaceRow> row = desktopAt(index))
+        return !rowMenu(*row, m_model.state().cards(), m_actions).isEmpty();
+    return cardAt(index).has_value();
+}
+
+QStringList SwitcherRowDelegate::namedActions(const QModelIndex& index) const {
+    const std::optional<ShortlistRow> card = cardAt(index);
+    return card ? cardAccessibilityActions(*card) : QStringList();
+}
+
+void SwitcherRowDelegate::runNamedAction(const QModelIndex& index, const QString& name) const {
+    const std::optional<ShortlistRow> card = cardAt(index);
+    if (!card || !cardAccessibilityActions(*card).contains(name))
+        return;
+    for (const ShortlistAction action : cardActions(*card))
+        if (shortlistActionTitle(action) == name)
+            runCardAction(action, *card, m_actions);
 }
 
 // ---- The view.
@@ -595,11 +644,10 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
 
     m_model = new SwitcherListModel(m_state, this);
     m_delegate = new SwitcherRowDelegate(*m_model, m_actions, this);
-    m_list = new QListView(this);
+    m_list = new SwitcherListView(*m_model, *m_delegate, this);
     m_list->setObjectName(u"workspaceSwitcher.list"_qs);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
+    m_list->setSelectionKeyboard(m_search);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -625,6 +673,7 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
     m_rename = new QLineEdit(m_list->viewport());
     m_rename->setObjectName(u"workspaceSwitcher.rename"_qs);
     m_rename->setAccessibleName(u"Card name"_qs);
+    m_list->setRenameField(m_rename);
     m_rename->installEventFilter(this);
     m_rename->hide();
     connect(m_rename, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -801,8 +850,10 @@ void WorkspaceSwitcherView::syncSelection() {
     if (!target)
         return;
     const int row = m_model->rowOf(*target);
-    if (row >= 0)
+    if (row >= 0) {
         m_list->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+        m_list->tellSelection(row);
+    }
     if (const std::optional<QString> label = selectionAnnouncement(m_state); label && m_announcer)
         m_announcer->announce(*label);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "switcher/SwitcherViewRules.h"
+#include "switcher/ui/SwitcherAccessibility.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -11,7 +12,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QMenu;
 class QPushButton;
 
@@ -72,7 +72,22 @@ public:
     // The menu behind the row's button.
     QMenu* buttonMenu(const QModelIndex& index, QWidget* parent) const;
 
+    // What the row's element offers assistive technologies.
+    // Calls the row's action, as a click on it does: `choose` for a desktop, `chooseCard` for a card.
+    void choose(const QModelIndex& index) const;
+    // A desktop row is one choosable element except while its rename is open; a card row always is.
+    bool isChoosable(const QModelIndex& index) const;
+    bool isSelected(const QModelIndex& index) const;
+    bool showsRenameField(const QModelIndex& index) const;
+    bool hasContextMenu(const QModelIndex& index) const;
+    // The row's named actions (a card's actions besides assigning), and running one of them by its name.
+    QStringList namedActions(const QModelIndex& index) const;
+    void runNamedAction(const QModelIndex& index, const QString& name) const;
+
 private:
+    std::optional<WorkspaceRow> desktopAt(const QModelIndex& index) const;
+    std::optional<ShortlistRow> cardAt(const QModelIndex& index) const;
+
     SwitcherListModel& m_model;
     SwitcherActions m_actions;
 };
@@ -93,7 +108,7 @@ public:
 
     QLineEdit* searchField() const { return m_search; }
     QLineEdit* renameField() const { return m_rename; }
-    QListView* list() const { return m_list; }
+    SwitcherListView* list() const { return m_list; }
     SwitcherListModel* listModel() const { return m_model; }
     SwitcherRowDelegate* delegate() const { return m_delegate; }
 
@@ -120,7 +135,7 @@ private:
     QLabel* m_tracking = nullptr;
     QWidget* m_elapsedRow = nullptr;
     QLabel* m_elapsed = nullptr;
-    QListView* m_list = nullptr;
+    SwitcherListView* m_list = nullptr;
     SwitcherListModel* m_model = nullptr;
     SwitcherRowDelegate* m_delegate = nullptr;
     QLineEdit* m_rename = nullptr;
