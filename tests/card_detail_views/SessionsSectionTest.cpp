@@ -3,6 +3,7 @@
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/SessionsSectionRules.h"
 #include "card_detail_views/ui/CardDetailView.h"
+#include "card_detail_views/ui/SessionEditor.h"
 #include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SessionsSection.h"
 #include "store/TimeSessionRepository.h"
@@ -12,6 +13,8 @@
 #include "timing/ui/TimerButton.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -417,6 +420,97 @@ TEST_F(SessionsSectionTest, aLongListMeasuresAndPaintsOnlyWhatShowsAndATickLeave
     EXPECT_EQ(time.runningClock()->text(), u"0:03"_qs);
     EXPECT_GT(time.runningClock()->paints(), clockPaints);
     EXPECT_EQ(list->paintCount(), paints);
+}
+
+TEST_F(SessionsSectionTest, addTimeOpensTheLastHourAndSaveRecordsItOnceHoweverOftenSaveIsPressed) {
+    const Card card = addCard(u"Acme"_qs);
+    SessionsSection& time = show(card);
+    QTest::mouseClick(time.addButton(), Qt::LeftButton);
+    ASSERT_EQ(time.activeSheet(), SessionSheet::add());
+    auto* editor = qobject_cast<SessionEditor*>(time.editorSheet());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
+    EXPECT_EQ(editor->findChild<QLabel*>(u"sessionEditor.title"_qs)->text(), u"Add Session"_qs);
+    EXPECT_EQ(editor->start(), clock.now().addSecs(-3600));
+    EXPECT_EQ(editor->end(), clock.now());
+    EXPECT_EQ(editor->mood(), std::nullopt);
+    EXPECT_NE(editor->moodField(), nullptr);
+    screenshot(u"editor-add"_qs, editor);
+
+    // The fault: Save pressed twice (a double click, or Return twice) before the first save returned.
+    const QPointer<SessionEditor> shown(editor);
+    editor->saveButton()->click();
+    if (shown)
+        QTest::keyClick(editor, Qt::Key_Return);
+    if (shown)
+        editor->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
+    EXPECT_EQ(time.activeSheet(), std::nullopt);
+    QApplication::processEvents();
+    const QList<TimeSession> stored = awaitOrThrow(database->run(&TimeSessionRepository::sessions, card.id));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().source, Source::manual);
+    EXPECT_EQ(stored.first().startedAt, clock.now().addSecs(-3600));
+    EXPECT_EQ(pane->detail().sessions().size(), 1);
+    EXPECT_EQ(summary(), u"1h"_qs);
+    ASSERT_NE(time.list(), nullptr);
+    EXPECT_EQ(time.list()->entryCount(), 1);
+
+    // Cancel writes nothing and closes at once.
+    time.addTime();
+    editor = qobject_cast<SessionEditor*>(time.editorSheet());
+    ASSERT_NE(editor, nullptr);
+    editor->cancelButton()->click();
+    EXPECT_EQ(time.editorSheet(), nullptr);
+    EXPECT_EQ(time.activeSheet(), std::nullopt);
+    EXPECT_EQ(awaitOrThrow(database->run(&TimeSessionRepository::sessions, card.id)).size(), 1);
+}
+
+TEST_F(SessionsSectionTest, aDoubleClickOnAnEndedVisitEditsItWithoutTheMoodAndSaveKeepsWhatTheEditorDoesNotShow) {
+    const Card card = addCard(u"Acme"_qs);
+    TimeSession visit(u"V"_qs, card.id, noon, noon.addSecs(600), Source::automatic, 0.4, u"at the desk"_qs);
+    store(card, visit);
+    store(card, sessionOf(u"T"_qs, 3600, 1500, Source::automatic, 1500));
+    SessionsSection& time = show(card);
+    SessionTimeList* list = time.list();
+    ASSERT_EQ(list->entryCount(), 2);
+    // The automatic session with a target is a focus row: "Edit Session" with the mood question.
+    ASSERT_EQ(list->entry(0).kind, SessionTimeList::Entry::Kind::focus);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, list->entryRect(0).center());
+    auto* editor = qobject_cast<SessionEditor*>(time.editorSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(time.activeSheet()->id(), u"T"_qs);
+    EXPECT_EQ(editor->findChild<QLabel*>(u"sessionEditor.title"_qs)->text(), u"Edit Session"_qs);
+    EXPECT_NE(editor->moodField(), nullptr);
+    editor->cancelButton()->click();
+
+    time.toggleDay(list->dayOf(1)->id());
+    ASSERT_EQ(list->entryCount(), 3);
+    QTest::mouseDClick(list, Qt::LeftButton, {}, list->entryRect(2).center());
+    editor = qobject_cast<SessionEditor*>(time.editorSheet());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(time.activeSheet(), SessionSheet::edit(visit));
+    EXPECT_EQ(editor->findChild<QLabel*>(u"sessionEditor.title"_qs)->text(), u"Edit Visit"_qs);
+    EXPECT_EQ(editor->moodField(), nullptr);
+    EXPECT_EQ(editor->start(), noon);
+    EXPECT_EQ(editor->end(), noon.addSecs(600));
+    ASSERT_TRUE(waitUntil([&] { return editor->isVisible(); }));
+    screenshot(u"editor-edit-visit"_qs, editor);
+
+    // The same sheet asked for again stays.
+    time.requestEdit(visit);
+    EXPECT_EQ(time.editorSheet(), editor);
+
+    editor->startField()->setDateTime(noon.addSecs(-300));
+    const QPointer<SessionEditor> shown(editor);
+    editor->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }));
+    const QList<TimeSession> stored = awaitOrThrow(database->run(&TimeSessionRepository::sessions, card.id));
+    const auto found = std::find_if(stored.begin(), stored.end(), [](const TimeSession& s) { return s.id == u"V"_qs; });
+    ASSERT_NE(found, stored.end());
+    TimeSession expected = visit;
+    expected.startedAt = noon.addSecs(-300);
+    EXPECT_EQ(*found, expected);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "board_views/ui/ThemedLabel.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
+#include "card_detail_views/ui/SessionEditor.h"
 #include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
 #include "platform/SizeScale.h"
@@ -129,10 +130,6 @@ SessionsSection::SessionsSection(CardDetailModel& detail, BoardModel& board, Car
         this);
     layout->addWidget(m_disclosure);
     m_sheet = new SheetPresenter(this);
-    connect(m_sheet, &SheetPresenter::sheetGone, this, [this] {
-        if (!m_sheet->sheet())
-            m_activeSheet.reset();
-    });
 
     connect(&detail, &CardDetailModel::sessionsChanged, this, &SessionsSection::redraw);
     TimerModel& timer = board.timer();
@@ -331,7 +328,7 @@ void SessionsSection::toggleDay(const QString& dayID) {
 }
 
 QMenu* SessionsSection::makeRowMenu(const TimeSession& session, QWidget* parent) {
-    auto* menu = new QMenu(parent);
+    QMenu* menu = makeEntryMenu(parent);
     menu->setObjectName(QStringLiteral("sessionRowMenu"));
     const bool ended = SessionsSectionRules::offersEditing(session);
     QAction* edit = menu->addAction(QStringLiteral("Edit\u2026"));
@@ -385,6 +382,30 @@ void SessionsSection::showSheet(const ActiveSheet& sheet) {
     if (m_activeSheet && m_activeSheet->id() == sheet.id() && m_sheet->sheet())
         return;
     m_activeSheet = sheet;
+    const SessionEditorSetup setup = SessionsSectionRules::editorSetup(sheet, m_clock.now());
+    const QPointer<SessionsSection> self(this);
+    m_sheet->present(
+        [self, sheet, setup, &clock = m_clock](QWidget* parent) -> QDialog* {
+            auto holder = std::make_shared<QPointer<QDialog>>();
+            auto* editor = new SessionEditor(
+                setup.title, setup.asksForMood, setup.start, setup.end, setup.mood,
+                [self, sheet, holder](const QDateTime& start, const QDateTime& end, std::optional<Mood> mood) {
+                    if (self)
+                        self->save(sheet, *holder, start, end, mood);
+                },
+                // Cancel and Escape close the sheet at once; nothing is written.
+                [holder] {
+                    if (*holder)
+                        (*holder)->done(QDialog::Rejected);
+                },
+                clock, parent);
+            *holder = editor;
+            return editor;
+        },
+        [self] {
+            if (self)
+                self->m_activeSheet.reset();
+        });
 }
 
 void SessionsSection::save(const ActiveSheet& sheet, QDialog* editor, QDateTime start, QDateTime end,
