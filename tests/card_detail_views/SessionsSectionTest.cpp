@@ -513,5 +513,44 @@ TEST_F(SessionsSectionTest, aDoubleClickOnAnEndedVisitEditsItWithoutTheMoodAndSa
     EXPECT_EQ(*found, expected);
 }
 
+TEST_F(SessionsSectionTest, screenReadersFindEachEntryAndADayThatExpandsByItsPressAction) {
+    const Card card = addCard(u"Acme"_qs);
+    store(card, sessionOf(u"f"_qs, 3600, 25 * 60));
+    store(card, sessionOf(u"v1"_qs, -3600, 30 * 60, Source::automatic));
+    SessionsSection& time = show(card);
+    SessionTimeList* list = time.list();
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::List);
+    ASSERT_EQ(element->childCount(), 2);
+    QAccessibleInterface* focus = element->child(0);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->role(), QAccessible::ListItem);
+    EXPECT_TRUE(focus->text(QAccessible::Name).contains(u"25m"_qs)) << focus->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(focus->state().hasPopup);
+    EXPECT_EQ(element->indexOfChild(focus), 0);
+
+    QAccessibleInterface* day = element->child(1);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->role(), QAccessible::Button);
+    EXPECT_TRUE(day->state().expandable);
+    EXPECT_FALSE(day->state().expanded);
+    EXPECT_EQ(day->text(QAccessible::Value), u"Collapsed"_qs);
+    ASSERT_NE(day->actionInterface(), nullptr);
+    day->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(list->entryCount(), 3);
+    // The same element, now expanded, and its visit below it.
+    EXPECT_EQ(element->child(1), day);
+    EXPECT_TRUE(day->state().expanded);
+    EXPECT_EQ(day->text(QAccessible::Value), u"Expanded"_qs);
+    EXPECT_EQ(element->childCount(), 3);
+    EXPECT_EQ(element->child(2)->role(), QAccessible::ListItem);
+
+    // The session deleted: its element is gone, the others stay.
+    awaitOrThrow(pane->detail().deleteSession(pane->detail().sessions().first()));
+    EXPECT_EQ(element->childCount(), 2);
+    EXPECT_EQ(element->child(0), day);
+}
+
 } // namespace
 } // namespace tolvan::test

@@ -22,6 +22,11 @@ SessionTimeList::SessionTimeList(Actions actions, QWidget* parent)
     setObjectName(QStringLiteral("sessionList"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_tops.push_back(0);
+    installAccessibility();
+}
+
+SessionTimeList::~SessionTimeList() {
+    dropAllElements();
 }
 
 void SessionTimeList::setRows(QList<SessionList::Row> rows, SessionList::Labels labels) {
@@ -61,6 +66,15 @@ void SessionTimeList::flatten() {
     placeFrom(0);
     applyHeight();
     update();
+    if (m_elements.isEmpty()) {
+        m_keyIndex.clear();
+    } else {
+        dropGoneElements();
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
 }
 
 int SessionTimeList::lineHeight(const Entry& entry) const {
@@ -235,6 +249,31 @@ DayRow SessionTimeList::dayRow(const SessionList::Day& day) const {
                   });
 }
 
+QString SessionTimeList::accessibleNameOf(int index) const {
+    const Entry& entry = m_entries[static_cast<size_t>(index)];
+    const SessionList::Row& row = m_rows.at(entry.row);
+    switch (entry.kind) {
+    case Entry::Kind::focus:
+        return SessionRow(*row.session(), m_labels->texts()).accessibleName();
+    case Entry::Kind::day:
+        return dayRow(*row.day()).accessibleName();
+    case Entry::Kind::visit:
+        break;
+    }
+    return visitRow(row.day()->visits.at(entry.visit)).accessibleName();
+}
+
+VisitRow SessionTimeList::visitRow(const TimeSession& visit) const {
+    return VisitRow(SessionList::span(visit.startedAt, visit.endedAt, *m_labels), SessionList::trailing(visit),
+                    visit.isOpen());
+}
+
+void SessionTimeList::showMenuOf(int index) {
+    const TimeSession* session = sessionOf(index);
+    if (session && m_actions.openMenu)
+        m_actions.openMenu(*session, mapToGlobal(entryRect(index).bottomLeft()));
+}
+
 void SessionTimeList::paintEntry(QPainter& painter, const Entry& entry, const QRect& rect) {
     const SessionList::Row& row = m_rows.at(entry.row);
     switch (entry.kind) {
@@ -245,10 +284,7 @@ void SessionTimeList::paintEntry(QPainter& painter, const Entry& entry, const QR
         dayRow(*row.day()).paint(painter, rect, palette());
         return;
     case Entry::Kind::visit: {
-        const TimeSession& visit = row.day()->visits.at(entry.visit);
-        VisitRow(SessionList::span(visit.startedAt, visit.endedAt, *m_labels), SessionList::trailing(visit),
-                 visit.isOpen())
-            .paint(painter, rect, palette());
+        visitRow(row.day()->visits.at(entry.visit)).paint(painter, rect, palette());
         return;
     }
     }

@@ -3,6 +3,8 @@
 #include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/TimeRows.h"
 
+#include <QAccessible>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QWidget>
@@ -42,6 +44,7 @@ public:
     };
 
     SessionTimeList(Actions actions, QWidget* parent = nullptr);
+    ~SessionTimeList() override;
 
     // The rows (derived from the card's sessions by their owner) and the labels their texts are written with.
     void setRows(QList<SessionList::Row> rows, SessionList::Labels labels);
@@ -58,6 +61,17 @@ public:
     const TimeSession* sessionOf(int index) const;
     // The day of a day or visit entry; none for a focus session.
     const SessionList::Day* dayOf(int index) const;
+
+    // The painter of a day entry, and what a screen reader hears of an entry.
+    DayRow dayRowAt(int index) const { return dayRow(*dayOf(index)); }
+    QString accessibleNameOf(int index) const;
+    // Opens the row menu of a session or visit entry under it.
+    void showMenuOf(int index);
+
+    // The entries as elements for assistive technologies, by key: "focus:", "day:" or "visit:" and the id.
+    QString keyOf(int index) const;
+    int entryOfKey(const QString& key) const;
+    QAccessible::Id elementID(int index);
 
     // A day row's trailing text: "Recording" while a visit of the day runs, else the day's total.
     static QString dayTrailing(const SessionList::Day& day);
@@ -82,6 +96,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    static void installAccessibility();
+    void dropGoneElements();
+    void dropAllElements();
     void flatten();
     void placeFrom(size_t index);
     void applyHeight();
@@ -92,6 +109,7 @@ private:
     std::pair<size_t, size_t> entriesCrossing(const QRect& area) const;
     QString dayTitle(const SessionList::Day& day) const;
     DayRow dayRow(const SessionList::Day& day) const;
+    VisitRow visitRow(const TimeSession& visit) const;
     void paintEntry(QPainter& painter, const Entry& entry, const QRect& rect);
 
     Actions m_actions;
@@ -114,6 +132,8 @@ private:
     int m_paintedLast = 0;
     int m_measured = 0;
     int m_paints = 0;
+    QHash<QString, QAccessible::Id> m_elements;
+    mutable QHash<QString, int> m_keyIndex;
 };
 
 } // namespace tolvan
