@@ -154,12 +154,14 @@ void SessionsSection::setCard(Card card) {
     m_card = std::move(card);
     if (another)
         m_openDays.clear();
-    if (SessionsContent* content = contentOf(m_disclosure)) {
-        content->timer->setCard(m_card);
-        showClock(*content);
-    }
-    if (another)
-        redraw();
+    SessionsContent* content = contentOf(m_disclosure);
+    if (!content)
+        return;
+    content->timer->setCard(m_card);
+    showClock(*content);
+    // The rows follow when the model's load brings the new card's sessions; only the days fold now.
+    if (another && content->list)
+        content->list->setOpenDays(m_openDays);
 }
 
 QWidget* SessionsSection::splitLine() const {
