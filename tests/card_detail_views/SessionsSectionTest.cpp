@@ -413,13 +413,19 @@ TEST_F(SessionsSectionTest, aLongListMeasuresAndPaintsOnlyWhatShowsAndATickLeave
     QApplication::processEvents();
     const int paints = list->paintCount();
     const int clockPaints = time.runningClock()->paints();
+    const SessionList::Row* derived = list->rows().constData();
     for (int tick = 0; tick < 3; ++tick) {
         clock.advance(1s);
         QApplication::processEvents();
     }
     EXPECT_EQ(time.runningClock()->text(), u"0:03"_qs);
     EXPECT_GT(time.runningClock()->paints(), clockPaints);
+    // A tick neither derives the rows again nor repaints the list.
     EXPECT_EQ(list->paintCount(), paints);
+    EXPECT_EQ(list->rows().constData(), derived);
+    // New sessions do.
+    awaitOrThrow(pane->detail().reloadSessions());
+    EXPECT_NE(list->rows().constData(), derived);
 }
 
 TEST_F(SessionsSectionTest, addTimeOpensTheLastHourAndSaveRecordsItOnceHoweverOftenSaveIsPressed) {
