@@ -9,6 +9,15 @@ set(TOLVAN_SANITIZER_ENVIRONMENT
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/ubsan.supp"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/sanitizers/lsan.supp:print_suppressions=0")
 
+# The libraries the app loads when first needed (the analytics charts, the https transport) are installed in
+# lib/tolvan under the prefix; the build puts them at the same place relative to the app (src/shell/tolvan in the
+# build, bin/tolvan installed), so that the app's one run path, $ORIGIN followed by TOLVAN_MODULE_RELATIVE_DIR,
+# finds them in both. Test programs have TOLVAN_MODULE_DIR on their run path.
+include(GNUInstallDirs)
+set(TOLVAN_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/tolvan)
+file(RELATIVE_PATH TOLVAN_MODULE_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/tolvan)
+cmake_path(SET TOLVAN_MODULE_DIR NORMALIZE "${CMAKE_BINARY_DIR}/src/shell/${TOLVAN_MODULE_RELATIVE_DIR}")
+
 # tolvan_add_library(<name> SOURCES ... [LINKS ...])
 # Defines the static library tolvan_<name>; headers are included as "<folder>/<File>.h" relative to src/.
 function(tolvan_add_library name)
@@ -41,6 +50,7 @@ function(tolvan_add_test_suite name)
     target_link_libraries(${target} PRIVATE tolvan_test_main)
   endif()
   target_link_libraries(${target} PRIVATE tolvan_test_support ${ARG_LINKS})
+  target_link_options(${target} PRIVATE -Wl,-rpath,${TOLVAN_MODULE_DIR})
   set(labels ${name} ${ARG_LABELS})
   set(command $<TARGET_FILE:${target}>)
   set(environment "LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;TOLVAN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <vector>
 
@@ -19,6 +20,36 @@ const QString otherColor = QStringLiteral("#8E8E93");
 QString paletteColor(qsizetype index) {
     const auto& slots_ = ProjectPalette::allSlots();
     return slots_[size_t(ProjectPalette::order()[size_t(index % 8)])].light;
+}
+
+// The weekly chart's series (their names and colours into the chart) and the series of each project: the named
+// rows, "Other" and the row without a project, as the rows of the time by project over the eight weeks.
+struct WeeklySeries {
+    std::map<std::optional<QString>, qsizetype> ofProject;
+    qsizetype other = -1; // the series of a project none names; -1: none
+};
+
+WeeklySeries weeklySeries(WeeklyChart& chart, const SecondsByKey& perProject,
+                          const QHash<QString, Project>& projectsByID) {
+    const qint64 total = std::accumulate(perProject.begin(), perProject.end(), qint64(0),
+                                         [](qint64 sum, const auto& entry) { return sum + entry.second; });
+    const auto rows =
+        AnalyticsSnapshot::rows(perProject, AnalyticsSnapshot::RowNames::weeklySeries(), total, false, projectsByID);
+    QStringList names;
+    for (const auto& row : rows)
+        names.append(row.name);
+    chart.seriesNames = uniqueSeriesLabels(names);
+    WeeklySeries series;
+    QString fallback = otherName;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        chart.seriesColors.insert(chart.seriesNames[i], rows[i].colorHex);
+        for (const auto& key : AnalyticsSnapshot::rowKeys(rows[i], perProject))
+            series.ofProject[key] = i;
+        if (rows[i].kind == AnalyticsSnapshot::Row::Kind::other)
+            fallback = chart.seriesNames[i];
+    }
+    series.other = chart.seriesNames.indexOf(fallback);
+    return series;
 }
 
 } // namespace
@@ -162,35 +193,48 @@ WeeklyChart weeklyChart(const QList<QDateTime>& weekStarts, const QList<WeeklyTo
     WeeklyChart chart;
     for (const QDateTime& start : weekStarts)
         chart.weekLabels.append(weekLabel(start));
-    const qint64 total = std::accumulate(perProject.begin(), perProject.end(), qint64(0),
-                                         [](qint64 sum, const auto& entry) { return sum + entry.second; });
-    const auto rows =
-        AnalyticsSnapshot::rows(perProject, AnalyticsSnapshot::RowNames::weeklySeries(), total, false, projectsByID);
-    QStringList names;
-    for (const auto& row : rows)
-        names.append(row.name);
-    chart.seriesNames = uniqueSeriesLabels(names);
-    std::map<std::optional<QString>, QString> seriesOfProject;
-    QString fallback = otherName;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        chart.seriesColors.insert(chart.seriesNames[i], rows[i].colorHex);
-        for (const auto& key : AnalyticsSnapshot::rowKeys(rows[i], perProject))
-            seriesOfProject[key] = chart.seriesNames[i];
-        if (rows[i].kind == AnalyticsSnapshot::Row::Kind::other)
-            fallback = chart.seriesNames[i];
-    }
+    const WeeklySeries series = weeklySeries(chart, perProject, projectsByID);
+    const QString fallback = series.other >= 0 ? chart.seriesNames[series.other] : otherName;
     QHash<QString, double> hours;
     for (const WeeklyTotal& weekly : totals) {
-        const auto series = seriesOfProject.find(weekly.projectID);
+        const auto found = series.ofProject.find(weekly.projectID);
         const QString key = weekLabel(weekly.weekStart) + QLatin1Char('|') +
-                            (series != seriesOfProject.end() ? series->second : fallback);
+                            (found != series.ofProject.end() ? chart.seriesNames[found->second] : fallback);
         hours[key] += weekly.seconds / 3600.0;
     }
     for (const QString& week : chart.weekLabels) {
-        for (const QString& series : chart.seriesNames) {
-            const QString key = week + QLatin1Char('|') + series;
-            chart.rows.append(WeeklyChartRow{week, series, hours.value(key, 0.0)});
+        for (const QString& name : chart.seriesNames) {
+            const QString key = week + QLatin1Char('|') + name;
+            chart.rows.append(WeeklyChartRow{week, name, hours.value(key, 0.0)});
         }
+    }
+    return chart;
+}
+
+WeeklyChart weeklyChart(const QStringList& weekLabels,
+                        const std::vector<std::pair<std::optional<QString>, QList<qint64>>>& weekSecondsByProject,
+                        const SecondsByKey& perProject, const QHash<QString, Project>& projectsByID) {
+    WeeklyChart chart;
+    chart.weekLabels = weekLabels;
+    const WeeklySeries series = weeklySeries(chart, perProject, projectsByID);
+    const qsizetype columns = chart.seriesNames.size();
+    // Hours by week and series, each cell summed in the order of the projects as the totals would be.
+    std::vector<double> hours(size_t(weekLabels.size() * columns), 0.0);
+    for (const auto& [projectID, seconds] : weekSecondsByProject) {
+        const auto found = series.ofProject.find(projectID);
+        const qsizetype column = found != series.ofProject.end() ? found->second : series.other;
+        if (column < 0)
+            continue;
+        for (qsizetype w = 0; w < std::min(weekLabels.size(), seconds.size()); ++w) {
+            if (seconds[w] > 0)
+                hours[size_t(w * columns + column)] += double(seconds[w]) / 3600.0;
+        }
+    }
+    chart.rows.reserve(weekLabels.size() * columns);
+    for (qsizetype w = 0; w < weekLabels.size(); ++w) {
+        for (qsizetype column = 0; column < columns; ++column)
+            chart.rows.append(
+                WeeklyChartRow{weekLabels[w], chart.seriesNames[column], hours[size_t(w * columns + column)]});
     }
     return chart;
 }

@@ -90,6 +90,11 @@ QStringList uniqueSeriesLabels(const QStringList& names);
 WeeklyChart weeklyChart(const QList<QDateTime>& weekStarts, const QList<WeeklyTotal>& totals,
                         const SecondsByKey& perProject, const QHash<QString, Project>& projectsByID,
                         const std::function<QString(const QDateTime&)>& weekLabel);
+// The same from the week labels and each project's whole seconds in each of those weeks, the projects in the order
+// of the weekly totals (none first, then by id): one pass over the projects, no text per total.
+WeeklyChart weeklyChart(const QStringList& weekLabels,
+                        const std::vector<std::pair<std::optional<QString>, QList<qint64>>>& weekSecondsByProject,
+                        const SecondsByKey& perProject, const QHash<QString, Project>& projectsByID);
 
 } // namespace AnalyticsCharts
 

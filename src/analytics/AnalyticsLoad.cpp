@@ -68,6 +68,25 @@ std::optional<DateInterval> AnalyticsBounds::interval(StatsRange range) const {
     return std::nullopt;
 }
 
+CardLoadSums& CardLoadSums::operator+=(const CardLoadSums& other) {
+    for (size_t r = 0; r < ranges.size(); ++r)
+        ranges[r] += other.ranges[r];
+    if (other.earliestEndedStart && (!earliestEndedStart || *other.earliestEndedStart < *earliestEndedStart))
+        earliestEndedStart = other.earliestEndedStart;
+    endedCount += other.endedCount;
+    recentOnDesktopSeconds += other.recentOnDesktopSeconds;
+    const auto addEach = [](QList<qint64>& to, const QList<qint64>& from) {
+        if (to.size() < from.size())
+            to.resize(from.size(), 0);
+        qint64* sum = to.data();
+        for (qsizetype i = 0; i < from.size(); ++i)
+            sum[i] += from[i];
+    };
+    addEach(weekSeconds, other.weekSeconds);
+    addEach(daySeconds, other.daySeconds);
+    return *this;
+}
+
 namespace AnalyticsQueries {
 
 namespace {

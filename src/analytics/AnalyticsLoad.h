@@ -45,6 +45,9 @@ struct CardLoadSums {
     // Seconds in each of the eight weeks, and on each day of AnalyticsBounds::days.
     QList<qint64> weekSeconds;
     QList<qint64> daySeconds;
+
+    // Adds another card's sums over the same bounds: the sums of a group of cards.
+    CardLoadSums& operator+=(const CardLoadSums& other);
     bool operator==(const CardLoadSums&) const = default;
 };
 

@@ -8,7 +8,8 @@
 #include <QSet>
 
 #include <algorithm>
-#include <map>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 namespace tolvan {
@@ -125,12 +126,9 @@ QCoro::Task<> AnalyticsModel::reload(QDateTime now, Calendar calendar, QString l
 
 void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calendar& calendar,
                            const QString& localeID) {
-    m_projectByCard.clear();
     m_cardNamesByID.clear();
-    for (const Card& card : load.cards) {
-        m_projectByCard.insert(card.id, card.projectID);
+    for (const Card& card : load.cards)
         m_cardNamesByID.insert(card.id, card.name());
-    }
     m_projectsByID.clear();
     for (const Project& project : load.projects)
         m_projectsByID.insert(project.id, project);
@@ -164,38 +162,174 @@ void AnalyticsModel::rememberPerLoad() {
     m_weekLabels.clear();
     for (const QDateTime& start : m_bounds.weekStarts)
         m_weekLabels.append(weekLabel(start));
-    m_completionWeek.clear();
-    QHash<qint64, qsizetype> weekPosition;
-    for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w)
-        weekPosition.insert(m_bounds.weekStarts[w].toMSecsSinceEpoch(), w);
-    for (const Card& card : m_cachedCards) {
-        if (card.status != CardStatus::complete)
+    // The eight weeks as spans of milliseconds: a card completed inside one was completed in that week.
+    std::vector<std::pair<qint64, qint64>> weekSpans;
+    for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w) {
+        const DateInterval& week = m_bounds.weeks.value(w);
+        if (week.start == m_bounds.weekStarts[w])
+            weekSpans.push_back({week.start.toMSecsSinceEpoch(), week.end.toMSecsSinceEpoch()});
+        else
+            weekSpans.push_back({0, 0});
+    }
+
+    // The board's cards, then the ids only sessions name.
+    m_entries.clear();
+    m_entryOf.clear();
+    m_projectKeys = {std::nullopt};
+    QHash<QString, qsizetype> projectKeyOf;
+    QHash<QString, qsizetype> nameGroupOf;
+    std::vector<qsizetype> nameGroupSizes;
+    const QList<Card>& cards = std::as_const(m_cachedCards);
+    m_entries.reserve(size_t(cards.size() + m_cached.sums.size()));
+    m_entryOf.reserve(cards.size() + m_cached.sums.size());
+    nameGroupOf.reserve(cards.size());
+    for (const Card& card : cards) {
+        Entry entry;
+        entry.id = card.id;
+        if (card.projectID) {
+            auto key = projectKeyOf.constFind(*card.projectID);
+            if (key == projectKeyOf.constEnd()) {
+                key = projectKeyOf.insert(*card.projectID, m_projectKeys.size());
+                m_projectKeys.append(*card.projectID);
+            }
+            entry.project = *key;
+        }
+        entry.name = m_cardNamesByID.value(card.id);
+        auto group = nameGroupOf.constFind(entry.name);
+        if (group == nameGroupOf.constEnd()) {
+            group = nameGroupOf.insert(entry.name, qsizetype(nameGroupSizes.size()));
+            nameGroupSizes.push_back(0);
+        }
+        entry.nameGroup = *group;
+        nameGroupSizes[size_t(*group)] += 1;
+        if (card.status == CardStatus::waiting) {
+            // Elapsed days of 86,400 seconds, truncated toward zero.
+            entry.stuckDays = card.statusChangedAt.msecsTo(m_loadedAt) / 1000 / 86400;
+        } else if (card.status == CardStatus::complete && card.statusChangedAt.isValid()) {
+            const qint64 changed = card.statusChangedAt.toMSecsSinceEpoch();
+            for (size_t w = 0; w < weekSpans.size(); ++w) {
+                if (weekSpans[w].first <= changed && changed < weekSpans[w].second)
+                    entry.completionWeek = qsizetype(w);
+            }
+        }
+        m_entryOf.insert(entry.id, qsizetype(m_entries.size()));
+        m_entries.push_back(std::move(entry));
+    }
+    m_boardEntries = qsizetype(m_entries.size());
+    m_nameGroups = qsizetype(nameGroupSizes.size());
+    const auto entryOf = [this](const QString& id) {
+        auto found = m_entryOf.constFind(id);
+        if (found == m_entryOf.constEnd()) {
+            found = m_entryOf.insert(id, qsizetype(m_entries.size()));
+            Entry entry;
+            entry.id = id;
+            m_entries.push_back(std::move(entry));
+        }
+        return *found;
+    };
+    const QHash<QString, CardLoadSums>& sums = std::as_const(m_cached.sums);
+    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+        const qsizetype entry = entryOf(it.key());
+        m_entries[size_t(entry)].sums = &it.value();
+    }
+    m_runningEntries.clear();
+    for (const TimeSession& session : std::as_const(m_cached.running))
+        m_runningEntries.push_back(entryOf(session.cardID));
+    m_entriesByTag.clear();
+    for (auto it = m_cached.cardTagIDs.constBegin(); it != m_cached.cardTagIDs.constEnd(); ++it) {
+        const qsizetype entry = m_entryOf.value(it.key(), -1);
+        if (entry < 0)
+            continue; // neither on the board nor timed: it counts nowhere
+        for (const QString& tagID : it.value())
+            m_entriesByTag[tagID].push_back(entry);
+    }
+
+    // The names of the card options, and their order.
+    std::vector<std::pair<NaturalOrder::Key, std::pair<qsizetype, bool>>> keyed;
+    for (qsizetype e = 0; e < m_boardEntries; ++e) {
+        Entry& entry = m_entries[size_t(e)];
+        keyed.push_back({NaturalOrder::key(entry.name), {e, false}});
+        if (nameGroupSizes[size_t(entry.nameGroup)] < 2)
             continue;
-        const auto week = loadedCalendar().weekInterval(card.statusChangedAt);
-        if (week && weekPosition.contains(week->start.toMSecsSinceEpoch()))
-            m_completionWeek.insert(card.id, weekPosition.value(week->start.toMSecsSinceEpoch()));
+        const std::optional<QString>& projectID = m_projectKeys[entry.project];
+        const auto project = projectID ? m_projectsByID.constFind(*projectID) : m_projectsByID.constEnd();
+        entry.nameWithProject = entry.name + QStringLiteral(" \u2014 ") +
+                                (project != m_projectsByID.constEnd() ? project->name : noProject);
+        keyed.push_back({NaturalOrder::key(entry.nameWithProject), {e, true}});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return NaturalOrder::compareKeys(a.first, b.first) < 0; });
+    m_optionOrder.clear();
+    m_optionOrder.reserve(keyed.size());
+    for (const auto& [key, option] : keyed)
+        m_optionOrder.push_back(option);
+
+    // Each project's sums, and the weekly totals' order of the projects.
+    CardLoadSums zero;
+    zero.weekSeconds.fill(0, m_bounds.weeks.size());
+    zero.daySeconds.fill(0, m_bounds.days.size());
+    m_projectSums.assign(size_t(m_projectKeys.size()), zero);
+    m_projectDailyCards.assign(size_t(m_projectKeys.size()), {});
+    m_projectKeyOrder.resize(size_t(m_projectKeys.size()));
+    std::iota(m_projectKeyOrder.begin(), m_projectKeyOrder.end(), 0);
+    std::sort(m_projectKeyOrder.begin(), m_projectKeyOrder.end(),
+              [this](qsizetype a, qsizetype b) { return m_projectKeys[a] < m_projectKeys[b]; });
+
+    // Each card's seconds on the days of each range's daily chart, and the cards with any in order of their time.
+    for (StatsRange range : allStatsRanges())
+        m_dailyOrder[size_t(range)].cards.clear();
+    for (qsizetype e = 0; e < qsizetype(m_entries.size()); ++e) {
+        Entry& entry = m_entries[size_t(e)];
+        if (!entry.sums)
+            continue;
+        m_projectSums[size_t(entry.project)] += *entry.sums;
+        for (StatsRange range : allStatsRanges()) {
+            const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(range)];
+            DailyOrder::Card card{e, 0, {}};
+            card.seconds.reserve(positions.size());
+            for (qsizetype position : positions) {
+                const qint64 seconds = entry.sums->daySeconds.value(position);
+                card.seconds.append(seconds);
+                card.total += seconds;
+            }
+            entry.dailySeconds[size_t(range)] = card.total;
+            if (card.total > 0) {
+                m_projectDailyCards[size_t(entry.project)][size_t(range)] += 1;
+                m_dailyOrder[size_t(range)].cards.push_back(std::move(card));
+            }
+        }
     }
     for (StatsRange range : allStatsRanges()) {
         DailyOrder& order = m_dailyOrder[size_t(range)];
-        order.cards.clear();
-        const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(range)];
-        order.allSeconds = QList<qint64>(positions.size(), 0);
-        for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
-            DailyOrder::Card card{it.key(), 0, {}};
-            card.seconds.reserve(positions.size());
-            for (qsizetype d = 0; d < positions.size(); ++d) {
-                const qint64 seconds = it->daySeconds.value(positions[d]);
-                card.seconds.append(seconds);
-                card.total += seconds;
-                order.allSeconds[d] += seconds;
-            }
-            if (card.total > 0)
-                order.cards.push_back(std::move(card));
-        }
-        std::sort(order.cards.begin(), order.cards.end(), [](const DailyOrder::Card& a, const DailyOrder::Card& b) {
-            return a.total != b.total ? a.total > b.total : a.id < b.id;
+        std::sort(order.cards.begin(), order.cards.end(), [this](const DailyOrder::Card& a, const DailyOrder::Card& b) {
+            return a.total != b.total ? a.total > b.total
+                                      : m_entries[size_t(a.entry)].id < m_entries[size_t(b.entry)].id;
         });
+        order.ofProject.assign(size_t(m_projectKeys.size()), {});
+        for (qsizetype place = 0; place < qsizetype(order.cards.size()); ++place) {
+            Entry& entry = m_entries[size_t(order.cards[size_t(place)].entry)];
+            entry.dailyPosition[size_t(range)] = place;
+            order.ofProject[size_t(entry.project)].push_back(place);
+        }
     }
+
+    m_stuck.clear();
+    for (qsizetype e = 0; e < m_boardEntries; ++e) {
+        const Entry& entry = m_entries[size_t(e)];
+        if (entry.stuckDays < 8)
+            continue;
+        const Card& card = cards.at(e);
+        std::optional<QString> projectName;
+        if (card.projectID) {
+            if (const auto project = m_projectsByID.constFind(*card.projectID); project != m_projectsByID.constEnd())
+                projectName = project->name;
+        }
+        m_stuck.push_back({e, StuckCard{card, entry.stuckDays, projectName}});
+    }
+    std::stable_sort(m_stuck.begin(), m_stuck.end(),
+                     [](const auto& a, const auto& b) { return a.second.days > b.second.days; });
+    m_optionOf.assign(m_entries.size(), -1);
+    m_admittedFor.reset();
 }
 
 bool AnalyticsModel::passesFilters(const QString& cardID, const std::optional<QString>& projectID) const {
@@ -207,60 +341,108 @@ bool AnalyticsModel::passesFilters(const QString& cardID, const std::optional<QS
     return tags != m_cached.cardTagIDs.constEnd() && tags->contains(*m_tagFilter);
 }
 
-bool AnalyticsModel::admits(const QString& cardID) const {
-    return passesFilters(cardID, m_projectByCard.value(cardID)) && (!m_cardFilter || *m_cardFilter == cardID);
+void AnalyticsModel::passCards() {
+    std::vector<char> projectPasses(size_t(m_projectKeys.size()));
+    for (qsizetype p = 0; p < m_projectKeys.size(); ++p)
+        projectPasses[size_t(p)] = m_projectFilter.passes(m_projectKeys[p]);
+    if (!m_tagFilter) {
+        m_passes.resize(m_entries.size());
+        for (size_t e = 0; e < m_entries.size(); ++e)
+            m_passes[e] = projectPasses[size_t(m_entries[e].project)];
+        return;
+    }
+    m_passes.assign(m_entries.size(), 0);
+    if (const auto tagged = m_entriesByTag.constFind(*m_tagFilter); tagged != m_entriesByTag.constEnd()) {
+        for (qsizetype e : *tagged)
+            m_passes[size_t(e)] = projectPasses[size_t(m_entries[size_t(e)].project)];
+    }
+}
+
+void AnalyticsModel::admitCards() {
+    m_admittedFor = Filters{m_projectFilter, m_tagFilter, m_cardFilter};
+    if (m_cardFilter) {
+        m_admitted.assign(m_entries.size(), 0);
+        if (const qsizetype only = m_entryOf.value(*m_cardFilter, -1); only >= 0)
+            m_admitted[size_t(only)] = m_passes[size_t(only)];
+    } else {
+        m_admitted = m_passes;
+    }
+    m_scope.assign(m_projectSums.size(), nullptr);
+    m_scopeDailyCards = {};
+    m_scopeEntries.clear();
+    m_scopeIsWholeProjects = !m_tagFilter && !m_cardFilter;
+    m_scopeProject = -1;
+    if (m_scopeIsWholeProjects) {
+        // Every card of the projects the filter admits: their sums as loaded.
+        for (qsizetype p = 0; p < m_projectKeys.size(); ++p) {
+            if (!m_projectFilter.passes(m_projectKeys[p]))
+                continue;
+            m_scope[size_t(p)] = &m_projectSums[size_t(p)];
+            for (size_t r = 0; r < m_scopeDailyCards.size(); ++r)
+                m_scopeDailyCards[r] += m_projectDailyCards[size_t(p)][r];
+            if (m_projectFilter.kind() != ProjectFilter::Kind::any)
+                m_scopeProject = p;
+        }
+        return;
+    }
+    m_scopeSums.assign(m_projectSums.size(), CardLoadSums());
+    for (size_t e = 0; e < m_entries.size(); ++e) {
+        const Entry& entry = m_entries[e];
+        if (!m_admitted[e] || !entry.sums)
+            continue;
+        m_scopeEntries.push_back(qsizetype(e));
+        CardLoadSums& sums = m_scopeSums[size_t(entry.project)];
+        sums += *entry.sums;
+        m_scope[size_t(entry.project)] = &sums;
+        for (size_t r = 0; r < m_scopeDailyCards.size(); ++r)
+            m_scopeDailyCards[r] += entry.dailySeconds[r] > 0 ? 1 : 0;
+    }
+}
+
+void AnalyticsModel::admitCardsIfChanged() {
+    if (m_admittedFor == Filters{m_projectFilter, m_tagFilter, m_cardFilter})
+        return;
+    passCards();
+    admitCards();
 }
 
 void AnalyticsModel::applyFilters() {
     prepareFirstState();
-    // The card options: tracked cards the project and tag filters admit, named apart where names repeat.
-    QList<const Card*> candidates;
-    QHash<QString, int> nameCounts;
-    for (const Card& card : m_cachedCards) {
-        const auto sums = m_cached.sums.constFind(card.id);
-        if (sums == m_cached.sums.constEnd() || sums->endedCount == 0 || !passesFilters(card.id, card.projectID))
-            continue;
-        candidates.append(&card);
-        nameCounts[m_cardNamesByID.value(card.id)] += 1;
+    passCards();
+    // The card options: tracked cards the project and tag filters admit, named apart where names repeat, in the
+    // natural order of their names (board order among equals).
+    std::vector<qsizetype> nameCounts(size_t(m_nameGroups), 0);
+    for (qsizetype e = 0; e < m_boardEntries; ++e) {
+        const Entry& entry = m_entries[size_t(e)];
+        if (m_passes[size_t(e)] && entry.sums && entry.sums->endedCount > 0)
+            nameCounts[size_t(entry.nameGroup)] += 1;
     }
+    m_optionOf.assign(m_entries.size(), -1);
     QList<FilterOption> cardOptions;
-    for (const Card* card : candidates) {
-        QString label = m_cardNamesByID.value(card->id);
-        if (nameCounts.value(label) > 1) {
-            const auto project =
-                card->projectID ? m_projectsByID.constFind(*card->projectID) : m_projectsByID.constEnd();
-            label += QStringLiteral(" \u2014 ") + (project != m_projectsByID.constEnd() ? project->name : noProject);
-        }
-        cardOptions.append({card->id, label});
+    for (const auto& [e, withProject] : m_optionOrder) {
+        const Entry& entry = m_entries[size_t(e)];
+        if (!m_passes[size_t(e)] || !entry.sums || entry.sums->endedCount == 0)
+            continue;
+        if (withProject != (nameCounts[size_t(entry.nameGroup)] > 1))
+            continue;
+        m_optionOf[size_t(e)] = cardOptions.size();
+        cardOptions.append({entry.id, withProject ? entry.nameWithProject : entry.name});
     }
-    // Each label's sort key made once, not at every comparison.
-    std::vector<std::pair<NaturalOrder::Key, FilterOption>> keyed;
-    keyed.reserve(size_t(cardOptions.size()));
-    for (FilterOption& option : cardOptions)
-        keyed.emplace_back(NaturalOrder::key(option.name), std::move(option));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return NaturalOrder::compareKeys(a.first, b.first) < 0; });
-    cardOptions.clear();
-    for (auto& [key, option] : keyed)
-        cardOptions.append(std::move(option));
     updateProperty(this, m_cardOptions, std::move(cardOptions), &AnalyticsModel::cardOptionsChanged);
-    if (m_cardFilter && std::none_of(m_cardOptions.begin(), m_cardOptions.end(),
-                                     [&](const FilterOption& option) { return option.id == *m_cardFilter; }))
-        setCardFilter(std::nullopt);
-
-    QList<Card> cardsInScope;
-    for (const Card& card : m_cachedCards) {
-        if (passesFilters(card.id, card.projectID) && (!m_cardFilter || *m_cardFilter == card.id))
-            cardsInScope.append(card);
+    if (m_cardFilter) {
+        const qsizetype chosen = m_entryOf.value(*m_cardFilter, -1);
+        if (chosen < 0 || m_optionOf[size_t(chosen)] < 0)
+            setCardFilter(std::nullopt);
     }
+    admitCards();
+
     rebuildSnapshot();
     rebuildDaily();
-    rebuildStuck(cardsInScope);
+    rebuildStuck();
     rebuildWeekly();
-    rebuildCompletions(cardsInScope);
-    bool tracked = false;
-    for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd() && !tracked; ++it)
-        tracked = it->endedCount > 0 && admits(it.key());
+    rebuildCompletions();
+    const bool tracked = std::any_of(m_scope.begin(), m_scope.end(),
+                                     [](const CardLoadSums* sums) { return sums && sums->endedCount > 0; });
     updateProperty(this, m_hasAnyTrackedTime, tracked, &AnalyticsModel::hasAnyTrackedTimeChanged);
 }
 
@@ -268,76 +450,87 @@ void AnalyticsModel::setRange(StatsRange range) {
     prepareFirstState();
     if (!updateProperty(this, m_range, range, &AnalyticsModel::rangeChanged))
         return;
+    admitCardsIfChanged();
     rebuildSnapshot();
     rebuildDaily();
 }
 
 void AnalyticsModel::rebuildSnapshot() {
-    AnalyticsSums sums;
-    sums.byCard.reserve(m_cached.sums.size());
-    for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
-        if (admits(it.key()))
-            sums.byCard.append(
-                {it.key(), CardSums{it->ranges[size_t(m_range)], it->earliestEndedStart, it->recentOnDesktopSeconds}});
+    AnalyticsTotals totals;
+    for (size_t p = 0; p < m_scope.size(); ++p) {
+        if (const CardLoadSums* sums = m_scope[p])
+            totals.add(CardSums{sums->ranges[size_t(m_range)], sums->earliestEndedStart, sums->recentOnDesktopSeconds},
+                       m_projectKeys[qsizetype(p)]);
     }
-    for (const TimeSession& session : m_cached.running) {
-        if (admits(session.cardID))
-            sums.running.append(session);
+    QList<TimeSession> running;
+    for (qsizetype s = 0; s < m_cached.running.size(); ++s) {
+        if (m_admitted[size_t(m_runningEntries[size_t(s)])])
+            running.append(m_cached.running[s]);
     }
-    AnalyticsSnapshot snapshot = AnalyticsSnapshot::assemble(sums, m_projectByCard, m_projectsByID, m_cardNamesByID,
-                                                             m_range, m_loadedAt, loadedCalendar(), labels());
+    AnalyticsSnapshot snapshot = AnalyticsSnapshot::assemble(totals, running, m_projectsByID, m_cardNamesByID, m_range,
+                                                             m_loadedAt, loadedCalendar(), labels());
     updateProperty(this, m_snapshot, std::move(snapshot), &AnalyticsModel::snapshotChanged);
 }
 
 void AnalyticsModel::rebuildDaily() {
+    const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(m_range)];
     QList<DateInterval> days;
-    for (qsizetype position : m_bounds.rangeDays[size_t(m_range)])
+    for (qsizetype position : positions)
         days.append(m_bounds.days[position]);
     if (days.isEmpty()) {
         updateProperty(this, m_daily, DailyChart(), &AnalyticsModel::dailyChanged);
         return;
     }
-    QHash<QString, QString> names;
-    for (const FilterOption& option : m_cardOptions)
-        names.insert(option.id, option.name);
     // The cards with time on these days come ordered by their time once per load: the first five admitted ones (and
-    // any that tie with the fifth) are ordered in full, the rest go into "Other".
+    // any that tie with the fifth) are ordered in full, the rest go into "Other". Only places that can be admitted
+    // are visited: every place, or one project's, or the admitted cards'.
     const DailyOrder& order = m_dailyOrder[size_t(m_range)];
+    const std::vector<qsizetype>* places = nullptr; // none: every place
+    std::vector<qsizetype> admittedPlaces;
+    if (!m_scopeIsWholeProjects) {
+        for (qsizetype e : m_scopeEntries) {
+            if (const qsizetype place = m_entries[size_t(e)].dailyPosition[size_t(m_range)]; place >= 0)
+                admittedPlaces.push_back(place);
+        }
+        std::sort(admittedPlaces.begin(), admittedPlaces.end());
+        places = &admittedPlaces;
+    } else if (m_scopeProject >= 0) {
+        places = &order.ofProject[size_t(m_scopeProject)];
+    } else if (m_projectFilter.kind() != ProjectFilter::Kind::any) {
+        places = &admittedPlaces; // a project without cards
+    }
     std::vector<AnalyticsCharts::DailyEntry> candidates;
     qint64 fifth = -1;
-    qsizetype admitted = 0;
-    for (const DailyOrder::Card& card : order.cards) {
-        if (!admits(card.id))
-            continue;
-        ++admitted;
+    const size_t count = places ? places->size() : order.cards.size();
+    for (size_t i = 0; i < count; ++i) {
+        const DailyOrder::Card& card = order.cards[places ? size_t((*places)[i]) : i];
         if (fifth >= 0 && card.total < fifth)
-            continue; // counted, summed into "Other" below
-        candidates.push_back({&card.id, names.value(card.id), card.total, &card.seconds});
-        if (admitted == 5)
+            break;
+        if (!m_admitted[size_t(card.entry)])
+            continue;
+        const Entry& entry = m_entries[size_t(card.entry)];
+        const qsizetype option = m_optionOf[size_t(card.entry)];
+        candidates.push_back(
+            {&entry.id, option >= 0 ? m_cardOptions[option].name : QString(), card.total, &card.seconds});
+        if (candidates.size() == 5)
             fifth = card.total;
     }
     std::sort(candidates.begin(), candidates.end(), AnalyticsCharts::dailyEntryBefore);
     if (candidates.size() > 5)
         candidates.resize(5);
     std::optional<QList<qint64>> other;
-    if (admitted >= 6) {
-        const bool everyCard = m_projectFilter == ProjectFilter::any() && !m_tagFilter && !m_cardFilter;
-        QSet<const QString*> shown;
-        for (const AnalyticsCharts::DailyEntry& entry : candidates)
-            shown.insert(entry.cardID);
-        QList<qint64> rest = everyCard ? order.allSeconds : QList<qint64>(days.size(), 0);
-        if (everyCard) {
-            for (const AnalyticsCharts::DailyEntry& entry : candidates) {
-                for (qsizetype d = 0; d < rest.size(); ++d)
-                    rest[d] -= entry.seconds->value(d);
-            }
-        } else {
-            for (const DailyOrder::Card& card : order.cards) {
-                if (shown.contains(&card.id) || !admits(card.id))
-                    continue;
-                for (qsizetype d = 0; d < rest.size(); ++d)
-                    rest[d] += card.seconds.value(d);
-            }
+    if (m_scopeDailyCards[size_t(m_range)] >= 6) {
+        // The admitted cards' seconds by day less those of the five shown.
+        QList<qint64> rest(days.size(), 0);
+        for (const CardLoadSums* sums : m_scope) {
+            if (!sums)
+                continue;
+            for (qsizetype d = 0; d < rest.size(); ++d)
+                rest[d] += sums->daySeconds.value(positions[d]);
+        }
+        for (const AnalyticsCharts::DailyEntry& entry : candidates) {
+            for (qsizetype d = 0; d < rest.size(); ++d)
+                rest[d] -= entry.seconds->value(d);
         }
         other = std::move(rest);
     }
@@ -346,72 +539,39 @@ void AnalyticsModel::rebuildDaily() {
 }
 
 void AnalyticsModel::rebuildWeekly() {
-    // The weekly totals by week and project from the cards' week sums: one row of week sums per project.
-    const qsizetype weeks = m_bounds.weekStarts.size();
-    std::map<std::optional<QString>, std::vector<double>> byProject; // none first, then by id: the totals' order
+    // Each admitted project's seconds in the eight weeks, in the order of the weekly totals.
+    std::vector<std::pair<std::optional<QString>, QList<qint64>>> weekSeconds;
     SecondsByKey perProject;
-    for (auto it = m_cached.sums.constBegin(); it != m_cached.sums.constEnd(); ++it) {
-        if (!admits(it.key()))
+    for (qsizetype p : m_projectKeyOrder) {
+        const CardLoadSums* sums = m_scope[size_t(p)];
+        if (!sums)
             continue;
-        const std::optional<QString> projectID = m_projectByCard.value(it.key());
-        std::vector<double>* row = nullptr;
-        qint64 cardSeconds = 0;
-        for (qsizetype w = 0; w < weeks; ++w) {
-            const qint64 seconds = it->weekSeconds.value(w);
-            if (seconds <= 0)
-                continue;
-            if (!row) {
-                row = &byProject[projectID];
-                row->resize(size_t(weeks), 0.0);
-            }
-            (*row)[size_t(w)] += double(seconds);
-            cardSeconds += seconds;
-        }
-        if (cardSeconds > 0)
-            perProject[projectID] += cardSeconds;
+        const qint64 seconds = std::accumulate(sums->weekSeconds.begin(), sums->weekSeconds.end(), qint64(0));
+        if (seconds <= 0)
+            continue;
+        weekSeconds.emplace_back(m_projectKeys[p], sums->weekSeconds);
+        perProject[m_projectKeys[p]] = seconds;
     }
-    QList<WeeklyTotal> weeklyTotals;
-    for (qsizetype w = 0; w < weeks; ++w) {
-        for (const auto& [projectID, sums] : byProject) {
-            if (sums[size_t(w)] > 0)
-                weeklyTotals.append(WeeklyTotal{m_bounds.weekStarts[w], projectID, sums[size_t(w)]});
-        }
-    }
-    WeeklyChart weekly = AnalyticsCharts::weeklyChart(
-        m_bounds.weekStarts, weeklyTotals, perProject, m_projectsByID, [this](const QDateTime& start) {
-            const qsizetype w = m_bounds.weekStarts.indexOf(start);
-            return w >= 0 && w < m_weekLabels.size() ? m_weekLabels[w] : weekLabel(start);
-        });
-    updateProperty(this, m_weekly, std::move(weekly), &AnalyticsModel::weeklyChanged);
+    updateProperty(this, m_weekly, AnalyticsCharts::weeklyChart(m_weekLabels, weekSeconds, perProject, m_projectsByID),
+                   &AnalyticsModel::weeklyChanged);
 }
 
-void AnalyticsModel::rebuildStuck(const QList<Card>& cards) {
+void AnalyticsModel::rebuildStuck() {
     QList<StuckCard> stuck;
-    for (const Card& card : cards) {
-        if (card.status != CardStatus::waiting)
-            continue;
-        // Elapsed days of 86,400 seconds, truncated toward zero.
-        const qint64 days = card.statusChangedAt.msecsTo(m_loadedAt) / 1000 / 86400;
-        if (days < 8)
-            continue;
-        std::optional<QString> projectName;
-        if (card.projectID) {
-            if (const auto project = m_projectsByID.constFind(*card.projectID); project != m_projectsByID.constEnd())
-                projectName = project->name;
-        }
-        stuck.append({card, days, projectName});
+    for (const auto& [entry, card] : m_stuck) {
+        if (m_admitted[size_t(entry)])
+            stuck.append(card);
     }
-    std::stable_sort(stuck.begin(), stuck.end(),
-                     [](const StuckCard& a, const StuckCard& b) { return a.days > b.days; });
     updateProperty(this, m_stuckInWaiting, std::move(stuck), &AnalyticsModel::stuckInWaitingChanged);
 }
 
-void AnalyticsModel::rebuildCompletions(const QList<Card>& cards) {
-    // completionsByWeek over the cards in scope, with each complete card's week found once per load.
+void AnalyticsModel::rebuildCompletions() {
+    // completionsByWeek over the admitted cards, with each complete card's week found once per load.
     QList<qint64> counts(m_bounds.weekStarts.size(), 0);
-    for (const Card& card : cards) {
-        if (const auto week = m_completionWeek.constFind(card.id); week != m_completionWeek.constEnd())
-            counts[*week] += 1;
+    for (qsizetype e = 0; e < m_boardEntries; ++e) {
+        const qsizetype week = m_entries[size_t(e)].completionWeek;
+        if (week >= 0 && week < counts.size() && m_admitted[size_t(e)])
+            counts[week] += 1;
     }
     QList<CompletionRow> rows;
     for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w)

@@ -140,14 +140,18 @@ signals:
     void hasAnyTrackedTimeChanged();
 
 private:
-    // Whether a card passes every filter, the card filter included.
-    bool admits(const QString& cardID) const;
     void apply(AnalyticsLoad load, const QDateTime& now, const Calendar& calendar, const QString& localeID);
+    // Which cards the project and tag filters admit (m_passes).
+    void passCards();
+    // Which cards every filter admits, the card filter included, and their sums by project (m_admitted, m_scope).
+    void admitCards();
+    // The same when a filter changed since they were last worked out.
+    void admitCardsIfChanged();
     void rebuildSnapshot();
     void rebuildDaily();
     void rebuildWeekly();
-    void rebuildStuck(const QList<Card>& cards);
-    void rebuildCompletions(const QList<Card>& cards);
+    void rebuildStuck();
+    void rebuildCompletions();
     void setLoading(bool loading);
     // What every filter change would otherwise work out again from the same load.
     void rememberPerLoad();
@@ -178,7 +182,6 @@ private:
     // The last load.
     AnalyticsLoad m_cached;
     QList<Card>& m_cachedCards = m_cached.cards;
-    QHash<QString, std::optional<QString>> m_projectByCard;
     QHash<QString, Project> m_projectsByID;
     QHash<QString, QString> m_cardNamesByID;
     AnalyticsBounds m_bounds;
@@ -186,20 +189,69 @@ private:
     mutable std::optional<Calendar> m_loadedCalendar;
     QString m_localeID;
     std::unique_ptr<StatsDateLabels> m_labels;
-    // Worked out once per load: the eight week labels, the week position of each card completed in them, and each
-    // card's seconds on the days of each range's daily chart in order of their time (cards without any left out).
+
+    // Worked out once per load. Every card id of the load gets a number: the board's cards in board order, then the
+    // ids that only sessions name. A filter change marks the admitted numbers and adds up sums kept by project, so
+    // it costs the number of cards and projects, never of sessions, and hashes no card id.
+    struct Entry {
+        QString id;
+        const CardLoadSums* sums = nullptr; // none without ended sessions
+        qsizetype project = 0;              // in m_projectKeys; 0: no project
+        qsizetype nameGroup = 0;            // shared by the board's cards of one name
+        QString name;
+        QString nameWithProject;              // "Report — Alpha", for a name that other cards of the board bear too
+        qint64 stuckDays = -1;                // whole days waiting; -1 unless waiting
+        qsizetype completionWeek = -1;        // the week of the eight it was completed in
+        std::array<qint64, 3> dailySeconds{}; // its seconds on the days of each range's daily chart
+        std::array<qsizetype, 3> dailyPosition{-1, -1, -1}; // its place in m_dailyOrder, -1 without such seconds
+    };
+    std::vector<Entry> m_entries;
+    qsizetype m_boardEntries = 0;
+    QHash<QString, qsizetype> m_entryOf;
+    QList<std::optional<QString>> m_projectKeys;               // [0] is none
+    std::vector<qsizetype> m_projectKeyOrder;                  // none first, then by id: the order of the weekly totals
+    std::vector<CardLoadSums> m_projectSums;                   // each project's cards' sums
+    std::vector<std::array<qsizetype, 3>> m_projectDailyCards; // its cards with time on each range's chart days
+    QHash<QString, std::vector<qsizetype>> m_entriesByTag;
+    std::vector<qsizetype> m_runningEntries; // of m_cached.running
+    qsizetype m_nameGroups = 0;
+    // The card options' order: the board's cards by name in natural order (board order among equals), each once
+    // with its plain name and, where other cards bear the name too, once with its project.
+    std::vector<std::pair<qsizetype, bool>> m_optionOrder;
     QStringList m_weekLabels;
-    QHash<QString, qsizetype> m_completionWeek;
     struct DailyOrder {
         struct Card {
-            QString id;
+            qsizetype entry = 0;
             qint64 total = 0;
             QList<qint64> seconds;
         };
-        std::vector<Card> cards;  // more time first
-        QList<qint64> allSeconds; // every card's seconds by day
+        std::vector<Card> cards;                       // more time first
+        std::vector<std::vector<qsizetype>> ofProject; // the places of each project's cards
     };
     std::array<DailyOrder, 3> m_dailyOrder;
+    // The stuck cards (eight days waiting or more), longest first, then in board order.
+    std::vector<std::pair<qsizetype, StuckCard>> m_stuck;
+
+    // Worked out at each filter change, by entry: whether the project and tag filters admit it, whether every
+    // filter does, and its card option; the admitted cards' sums by project (none where no card is admitted): the
+    // projects' own sums when only the project filter narrows (admitting every card, or those of one project), else
+    // the sums of the admitted cards, listed.
+    std::vector<char> m_passes;
+    std::vector<char> m_admitted;
+    std::vector<qsizetype> m_optionOf;
+    std::vector<const CardLoadSums*> m_scope;
+    std::vector<CardLoadSums> m_scopeSums;
+    std::array<qsizetype, 3> m_scopeDailyCards{}; // the admitted cards with time on each range's chart days
+    qsizetype m_scopeProject = -1; // the one project whose cards alone are admitted, when whole projects are
+    bool m_scopeIsWholeProjects = true;
+    std::vector<qsizetype> m_scopeEntries; // the admitted cards with ended sessions, unless whole projects are
+    struct Filters {
+        ProjectFilter project;
+        std::optional<QString> tag;
+        std::optional<QString> card;
+        bool operator==(const Filters&) const = default;
+    };
+    std::optional<Filters> m_admittedFor;
 };
 
 } // namespace tolvan

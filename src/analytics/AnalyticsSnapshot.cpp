@@ -104,25 +104,33 @@ AnalyticsSnapshot AnalyticsSnapshot::build(const Inputs& inputs, StatsRange rang
                     labels);
 }
 
+void AnalyticsTotals::add(const CardSums& card, const std::optional<QString>& projectID) {
+    sums += card.range;
+    if (card.range.count > 0)
+        projectSeconds[projectID] += card.range.seconds;
+    if (card.earliestEndedStart && (!earliestEndedStart || *card.earliestEndedStart < *earliestEndedStart))
+        earliestEndedStart = card.earliestEndedStart;
+    recentOnDesktop = recentOnDesktop || card.recentOnDesktopSeconds > 0;
+}
+
 AnalyticsSnapshot AnalyticsSnapshot::assemble(const AnalyticsSums& sums,
                                               const QHash<QString, std::optional<QString>>& projectByCard,
                                               const QHash<QString, Project>& projectsByID,
                                               const QHash<QString, QString>& cardNamesByID, StatsRange range,
                                               const QDateTime& now, const Calendar& calendar,
                                               const StatsDateLabels& labels) {
-    SessionSums total;
-    SecondsByKey projectSeconds;
-    std::optional<QDateTime> earliest;
-    bool recentOnDesktop = false;
-    for (const auto& [cardID, card] : sums.byCard) {
-        total += card.range;
-        if (card.range.count > 0)
-            projectSeconds[projectByCard.value(cardID)] += card.range.seconds;
-        if (card.earliestEndedStart && (!earliest || *card.earliestEndedStart < *earliest))
-            earliest = card.earliestEndedStart;
-        recentOnDesktop = recentOnDesktop || card.recentOnDesktopSeconds > 0;
-    }
+    AnalyticsTotals totals;
+    for (const auto& [cardID, card] : sums.byCard)
+        totals.add(card, projectByCard.value(cardID));
+    return assemble(totals, sums.running, projectsByID, cardNamesByID, range, now, calendar, labels);
+}
 
+AnalyticsSnapshot AnalyticsSnapshot::assemble(const AnalyticsTotals& totals, const QList<TimeSession>& running,
+                                              const QHash<QString, Project>& projectsByID,
+                                              const QHash<QString, QString>& cardNamesByID, StatsRange range,
+                                              const QDateTime& now, const Calendar& calendar,
+                                              const StatsDateLabels& labels) {
+    const SessionSums& total = totals.sums;
     AnalyticsSnapshot snapshot;
     snapshot.range = range;
     snapshot.interval = statsInterval(range, now, calendar);
@@ -132,8 +140,8 @@ AnalyticsSnapshot AnalyticsSnapshot::assemble(const AnalyticsSums& sums,
     snapshot.onDesktopSeconds = total.onDesktopSeconds();
     snapshot.percentagesAllowed = snapshot.settledSessionCount > 4 && snapshot.totalSeconds > 3599;
     snapshot.focusPercentagesAllowed = total.focusCount > 4 && snapshot.focusSeconds > 3599;
-    snapshot.projectRows =
-        rows(projectSeconds, RowNames::projects(), snapshot.totalSeconds, snapshot.percentagesAllowed, projectsByID);
+    snapshot.projectRows = rows(totals.projectSeconds, RowNames::projects(), snapshot.totalSeconds,
+                                snapshot.percentagesAllowed, projectsByID);
     snapshot.moodRows = moodTable(total.focusSecondsByMood, snapshot.focusSeconds, snapshot.focusPercentagesAllowed);
     for (const MoodRow& row : snapshot.moodRows) {
         if (row.slot.isUnrated()) {
@@ -141,13 +149,13 @@ AnalyticsSnapshot AnalyticsSnapshot::assemble(const AnalyticsSums& sums,
             snapshot.unratedSharePercent = row.sharePercent;
         }
     }
-    snapshot.rangeLabel = statsRangeLabel(now, calendar, labels, earliest, range);
-    snapshot.weeklyChartIncludesOnDesktopTime = recentOnDesktop;
+    snapshot.rangeLabel = statsRangeLabel(now, calendar, labels, totals.earliestEndedStart, range);
+    snapshot.weeklyChartIncludesOnDesktopTime = totals.recentOnDesktop;
     snapshot.totalDisplayMinutes = (snapshot.totalSeconds + 30) / 60;
     snapshot.focusDisplayMinutes = (snapshot.focusSeconds + 30) / 60;
     snapshot.endings = total.endings;
     snapshot.completedPastTargetUnratedSeconds = total.completedPastTargetUnratedSeconds;
-    snapshot.running = runningLine(sums.running, cardNamesByID, now);
+    snapshot.running = runningLine(running, cardNamesByID, now);
     return snapshot;
 }
 

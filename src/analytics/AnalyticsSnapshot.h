@@ -61,6 +61,17 @@ struct AnalyticsSums {
                             const QDateTime& now, const Calendar& calendar);
 };
 
+// What the counted cards of one range add up to, the time told by project.
+struct AnalyticsTotals {
+    SessionSums sums;
+    SecondsByKey projectSeconds; // each project (none: no project) whose cards have counted sessions
+    std::optional<QDateTime> earliestEndedStart;
+    bool recentOnDesktop = false; // on-desktop time in the weekly chart's eight weeks
+
+    // Adds one card's (or one group of cards') part under its project.
+    void add(const CardSums& card, const std::optional<QString>& projectID);
+};
+
 // Every figure the analytics window shows for one range.
 struct AnalyticsSnapshot {
     struct Inputs {
@@ -157,6 +168,11 @@ struct AnalyticsSnapshot {
     // The same from sums already made for the range's interval (AnalyticsSums::of, or the store's aggregation).
     static AnalyticsSnapshot assemble(const AnalyticsSums& sums,
                                       const QHash<QString, std::optional<QString>>& projectByCard,
+                                      const QHash<QString, Project>& projectsByID,
+                                      const QHash<QString, QString>& cardNamesByID, StatsRange range,
+                                      const QDateTime& now, const Calendar& calendar, const StatsDateLabels& labels);
+    // The same from the cards' sums added up already.
+    static AnalyticsSnapshot assemble(const AnalyticsTotals& totals, const QList<TimeSession>& running,
                                       const QHash<QString, Project>& projectsByID,
                                       const QHash<QString, QString>& cardNamesByID, StatsRange range,
                                       const QDateTime& now, const Calendar& calendar, const StatsDateLabels& labels);

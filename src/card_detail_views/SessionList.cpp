@@ -70,26 +70,12 @@ void orderNewestFirst(std::vector<Anchor>::iterator begin, std::vector<Anchor>::
         std::sort(begin, end, newerFirst);
 }
 
-// One calendar day of visits while they are gathered: its start, where each visit began, and the visits in their
-// order once the day is complete.
+// One calendar day of visits while they are gathered: its start, and where each visit began.
 struct Group {
     qint64 date = 0;
     QString id;
     std::vector<Anchor> anchors;
-    QList<TimeSession> visits;
-    bool isBuilt = false;
 };
-
-// Puts the day's visits in order. Sessions sorted by start complete one day after the other, so each day is built
-// right after its visits were read, while they are still at hand.
-void build(Group& group, const QList<TimeSession>& sessions) {
-    orderNewestFirst(group.anchors.begin(), group.anchors.end());
-    group.visits.clear();
-    group.visits.reserve(qsizetype(group.anchors.size()));
-    for (const Anchor& anchor : group.anchors)
-        group.visits.append(sessions.at(anchor.index));
-    group.isBuilt = true;
-}
 
 } // namespace
 
@@ -149,19 +135,31 @@ std::optional<QDateTime> Day::lastEnd() const {
 QString Row::id() const {
     if (const TimeSession* focus = session())
         return focus->id;
-    return std::get<Day>(m_value).id();
+    return m_day->id();
+}
+
+bool Row::operator==(const Row& other) const {
+    if (isDay() != other.isDay())
+        return false;
+    return isDay() ? *m_day == *other.m_day : *session() == *other.session();
 }
 
 QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
+    auto store = std::make_shared<detail::SessionStore>();
+    // Shares the caller's sessions; a change to the caller's list later leaves these as they are.
+    store->sessions = sessions;
+    const QList<TimeSession>& all = store->sessions;
+
     std::vector<Anchor> focus;
     std::vector<Group> groups;
     QHash<qint64, int> groupOfDay;
+    std::size_t visitCount = 0;
     // The day the last visit fell in: sessions sorted by start need one calendar look-up per day.
     qint64 dayStart = 0;
     qint64 dayEnd = 0;
     int dayGroup = -1;
-    for (int i = 0; i < int(sessions.size()); ++i) {
-        const TimeSession& session = sessions.at(i);
+    for (int i = 0; i < int(all.size()); ++i) {
+        const TimeSession& session = all.at(i);
         const Anchor anchor{session.startedAt.toMSecsSinceEpoch(), &session.id, i};
         if (!isOnDesktopVisit(session)) {
             focus.push_back(anchor);
@@ -173,8 +171,6 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
             const std::optional<DateInterval> day = calendar.dayInterval(session.startedAt);
             if (!day)
                 continue;
-            if (dayGroup >= 0 && !groups[std::size_t(dayGroup)].isBuilt)
-                build(groups[std::size_t(dayGroup)], sessions);
             dayStart = day->start.toMSecsSinceEpoch();
             dayEnd = day->end.toMSecsSinceEpoch();
             const auto known = groupOfDay.constFind(dayStart);
@@ -183,37 +179,45 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
             } else {
                 dayGroup = int(groups.size());
                 groupOfDay.insert(dayStart, dayGroup);
-                groups.push_back(Group{dayStart, dayID(QDateTime::fromMSecsSinceEpoch(dayStart, Qt::UTC)), {}, {}});
+                groups.push_back(Group{dayStart, dayID(QDateTime::fromMSecsSinceEpoch(dayStart, Qt::UTC)), {}});
             }
         }
-        Group& group = groups[std::size_t(dayGroup)];
-        // A visit that comes back to a day already built: the day is built again.
-        group.isBuilt = false;
-        group.anchors.push_back(anchor);
+        groups[std::size_t(dayGroup)].anchors.push_back(anchor);
+        ++visitCount;
     }
 
-    // Every row by its anchor: focus rows and days (by their newest visits) each put in order, then merged.
+    // Each day's visits in order, one day after the other; then every row by its anchor: focus rows and days (by
+    // their newest visits) each put in order, then merged.
+    store->visitOrder.reserve(visitCount);
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    spans.reserve(groups.size());
     std::vector<Anchor> days;
     days.reserve(groups.size());
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (!groups[g].isBuilt)
-            build(groups[g], sessions);
-        days.push_back(Anchor{groups[g].anchors.front().start, &groups[g].id, -1 - int(g)});
+        Group& group = groups[g];
+        orderNewestFirst(group.anchors.begin(), group.anchors.end());
+        const auto begin = qsizetype(store->visitOrder.size());
+        for (const Anchor& anchor : group.anchors)
+            store->visitOrder.push_back(anchor.index);
+        spans.emplace_back(begin, qsizetype(store->visitOrder.size()));
+        days.push_back(Anchor{group.anchors.front().start, &group.id, -1 - int(g)});
     }
     orderNewestFirst(focus.begin(), focus.end());
     orderNewestFirst(days.begin(), days.end());
     std::vector<Anchor> order(focus.size() + days.size());
     std::merge(focus.begin(), focus.end(), days.begin(), days.end(), order.begin(), newerFirst);
 
+    std::shared_ptr<const detail::SessionStore> shared = std::move(store);
     QList<Row> result;
     result.reserve(qsizetype(order.size()));
     for (const Anchor& anchor : order) {
         if (anchor.index >= 0) {
-            result.append(Row::focus(sessions.at(anchor.index)));
+            result.append(Row(shared, anchor.index));
             continue;
         }
-        Group& group = groups[std::size_t(-1 - anchor.index)];
-        result.append(Row::day(Day{QDateTime::fromMSecsSinceEpoch(group.date, Qt::UTC), std::move(group.visits)}));
+        const auto g = std::size_t(-1 - anchor.index);
+        result.append(Row(Day{QDateTime::fromMSecsSinceEpoch(groups[g].date, Qt::UTC),
+                              Visits(shared, spans[g].first, spans[g].second)}));
     }
     return result;
 }

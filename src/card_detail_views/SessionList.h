@@ -8,9 +8,12 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <utility>
-#include <variant>
+#include <vector>
 
 namespace tolvan {
 
@@ -26,12 +29,92 @@ bool isOnDesktopVisit(const TimeSession& session);
 // while it runs.
 qint64 lengthSeconds(const TimeSession& session);
 
+class Row;
+QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
+
+namespace detail {
+// The sessions handed to `rows` (shared with the caller's list, not copied) and the places of every day's visits
+// among them, day after day.
+struct SessionStore {
+    QList<TimeSession> sessions;
+    std::vector<int> visitOrder;
+};
+} // namespace detail
+
+// The visits of one day, newest start first (equal starts by id): a view into the sessions given to `rows`, which
+// it keeps alive.
+class Visits {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TimeSession;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TimeSession*;
+        using reference = const TimeSession&;
+
+        const_iterator() = default;
+        reference operator*() const { return m_sessions[*m_place]; }
+        pointer operator->() const { return &m_sessions[*m_place]; }
+        const_iterator& operator++() {
+            ++m_place;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++m_place;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_place == other.m_place; }
+
+    private:
+        friend class Visits;
+        const_iterator(const TimeSession* sessions, const int* place)
+            : m_sessions(sessions)
+            , m_place(place) {}
+        const TimeSession* m_sessions = nullptr;
+        const int* m_place = nullptr;
+    };
+    using iterator = const_iterator;
+
+    Visits() = default;
+
+    qsizetype size() const { return m_end - m_begin; }
+    bool isEmpty() const { return m_end == m_begin; }
+    const TimeSession& at(qsizetype i) const {
+        return m_store->sessions.at(m_store->visitOrder[std::size_t(m_begin + i)]);
+    }
+    const TimeSession& first() const { return at(0); }
+    const_iterator begin() const { return place(m_begin); }
+    const_iterator end() const { return place(m_end); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    // The same sessions in the same order.
+    bool operator==(const Visits& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+
+private:
+    friend QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
+    Visits(std::shared_ptr<const detail::SessionStore> store, qsizetype begin, qsizetype end)
+        : m_store(std::move(store))
+        , m_begin(begin)
+        , m_end(end) {}
+    const_iterator place(qsizetype at) const {
+        return m_store ? const_iterator(m_store->sessions.constData(), m_store->visitOrder.data() + at)
+                       : const_iterator();
+    }
+
+    std::shared_ptr<const detail::SessionStore> m_store;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+};
+
 // The on-desktop visits of one calendar day, newest start first (equal starts by id).
 struct Day {
     // The start of the day in the calendar's zone.
     QDateTime date;
     // Never empty.
-    QList<TimeSession> visits;
+    Visits visits;
 
     // "day-" and the date as seconds since 2001-01-01 UTC ("day-794275200.0"): the key of an unfolded day.
     QString id() const;
@@ -51,28 +134,31 @@ struct Day {
 // double, with ".0" after a whole number.
 QString dayID(const QDateTime& date);
 
-// One row of the list: a focus session, or a day of visits.
+// One row of the list: a focus session, or a day of visits. Rows refer to the sessions given to `rows` (which
+// they keep alive) rather than copying them: a card can hold tens of thousands.
 class Row {
 public:
-    static Row focus(TimeSession session) { return Row(std::move(session)); }
-    static Row day(Day day) { return Row(std::move(day)); }
-
-    bool isFocus() const { return std::holds_alternative<TimeSession>(m_value); }
-    bool isDay() const { return std::holds_alternative<Day>(m_value); }
+    bool isFocus() const { return !m_day.has_value(); }
+    bool isDay() const { return m_day.has_value(); }
     // The session of a focus row, the day of a day row; nullptr for the other kind.
-    const TimeSession* session() const { return std::get_if<TimeSession>(&m_value); }
-    const Day* day() const { return std::get_if<Day>(&m_value); }
+    const TimeSession* session() const { return m_day ? nullptr : &m_store->sessions.at(m_index); }
+    const Day* day() const { return m_day ? &*m_day : nullptr; }
     // The session's id for a focus row, the day's id for a day row.
     QString id() const;
 
-    bool operator==(const Row&) const = default;
+    bool operator==(const Row& other) const;
 
 private:
-    explicit Row(TimeSession session)
-        : m_value(std::move(session)) {}
+    friend QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
+    Row(std::shared_ptr<const detail::SessionStore> store, qsizetype index)
+        : m_store(std::move(store))
+        , m_index(index) {}
     explicit Row(Day day)
-        : m_value(std::move(day)) {}
-    std::variant<TimeSession, Day> m_value;
+        : m_day(std::move(day)) {}
+
+    std::shared_ptr<const detail::SessionStore> m_store;
+    qsizetype m_index = 0;
+    std::optional<Day> m_day;
 };
 
 // The rows for the sessions, in the calendar's days: newest first by the row's anchor (a focus session's start, a

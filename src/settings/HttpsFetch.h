@@ -2,12 +2,13 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
+
+class QSslCertificate;
 
 namespace tolvan {
 
@@ -15,7 +16,8 @@ namespace tolvan {
 // a cookie jar that keeps and sends nothing), always from the network, redirects followed only when no less safe
 // (never from https to http), and the answer taken only when its status is 200 and its final address is https on
 // the expected host (the host compared as text). The body is read as it arrives and dropped once it holds more than
-// the limit. Runs on the calling thread's event loop; nothing blocks.
+// the limit. Runs on the calling thread's event loop; nothing blocks. The transport (Qt Network) is a library of its
+// own, libtolvan_https_fetch.so, loaded at the first fetch; without it every fetch fails.
 struct HttpsFetch {
     struct Limits {
         // The most body bytes taken; one more ends the fetch as tooLarge.
@@ -37,8 +39,15 @@ struct HttpsFetch {
     // Fetches url (which must be https on expectedHost, else fails without a request).
     static QCoro::Task<Result> get(QUrl url, QString expectedHost, Limits limits);
 
-    // A certificate trusted besides the system's (the local test server's); none restores the system's alone.
+    // A certificate trusted besides the system's (the local test server's); none restores the system's alone. Defined
+    // in the transport's library, which the test programs link.
     static void setExtraTrustedCertificateForTesting(std::optional<QSslCertificate> certificate);
 };
+
+// The transport library's entry point, found by this name: HttpsFetch::get's fetch itself.
+using HttpsFetchTransport = QCoro::Task<HttpsFetch::Result> (*)(QUrl url, QString expectedHost,
+                                                                HttpsFetch::Limits limits);
+inline constexpr char httpsFetchTransportName[] = "tolvan_https_fetch_get";
+inline constexpr char httpsFetchTransportFileName[] = "libtolvan_https_fetch.so";
 
 } // namespace tolvan

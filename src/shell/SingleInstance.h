@@ -7,13 +7,14 @@
 
 #include <functional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace tolvan {
 
 // One app per user. The first process takes a lock in the user's private runtime folder (0700) before it opens the
 // database and listens on a local socket next to it; a later launch finds the lock taken, hands its request to the
 // first process over the socket and exits. Two processes would each own a timer and end each other's sessions.
+// The socket is a Unix stream socket of its own (no Qt Network, which start-up would otherwise map for it alone).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -53,11 +54,15 @@ signals:
     void requestReceived(const QByteArray& request);
 
 private:
+    class Connection;
+
     bool listen(const QString& directory);
     void acceptConnections();
 
     int m_lockFd = -1;
-    QLocalServer* m_server = nullptr;
+    int m_serverFd = -1;
+    QByteArray m_socketPath;
+    QSocketNotifier* m_serverNotifier = nullptr;
     QString m_failure;
     QByteArray m_answer;
     RequestHandler m_handler;

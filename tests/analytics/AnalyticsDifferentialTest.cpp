@@ -1,6 +1,7 @@
 #include "AnalyticsStoreFixture.h"
 
 #include "analytics/AnalyticsCharts.h"
+#include "base/NaturalOrder.h"
 
 #include <QRandomGenerator>
 
@@ -13,7 +14,8 @@ using test::at;
 using Source = TimeSession::Source;
 
 // Random sessions across changes of daylight saving time, week and month bounds and a new year: the figures the
-// model derives from the sums SQL makes equal the figures of the sessions themselves.
+// model derives from the sums SQL makes equal the figures of the sessions themselves, and under every filter the
+// card options, stuck cards and completions equal those worked out from the cards.
 class AnalyticsDifferentialTest : public test::AnalyticsStoreFixture, public testing::WithParamInterface<const char*> {
 protected:
     void fill(quint32 seed) {
@@ -93,6 +95,66 @@ protected:
         return kept;
     }
 
+    bool admitted(const Card& card) const {
+        return model->passesFilters(card.id, card.projectID) &&
+               (!model->cardFilter() || *model->cardFilter() == card.id);
+    }
+
+    // Tracked cards the project and tag filters admit, a name that several of them bear told apart by the project,
+    // in natural order of the label (board order among equals).
+    QList<FilterOption> expectedCardOptions() const {
+        QSet<QString> tracked;
+        for (const TimeSession& session : sessions) {
+            if (session.endedAt)
+                tracked.insert(session.cardID);
+        }
+        QList<const Card*> candidates;
+        QHash<QString, int> nameCounts;
+        for (const Card& card : cards) {
+            if (tracked.contains(card.id) && model->passesFilters(card.id, card.projectID)) {
+                candidates.append(&card);
+                nameCounts[card.name()] += 1;
+            }
+        }
+        QList<FilterOption> options;
+        for (const Card* card : candidates) {
+            QString label = card->name();
+            if (nameCounts.value(label) > 1)
+                label += u" \u2014 "_qs + (card->projectID ? u"Project "_qs + *card->projectID : u"No Project"_qs);
+            options.append({card->id, label});
+        }
+        std::stable_sort(options.begin(), options.end(), [](const FilterOption& a, const FilterOption& b) {
+            return NaturalOrder::lessThan(a.name, b.name);
+        });
+        return options;
+    }
+
+    // The admitted cards waiting eight elapsed days or more (id, days), longest first, then in board order.
+    QList<std::pair<QString, qint64>> expectedStuck() const {
+        QList<std::pair<QString, qint64>> stuck;
+        for (const Card& card : cards) {
+            const qint64 days = card.statusChangedAt.secsTo(now) / 86400;
+            if (admitted(card) && card.status == CardStatus::waiting && days >= 8)
+                stuck.append({card.id, days});
+        }
+        std::stable_sort(stuck.begin(), stuck.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        return stuck;
+    }
+
+    // The admitted cards completed in each of the eight weeks.
+    QList<CompletionRow> expectedCompletions() const {
+        const QList<QDateTime> weekStarts = TimeAggregation::weekStarts(now, 8, calendar);
+        QList<CompletionRow> rows;
+        for (const QDateTime& start : weekStarts) {
+            const auto count = std::count_if(cards.begin(), cards.end(), [&](const Card& card) {
+                return admitted(card) && card.status == CardStatus::complete &&
+                       calendar.weekInterval(card.statusChangedAt)->start == start;
+            });
+            rows.append({model->weekLabel(start), qint64(count)});
+        }
+        return rows;
+    }
+
     void expectSameFigures(const std::string& what) {
         SCOPED_TRACE(what);
         const StatsDateLabels labels(calendar, u"en_GB"_qs);
@@ -119,6 +181,13 @@ protected:
         EXPECT_EQ(model->seriesColors(), weekly.seriesColors);
         EXPECT_EQ(model->hasAnyTrackedTime(), std::any_of(filtered.sessions.begin(), filtered.sessions.end(),
                                                           [](const TimeSession& s) { return s.endedAt.has_value(); }));
+
+        EXPECT_EQ(model->cardOptions(), expectedCardOptions());
+        QList<std::pair<QString, qint64>> stuck;
+        for (const StuckCard& card : model->stuckInWaiting())
+            stuck.append({card.card.id, card.days});
+        EXPECT_EQ(stuck, expectedStuck());
+        EXPECT_EQ(model->completions(), expectedCompletions());
     }
 
     QList<Card> cards;
@@ -153,6 +222,7 @@ TEST_P(AnalyticsDifferentialTest, theSumsOfSqlGiveTheFiguresOfTheSessions) {
         {"one project", ProjectFilter::project(u"P2"_qs), std::nullopt, std::nullopt},
         {"without a project", ProjectFilter::unassigned(), std::nullopt, std::nullopt},
         {"a tag", ProjectFilter::any(), u"T1"_qs, std::nullopt},
+        {"a tag in one project", ProjectFilter::project(u"P2"_qs), u"T1"_qs, std::nullopt},
         {"a card", ProjectFilter::any(), std::nullopt, u"C04"_qs},
     };
     for (const auto& filter : filters) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
 namespace tolvan::test {
@@ -90,6 +91,26 @@ TEST(SessionListTest, visitsOfOneStartAreOrderedByIdInCodePointOrder) {
     for (const TimeSession& v : rows.first().day()->visits)
         ids << v.id;
     EXPECT_EQ(ids, (QStringList{u"a"_qs, u"b"_qs, u"\uFF21"_qs, u"\U0001F600"_qs}));
+}
+
+TEST(SessionListTest, rowsKeepTheSessionsTheyWereMadeOfWhenTheCallersListChangesOrGoes) {
+    const Calendar utc = calendarIn("UTC");
+    auto sessions = std::make_unique<QList<TimeSession>>(QList<TimeSession>{
+        visit("v9", "2026-03-04T09:00:00Z", "2026-03-04T09:30:00Z"),
+        focus("f10", "2026-03-04T10:00:00Z", "2026-03-04T10:25:00Z"),
+    });
+    const QList<SessionList::Row> rows = SessionList::rows(*sessions, utc);
+    (*sessions)[0].id = u"changed"_qs;
+    (*sessions)[1].endedAt.reset();
+    sessions->append(visit("v12", "2026-03-04T12:00:00Z", "2026-03-04T12:10:00Z"));
+    sessions.reset();
+
+    ASSERT_EQ(idsOf(rows), (QStringList{u"f10"_qs, u"day-794275200.0"_qs}));
+    EXPECT_FALSE(rows.at(0).session()->isOpen());
+    const SessionList::Day day = *rows.at(1).day();
+    ASSERT_EQ(day.visits.size(), 1);
+    EXPECT_EQ(day.visits.first().id, u"v9"_qs);
+    EXPECT_EQ(day.totalSeconds(), 1800);
 }
 
 TEST(SessionListTest, whatIsListedAndWhereADayBeginsFollowTheKindAndTheCalendarsZone) {

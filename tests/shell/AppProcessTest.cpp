@@ -223,6 +223,32 @@ TEST_F(AppProcessTest, aSleepSignalFromLogindEndsTheSessionAtTheTimeOfTheSignalT
 }
 
 // Last: the keys it types go to the display, not to one process.
+// Qt Charts (with Qt OpenGL) and Qt Network are the app's largest libraries that start-up does not need: the
+// charts come with the Analytics window, the network with the first update check.
+TEST_F(AppProcessTest, theBoardStartsWithoutQtChartsOrQtNetworkAndAnalyticsBringsTheCharts) {
+    launch();
+    waitUntilReady(container());
+    const auto mapped = [this] {
+        QFile maps(u"/proc/%1/maps"_qs.arg(app.processId()));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    };
+    const QByteArray atStart = mapped();
+    ASSERT_FALSE(atStart.isEmpty());
+    EXPECT_FALSE(atStart.contains("libQt6Charts.so")) << "start-up mapped Qt Charts";
+    EXPECT_FALSE(atStart.contains("libQt6OpenGL.so")) << "start-up mapped Qt OpenGL";
+    EXPECT_FALSE(atStart.contains("libQt6Network.so")) << "start-up mapped Qt Network";
+
+    const qulonglong board = boardWindowId().toULongLong(nullptr, 16);
+    ASSERT_NE(board, 0u);
+    run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
+    run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), u"ctrl+shift+1"_qs});
+    EXPECT_TRUE(test::waitUntil([&] { return mapped().contains("libtolvan_analytics_charts.so"); }, 10000))
+        << "the Analytics window did not load its charts";
+    EXPECT_TRUE(mapped().contains("libQt6Charts.so"));
+    QThread::msleep(500);
+    screenshot(u"app-analytics-opened"_qs);
+}
+
 TEST_F(AppProcessTest, ctrlQInTheBoardWindowQuitsTheAppAndRecordsTheQuit) {
     launch();
     waitUntilReady(container());

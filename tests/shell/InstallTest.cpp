@@ -43,6 +43,8 @@ protected:
     static QString* prefix;
     static ProcessRun* installed;
 
+    // Where the libraries the program loads when first needed go, under the prefix (lib/tolvan).
+    static QString moduleFolder() { return QStringLiteral(TOLVAN_MODULE_INSTALL_DIR); }
     static QString desktopFile() { return *prefix + u"/share/applications/io.quorvast.Tolvan.desktop"_qs; }
     static QString autostartFile() { return *prefix + u"/etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs; }
 };
@@ -56,21 +58,43 @@ TEST_F(InstallTest, putsTheProgramsTheirDesktopFilesAndTheIconAndNothingElse) {
     while (walk.hasNext())
         files.append(QDir(*prefix).relativeFilePath(walk.next()));
     files.sort();
-    EXPECT_EQ(files, (QStringList{u"bin/tolvan"_qs, u"bin/tolvan-finder-sync"_qs,
-                                  u"etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs,
-                                  u"share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
-                                  u"share/applications/io.quorvast.Tolvan.SendToCard.desktop"_qs,
-                                  u"share/applications/io.quorvast.Tolvan.desktop"_qs,
-                                  u"share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs,
-                                  u"share/kio/servicemenus/io.quorvast.Tolvan.servicemenu.desktop"_qs,
-                                  u"share/nemo/actions/tolvan-add-to-board.nemo_action"_qs,
-                                  u"share/nemo/actions/tolvan-send-to-card.nemo_action"_qs}));
+    QStringList expected{u"bin/tolvan"_qs,
+                         u"bin/tolvan-finder-sync"_qs,
+                         u"etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs,
+                         moduleFolder() + u"/libtolvan_analytics_charts.so"_qs,
+                         moduleFolder() + u"/libtolvan_https_fetch.so"_qs,
+                         u"share/applications/io.quorvast.Tolvan.AddToBoard.desktop"_qs,
+                         u"share/applications/io.quorvast.Tolvan.SendToCard.desktop"_qs,
+                         u"share/applications/io.quorvast.Tolvan.desktop"_qs,
+                         u"share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs,
+                         u"share/kio/servicemenus/io.quorvast.Tolvan.servicemenu.desktop"_qs,
+                         u"share/nemo/actions/tolvan-add-to-board.nemo_action"_qs,
+                         u"share/nemo/actions/tolvan-send-to-card.nemo_action"_qs};
+    expected.sort();
+    EXPECT_EQ(files, expected);
     EXPECT_TRUE(QFileInfo(*prefix + u"/bin/tolvan"_qs).isExecutable());
     EXPECT_TRUE(QFileInfo(*prefix + u"/bin/tolvan-finder-sync"_qs).isExecutable());
     // The installed icon is the drawing itself.
     QFile icon(*prefix + u"/share/icons/hicolor/scalable/apps/io.quorvast.Tolvan.svg"_qs);
     ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
     EXPECT_TRUE(icon.readAll().contains("<svg"));
+}
+
+TEST_F(InstallTest, theInstalledProgramFindsItsLibrariesBesideItAndNothingOfTheBuild) {
+    ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
+    const ProcessRun dynamic = run(u"readelf"_qs, {u"-d"_qs, *prefix + u"/bin/tolvan"_qs});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output.toStdString();
+    QStringList runPath;
+    for (const QString& line : dynamic.output.split(u'\n')) {
+        if (line.contains(u"(RUNPATH)"_qs) || line.contains(u"(RPATH)"_qs))
+            runPath.append(line.section(u'[', 1).section(u']', 0, 0).split(u':'));
+    }
+    ASSERT_EQ(runPath.size(), 1) << dynamic.output.toStdString();
+    ASSERT_TRUE(runPath[0].startsWith(u"$ORIGIN/"_qs)) << runPath[0].toStdString();
+    const QString folder = QDir::cleanPath(*prefix + u"/bin/"_qs + runPath[0].mid(8));
+    EXPECT_EQ(folder, QDir::cleanPath(*prefix + u"/"_qs + moduleFolder()));
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/libtolvan_analytics_charts.so"_qs));
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/libtolvan_https_fetch.so"_qs));
 }
 
 TEST_F(InstallTest, theDesktopFileStartsTheProgramWithTheIconAndWindowClassItsWindowsCarry) {

@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -108,6 +111,54 @@ TEST_F(SingleInstanceTest, theAnswerComesAfterTheHandlersChecksAndAnOversizedReq
     EXPECT_EQ(requests.front().front().toByteArray().size(), 17 + 1024 * 1024);
     auto oversized = handOver("send-to-folder - " + QByteArray(SingleInstance::longestRequest + 10, 'x'));
     EXPECT_EQ(settle(oversized).second, SingleInstance::oversizedAnswer());
+}
+
+TEST_F(SingleInstanceTest, theSocketIsTheUsersAloneAndGoesWithTheFirstProcess) {
+    const QString socket = SingleInstance::runtimeDirectory() + u"/instance.socket"_qs;
+    {
+        SingleInstance first;
+        ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_FALSE(QFile::exists(socket));
+    SingleInstance next;
+    EXPECT_EQ(next.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
+}
+
+TEST_F(SingleInstanceTest, aSenderThatClosesItsSideAfterItsRequestsGetsEachAnswer) {
+    SingleInstance first;
+    ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
+    QSignalSpy requests(&first, &SingleInstance::requestReceived);
+    const QByteArray path = QFile::encodeName(SingleInstance::runtimeDirectory() + u"/instance.socket"_qs);
+    // Two lines at once, then the sender's end of the socket closed: both are answered in turn before the close.
+    std::future<QByteArray> answers = std::async(std::launch::async, [path] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return QByteArray("no connection");
+        const QByteArray lines =
+            SingleInstance::showBoardRequest() + "\n  " + SingleInstance::showBoardRequest() + " \n";
+        if (::send(fd, lines.constData(), std::size_t(lines.size()), MSG_NOSIGNAL) != lines.size())
+            return QByteArray("not sent");
+        ::shutdown(fd, SHUT_WR);
+        QByteArray read;
+        char chunk[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+            read.append(chunk, qsizetype(n));
+        ::close(fd);
+        return read;
+    });
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return answers.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 5000));
+    EXPECT_EQ(answers.get(), "ok\nok\n");
+    ASSERT_EQ(requests.count(), 2);
+    EXPECT_EQ(requests.at(1).front().toByteArray(), SingleInstance::showBoardRequest());
 }
 
 TEST_F(SingleInstanceTest, aHolderThatDoesNotAnswerFailsTheLaterLaunchWithinItsTimeOut) {
