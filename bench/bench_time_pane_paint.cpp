@@ -182,7 +182,9 @@ int main(int argc, char** argv) {
     scroll.setWidget(section);
     paint(scroll, image);
     QCoro::waitFor(store.timer().start(store.card(), 1500));
-    QCoreApplication::processEvents();
+    // The layout settles over a few turns (a wrapped day title measured at the first paint lays the list out again).
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
     const SessionTimeList* list = section->list();
     const RunningClock* clock = section->runningClock();
     const int listPaints = list->paintCount();
