@@ -31,10 +31,11 @@ double CardDetailModel::trackedSeconds() const {
 }
 
 QCoro::Task<> CardDetailModel::addSession(QDateTime start, QDateTime end, std::optional<Mood> mood) {
-    const std::optional<QString> problem = sessionTimesProblem(start, end, m_clock.now());
-    if (!m_card || problem) {
-        if (problem)
-            setErrorMessage(problem);
+    // Without a card there is nothing to record against, and nothing to say.
+    if (!m_card)
+        co_return;
+    if (const std::optional<QString> problem = sessionTimesProblem(start, end, m_clock.now())) {
+        setErrorMessage(problem);
         co_return;
     }
     const TimeSession session(text::newIdentifier(), m_card->id, start, end, TimeSession::Source::manual, 1.0,

@@ -589,6 +589,26 @@ TEST_F(CardDetailModelTest, SessionEditsAreCheckedAgainstTheClockAndStoredAsWhol
     EXPECT_FALSE(pane.errorMessage().has_value());
 }
 
+// The fault: without a card, times that fail the checks still put their refusal into the banner.
+TEST_F(CardDetailModelTest, WithoutACardNoSessionEditWritesOrSaysAnything) {
+    const Card card = addCard(QStringLiteral("Alpha"));
+    CardDetailModel& pane = makeModel();
+    const QDateTime now = clock.now();
+    const TimeSession ended(text::newIdentifier(), card.id, now.addSecs(-600), now.addSecs(-60),
+                            TimeSession::Source::manual);
+    TimeSession backwards = ended;
+    backwards.endedAt = ended.startedAt.addSecs(-1);
+    test::await(pane.addSession(now, now.addSecs(-60), std::nullopt));
+    test::await(pane.addSession(now.addSecs(-60), now.addSecs(60), std::nullopt));
+    test::await(pane.addSession(now.addSecs(-60), now, Mood::ok));
+    test::await(pane.updateSession(backwards));
+    test::await(pane.updateSession(ended));
+    test::await(pane.deleteSession(ended));
+    EXPECT_FALSE(pane.errorMessage().has_value());
+    EXPECT_TRUE(pane.sessions().isEmpty());
+    EXPECT_TRUE(test::awaitOrThrow(database->run(&TimeSessionRepository::sessions, card.id)).isEmpty());
+}
+
 // Tasks
 
 TEST_F(CardDetailModelTest, TheCopiedMarkLastsTwoAndAHalfSecondsAfterTheLatestCopy) {

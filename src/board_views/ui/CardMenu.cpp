@@ -98,6 +98,14 @@ void addEntries(QMenu* menu, const QList<CardMenuItem>& items,
 
 } // namespace
 
+QMenu* makeEntryMenu(QWidget* parent) {
+    return new EntryMenu(parent);
+}
+
+void setDestructive(QAction* action) {
+    action->setProperty(destructiveProperty, true);
+}
+
 CardMenu::CardMenu(BoardModel* board, QWidget* column)
     : QObject(column)
     , m_board(board)

@@ -17,6 +17,11 @@ namespace tolvan {
 class BoardColumnModel;
 class BoardModel;
 
+// An empty menu that draws the entries marked destructive in red and its disabled entries without an etched
+// shadow, like the card menu; and the mark.
+QMenu* makeEntryMenu(QWidget* parent);
+void setDestructive(QAction* action);
+
 // The context menu of the cards of one column, and the confirmation that its "Remove from Board…" asks for. The
 // menu is built afresh each time it opens, from the card as the column shows it and the board as it is then; its
 // entries call the board's operations directly. The confirmation is attached to the column's window.

@@ -18,6 +18,7 @@
 #include "card_detail_views/ui/GoalRow.h"
 #include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "card_detail_views/ui/SessionsSection.h"
 #include "card_detail_views/ui/TasksSection.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -258,6 +259,8 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
         panes->layout()->addWidget(pane);
         if (pane->objectName() == QLatin1String("desktopPane"))
             m_desktopSlot = pane;
+        else if (pane->objectName() == QLatin1String("timePane"))
+            m_timeSlot = pane;
     }
     column->addWidget(panes);
     const auto expanded = [this](DetailPaneSettings::Section section) {
@@ -332,6 +335,17 @@ void CardDetailView::showCard() {
     m_title->setPlaceholderText(m_card->displayName);
     static_cast<PathLine*>(m_folder)->setPath(m_card->displayPath);
     m_locate->setVisible(m_board && m_board->needsLocating(*m_card));
+    if (m_sessionsSection)
+        m_sessionsSection->setCard(*m_card);
+    else if (m_board) {
+        const auto section = DetailPaneSettings::Section::time;
+        m_sessionsSection =
+            new SessionsSection(*m_detail, *m_board, *m_card,
+                                {[this, section] { return !m_paneSettings.isFolded(section); },
+                                 [this, section](bool open) { m_paneSettings.setFolded(!open, section); }},
+                                m_parts.motion, m_parts.clock, m_timeSlot);
+        m_timeSlot->layout()->addWidget(m_sessionsSection);
+    }
     m_desktopSlot->setVisible(!m_card->isArchived());
     if (m_desktopSection)
         m_desktopSection->setCard(*m_card);

@@ -30,6 +30,7 @@ class Clock;
 class MotionPreference;
 class PaneButton;
 class Pasteboard;
+class SessionsSection;
 class SheetPresenter;
 class TasksSection;
 class Workspace;
@@ -88,6 +89,8 @@ public:
     GoalRow* goalRow() const { return m_goalRow; }
     // The Desktop pane, once a card that is not archived was shown (it stays, hidden, for an archived one).
     DesktopSection* desktopSection() const { return m_desktopSection; }
+    // The Time pane, once a card was shown.
+    SessionsSection* sessionsSection() const { return m_sessionsSection; }
 
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
@@ -137,6 +140,8 @@ private:
     QWidget* m_banner = nullptr;
     QWidget* m_desktopSlot = nullptr;
     DesktopSection* m_desktopSection = nullptr;
+    QWidget* m_timeSlot = nullptr;
+    SessionsSection* m_sessionsSection = nullptr;
     CardPropertyRows* m_propertyRows = nullptr;
     CardTagsRow* m_tagsRow = nullptr;
     TasksSection* m_tasks = nullptr;
