@@ -101,7 +101,17 @@ void CardDetailModel::setNewFileCount(qint64 count) {
     updateProperty(this, m_newFileCount, count, &CardDetailModel::newFileCountChanged);
 }
 void CardDetailModel::setSessions(QList<TimeSession> sessions) {
-    updateProperty(this, m_sessions, std::move(sessions), &CardDetailModel::sessionsChanged);
+    if (!assignIfChanged(m_sessions, std::move(sessions)))
+        return;
+    // Added up once per change: the Time pane and the card's summary read it often, and a card can hold tens of
+    // thousands of sessions.
+    double total = 0;
+    for (const TimeSession& session : std::as_const(m_sessions)) {
+        if (session.endedAt)
+            total += static_cast<double>(session.startedAt.msecsTo(*session.endedAt)) / 1000.0;
+    }
+    m_trackedSeconds = total;
+    emit sessionsChanged();
 }
 void CardDetailModel::setLinks(QList<Link> links) {
     updateProperty(this, m_links, std::move(links), &CardDetailModel::linksChanged);

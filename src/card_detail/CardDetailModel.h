@@ -180,7 +180,8 @@ public:
     QCoro::Task<> revealKeyFile(ChecklistItem item);
 
     // Time sessions.
-    double trackedSeconds() const;
+    // The lengths of the ended sessions added up, in seconds.
+    double trackedSeconds() const { return m_trackedSeconds; }
     QCoro::Task<> addSession(QDateTime start, QDateTime end, std::optional<Mood> mood);
     QCoro::Task<> updateSession(TimeSession session);
     QCoro::Task<> deleteSession(TimeSession session);
@@ -329,6 +330,7 @@ private:
     bool m_isLoading = false;
     qint64 m_newFileCount = 0;
     QList<TimeSession> m_sessions;
+    double m_trackedSeconds = 0;
     QList<Link> m_links;
     QList<Link> m_allLinks;
     std::optional<QString> m_selectedItemID;

@@ -21,15 +21,6 @@ std::optional<QString> sessionTimesProblem(const QDateTime& start, const QDateTi
 
 } // namespace
 
-double CardDetailModel::trackedSeconds() const {
-    double total = 0;
-    for (const TimeSession& session : m_sessions) {
-        if (session.endedAt)
-            total += static_cast<double>(session.startedAt.msecsTo(*session.endedAt)) / 1000.0;
-    }
-    return total;
-}
-
 QCoro::Task<> CardDetailModel::addSession(QDateTime start, QDateTime end, std::optional<Mood> mood) {
     // Without a card there is nothing to record against, and nothing to say.
     if (!m_card)

@@ -144,7 +144,7 @@ bool Row::operator==(const Row& other) const {
     return isDay() ? *m_day == *other.m_day : *session() == *other.session();
 }
 
-QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
+QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Split* split) {
     auto store = std::make_shared<detail::SessionStore>();
     // Shares the caller's sessions; a change to the caller's list later leaves these as they are.
     store->sessions = sessions;
@@ -161,11 +161,15 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar) {
     for (int i = 0; i < int(all.size()); ++i) {
         const TimeSession& session = all.at(i);
         const Anchor anchor{session.startedAt.toMSecsSinceEpoch(), &session.id, i};
-        if (!isOnDesktopVisit(session)) {
+        const bool isVisit = isOnDesktopVisit(session);
+        const qint64 end = session.endedAt ? session.endedAt->toMSecsSinceEpoch() : anchor.start;
+        if (split)
+            (isVisit ? split->onDesktop : split->focus) += std::max<qint64>(0, (end - anchor.start) / 1000);
+        if (!isVisit) {
             focus.push_back(anchor);
             continue;
         }
-        if (session.endedAt && *session.endedAt == session.startedAt)
+        if (session.endedAt && end == anchor.start)
             continue;
         if (dayGroup < 0 || anchor.start < dayStart || anchor.start >= dayEnd) {
             const std::optional<DateInterval> day = calendar.dayInterval(session.startedAt);

@@ -29,8 +29,19 @@ bool isOnDesktopVisit(const TimeSession& session);
 // while it runs.
 qint64 lengthSeconds(const TimeSession& session);
 
+// The focus seconds and the on-desktop seconds of all the sessions.
+struct Split {
+    qint64 focus = 0;
+    qint64 onDesktop = 0;
+    bool operator==(const Split&) const = default;
+};
+
 class Row;
-QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
+// The rows for the sessions, in the calendar's days: newest first by the row's anchor (a focus session's start, a
+// day's latest start), equal anchors by id in code-point order. A visit whose end equals its start is left out; a
+// visit belongs to the day on which it started. The order of the input does not matter; input sorted by start is
+// the fast case (one calendar look-up per day). With `split`, the sessions' split is worked out in the same pass.
+QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Split* split = nullptr);
 
 namespace detail {
 // The sessions handed to `rows` (shared with the caller's list, not copied) and the places of every day's visits
@@ -94,7 +105,7 @@ public:
     bool operator==(const Visits& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
 
 private:
-    friend QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
+    friend QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Split* split);
     Visits(std::shared_ptr<const detail::SessionStore> store, qsizetype begin, qsizetype end)
         : m_store(std::move(store))
         , m_begin(begin)
@@ -149,7 +160,7 @@ public:
     bool operator==(const Row& other) const;
 
 private:
-    friend QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
+    friend QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Split* split);
     Row(std::shared_ptr<const detail::SessionStore> store, qsizetype index)
         : m_store(std::move(store))
         , m_index(index) {}
@@ -160,12 +171,6 @@ private:
     qsizetype m_index = 0;
     std::optional<Day> m_day;
 };
-
-// The rows for the sessions, in the calendar's days: newest first by the row's anchor (a focus session's start, a
-// day's latest start), equal anchors by id in code-point order. A visit whose end equals its start is left out; a
-// visit belongs to the day on which it started. The order of the input does not matter; input sorted by start is
-// the fast case (one calendar look-up per day).
-QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar);
 
 // The two date styles of the row labels, in one locale and in the calendar's zone.
 class Labels {
@@ -193,12 +198,6 @@ QString trailing(const TimeSession& session);
 // "Delete this 25m session?", "Delete this 1h 5m visit?"; a running session is measured up to now.
 QString deletionTitle(const TimeSession& session, const QDateTime& now);
 
-// The focus seconds and the on-desktop seconds of all the sessions.
-struct Split {
-    qint64 focus = 0;
-    qint64 onDesktop = 0;
-    bool operator==(const Split&) const = default;
-};
 Split split(const QList<TimeSession>& sessions);
 // The focus text and the on-desktop text: in seconds under a minute of total, else in whole minutes that add up
 // to the total's whole minutes ("<1m" for a part under a minute, "—" for none).

@@ -113,6 +113,24 @@ TEST(SessionListTest, rowsKeepTheSessionsTheyWereMadeOfWhenTheCallersListChanges
     EXPECT_EQ(day.totalSeconds(), 1800);
 }
 
+TEST(SessionListTest, theRowsPassWorksOutTheSameSplitAsTheSessionsAlone) {
+    const Calendar utc = calendarIn("UTC");
+    QList<TimeSession> mixed{
+        visit("v", "2026-03-04T09:00:00Z", "2026-03-04T09:30:40Z"),
+        visit("zero", "2026-03-04T09:40:00Z", "2026-03-04T09:40:00Z"),
+        visit("running", "2026-03-04T11:00:00Z", std::nullopt),
+        focus("f", "2026-03-04T10:00:00Z", "2026-03-04T10:25:30Z"),
+        focus("backwards", "2026-03-04T10:00:00Z", "2026-03-04T09:00:00Z"),
+        focus("open", "2026-03-04T12:00:00Z", std::nullopt),
+    };
+    for (const QList<TimeSession>& sessions :
+         {mixed, splitSessions(90, 45), splitSessions(1500, 0), splitSessions(0, 25), QList<TimeSession>{}}) {
+        SessionList::Split split;
+        SessionList::rows(sessions, utc, &split);
+        EXPECT_EQ(split, SessionList::split(sessions)) << sessions.size();
+    }
+}
+
 TEST(SessionListTest, whatIsListedAndWhereADayBeginsFollowTheKindAndTheCalendarsZone) {
     const QList<TimeSession> sessions{
         // Left out: a visit of no length. Kept: a manual session of no length, an automatic one with a target.

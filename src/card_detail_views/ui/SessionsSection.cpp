@@ -237,7 +237,9 @@ void SessionsSection::showClock(SessionsContent& content) {
 
 void SessionsSection::fill(SessionsContent& content) {
     const QList<TimeSession> sessions = m_detail ? m_detail->sessions() : QList<TimeSession>{};
-    const SessionList::Split split = SessionList::split(sessions);
+    const Calendar calendar = Calendar::current();
+    SessionList::Split split;
+    QList<SessionList::Row> rows = SessionList::rows(sessions, calendar, &split);
     const std::optional<QString> line = SessionList::splitLine(split.focus, split.onDesktop);
     if (!line) {
         delete content.split;
@@ -253,8 +255,6 @@ void SessionsSection::fill(SessionsContent& content) {
         content.split->setText(*line);
     }
 
-    const Calendar calendar = Calendar::current();
-    QList<SessionList::Row> rows = SessionList::rows(sessions, calendar);
     if (rows.isEmpty()) {
         delete content.list;
         content.list = nullptr;
