@@ -1,11 +1,12 @@
 #include "timing/ui/TimerButton.h"
 
 #include "base/PostedTask.h"
+#include "platform/symbols/SymbolImage.h"
 #include "timing/TimerButtonState.h"
 #include "timing/TimerModel.h"
 
+#include <QEvent>
 #include <QPointer>
-#include <QStyle>
 
 namespace tolvan {
 
@@ -27,10 +28,23 @@ void TimerButton::setCard(Card card) {
 
 void TimerButton::refresh() {
     const TimerButtonState state = TimerButtonState::of(m_card.isArchived(), m_timer.isRunning(m_card));
+    m_symbol = state.symbol;
     setText(state.label);
-    setIcon(style()->standardIcon(state.symbol == u"stop.fill"_qs ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     setToolTip(state.help);
     setEnabled(state.enabled);
+    showSymbol();
+}
+
+void TimerButton::showSymbol() {
+    // Drawn in the button's own text colour, so it reads in the light and the dark look, enabled or not.
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    setIcon(symbolIcon(m_symbol, palette().color(group, QPalette::ButtonText)));
+}
+
+void TimerButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+        showSymbol();
 }
 
 void TimerButton::toggle() {

@@ -30,12 +30,17 @@ public:
     // The click: decided when the task runs, by whether focus runs on the card then.
     void toggle();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void showSymbol();
 
     Card m_card;
     TimerModel& m_timer;
     StartFocus m_startFocus;
+    QString m_symbol;
 };
 
 } // namespace tolvan

@@ -2,6 +2,11 @@
 
 #include "timing/ui/FocusTimerFixture.h"
 
+#include <QImage>
+
+#include <algorithm>
+#include <utility>
+
 namespace tolvan {
 namespace {
 
@@ -59,6 +64,45 @@ TEST_F(TimerButtonTest, aCancelledLengthQuestionStartsNothing) {
     settle();
     EXPECT_FALSE(timer->openSession());
     EXPECT_EQ(button.text(), u"Start Timer"_qs);
+}
+
+// The darkest and the lightest opaque pixel of the button's icon.
+std::pair<int, int> iconLightness(const TimerButton& button) {
+    const QImage image = button.icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 200)
+                continue;
+            darkest = std::min(darkest, pixel.lightness());
+            lightest = std::max(lightest, pixel.lightness());
+        }
+    }
+    return {darkest, lightest};
+}
+
+TEST_F(TimerButtonTest, theSymbolIsDrawnInTheButtonsTextColourInEitherLook) {
+    TimerButton button(addCard(u"Here"_qs), *timer, boardStart());
+    QPalette dark = button.palette();
+    dark.setColor(QPalette::Button, QColor(0x32, 0x32, 0x32));
+    dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    button.setPalette(dark);
+    const auto [darkestOnDark, lightestOnDark] = iconLightness(button);
+    EXPECT_GT(darkestOnDark, 200) << lightestOnDark;
+
+    QPalette light = button.palette();
+    light.setColor(QPalette::Button, QColor(0xF4, 0xF4, 0xF4));
+    light.setColor(QPalette::ButtonText, QColor(0x10, 0x10, 0x10));
+    button.setPalette(light);
+    const auto [darkestOnLight, lightestOnLight] = iconLightness(button);
+    EXPECT_LT(lightestOnLight, 60) << darkestOnLight;
+
+    test::await(timer->start(button.card(), 600));
+    settle();
+    EXPECT_EQ(button.text(), u"Stop Timer"_qs);
+    EXPECT_FALSE(button.icon().isNull());
 }
 
 } // namespace
