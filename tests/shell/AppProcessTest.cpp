@@ -109,11 +109,10 @@ TEST_F(AppProcessTest, theGlobalHotKeyTogglesTheSwitcherAlsoWithTheLocksOn) {
         if (*locks)
             run(u"xdotool"_qs, {u"key"_qs, QString::fromLatin1(locks)});
         run(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs});
-        // The window manager under a loaded machine has been seen to take several seconds to list a new window.
-        EXPECT_TRUE(test::waitUntil(switcherListed, 20000))
+        EXPECT_TRUE(test::waitUntil(switcherListed, 5000))
             << "Ctrl+Shift+Space opened no switcher (" << locks << " turned on): " << windowList().toStdString();
         run(u"xdotool"_qs, {u"key"_qs, u"ctrl+shift+space"_qs});
-        EXPECT_TRUE(test::waitUntil([&] { return !switcherListed(); }, 20000))
+        EXPECT_TRUE(test::waitUntil([&] { return !switcherListed(); }, 5000))
             << "Ctrl+Shift+Space did not close the switcher (" << locks << " turned on)";
     }
     run(u"xdotool"_qs, {u"key"_qs, u"Num_Lock"_qs, u"Caps_Lock"_qs});

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace tolvan {
 
 namespace {
@@ -24,6 +26,39 @@ SwitcherPanel::SwitcherPanel(X11Connection* x11, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
+    if (m_x11 && m_x11->ewmh())
+        m_activeWatch = m_x11->watchRootProperty(m_x11->ewmh()->_NET_ACTIVE_WINDOW, [this] { activeWindowChanged(); });
+}
+
+SwitcherPanel::~SwitcherPanel() {
+    if (m_x11 && m_activeWatch != 0)
+        m_x11->stopWatching(m_activeWatch);
+}
+
+bool SwitcherPanel::isActiveOnDisplay() {
+    if (!m_x11 || !m_x11->ewmh() || !testAttribute(Qt::WA_WState_Created))
+        return false;
+    const std::optional<X11Connection::Property> active = m_x11->rootProperty(m_x11->ewmh()->_NET_ACTIVE_WINDOW, 1);
+    if (!active || active->format != 32 || active->value.size() < 4)
+        return false;
+    std::uint32_t window = 0;
+    std::memcpy(&window, active->value.constData(), sizeof window);
+    return window == static_cast<std::uint32_t>(winId());
+}
+
+void SwitcherPanel::activeWindowChanged() {
+    if (!m_resignPending || !isVisible() || isActiveOnDisplay())
+        return;
+    m_resignPending = false;
+    resign();
+}
+
+void SwitcherPanel::resign() {
+    // Once per activation, however the news of it came.
+    if (m_resigned)
+        return;
+    m_resigned = true;
+    emit resignedKey();
 }
 
 void SwitcherPanel::paintEvent(QPaintEvent*) {
@@ -66,8 +101,21 @@ void SwitcherPanel::makeKeyAndOrderFront(std::uint32_t userTime) {
 
 bool SwitcherPanel::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowDeactivate && isVisible())
-        emit resignedKey();
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        m_resignPending = false;
+        m_resigned = false;
+    }
+    if (event->type() == QEvent::Hide)
+        m_resignPending = false;
+    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
+        // The toolkit's focus tracking can report a deactivation around the keyboard grab of the hot key that
+        // opened the panel while the display's focus stays on it (seen on a loaded display): closing then would
+        // take the panel away under the user. It resigns when the active window really goes elsewhere.
+        if (isActiveOnDisplay())
+            m_resignPending = true;
+        else
+            resign();
+    }
     return handled;
 }
 

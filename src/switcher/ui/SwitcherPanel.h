@@ -18,6 +18,7 @@ class SwitcherPanel final : public QWidget {
 public:
     // x11 (the app's connection; none off X11) must outlive the panel.
     explicit SwitcherPanel(X11Connection* x11, QWidget* parent = nullptr);
+    ~SwitcherPanel() override;
 
     static QString titleText() { return QStringLiteral("Workspaces"); }
     static constexpr const char* objectNameText = "switcherPanel";
@@ -43,8 +44,17 @@ protected:
 
 private:
     void applyWindowStates();
+    // Whether the window manager names the panel as the active window.
+    bool isActiveOnDisplay();
+    void activeWindowChanged();
+    void resign();
 
     X11Connection* m_x11;
+    int m_activeWatch = 0;
+    // A deactivation the toolkit reported while the panel kept the display's focus: the panel resigns once the
+    // active window really changes.
+    bool m_resignPending = false;
+    bool m_resigned = false;
 };
 
 } // namespace tolvan
