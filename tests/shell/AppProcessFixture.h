@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -144,6 +145,20 @@ protected:
         p.start(program, arguments);
         p.waitForFinished(5000);
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+    // Waits until the window's geometry has stayed the same for half a second: right after start-up the app
+    // still fits its window into the work area once the status strip's band is known, and a request sent to the
+    // window manager before that may be overtaken by it.
+    static void waitUntilSettled(const QString& id) {
+        QString last;
+        int same = 0;
+        for (int poll = 0; poll < 50 && same < 5; ++poll) {
+            const QString now =
+                run(u"xdotool"_qs, {u"getwindowgeometry"_qs, QString::number(id.toULongLong(nullptr, 16))});
+            same = now == last ? same + 1 : 0;
+            last = now;
+            QThread::msleep(100);
+        }
     }
     // The active window as a number (xdotool prints it in decimal, wmctrl in hex).
     static qulonglong activeWindow() { return run(u"xdotool"_qs, {u"getactivewindow"_qs}).toULongLong(); }

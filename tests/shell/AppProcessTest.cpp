@@ -124,6 +124,7 @@ TEST_F(AppProcessTest, aSecondLaunchExitsZeroAndTheFirstRaisesItsBoardWindow) {
     const QString board = boardWindowId();
     ASSERT_FALSE(board.isEmpty());
     const qulonglong boardNumber = board.toULongLong(nullptr, 16);
+    waitUntilSettled(board);
     run(u"xdotool"_qs, {u"windowminimize"_qs, QString::number(boardNumber)});
     ASSERT_TRUE(test::waitUntil([&] { return activeWindow() != boardNumber; }, 5000)) << "the window stayed active";
 

@@ -543,6 +543,13 @@ TEST_F(DesktopSessionTest, theStripOpensTheSwitcherWhichTakesTheKeyboardAndClose
 TEST_F(DesktopSessionTest, theBoardWindowsFrameIsKeptAcrossLaunches) {
     launch();
     QString board = windowNamed(u"Tolvan"_qs);
+    // Right after start-up the app still fits its window into the work area once the status strip's band is
+    // known; a request sent before that may be overtaken by it.
+    for (int poll = 0, same = 0; poll < 50 && same < 5; ++poll) {
+        const QRect before = geometry(board);
+        QThread::msleep(100);
+        same = geometry(board) == before ? same + 1 : 0;
+    }
     output(u"wmctrl"_qs, {u"-i"_qs, u"-r"_qs, board, u"-e"_qs, u"0,90,70,1000,600"_qs});
     ASSERT_TRUE(test::waitUntil([&] { return geometry(board).size() == QSize(1000, 600); }, 5000))
         << geometry(board).width() << "x" << geometry(board).height();
