@@ -1,6 +1,7 @@
 #include "analytics/AnalyticsLoad.h"
 
 #include "analytics/AnalyticsCharts.h"
+#include "analytics/CardSlots.h"
 #include "store/CardRepository.h"
 #include "store/RepositoryError.h"
 #include "store/SQLiteConnection.h"
@@ -17,7 +18,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -108,20 +108,23 @@ CardLoadSums emptySums(const AnalyticsBounds& bounds) {
     return sums;
 }
 
-// The six columns every ended session adds to the figures by. SQLite's GROUP BY sorts every row before it sums (three
-// to five times the cost of the scan over 200,000 sessions) and a join with the days of the charts loops over every
-// day for each session, so the sums are added up on the reading thread while the rows are stepped: one pass, and
-// only the sums per card leave the thread.
-const QString& endedSessionsSQL() {
+// The six columns every ended session adds to the figures by, and the row id. SQLite's GROUP BY sorts every row
+// before it sums (three to five times the cost of the scan over 200,000 sessions) and a join with the days of the
+// charts loops over every day for each session, so the sums are added up on the reading thread while the rows are
+// stepped: one pass, and only the sums per card leave the thread. The same pass notes the running sessions' rows,
+// read whole afterwards by row id: asked for by themselves, SQLite would walk the whole index on the start and look
+// up every session's row to find the few without an end.
+const QString& sessionsSQL() {
     static const QString sql =
-        QStringLiteral("SELECT card_id, started_at, ended_at, source, target_seconds, mood FROM time_sessions "
-                       "WHERE ended_at IS NOT NULL");
+        QStringLiteral("SELECT card_id, started_at, ended_at, source, target_seconds, mood, rowid FROM time_sessions");
     return sql;
 }
 
 const QString& runningSQL() {
-    static const QString sql = QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
-                               QStringLiteral(" FROM time_sessions WHERE ended_at IS NULL ORDER BY started_at");
+    static const QString sql =
+        QStringLiteral("SELECT ") + TimeSessionRepository::columns() +
+        QStringLiteral(" FROM time_sessions WHERE rowid IN (SELECT value FROM json_each(?)) AND ended_at IS NULL "
+                       "ORDER BY started_at, rowid");
     return sql;
 }
 
@@ -167,7 +170,10 @@ public:
         m_hi = m_spans.empty() ? farPast : m_spans.back().second;
     }
 
-    void add(qint64 start, qint64 end, QList<qint64>& seconds) const {
+    std::size_t size() const { return m_spans.size(); }
+
+    // Adds the session's seconds in each span to seconds[0 … size()).
+    void add(qint64 start, qint64 end, qint64* seconds) const {
         if (end <= m_lo || start >= m_hi)
             return;
         // The first span ending after the start.
@@ -185,25 +191,118 @@ private:
     qint64 m_hi = 0;
 };
 
-void readEndedSessions(SQLiteConnection& connection, const AnalyticsBounds& bounds,
-                       QHash<QString, CardLoadSums>& sums) {
-    const Buckets weeks(bounds.weeks);
-    const Buckets days(bounds.days);
+// The sums of every card while the rows are stepped, in flat arrays by card slot: the rows come in the order they were
+// recorded, so nearly every row names another card than the one before, and the few bytes each row adds to should lie
+// close together. Every row adds to its card's all-time sums; only the recent rows reach the week's, the month's and
+// the buckets of the charts, kept apart so that the old rows never bring them into the cache.
+class SlotSums {
+public:
+    SlotSums(const AnalyticsBounds& bounds, std::size_t expected)
+        : m_weeks(bounds.weeks)
+        , m_days(bounds.days)
+        , m_slots(expected) {
+        m_cards.reserve(expected);
+        m_recent.reserve(expected);
+        m_buckets.reserve(expected * bucketsPerCard());
+    }
+
+    struct Card {
+        SessionSums allTime;
+        qint64 earliest = farFuture;
+        qint64 endedCount = 0;
+        double recentOnDesktopSeconds = 0;
+    };
+
+    struct Row {
+        qint64 start = 0;
+        qint64 end = 0;
+        bool onDesktop = false;
+        int moodSlot = 5;
+        SessionSums::Ending ending = SessionSums::Ending::noTarget;
+    };
+
+    std::uint32_t slotOf(std::string_view id) {
+        const std::uint32_t slot = m_slots.slotOf(id);
+        if (slot == m_cards.size()) {
+            m_cards.emplace_back();
+            m_recent.emplace_back();
+            m_buckets.resize(m_buckets.size() + bucketsPerCard(), 0);
+        }
+        return slot;
+    }
+
+    Card& card(std::uint32_t slot) { return m_cards[slot]; }
+
+    void addToWeek(std::uint32_t slot, const Row& row, qint64 seconds) {
+        m_recent[slot][0].add(row.onDesktop, row.moodSlot, row.ending, seconds);
+    }
+    void addToMonth(std::uint32_t slot, const Row& row, qint64 seconds) {
+        m_recent[slot][1].add(row.onDesktop, row.moodSlot, row.ending, seconds);
+    }
+    void addToBuckets(std::uint32_t slot, const Row& row) {
+        qint64* seconds = m_buckets.data() + std::size_t(slot) * bucketsPerCard();
+        m_weeks.add(row.start, row.end, seconds);
+        m_days.add(row.start, row.end, seconds + m_weeks.size());
+    }
+
+    // The sums by card id.
+    QHash<QString, CardLoadSums> byID() const {
+        QHash<QString, CardLoadSums> sums;
+        sums.reserve(qsizetype(m_cards.size()));
+        for (std::uint32_t slot = 0; slot < m_cards.size(); ++slot) {
+            const Card& card = m_cards[slot];
+            CardLoadSums out;
+            out.ranges[size_t(StatsRange::week)] = m_recent[slot][0];
+            out.ranges[size_t(StatsRange::month)] = m_recent[slot][1];
+            out.ranges[size_t(StatsRange::allTime)] = card.allTime;
+            out.earliestEndedStart = dateFromStoredSeconds(card.earliest);
+            out.endedCount = card.endedCount;
+            out.recentOnDesktopSeconds = card.recentOnDesktopSeconds;
+            const qint64* seconds = m_buckets.data() + std::size_t(slot) * bucketsPerCard();
+            out.weekSeconds = QList<qint64>(seconds, seconds + m_weeks.size());
+            out.daySeconds = QList<qint64>(seconds + m_weeks.size(), seconds + bucketsPerCard());
+            const std::string_view id = m_slots.id(slot);
+            sums.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), std::move(out));
+        }
+        return sums;
+    }
+
+private:
+    std::size_t bucketsPerCard() const { return m_weeks.size() + m_days.size(); }
+
+    Buckets m_weeks;
+    Buckets m_days;
+    CardSlots m_slots;
+    std::vector<Card> m_cards;
+    std::vector<std::array<SessionSums, 2>> m_recent; // this week's and this month's
+    std::vector<qint64> m_buckets;                    // by slot: the weeks' seconds, then the days'
+};
+
+// The sums of the ended sessions, and the row ids of the running ones.
+void readSessions(SQLiteConnection& connection, const AnalyticsBounds& bounds, std::size_t expectedCards,
+                  QHash<QString, CardLoadSums>& sums, QByteArray& runningRows) {
     const auto [weekLo, weekHi] = storedSpan(bounds.week);
     const auto [monthLo, monthHi] = storedSpan(bounds.month);
     const qint64 cutoff = bounds.cutoff ? storedSeconds(*bounds.cutoff) : farFuture;
-    SQLiteStatement statement = connection.prepare(endedSessionsSQL());
-    sqlite3_stmt* row = statement.handle();
-    struct Card {
-        CardLoadSums sums;
-        qint64 earliest = farFuture;
-    };
-    std::unordered_map<std::string, Card> byID;
+    // Where the week and month start and the oldest bucket begins: rows ending before all of them add to the
+    // all-time sums alone.
+    qint64 recentFrom = std::min({weekLo, monthLo, cutoff});
+    for (const QList<DateInterval>* spans : {&bounds.weeks, &bounds.days}) {
+        if (!spans->isEmpty())
+            recentFrom = std::min(recentFrom, storedSeconds(spans->front().start));
+    }
+    SQLiteStatement statement = connection.prepare(sessionsSQL());
+    sqlite3_stmt* stepped = statement.handle();
+    SlotSums cards(bounds, expectedCards);
     std::string lastID;
-    Card* last = nullptr;
+    std::uint32_t last = UINT32_MAX;
     bool unknownSource = false;
     while (statement.step()) {
-        const RawText source = rawText(row, 3);
+        if (sqlite3_column_type(stepped, 2) == SQLITE_NULL) {
+            runningRows += (runningRows.isEmpty() ? "[" : ",") + QByteArray::number(sqlite3_column_int64(stepped, 6));
+            continue;
+        }
+        const RawText source = rawText(stepped, 3);
         bool automatic = false;
         if (equals(source, "auto"))
             automatic = true;
@@ -211,45 +310,41 @@ void readEndedSessions(SQLiteConnection& connection, const AnalyticsBounds& boun
             unknownSource = true;
             continue;
         }
-        const RawText id = rawText(row, 0);
+        const RawText id = rawText(stepped, 0);
         const std::string_view key(id.data, size_t(id.size));
-        if (!last || key != lastID) {
+        if (last == UINT32_MAX || key != lastID) {
             lastID.assign(key);
-            auto found = byID.find(lastID);
-            if (found == byID.end())
-                found = byID.emplace(lastID, Card{emptySums(bounds)}).first;
-            last = &found->second;
+            last = cards.slotOf(key);
         }
-        last->earliest = std::min(last->earliest, sqlite3_column_int64(row, 1));
-        CardLoadSums& card = last->sums;
-        const qint64 start = sqlite3_column_int64(row, 1);
-        const qint64 end = sqlite3_column_int64(row, 2);
-        const bool withTarget = sqlite3_column_type(row, 4) != SQLITE_NULL;
-        const qint64 target = withTarget ? sqlite3_column_int64(row, 4) : 0;
-        const bool onDesktop = automatic && !withTarget;
-        const int slot = moodSlot(rawText(row, 5));
-        const qint64 length = std::max<qint64>(0, end - start);
-        const SessionSums::Ending ending = !withTarget || target <= 0 ? SessionSums::Ending::noTarget
-                                           : length >= target         ? SessionSums::Ending::ranToTarget
-                                                                      : SessionSums::Ending::stoppedShort;
+        SlotSums::Row row;
+        row.start = sqlite3_column_int64(stepped, 1);
+        row.end = sqlite3_column_int64(stepped, 2);
+        const bool withTarget = sqlite3_column_type(stepped, 4) != SQLITE_NULL;
+        const qint64 target = withTarget ? sqlite3_column_int64(stepped, 4) : 0;
+        row.onDesktop = automatic && !withTarget;
+        row.moodSlot = moodSlot(rawText(stepped, 5));
+        const qint64 length = std::max<qint64>(0, row.end - row.start);
+        row.ending = !withTarget || target <= 0 ? SessionSums::Ending::noTarget
+                     : length >= target         ? SessionSums::Ending::ranToTarget
+                                                : SessionSums::Ending::stoppedShort;
+        SlotSums::Card& card = cards.card(last);
+        card.earliest = std::min(card.earliest, row.start);
         card.endedCount += 1;
-        weeks.add(start, end, card.weekSeconds);
-        days.add(start, end, card.daySeconds);
-        if (const qint64 s = overlap(start, end, weekLo, weekHi); s >= 1)
-            card.ranges[size_t(StatsRange::week)].add(onDesktop, slot, ending, s);
-        if (const qint64 s = overlap(start, end, monthLo, monthHi); s >= 1)
-            card.ranges[size_t(StatsRange::month)].add(onDesktop, slot, ending, s);
         if (length >= 1)
-            card.ranges[size_t(StatsRange::allTime)].add(onDesktop, slot, ending, length);
-        if (onDesktop && end >= cutoff)
-            card.recentOnDesktopSeconds += double(std::max<qint64>(0, end - std::max(start, cutoff)));
+            card.allTime.add(row.onDesktop, row.moodSlot, row.ending, length);
+        if (row.end <= recentFrom)
+            continue;
+        cards.addToBuckets(last, row);
+        if (const qint64 s = overlap(row.start, row.end, weekLo, weekHi); s >= 1)
+            cards.addToWeek(last, row, s);
+        if (const qint64 s = overlap(row.start, row.end, monthLo, monthHi); s >= 1)
+            cards.addToMonth(last, row, s);
+        if (row.onDesktop && row.end >= cutoff)
+            card.recentOnDesktopSeconds += double(std::max<qint64>(0, row.end - std::max(row.start, cutoff)));
     }
     if (unknownSource)
         failOnUnknownSource(connection);
-    for (auto& [id, card] : byID) {
-        card.sums.earliestEndedStart = dateFromStoredSeconds(card.earliest);
-        sums.insert(QString::fromUtf8(id.data(), qsizetype(id.size())), std::move(card.sums));
-    }
+    sums = cards.byID();
 }
 
 // The reads in the order the figures name them: cards, projects, sessions, tags, card tags.
@@ -257,9 +352,12 @@ AnalyticsLoad loadInside(SQLiteConnection& c, const AnalyticsBounds& bounds) {
     AnalyticsLoad load;
     load.cards = CardRepository::cards(c);
     load.projects = TaxonomyRepository::projects(c);
-    readEndedSessions(c, bounds, load.sums);
-    SQLiteStatement running = c.prepare(runningSQL());
-    load.running = TimeSessionRepository::decodeSessions(running);
+    QByteArray runningRows;
+    readSessions(c, bounds, std::size_t(load.cards.size()), load.sums, runningRows);
+    if (!runningRows.isEmpty()) {
+        SQLiteStatement running = c.prepare(runningSQL(), {SQLiteValue::text(QString::fromLatin1(runningRows + "]"))});
+        load.running = TimeSessionRepository::decodeSessions(running);
+    }
     load.tags = TaxonomyRepository::tags(c);
     load.cardTagIDs = TaxonomyRepository::cardTagIDs(c);
     return load;

@@ -160,6 +160,18 @@ TEST_F(AnalyticsModelTest, anUnknownSourceFailsTheLoadAndAnUnknownMoodCountsAsUn
     load();
     ASSERT_TRUE(model->errorMessage().has_value());
     EXPECT_TRUE(model->errorMessage()->contains(u"unknown source 'robot'"_qs)) << model->errorMessage()->toStdString();
+
+    // A running session with an unknown source fails it as well.
+    writer->execute(u"UPDATE time_sessions SET source = 'manual'"_qs);
+    load();
+    ASSERT_FALSE(model->errorMessage().has_value());
+    TimeSession running = sessionOf(u"A"_qs, "2025-03-12T10:00:00Z", 0);
+    running.endedAt.reset();
+    addSession(running);
+    writer->execute(u"UPDATE time_sessions SET source = 'robot' WHERE ended_at IS NULL"_qs);
+    load();
+    ASSERT_TRUE(model->errorMessage().has_value());
+    EXPECT_TRUE(model->errorMessage()->contains(u"unknown source 'robot'"_qs)) << model->errorMessage()->toStdString();
 }
 
 TEST_F(AnalyticsModelTest, theRangeChangesTheSnapshotAndTheDailyChartOnly) {
