@@ -10,7 +10,8 @@ CardSlots::CardSlots(std::size_t expected) {
     m_table.resize(std::bit_ceil(std::max<std::size_t>(16, expected * 2)));
     m_starts.reserve(expected);
     m_hashes.reserve(expected);
-    m_bytes.reserve(expected * 36);
+    constexpr std::size_t uuidLength = 36; // what a card's id usually is
+    m_bytes.reserve(expected * uuidLength);
 }
 
 std::uint64_t CardSlots::hash(std::string_view bytes) {
