@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace tolvan {
 
 namespace {
@@ -26,23 +28,23 @@ template <typename T> T take(const char* at) {
 bool isNormalisedAbsolutePath(QByteArrayView path) {
     if (path.isEmpty() || path.size() > BookmarkData::maximumPathLength || path.front() != '/')
         return false;
-    if (path.contains('\0'))
+    if (std::memchr(path.data(), '\0', static_cast<size_t>(path.size())))
         return false;
     if (path.size() == 1)
         return true;
     if (path.back() == '/')
         return false;
-    qsizetype start = 1;
-    while (start <= path.size()) {
-        qsizetype end = path.indexOf('/', start);
-        if (end < 0)
-            end = path.size();
-        const QByteArrayView component = path.sliced(start, end - start);
-        if (component.isEmpty() || component == ".." || component == ".")
+    const char* component = path.data() + 1;
+    const char* const end = path.data() + path.size();
+    while (true) {
+        const auto* slash = static_cast<const char*>(std::memchr(component, '/', static_cast<size_t>(end - component)));
+        const qsizetype length = (slash ? slash : end) - component;
+        if (length == 0 || (component[0] == '.' && (length == 1 || (length == 2 && component[1] == '.'))))
             return false;
-        start = end + 1;
+        if (!slash)
+            return true;
+        component = slash + 1;
     }
-    return true;
 }
 
 } // namespace

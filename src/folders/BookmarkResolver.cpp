@@ -167,6 +167,15 @@ std::optional<bool> isVolumeMounted(const QByteArray& root, FileStatus& status) 
     return parent.device != status.device || parent.inode == status.inode;
 }
 
+// Whether native (UTF-8) bytes read as exactly the text. ASCII, the usual case, is compared in place; anything
+// else is decoded first, as a resolved path is.
+bool readsAs(QByteArrayView bytes, const QString& text) {
+    const QLatin1StringView asLatin1(bytes.data(), bytes.size());
+    if (QtPrivate::isAscii(asLatin1))
+        return bytes.size() == text.size() && QtPrivate::equalStrings(asLatin1, QStringView(text));
+    return QString::fromUtf8(bytes) == text;
+}
+
 QByteArray volumeRootOf(const QByteArray& path, std::uint64_t device) {
     QByteArray real = path;
     if (char* resolved = ::realpath(path.constData(), nullptr)) {
@@ -240,7 +249,7 @@ BookmarkResolver::Located locateElsewhere(const BookmarkData& data, Identity ide
 
 } // namespace
 
-BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes) {
+BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes, const QString& knownPath) {
     const std::optional<BookmarkData::View> view = BookmarkData::parse(bytes);
     if (!view)
         throw BookmarkError::couldNotResolve(malformedDescription());
@@ -252,8 +261,12 @@ BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes) {
     path[view->path.size()] = '\0';
     FileStatus atPath;
     const int atPathError = FileStatus::read(path, FileStatus::Links::follow, atPath);
-    if (atPathError == 0 && identity.matches(atPath))
-        return {QString::fromUtf8(view->path), view->version < BookmarkData::currentVersion, atPath};
+    if (atPathError == 0 && identity.matches(atPath)) {
+        const bool stale = view->version < BookmarkData::currentVersion;
+        if (!knownPath.isEmpty() && readsAs(view->path, knownPath))
+            return {knownPath, stale, atPath};
+        return {QString::fromUtf8(view->path), stale, atPath};
+    }
 
     return locateElsewhere(*BookmarkData::decode(bytes), identity, atPathError, atPath);
 }
@@ -273,9 +286,9 @@ QByteArray BookmarkResolver::makeBookmark(const QByteArray& path) {
     return data.encode();
 }
 
-BookmarkResolver::Resolved BookmarkResolver::resolve(const QByteArray& bytes) {
+BookmarkResolver::Resolved BookmarkResolver::resolve(const QByteArray& bytes, const QString& knownPath) {
     Resolved result;
-    result.location = locate(bytes);
+    result.location = locate(bytes, knownPath);
     result.bookmark.url = fileUrl(result.location.path);
     if (result.location.stale) {
         const auto backend = SecurityScopedBookmark::accessBackend();

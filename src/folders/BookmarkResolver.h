@@ -21,8 +21,10 @@ public:
         std::optional<FileStatus> status;
     };
 
-    // Throws BookmarkError::couldNotResolve.
-    static Located locate(const QByteArray& bytes);
+    // Throws BookmarkError::couldNotResolve. `knownPath` is a path the caller already holds for the item (a card's
+    // stored path, say): when the item is still at the bookmark's path and that path reads as exactly this text,
+    // the result shares the caller's string instead of decoding a copy of its own.
+    static Located locate(const QByteArray& bytes, const QString& knownPath = QString());
 
     // The bookmark bytes of the item at a native path; throws BookmarkError::couldNotCreate.
     static QByteArray makeBookmark(const QByteArray& path);
@@ -32,7 +34,7 @@ public:
         ResolvedBookmark bookmark;
         Located location;
     };
-    static Resolved resolve(const QByteArray& bytes);
+    static Resolved resolve(const QByteArray& bytes, const QString& knownPath = QString());
 
     // The access question for an item whose status (links followed) was read as `status`, or whose read failed.
     // Reads the file system again only when the status is absent.

@@ -21,11 +21,20 @@ CardResolution missingWithStoredNames(const Card& card, QString failure) {
     return result;
 }
 
+// The name of the folder at a resolved path: the stored name, shared, when it still is that, else a new one.
+QString folderName(const QString& path, const QString& storedName) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (!storedName.isEmpty() && slash >= 0 && QStringView(path).sliced(slash + 1) == storedName)
+        return storedName;
+    return paths::lastComponent(path);
+}
+
 CardResolution resolveWith(const Card& card, const TrashLocations& trash,
                            SecurityScopedBookmark::AccessBackend& access) {
     BookmarkResolver::Resolved resolved;
     try {
-        resolved = BookmarkResolver::resolve(card.bookmark);
+        // The stored path is usually still right: the resolved one then shares its text.
+        resolved = BookmarkResolver::resolve(card.bookmark, card.displayPath);
     } catch (const BookmarkError& error) {
         return missingWithStoredNames(card, error.description());
     }
@@ -39,25 +48,26 @@ CardResolution resolveWith(const Card& card, const TrashLocations& trash,
     const QUrl& location = resolved.bookmark.url;
     const bool granted = access.startAccessing(location);
     // Resolution has just read the location; the access question is answered from what it saw.
-    const auto problem = BookmarkResolver::accessProblem(path, resolved.location.status, /*expectsFolder=*/true);
+    auto problem = BookmarkResolver::accessProblem(path, resolved.location.status, /*expectsFolder=*/true);
     if (granted)
         access.stopAccessing(location);
 
+    // The resolved path and URL move into the result: nothing of the resolution is used after this.
     CardResolution result;
     result.cardID = card.id;
-    result.displayName = paths::lastComponent(path);
-    result.displayPath = path;
+    result.displayName = folderName(path, card.displayName);
+    result.displayPath = std::move(resolved.location.path);
     result.refreshedBookmark = std::move(resolved.bookmark.refreshedData);
     if (!problem) {
         result.availability = CardResolution::Availability::available;
-        result.locationURL = location;
+        result.locationURL = std::move(resolved.bookmark.url);
     } else if (problem->kind == SecurityScopedBookmark::AccessProblem::Kind::missing) {
         result.availability = CardResolution::Availability::missing;
         result.failure = CardResolution::noLongerThereFailure();
     } else {
         result.availability = CardResolution::Availability::unreachable;
-        result.locationURL = location;
-        result.failure = problem->reason;
+        result.locationURL = std::move(resolved.bookmark.url);
+        result.failure = std::move(problem->reason);
     }
     return result;
 }
@@ -82,7 +92,7 @@ CardResolution::Map CardResolution::resolveAll(std::span<const Card> cards) {
     Map resolutions;
     resolutions.reserve(static_cast<qsizetype>(cards.size()));
     for (const Card& card : cards)
-        resolutions.insert(card.id, resolveWith(card, trash, *access));
+        resolutions.emplace(card.id, resolveWith(card, trash, *access));
     return resolutions;
 }
 

@@ -10,8 +10,13 @@ namespace tolvan {
 inline QUrl fileUrl(const QString& absolutePath) {
     if (absolutePath.contains(u'%') || absolutePath.startsWith(QLatin1String("//")))
         return QUrl::fromLocalFile(absolutePath);
-    QUrl url;
-    url.setScheme(QStringLiteral("file"));
+    // Setting the scheme costs about half of what the path does: every URL starts as a copy of one that has it.
+    static const QUrl withFileScheme = [] {
+        QUrl url;
+        url.setScheme(QStringLiteral("file"));
+        return url;
+    }();
+    QUrl url = withFileScheme;
     url.setPath(absolutePath, QUrl::TolerantMode);
     return url;
 }

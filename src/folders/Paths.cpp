@@ -11,10 +11,13 @@ template <typename Path> Path stripped(Path path) {
 }
 
 template <typename Path> Path lastOf(const Path& path) {
-    const Path trimmed = stripped(path);
-    if (trimmed.size() == 1 && trimmed.front() == '/')
-        return trimmed;
-    return trimmed.mid(trimmed.lastIndexOf('/') + 1);
+    if (path.size() > 1 && path.endsWith('/'))
+        return lastOf(stripped(path));
+    if (path.size() == 1 && path.front() == '/')
+        return path;
+    const qsizetype slash = path.lastIndexOf('/');
+    // Without a slash the name is the whole path, shared rather than copied.
+    return slash < 0 ? path : path.sliced(slash + 1);
 }
 
 template <typename Path> Path parentOf(const Path& path) {

@@ -3,9 +3,30 @@
 #include <QDir>
 #include <QFile>
 
+#include <string>
 #include <unistd.h>
 
 namespace tolvan {
+
+namespace {
+
+// Whether "Trash" occurs in the path: a vectorised search for its first letter, then a look at the four after it.
+// Much cheaper than a general substring search over paths that mostly hold no "T" at all.
+bool holdsTrashWord(QStringView path) {
+    constexpr char16_t rest[] = u"rash";
+    constexpr qsizetype restLength = 4;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = path.indexOf(u'T', from);
+        if (at < 0 || at + restLength >= path.size())
+            return false;
+        if (std::char_traits<char16_t>::compare(path.utf16() + at + 1, rest, restLength) == 0)
+            return true;
+        from = at + 1;
+    }
+}
+
+} // namespace
 
 TrashLocations TrashLocations::current() {
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
@@ -22,7 +43,7 @@ TrashLocations::TrashLocations(QString homeTrash, uint uid)
 
 bool TrashLocations::contains(QStringView path) const {
     // Every trash name holds "Trash": most paths are told apart by one quick search.
-    if (!path.contains(QLatin1String("Trash")))
+    if (!holdsTrashWord(path))
         return false;
     if (path.startsWith(m_homeTrash) && (path.size() == m_homeTrash.size() || path.at(m_homeTrash.size()) == u'/'))
         return true;

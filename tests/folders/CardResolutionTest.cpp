@@ -72,6 +72,44 @@ TEST_F(CardResolutionTest, aRenamedFolderIsAvailableUnderItsNewNameWithARefreshe
     EXPECT_FALSE(CardResolution::needsRowUpdate(card, next));
 }
 
+// The stored path and name are what resolution finds in the usual case; whatever they hold, the result carries
+// the folder's actual path and name.
+TEST_F(CardResolutionTest, theResultNamesTheFolderWhereverTheStoredPathAndNamePoint) {
+    const QString folder = QStringLiteral("work/Pl\u00E4ne 2027");
+    makeFolder(folder);
+    const QString actualPath = path(folder);
+    const QString actualName = QStringLiteral("Pl\u00E4ne 2027");
+    struct Case {
+        const char* label;
+        QString storedPath;
+        QString storedName;
+    };
+    const Case cases[] = {
+        {"as stored", actualPath, actualName},
+        {"nothing stored", QString(), QString()},
+        {"an older path", path(QStringLiteral("work/Plans")), QStringLiteral("Plans")},
+        {"a path one letter longer", actualPath + u'x', actualName + u'x'},
+        {"a path one letter shorter", actualPath.chopped(1), actualName.chopped(1)},
+        {"the decomposed spelling", actualPath.normalized(QString::NormalizationForm_D),
+         actualName.normalized(QString::NormalizationForm_D)},
+        {"the end of the name", actualPath, QStringLiteral("ne 2027")},
+        {"the name with its folder", actualPath, QStringLiteral("work/Pl\u00E4ne 2027")},
+        {"another letter case", actualPath.toUpper(), actualName.toUpper()},
+    };
+    for (const Case& c : cases) {
+        Card card = cardFor(folder);
+        card.displayPath = c.storedPath;
+        card.displayName = c.storedName;
+        const CardResolution r = CardResolution::resolve(card);
+        EXPECT_EQ(r.availability, Availability::available) << c.label;
+        EXPECT_EQ(r.displayPath, actualPath) << c.label;
+        EXPECT_EQ(r.displayName, actualName) << c.label;
+        EXPECT_EQ(r.locationURL, url(folder)) << c.label;
+        EXPECT_EQ(CardResolution::needsRowUpdate(card, r), c.storedPath != actualPath || c.storedName != actualName)
+            << c.label;
+    }
+}
+
 TEST_F(CardResolutionTest, aFolderMovedToTheTrashReadsAsInTheTrash) {
     makeFolder(QStringLiteral("Plans"));
     const Card card = cardFor(QStringLiteral("Plans"));
@@ -317,7 +355,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TrashCase{"/media/usb/.Trash-1000/files/Plans", true},
                       TrashCase{"/media/usb/.Trash-1001/files/Plans", false},
                       TrashCase{"/home/ada/.trash/Plans", false}, TrashCase{"/home/ada/.TRASHES/Plans", false},
-                      TrashCase{"/home/ada/Trash/Plans", false}, TrashCase{"/home/ada/.Trash2/Plans", false}));
+                      TrashCase{"/home/ada/Trash/Plans", false}, TrashCase{"/home/ada/.Trash2/Plans", false},
+                      TrashCase{"/home/ada/Tasks/Tra/.Trash/Plans", true}, TrashCase{"/home/ada/Tasks/Tras", false},
+                      TrashCase{"/home/ada/Plans T", false}, TrashCase{"/T/.Trash", true},
+                      TrashCase{"/home/ada/Tasks/.Trash-1000", true}));
 
 } // namespace
 } // namespace tolvan

@@ -1,5 +1,6 @@
 #include "folders/Paths.h"
 #include "folders/FileDescriptor.h"
+#include "folders/FileUrl.h"
 #include "folders/SystemError.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ TEST(Paths, lastComponentAndParentIgnoreTrailingSlashes) {
         {"/a//b", "b", "/a"},
         {"Plans", "Plans", "."},
         {"a/b", "b", "a"},
+        {"a/", "a", "."},
+        {"", "", "."},
     };
     for (const Case& c : cases) {
         const QString path = QString::fromUtf8(c.path);
@@ -46,6 +49,24 @@ TEST(Paths, aFileUrlIsNamedByItsLastComponent) {
     EXPECT_EQ(paths::lastComponent(QUrl::fromLocalFile(QStringLiteral("/cards/Pl\u00E4ne 2/"))),
               QStringLiteral("Pl\u00E4ne 2"));
     EXPECT_EQ(paths::lastComponent(QUrl::fromLocalFile(QStringLiteral("/"))), QStringLiteral("/"));
+}
+
+TEST(Paths, aFileUrlIsTheSameAsTheToolkitsLocalFileUrl) {
+    const char* const cases[] = {
+        "/",           "/Plans",        "/work/Card folder 12", "/work/Pl\u00E4ne",     "/work/100% done",
+        "/work/a%20b", "/work/#1 ?why", "/work/[draft]",        "//server/share/Plans",
+    };
+    for (const char* path : cases) {
+        const QString text = QString::fromUtf8(path);
+        const QUrl url = fileUrl(text);
+        EXPECT_EQ(url, QUrl::fromLocalFile(text)) << path;
+        EXPECT_EQ(url.toLocalFile(), text) << path;
+        EXPECT_EQ(url.toString(), QUrl::fromLocalFile(text).toString()) << path;
+    }
+    // Every URL is its own: changing one leaves the next one alone.
+    QUrl first = fileUrl(QStringLiteral("/a"));
+    first.setScheme(QStringLiteral("https"));
+    EXPECT_EQ(fileUrl(QStringLiteral("/b")).scheme(), QStringLiteral("file"));
 }
 
 TEST(Paths, aChildHasOneSlashBeforeItsName) {
