@@ -23,8 +23,9 @@ CardResolution missingWithStoredNames(const Card& card, QString failure) {
 
 // The name of the folder at a resolved path: the stored name, shared, when it still is that, else a new one.
 QString folderName(const QString& path, const QString& storedName) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (!storedName.isEmpty() && slash >= 0 && QStringView(path).sliced(slash + 1) == storedName)
+    const qsizetype start = path.size() - storedName.size();
+    if (!storedName.isEmpty() && start > 0 && path.at(start - 1) == u'/' && path.endsWith(storedName) &&
+        !storedName.contains(u'/'))
         return storedName;
     return paths::lastComponent(path);
 }
