@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -167,12 +168,27 @@ std::optional<bool> isVolumeMounted(const QByteArray& root, FileStatus& status) 
     return parent.device != status.device || parent.inode == status.inode;
 }
 
+// Whether no byte has its high bit set, eight bytes at a time.
+bool isAscii(QByteArrayView bytes) {
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    std::uint64_t bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < size; ++i)
+        bits |= static_cast<unsigned char>(data[i]);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
 // Whether native (UTF-8) bytes read as exactly the text. ASCII, the usual case, is compared in place; anything
 // else is decoded first, as a resolved path is.
 bool readsAs(QByteArrayView bytes, const QString& text) {
-    const QLatin1StringView asLatin1(bytes.data(), bytes.size());
-    if (QtPrivate::isAscii(asLatin1))
-        return bytes.size() == text.size() && QtPrivate::equalStrings(asLatin1, QStringView(text));
+    if (isAscii(bytes))
+        return QLatin1StringView(bytes.data(), bytes.size()) == text;
     return QString::fromUtf8(bytes) == text;
 }
 

@@ -75,38 +75,41 @@ TEST_F(CardResolutionTest, aRenamedFolderIsAvailableUnderItsNewNameWithARefreshe
 // The stored path and name are what resolution finds in the usual case; whatever they hold, the result carries
 // the folder's actual path and name.
 TEST_F(CardResolutionTest, theResultNamesTheFolderWhereverTheStoredPathAndNamePoint) {
-    const QString folder = QStringLiteral("work/Pl\u00E4ne 2027");
-    makeFolder(folder);
-    const QString actualPath = path(folder);
-    const QString actualName = QStringLiteral("Pl\u00E4ne 2027");
-    struct Case {
-        const char* label;
-        QString storedPath;
-        QString storedName;
-    };
-    const Case cases[] = {
-        {"as stored", actualPath, actualName},
-        {"nothing stored", QString(), QString()},
-        {"an older path", path(QStringLiteral("work/Plans")), QStringLiteral("Plans")},
-        {"a path one letter longer", actualPath + u'x', actualName + u'x'},
-        {"a path one letter shorter", actualPath.chopped(1), actualName.chopped(1)},
-        {"the decomposed spelling", actualPath.normalized(QString::NormalizationForm_D),
-         actualName.normalized(QString::NormalizationForm_D)},
-        {"the end of the name", actualPath, QStringLiteral("ne 2027")},
-        {"the name with its folder", actualPath, QStringLiteral("work/Pl\u00E4ne 2027")},
-        {"another letter case", actualPath.toUpper(), actualName.toUpper()},
-    };
-    for (const Case& c : cases) {
-        Card card = cardFor(folder);
-        card.displayPath = c.storedPath;
-        card.displayName = c.storedName;
-        const CardResolution r = CardResolution::resolve(card);
-        EXPECT_EQ(r.availability, Availability::available) << c.label;
-        EXPECT_EQ(r.displayPath, actualPath) << c.label;
-        EXPECT_EQ(r.displayName, actualName) << c.label;
-        EXPECT_EQ(r.locationURL, url(folder)) << c.label;
-        EXPECT_EQ(CardResolution::needsRowUpdate(card, r), c.storedPath != actualPath || c.storedName != actualName)
-            << c.label;
+    for (const QString& name : {QStringLiteral("Plans 2027"), QStringLiteral("Pl\u00E4ne 2027")}) {
+        const QString folder = QStringLiteral("work/") + name;
+        makeFolder(folder);
+        const QString actualPath = path(folder);
+        struct Case {
+            const char* label;
+            QString storedPath;
+            QString storedName;
+        };
+        const Case cases[] = {
+            {"as stored", actualPath, name},
+            {"nothing stored", QString(), QString()},
+            {"an older path", path(QStringLiteral("work/Plans")), QStringLiteral("Plans")},
+            {"a path one letter longer", actualPath + u'x', name + u'x'},
+            {"a path one letter shorter", actualPath.chopped(1), name.chopped(1)},
+            {"one letter changed", actualPath.chopped(1) + u'8', name.chopped(1) + u'8'},
+            {"the decomposed spelling", actualPath.normalized(QString::NormalizationForm_D),
+             name.normalized(QString::NormalizationForm_D)},
+            {"the end of the name", actualPath, name.mid(3)},
+            {"the name with its folder", actualPath, QStringLiteral("work/") + name},
+            {"another letter case", actualPath.toUpper(), name.toUpper()},
+            {"the bytes read as Latin-1", QString::fromLatin1(actualPath.toUtf8()), QString::fromLatin1(name.toUtf8())},
+        };
+        for (const Case& c : cases) {
+            Card card = cardFor(folder);
+            card.displayPath = c.storedPath;
+            card.displayName = c.storedName;
+            const CardResolution r = CardResolution::resolve(card);
+            EXPECT_EQ(r.availability, Availability::available) << c.label << " " << name.toStdString();
+            EXPECT_EQ(r.displayPath, actualPath) << c.label << " " << name.toStdString();
+            EXPECT_EQ(r.displayName, name) << c.label << " " << name.toStdString();
+            EXPECT_EQ(r.locationURL, url(folder)) << c.label << " " << name.toStdString();
+            EXPECT_EQ(CardResolution::needsRowUpdate(card, r), c.storedPath != actualPath || c.storedName != name)
+                << c.label << " " << name.toStdString();
+        }
     }
 }
 
