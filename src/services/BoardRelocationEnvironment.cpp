@@ -111,15 +111,37 @@ struct PackageScan {
     }
 };
 
-// The path with the links in it resolved, as far as it exists; cleaned text otherwise.
-// The path cleaned of "//", "." and ".." components and of a trailing "/"; most paths are clean already.
-QString cleanedPath(const QString& path) {
-    const bool clean = path.startsWith(u'/') && !path.contains(u"//"_qs) && !path.contains(u"/./"_qs) &&
-                       !path.contains(u"/../"_qs) && !path.endsWith(u"/."_qs) && !path.endsWith(u"/.."_qs) &&
-                       (path.size() == 1 || !path.endsWith(u'/'));
-    return clean ? path : QDir::cleanPath(path);
+// Whether the path is absolute and already clean: no empty, "." or ".." component and no trailing "/" (a lone "/"
+// is clean). One pass over the text.
+bool isCleanPath(QStringView path) {
+    const qsizetype size = path.size();
+    if (size == 0 || path[0] != u'/')
+        return false;
+    if (size == 1)
+        return true;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (path[i] != u'/')
+            continue;
+        const qsizetype start = i + 1; // the component after this "/"
+        if (start == size || path[start] == u'/')
+            return false;
+        if (path[start] == u'.') {
+            const qsizetype next = start + 1;
+            if (next == size || path[next] == u'/')
+                return false;
+            if (path[next] == u'.' && (next + 1 == size || path[next + 1] == u'/'))
+                return false;
+        }
+    }
+    return true;
 }
 
+// The path cleaned of "//", "." and ".." components and of a trailing "/"; most paths are clean already.
+QString cleanedPath(const QString& path) {
+    return isCleanPath(path) ? path : QDir::cleanPath(path);
+}
+
+// The path with the links in it resolved, as far as it exists; cleaned text otherwise.
 QString resolvedPath(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (char* resolved = ::realpath(native.constData(), nullptr)) {
@@ -212,6 +234,20 @@ const BoardRelocationEnvironment::Folder& BoardRelocationEnvironment::sourceFold
     return *m_sourceFolders.insert(parentPath, folder);
 }
 
+bool BoardRelocationEnvironment::hasDestinationPrefix(const QString& comparison) const {
+    // Lower-cased on both sides; for ASCII text a case-blind comparison is the same test without a copy.
+    const auto isAscii = [](QStringView text) {
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return false;
+        }
+        return true;
+    };
+    if (isAscii(comparison) && isAscii(m_destinationPrefix))
+        return comparison.startsWith(m_destinationPrefix, Qt::CaseInsensitive);
+    return comparison.toLower().startsWith(m_destinationPrefix);
+}
+
 bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
     if (!m_destinationFolder) {
         Folder folder;
@@ -226,23 +262,31 @@ bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
     // The source's comparison path: the links in the path of its folder resolved (remembered per folder). The item's
     // own name is kept as it is: a link is judged where it lies, and links never get this far in a plan.
     const QString path = cleanedPath(source.toLocalFile());
-    const Folder& sourceParent = sourceFolder(paths::parent(path));
-    const QString comparison = paths::child(sourceParent.comparisonPath, paths::lastComponent(path));
-    if (m_destinationFolder->identity && sourceParent.identity &&
-        FolderIdentity::sameFolder(*m_destinationFolder->identity, *sourceParent.identity))
-        return true;
-
-    // Lower-cased on both sides; for ASCII text a case-blind comparison is the same test without a copy.
-    const auto isAscii = [](QStringView text) {
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80)
-                return false;
-        }
-        return true;
+    const auto holds = [&](const Folder& folder, const QString& comparison) {
+        if (m_destinationFolder->identity && folder.identity &&
+            FolderIdentity::sameFolder(*m_destinationFolder->identity, *folder.identity))
+            return true;
+        return hasDestinationPrefix(comparison);
     };
-    if (isAscii(comparison) && isAscii(m_destinationPrefix))
-        return comparison.startsWith(m_destinationPrefix, Qt::CaseInsensitive);
-    return comparison.toLower().startsWith(m_destinationPrefix);
+
+    // An item named without "/" has its folder's answer: the prefix ends in "/", so it matches the folder's comparison
+    // path followed by "/" and the name exactly when it matches that path followed by "/". Sources come folder by
+    // folder, so the last folder's answer is kept.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash > 0 && slash < path.size() - 1) {
+        const QStringView folderPath = QStringView(path).left(slash);
+        if (!m_lastSourceFolder || m_lastSourceFolder->path != folderPath) {
+            QString parentPath = folderPath.toString();
+            const Folder& folder = sourceFolder(parentPath);
+            QString comparison = folder.comparisonPath;
+            if (!comparison.endsWith(u'/'))
+                comparison += u'/';
+            m_lastSourceFolder = LastSourceFolder{std::move(parentPath), holds(folder, comparison)};
+        }
+        return m_lastSourceFolder->holdsDestination;
+    }
+    const Folder& sourceParent = sourceFolder(paths::parent(path));
+    return holds(sourceParent, paths::child(sourceParent.comparisonPath, paths::lastComponent(path)));
 }
 
 RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts, RelocationMode mode,
@@ -260,8 +304,8 @@ RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts,
     }
     QSet<QString> taken;
     taken.reserve(names.size() + facts.size());
-    for (const QString& name : names)
-        taken.insert(relocationNameKey(name));
+    for (QString& name : names)
+        taken.insert(relocationNameKey(std::move(name))); // the listing is not needed afterwards
     for (const SourceFacts& item : facts)
         plan.items.append({item.url, decide(item, mode, environment, taken)});
     return plan;
@@ -304,9 +348,9 @@ RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, 
         return RelocationDecision::refuse(R::containmentUnknown);
     }
     const QString name = facts.url.fileName(QUrl::FullyDecoded);
-    const QString key = relocationNameKey(name);
+    QString key = relocationNameKey(name);
     if (!takenKeys.contains(key)) {
-        takenKeys.insert(key);
+        takenKeys.insert(std::move(key));
         return RelocationDecision::relocate(name);
     }
     if (mode == RelocationMode::move)

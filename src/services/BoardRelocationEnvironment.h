@@ -41,11 +41,20 @@ private:
         std::optional<FolderIdentity> identity;
     };
     const Folder& sourceFolder(const QString& parentPath) const;
+    // Whether the comparison path starts with the destination's prefix, case aside.
+    bool hasDestinationPrefix(const QString& comparison) const;
+
+    // The folder of the last source asked about (its path as given, cleaned) and whether its items lie inside.
+    struct LastSourceFolder {
+        QString path;
+        bool holdsDestination = false;
+    };
 
     QUrl m_destination;
     mutable std::optional<Folder> m_destinationFolder;
     mutable QString m_destinationPrefix; // its comparison path lower-cased, ending in "/"
     mutable QHash<QString, Folder> m_sourceFolders;
+    mutable std::optional<LastSourceFolder> m_lastSourceFolder;
 };
 
 } // namespace tolvan

@@ -40,18 +40,28 @@ std::optional<RelocationRefusal> relocationRefusalFromRawValue(const QString& ra
     return std::nullopt;
 }
 
-QString relocationNameKey(const QString& name) {
+QString relocationNameKey(QString name) {
     // Plain ASCII is already composed, and its lower case is one table step: the common names of a large folder
-    // skip the normaliser.
+    // skip the normaliser, and a name with no capital letter is its own key (handed on, not copied).
     bool ascii = true;
+    bool hasCapital = false;
     for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
             ascii = false;
             break;
         }
+        hasCapital = hasCapital || (u >= u'A' && u <= u'Z');
     }
-    if (ascii)
-        return name.toLower();
+    if (ascii) {
+        if (hasCapital) {
+            for (QChar& c : name) {
+                if (c >= u'A' && c <= u'Z')
+                    c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+            }
+        }
+        return name;
+    }
     // QString's case mapping is the Unicode default one (special casings included) and ignores the locale.
     return name.normalized(QString::NormalizationForm_C).toLower();
 }

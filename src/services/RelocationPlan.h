@@ -86,7 +86,8 @@ private:
 
 // The key by which names are compared: canonical composition (NFC), then the Unicode default lower-case mapping,
 // independent of the locale. "Résumé.pdf" with a combining accent and "résumé.PDF" precomposed have one key.
-QString relocationNameKey(const QString& name);
+// Taken by value: a name handed over is turned into its key in place.
+QString relocationNameKey(QString name);
 
 // The plan of one run: one item per source, in the order of the sources.
 struct RelocationPlan {

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace tolvan {
 namespace {
 
@@ -61,6 +63,14 @@ TEST(RelocationNameKey, composesThenLowerCasesWithoutALocale) {
     EXPECT_EQ(relocationNameKey(u"Re\u0301sume\u0301.pdf"_qs), relocationNameKey(u"r\u00E9sum\u00E9.PDF"_qs));
     EXPECT_EQ(relocationNameKey(u"STRASSE"_qs), u"strasse"_qs);
     EXPECT_EQ(relocationNameKey(u"I"_qs), u"i"_qs); // no Turkish dotless i, whatever the locale
+}
+
+TEST(RelocationNameKey, lowerCasesEveryAsciiCharacterAsTheUnicodeMappingDoes) {
+    QString everyAscii;
+    for (char16_t c = 1; c < 0x80; ++c)
+        everyAscii += QChar(c);
+    for (const QString& name : {everyAscii, u"@AZ[`az{"_qs, u"entry 12.txt"_qs, u"MiXeD 2.TXT"_qs, u""_qs})
+        EXPECT_EQ(relocationNameKey(name), name.toLower()) << name.toStdString();
 }
 
 TEST(RelocationRefusalRawValue, roundTripsEveryCaseAndRejectsOtherTexts) {
@@ -376,6 +386,38 @@ TEST_F(RelocationFacts, containmentFindsItemsInAndBelowTheCardFolderButNotInASib
         RelocationMode::copy, environment);
     EXPECT_EQ(plan.items[0].decision, RelocationDecision::refuse(R::alreadyInsideDestination));
     EXPECT_EQ(plan.items[1].decision, RelocationDecision::relocate(u"sibling.txt"_qs));
+}
+
+TEST_F(RelocationFacts, containmentIsJudgedOnCleanedPathsWhicheverFolderWasAskedAboutBefore) {
+    writeFile(u"Card/in.txt"_qs);
+    writeFile(u"Card/sub/below.txt"_qs);
+    writeFile(u"CardX/sibling.txt"_qs);
+    writeFile(u"Sources/a.txt"_qs);
+    makeLink(path(u"Card"_qs), u"Sources/CardLink"_qs);
+    struct Case {
+        QString relative;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {u"Card/in.txt"_qs, true},
+        {u"CardX/sibling.txt"_qs, false},
+        {u"Card/sub/below.txt"_qs, true},
+        {u"Card/in.txt"_qs, true},
+        {u"Sources/a.txt"_qs, false},
+        {u"Sources/CardLink/in.txt"_qs, true},
+        {u"Sources/../Card/in.txt"_qs, true},
+        {u"Card/./sub//below.txt"_qs, true},
+        {u"Card/sub/../../CardX/sibling.txt"_qs, false},
+        {u"CardX/../Card/in.txt"_qs, true},
+        {u"Card/sub/.."_qs, false}, // the card folder itself
+        {u"Card/"_qs, false},
+        {u"Card"_qs, false},
+    };
+    const BoardRelocationEnvironment environment(card());
+    for (const Case& c : cases)
+        EXPECT_EQ(environment.isInsideDestination(url(c.relative)), c.inside) << c.relative.toStdString();
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c)
+        EXPECT_EQ(environment.isInsideDestination(url(c->relative)), c->inside) << c->relative.toStdString();
 }
 
 TEST_F(RelocationFacts, theDestinationListingHoldsHiddenEntriesAndFailsThroughTheSeam) {
