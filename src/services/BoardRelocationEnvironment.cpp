@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <climits>
@@ -197,15 +198,17 @@ SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
     return facts;
 }
 
-QStringList BoardRelocationEnvironment::destinationNames() const {
-    const QString path = m_destination.toLocalFile();
+namespace {
+
+// Hands the name of every entry of the folder ("." and ".." left out) to `each` as native bytes; throws
+// FileSystemError when the folder cannot be listed.
+template <typename Each> void listFolder(const QString& path, Each&& each) {
     const QByteArray native = QFile::encodeName(path);
     if (const int forced = forcedErrno(native))
         throw FileSystemError(forced, path, FileSystemError::Subject::folder);
     DIR* directory = ::opendir(native.constData());
     if (!directory)
         throw FileSystemError(errno, path, FileSystemError::Subject::folder);
-    QStringList names;
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(directory);
@@ -214,13 +217,38 @@ QStringList BoardRelocationEnvironment::destinationNames() const {
             ::closedir(directory);
             if (error != 0)
                 throw FileSystemError(error, path, FileSystemError::Subject::folder);
-            break;
+            return;
         }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        names.append(QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name))));
+        each(entry->d_name, std::strlen(entry->d_name));
     }
+}
+
+} // namespace
+
+QStringList BoardRelocationEnvironment::destinationNames() const {
+    QStringList names;
+    listFolder(m_destination.toLocalFile(),
+               [&](const char* name, std::size_t length) { names.append(QString::fromUtf8(name, qsizetype(length))); });
     return names;
+}
+
+void BoardRelocationEnvironment::addDestinationKeys(RelocationNameKeys& keys) const {
+    // An ASCII name's key is its bytes lower-cased, built in place; any other name goes through its text.
+    QVarLengthArray<char16_t, 256> key;
+    listFolder(m_destination.toLocalFile(), [&](const char* name, std::size_t length) {
+        key.clear();
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>(name[i]);
+            if (byte >= 0x80) {
+                keys.insertKeyOf(QString::fromUtf8(name, qsizetype(length)));
+                return;
+            }
+            key.append(byte >= 'A' && byte <= 'Z' ? char16_t(byte + ('a' - 'A')) : char16_t(byte));
+        }
+        keys.insert(QStringView(key.constData(), key.size()));
+    });
 }
 
 const BoardRelocationEnvironment::Folder& BoardRelocationEnvironment::sourceFolder(const QString& parentPath) const {
@@ -294,18 +322,14 @@ RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts,
     RelocationPlan plan;
     plan.mode = mode;
     plan.items.reserve(facts.size());
-    QStringList names;
+    RelocationNameKeys taken;
     try {
-        names = environment.destinationNames();
+        environment.addDestinationKeys(taken);
     } catch (...) {
         for (const SourceFacts& item : facts)
             plan.items.append({item.url, RelocationDecision::refuse(RelocationRefusal::destinationUnreadable)});
         return plan;
     }
-    QSet<QString> taken;
-    taken.reserve(names.size() + facts.size());
-    for (QString& name : names)
-        taken.insert(relocationNameKey(std::move(name))); // the listing is not needed afterwards
     for (const SourceFacts& item : facts)
         plan.items.append({item.url, decide(item, mode, environment, taken)});
     return plan;
@@ -313,7 +337,7 @@ RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts,
 
 RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, RelocationMode mode,
                                                       const RelocationEnvironment& environment,
-                                                      QSet<QString>& takenKeys) {
+                                                      RelocationNameKeys& takenKeys) {
     using R = RelocationRefusal;
     if (!facts.isReadable)
         return RelocationDecision::refuse(R::unreadable);
@@ -348,14 +372,11 @@ RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, 
         return RelocationDecision::refuse(R::containmentUnknown);
     }
     const QString name = facts.url.fileName(QUrl::FullyDecoded);
-    QString key = relocationNameKey(name);
-    if (!takenKeys.contains(key)) {
-        takenKeys.insert(std::move(key));
+    if (takenKeys.insert(relocationNameKey(name)))
         return RelocationDecision::relocate(name);
-    }
     if (mode == RelocationMode::move)
         return RelocationDecision::refuse(R::nameCollisionInMoveMode);
-    if (std::optional<QString> free = RelocationPlan::freeName(name, takenKeys)) {
+    if (std::optional<QString> free = takenKeys.freeName(name)) {
         takenKeys.insert(relocationNameKey(*free));
         return RelocationDecision::relocate(*free);
     }

@@ -2,6 +2,9 @@
 
 #include "folders/PackageExtensions.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
 
 namespace tolvan {
@@ -66,7 +69,9 @@ QString relocationNameKey(QString name) {
     return name.normalized(QString::NormalizationForm_C).toLower();
 }
 
-std::optional<QString> RelocationPlan::freeName(const QString& name, const QSet<QString>& takenKeys) {
+namespace {
+
+template <typename Keys> std::optional<QString> firstFreeName(const QString& name, const Keys& takenKeys) {
     const QString extension = PackageExtensions::pathExtension(name);
     const QString base = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
     for (int n = 2; n <= 999; ++n) {
@@ -77,6 +82,73 @@ std::optional<QString> RelocationPlan::freeName(const QString& name, const QSet<
             return candidate;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> RelocationPlan::freeName(const QString& name, const QSet<QString>& takenKeys) {
+    return firstFreeName(name, takenKeys);
+}
+
+std::optional<QString> RelocationNameKeys::freeName(const QString& name) const {
+    return firstFreeName(name, *this);
+}
+
+std::size_t RelocationNameKeys::slotOf(QStringView key, std::size_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.offset < 0)
+            return i;
+        if (slot.hash == hash && slot.length == key.size() &&
+            QStringView(m_text).sliced(slot.offset, slot.length) == key)
+            return i;
+    }
+}
+
+void RelocationNameKeys::grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.offset < 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].offset >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+bool RelocationNameKeys::contains(QStringView key) const {
+    if (m_count == 0)
+        return false;
+    return m_slots[slotOf(key, qHash(key))].offset >= 0;
+}
+
+bool RelocationNameKeys::insert(QStringView key) {
+    if (std::size_t(m_count + 1) * 2 > m_slots.size())
+        grow();
+    const std::size_t hash = qHash(key);
+    Slot& slot = m_slots[slotOf(key, hash)];
+    if (slot.offset >= 0)
+        return false;
+    slot = {m_text.size(), key.size(), hash};
+    m_text.append(key);
+    ++m_count;
+    return true;
+}
+
+bool RelocationNameKeys::insertKeyOf(QStringView name) {
+    // Plain ASCII lower-cased on the stack; anything else through the full key.
+    QVarLengthArray<char16_t, 256> lowered;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return insert(relocationNameKey(name.toString()));
+        lowered.append(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return insert(QStringView(lowered.constData(), lowered.size()));
 }
 
 } // namespace tolvan
