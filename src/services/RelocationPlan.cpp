@@ -96,17 +96,18 @@ std::optional<QString> RelocationNameKeys::freeName(const QString& name) const {
 
 std::size_t RelocationNameKeys::slotOf(QStringView key, std::size_t hash) const {
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = quint32(hash) & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
         if (slot.offset < 0)
             return i;
-        if (slot.hash == hash && slot.length == key.size() &&
+        if (slot.hash == quint32(hash) && qsizetype(slot.length) == key.size() &&
             QStringView(m_text).sliced(slot.offset, slot.length) == key)
             return i;
     }
 }
 
 void RelocationNameKeys::grow() {
+    // A small table (16 bytes a slot, at most three quarters full) keeps the lookups of a large folder in cache.
     std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
     old.swap(m_slots);
     const std::size_t mask = m_slots.size() - 1;
@@ -127,13 +128,13 @@ bool RelocationNameKeys::contains(QStringView key) const {
 }
 
 bool RelocationNameKeys::insert(QStringView key) {
-    if (std::size_t(m_count + 1) * 2 > m_slots.size())
+    if (std::size_t(m_count + 1) * 4 > m_slots.size() * 3)
         grow();
     const std::size_t hash = qHash(key);
     Slot& slot = m_slots[slotOf(key, hash)];
     if (slot.offset >= 0)
         return false;
-    slot = {m_text.size(), key.size(), hash};
+    slot = {m_text.size(), quint32(key.size()), quint32(hash)};
     m_text.append(key);
     ++m_count;
     return true;

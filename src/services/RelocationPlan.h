@@ -106,8 +106,8 @@ public:
 private:
     struct Slot {
         qsizetype offset = -1; // in m_text; -1 for an empty slot
-        qsizetype length = 0;
-        std::size_t hash = 0;
+        quint32 length = 0;
+        quint32 hash = 0; // the low bits of the key's hash
     };
     // The slot that holds the key, or the empty slot where it belongs.
     std::size_t slotOf(QStringView key, std::size_t hash) const;
