@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <cerrno>
 #include <climits>
@@ -111,15 +112,37 @@ struct PackageScan {
     }
 };
 
-// The path with the links in it resolved, as far as it exists; cleaned text otherwise.
-// The path cleaned of "//", "." and ".." components and of a trailing "/"; most paths are clean already.
-QString cleanedPath(const QString& path) {
-    const bool clean = path.startsWith(u'/') && !path.contains(u"//"_qs) && !path.contains(u"/./"_qs) &&
-                       !path.contains(u"/../"_qs) && !path.endsWith(u"/."_qs) && !path.endsWith(u"/.."_qs) &&
-                       (path.size() == 1 || !path.endsWith(u'/'));
-    return clean ? path : QDir::cleanPath(path);
+// Whether the path is absolute and already clean: no empty, "." or ".." component and no trailing "/" (a lone "/"
+// is clean). One pass over the text.
+bool isCleanPath(QStringView path) {
+    const qsizetype size = path.size();
+    if (size == 0 || path[0] != u'/')
+        return false;
+    if (size == 1)
+        return true;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (path[i] != u'/')
+            continue;
+        const qsizetype start = i + 1; // the component after this "/"
+        if (start == size || path[start] == u'/')
+            return false;
+        if (path[start] == u'.') {
+            const qsizetype next = start + 1;
+            if (next == size || path[next] == u'/')
+                return false;
+            if (path[next] == u'.' && (next + 1 == size || path[next + 1] == u'/'))
+                return false;
+        }
+    }
+    return true;
 }
 
+// The path cleaned of "//", "." and ".." components and of a trailing "/"; most paths are clean already.
+QString cleanedPath(const QString& path) {
+    return isCleanPath(path) ? path : QDir::cleanPath(path);
+}
+
+// The path with the links in it resolved, as far as it exists; cleaned text otherwise.
 QString resolvedPath(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (char* resolved = ::realpath(native.constData(), nullptr)) {
@@ -175,15 +198,17 @@ SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
     return facts;
 }
 
-QStringList BoardRelocationEnvironment::destinationNames() const {
-    const QString path = m_destination.toLocalFile();
+namespace {
+
+// Hands the name of every entry of the folder ("." and ".." left out) to `each` as native bytes; throws
+// FileSystemError when the folder cannot be listed.
+template <typename Each> void listFolder(const QString& path, Each&& each) {
     const QByteArray native = QFile::encodeName(path);
     if (const int forced = forcedErrno(native))
         throw FileSystemError(forced, path, FileSystemError::Subject::folder);
     DIR* directory = ::opendir(native.constData());
     if (!directory)
         throw FileSystemError(errno, path, FileSystemError::Subject::folder);
-    QStringList names;
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(directory);
@@ -192,13 +217,38 @@ QStringList BoardRelocationEnvironment::destinationNames() const {
             ::closedir(directory);
             if (error != 0)
                 throw FileSystemError(error, path, FileSystemError::Subject::folder);
-            break;
+            return;
         }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        names.append(QString::fromUtf8(entry->d_name, qsizetype(std::strlen(entry->d_name))));
+        each(entry->d_name, std::strlen(entry->d_name));
     }
+}
+
+} // namespace
+
+QStringList BoardRelocationEnvironment::destinationNames() const {
+    QStringList names;
+    listFolder(m_destination.toLocalFile(),
+               [&](const char* name, std::size_t length) { names.append(QString::fromUtf8(name, qsizetype(length))); });
     return names;
+}
+
+void BoardRelocationEnvironment::addDestinationKeys(RelocationNameKeys& keys) const {
+    // An ASCII name's key is its bytes lower-cased, built in place; any other name goes through its text.
+    QVarLengthArray<char16_t, 256> key;
+    listFolder(m_destination.toLocalFile(), [&](const char* name, std::size_t length) {
+        key.clear();
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto byte = static_cast<unsigned char>(name[i]);
+            if (byte >= 0x80) {
+                keys.insertKeyOf(QString::fromUtf8(name, qsizetype(length)));
+                return;
+            }
+            key.append(byte >= 'A' && byte <= 'Z' ? char16_t(byte + ('a' - 'A')) : char16_t(byte));
+        }
+        keys.insert(QStringView(key.constData(), key.size()));
+    });
 }
 
 const BoardRelocationEnvironment::Folder& BoardRelocationEnvironment::sourceFolder(const QString& parentPath) const {
@@ -210,6 +260,20 @@ const BoardRelocationEnvironment::Folder& BoardRelocationEnvironment::sourceFold
     SecurityScopedBookmark::ScopedAccess access(fileUrl(folder.comparisonPath));
     folder.identity = FolderIdentity::of(access.url());
     return *m_sourceFolders.insert(parentPath, folder);
+}
+
+bool BoardRelocationEnvironment::hasDestinationPrefix(const QString& comparison) const {
+    // Lower-cased on both sides; for ASCII text a case-blind comparison is the same test without a copy.
+    const auto isAscii = [](QStringView text) {
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return false;
+        }
+        return true;
+    };
+    if (isAscii(comparison) && isAscii(m_destinationPrefix))
+        return comparison.startsWith(m_destinationPrefix, Qt::CaseInsensitive);
+    return comparison.toLower().startsWith(m_destinationPrefix);
 }
 
 bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
@@ -226,23 +290,31 @@ bool BoardRelocationEnvironment::isInsideDestination(const QUrl& source) const {
     // The source's comparison path: the links in the path of its folder resolved (remembered per folder). The item's
     // own name is kept as it is: a link is judged where it lies, and links never get this far in a plan.
     const QString path = cleanedPath(source.toLocalFile());
-    const Folder& sourceParent = sourceFolder(paths::parent(path));
-    const QString comparison = paths::child(sourceParent.comparisonPath, paths::lastComponent(path));
-    if (m_destinationFolder->identity && sourceParent.identity &&
-        FolderIdentity::sameFolder(*m_destinationFolder->identity, *sourceParent.identity))
-        return true;
-
-    // Lower-cased on both sides; for ASCII text a case-blind comparison is the same test without a copy.
-    const auto isAscii = [](QStringView text) {
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80)
-                return false;
-        }
-        return true;
+    const auto holds = [&](const Folder& folder, const QString& comparison) {
+        if (m_destinationFolder->identity && folder.identity &&
+            FolderIdentity::sameFolder(*m_destinationFolder->identity, *folder.identity))
+            return true;
+        return hasDestinationPrefix(comparison);
     };
-    if (isAscii(comparison) && isAscii(m_destinationPrefix))
-        return comparison.startsWith(m_destinationPrefix, Qt::CaseInsensitive);
-    return comparison.toLower().startsWith(m_destinationPrefix);
+
+    // An item named without "/" has its folder's answer: the prefix ends in "/", so it matches the folder's comparison
+    // path followed by "/" and the name exactly when it matches that path followed by "/". Sources come folder by
+    // folder, so the last folder's answer is kept.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash > 0 && slash < path.size() - 1) {
+        const QStringView folderPath = QStringView(path).left(slash);
+        if (!m_lastSourceFolder || m_lastSourceFolder->path != folderPath) {
+            QString parentPath = folderPath.toString();
+            const Folder& folder = sourceFolder(parentPath);
+            QString comparison = folder.comparisonPath;
+            if (!comparison.endsWith(u'/'))
+                comparison += u'/';
+            m_lastSourceFolder = LastSourceFolder{std::move(parentPath), holds(folder, comparison)};
+        }
+        return m_lastSourceFolder->holdsDestination;
+    }
+    const Folder& sourceParent = sourceFolder(paths::parent(path));
+    return holds(sourceParent, paths::child(sourceParent.comparisonPath, paths::lastComponent(path)));
 }
 
 RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts, RelocationMode mode,
@@ -250,18 +322,14 @@ RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts,
     RelocationPlan plan;
     plan.mode = mode;
     plan.items.reserve(facts.size());
-    QStringList names;
+    RelocationNameKeys taken;
     try {
-        names = environment.destinationNames();
+        environment.addDestinationKeys(taken);
     } catch (...) {
         for (const SourceFacts& item : facts)
             plan.items.append({item.url, RelocationDecision::refuse(RelocationRefusal::destinationUnreadable)});
         return plan;
     }
-    QSet<QString> taken;
-    taken.reserve(names.size() + facts.size());
-    for (const QString& name : names)
-        taken.insert(relocationNameKey(name));
     for (const SourceFacts& item : facts)
         plan.items.append({item.url, decide(item, mode, environment, taken)});
     return plan;
@@ -269,7 +337,7 @@ RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts,
 
 RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, RelocationMode mode,
                                                       const RelocationEnvironment& environment,
-                                                      QSet<QString>& takenKeys) {
+                                                      RelocationNameKeys& takenKeys) {
     using R = RelocationRefusal;
     if (!facts.isReadable)
         return RelocationDecision::refuse(R::unreadable);
@@ -304,14 +372,11 @@ RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, 
         return RelocationDecision::refuse(R::containmentUnknown);
     }
     const QString name = facts.url.fileName(QUrl::FullyDecoded);
-    const QString key = relocationNameKey(name);
-    if (!takenKeys.contains(key)) {
-        takenKeys.insert(key);
+    if (takenKeys.insert(relocationNameKey(name)))
         return RelocationDecision::relocate(name);
-    }
     if (mode == RelocationMode::move)
         return RelocationDecision::refuse(R::nameCollisionInMoveMode);
-    if (std::optional<QString> free = RelocationPlan::freeName(name, takenKeys)) {
+    if (std::optional<QString> free = takenKeys.freeName(name)) {
         takenKeys.insert(relocationNameKey(*free));
         return RelocationDecision::relocate(*free);
     }

@@ -22,6 +22,7 @@ public:
 
     // Throws FileSystemError when the folder cannot be listed.
     QStringList destinationNames() const override;
+    void addDestinationKeys(RelocationNameKeys& keys) const override;
     // Never throws: an identity that cannot be read sends it to the path test.
     bool isInsideDestination(const QUrl& source) const override;
 
@@ -30,7 +31,7 @@ public:
                                const RelocationEnvironment& environment);
     // The decision for one source; extends the taken set of name keys when it relocates.
     static RelocationDecision decide(const SourceFacts& facts, RelocationMode mode,
-                                     const RelocationEnvironment& environment, QSet<QString>& takenKeys);
+                                     const RelocationEnvironment& environment, RelocationNameKeys& takenKeys);
 
     // Entries below a package that the scan examines at most; one more counts as holding both kinds of item.
     static constexpr int packageScanLimit = 5000;
@@ -41,11 +42,20 @@ private:
         std::optional<FolderIdentity> identity;
     };
     const Folder& sourceFolder(const QString& parentPath) const;
+    // Whether the comparison path starts with the destination's prefix, case aside.
+    bool hasDestinationPrefix(const QString& comparison) const;
+
+    // The folder of the last source asked about (its path as given, cleaned) and whether its items lie inside.
+    struct LastSourceFolder {
+        QString path;
+        bool holdsDestination = false;
+    };
 
     QUrl m_destination;
     mutable std::optional<Folder> m_destinationFolder;
     mutable QString m_destinationPrefix; // its comparison path lower-cased, ending in "/"
     mutable QHash<QString, Folder> m_sourceFolders;
+    mutable std::optional<LastSourceFolder> m_lastSourceFolder;
 };
 
 } // namespace tolvan

@@ -2,6 +2,9 @@
 
 #include "folders/PackageExtensions.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
 
 namespace tolvan {
@@ -40,23 +43,35 @@ std::optional<RelocationRefusal> relocationRefusalFromRawValue(const QString& ra
     return std::nullopt;
 }
 
-QString relocationNameKey(const QString& name) {
+QString relocationNameKey(QString name) {
     // Plain ASCII is already composed, and its lower case is one table step: the common names of a large folder
-    // skip the normaliser.
+    // skip the normaliser, and a name with no capital letter is its own key (handed on, not copied).
     bool ascii = true;
+    bool hasCapital = false;
     for (const QChar c : name) {
-        if (c.unicode() >= 0x80) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
             ascii = false;
             break;
         }
+        hasCapital = hasCapital || (u >= u'A' && u <= u'Z');
     }
-    if (ascii)
-        return name.toLower();
+    if (ascii) {
+        if (hasCapital) {
+            for (QChar& c : name) {
+                if (c >= u'A' && c <= u'Z')
+                    c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+            }
+        }
+        return name;
+    }
     // QString's case mapping is the Unicode default one (special casings included) and ignores the locale.
     return name.normalized(QString::NormalizationForm_C).toLower();
 }
 
-std::optional<QString> RelocationPlan::freeName(const QString& name, const QSet<QString>& takenKeys) {
+namespace {
+
+template <typename Keys> std::optional<QString> firstFreeName(const QString& name, const Keys& takenKeys) {
     const QString extension = PackageExtensions::pathExtension(name);
     const QString base = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
     for (int n = 2; n <= 999; ++n) {
@@ -67,6 +82,74 @@ std::optional<QString> RelocationPlan::freeName(const QString& name, const QSet<
             return candidate;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> RelocationPlan::freeName(const QString& name, const QSet<QString>& takenKeys) {
+    return firstFreeName(name, takenKeys);
+}
+
+std::optional<QString> RelocationNameKeys::freeName(const QString& name) const {
+    return firstFreeName(name, *this);
+}
+
+std::size_t RelocationNameKeys::slotOf(QStringView key, std::size_t hash) const {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = quint32(hash) & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.offset < 0)
+            return i;
+        if (slot.hash == quint32(hash) && qsizetype(slot.length) == key.size() &&
+            QStringView(m_text).sliced(slot.offset, slot.length) == key)
+            return i;
+    }
+}
+
+void RelocationNameKeys::grow() {
+    // A small table (16 bytes a slot, at most three quarters full) keeps the lookups of a large folder in cache.
+    std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.offset < 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (m_slots[i].offset >= 0)
+            i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+bool RelocationNameKeys::contains(QStringView key) const {
+    if (m_count == 0)
+        return false;
+    return m_slots[slotOf(key, qHash(key))].offset >= 0;
+}
+
+bool RelocationNameKeys::insert(QStringView key) {
+    if (std::size_t(m_count + 1) * 4 > m_slots.size() * 3)
+        grow();
+    const std::size_t hash = qHash(key);
+    Slot& slot = m_slots[slotOf(key, hash)];
+    if (slot.offset >= 0)
+        return false;
+    slot = {m_text.size(), quint32(key.size()), quint32(hash)};
+    m_text.append(key);
+    ++m_count;
+    return true;
+}
+
+bool RelocationNameKeys::insertKeyOf(QStringView name) {
+    // Plain ASCII lower-cased on the stack; anything else through the full key.
+    QVarLengthArray<char16_t, 256> lowered;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return insert(relocationNameKey(name.toString()));
+        lowered.append(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return insert(QStringView(lowered.constData(), lowered.size()));
 }
 
 } // namespace tolvan

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace tolvan {
 
@@ -86,7 +87,36 @@ private:
 
 // The key by which names are compared: canonical composition (NFC), then the Unicode default lower-case mapping,
 // independent of the locale. "Résumé.pdf" with a combining accent and "résumé.PDF" precomposed have one key.
-QString relocationNameKey(const QString& name);
+// Taken by value: a name handed over is turned into its key in place.
+QString relocationNameKey(QString name);
+
+// A set of name keys held in one block of text, so that the thousands of names of a large folder are looked up and
+// added without a string of their own each.
+class RelocationNameKeys {
+public:
+    bool contains(QStringView key) const;
+    // Adds the key; false when it was there already.
+    bool insert(QStringView key);
+    // Adds the key of the name (relocationNameKey); false when it was there already.
+    bool insertKeyOf(QStringView name);
+    qsizetype size() const { return m_count; }
+    // The first numbered variant of the name whose key is not in the set, as RelocationPlan::freeName.
+    std::optional<QString> freeName(const QString& name) const;
+
+private:
+    struct Slot {
+        qsizetype offset = -1; // in m_text; -1 for an empty slot
+        quint32 length = 0;
+        quint32 hash = 0; // the low bits of the key's hash
+    };
+    // The slot that holds the key, or the empty slot where it belongs.
+    std::size_t slotOf(QStringView key, std::size_t hash) const;
+    void grow();
+
+    QString m_text;
+    std::vector<Slot> m_slots;
+    qsizetype m_count = 0;
+};
 
 // The plan of one run: one item per source, in the order of the sources.
 struct RelocationPlan {
@@ -112,6 +142,11 @@ public:
     virtual ~RelocationEnvironment() = default;
     // The names of every entry of the destination folder, hidden ones included.
     virtual QStringList destinationNames() const = 0;
+    // Adds the key of every name of the destination folder; throws as destinationNames does.
+    virtual void addDestinationKeys(RelocationNameKeys& keys) const {
+        for (const QString& name : destinationNames())
+            keys.insertKeyOf(name);
+    }
     // Whether the source already lies inside the destination folder.
     virtual bool isInsideDestination(const QUrl& source) const = 0;
 };

@@ -7,9 +7,9 @@
 #include "services/RelocationError.h"
 
 #include <QRandomGenerator>
-#include <QUuid>
 
 #include <array>
+#include <cstring>
 
 namespace tolvan {
 
@@ -19,19 +19,36 @@ constexpr std::array<const char*, 6> kStageRawValues = {
     "materialising", "measuringSource", "copying", "verifying", "claimingName", "trashing",
 };
 
-QUrl childUrl(const QUrl& folder, const QString& name) {
-    return fileUrl(paths::child(paths::withoutTrailingSlashes(folder.toLocalFile()), name));
+// The entry of the folder (its path without trailing "/") with the name.
+QUrl childUrl(const QString& folderPath, const QString& name) {
+    return fileUrl(paths::child(folderPath, name));
 }
 
 // A fresh UUID (version 4) in its upper-case text form, drawn from the process's seeded generator: a staging name
-// needs to be unique, not secret, and this costs no system call per item.
+// needs to be unique, not secret, and this costs no system call per item. Written out digit by digit in the
+// standard grouping (8-4-4-4-12).
 QString newStagingIdentifier() {
     std::array<quint32, 4> words{};
     QRandomGenerator::global()->fillRange(words.data(), words.size());
-    QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80);
-    return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces).toUpper();
+    std::array<unsigned char, 16> bytes{};
+    std::memcpy(bytes.data(), words.data(), bytes.size());
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    constexpr char16_t digits[] = u"0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = u'-';
+        *out++ = digits[bytes[i] >> 4];
+        *out++ = digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+const QString& stagingPrefix() {
+    static const QString prefix = QStringView(relocationStagingPrefix).toString();
+    return prefix;
 }
 
 bool isFileExists(const std::exception_ptr& error) {
@@ -55,7 +72,8 @@ std::optional<RelocationOutcome::Stage> relocationStageFromRawValue(const QStrin
 
 RelocationRunner::RelocationRunner(RelocationFileOperations& operations, QUrl destination)
     : m_operations(operations)
-    , m_destination(std::move(destination)) {}
+    , m_destination(std::move(destination))
+    , m_destinationPath(paths::withoutTrailingSlashes(m_destination.toLocalFile())) {}
 
 QList<RelocationOutcome> RelocationRunner::run(const RelocationPlan& plan) {
     SecurityScopedBookmark::ScopedAccess access(m_destination);
@@ -121,8 +139,7 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
         return outcome(Result::failed(Stage::measuringSource, describe(std::current_exception())));
     }
 
-    const QUrl staging =
-        childUrl(m_destination, QStringView(relocationStagingPrefix).toString() + newStagingIdentifier());
+    const QUrl staging = childUrl(m_destinationPath, stagingPrefix() + newStagingIdentifier());
     try {
         m_operations.coordinatedRead(source, [&](const QUrl& url) { m_operations.copyItem(url, staging); });
     } catch (...) {
@@ -146,7 +163,7 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
     }
 
     try {
-        m_operations.moveItem(staging, childUrl(m_destination, destinationName));
+        m_operations.moveItem(staging, childUrl(m_destinationPath, destinationName));
     } catch (...) {
         const QString text = describe(std::current_exception());
         return outcome(Result::failed(Stage::claimingName, text + cleanupSuffix(staging)));

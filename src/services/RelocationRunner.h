@@ -86,6 +86,7 @@ private:
 
     RelocationFileOperations& m_operations;
     QUrl m_destination;
+    QString m_destinationPath; // its local path without trailing "/"
 };
 
 } // namespace tolvan

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 namespace tolvan {
 namespace {
 
@@ -61,6 +63,40 @@ TEST(RelocationNameKey, composesThenLowerCasesWithoutALocale) {
     EXPECT_EQ(relocationNameKey(u"Re\u0301sume\u0301.pdf"_qs), relocationNameKey(u"r\u00E9sum\u00E9.PDF"_qs));
     EXPECT_EQ(relocationNameKey(u"STRASSE"_qs), u"strasse"_qs);
     EXPECT_EQ(relocationNameKey(u"I"_qs), u"i"_qs); // no Turkish dotless i, whatever the locale
+}
+
+TEST(RelocationNameKey, lowerCasesEveryAsciiCharacterAsTheUnicodeMappingDoes) {
+    QString everyAscii;
+    for (char16_t c = 1; c < 0x80; ++c)
+        everyAscii += QChar(c);
+    for (const QString& name : {everyAscii, u"@AZ[`az{"_qs, u"entry 12.txt"_qs, u"MiXeD 2.TXT"_qs, u""_qs})
+        EXPECT_EQ(relocationNameKey(name), name.toLower()) << name.toStdString();
+}
+
+TEST(RelocationNameKeys, holdsEachKeyOnceThroughGrowthAndKeysNamesAsRelocationNameKeyDoes) {
+    RelocationNameKeys keys;
+    for (int i = 0; i < 1000; ++i)
+        EXPECT_TRUE(keys.insert(u"entry "_qs + QString::number(i)));
+    EXPECT_EQ(keys.size(), 1000);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_TRUE(keys.contains(u"entry "_qs + QString::number(i))) << i;
+        EXPECT_FALSE(keys.insert(u"entry "_qs + QString::number(i))) << i;
+    }
+    EXPECT_FALSE(keys.contains(u"entry 1000"_qs));
+    EXPECT_FALSE(keys.contains(u"entry"_qs));
+    EXPECT_FALSE(keys.contains(u""_qs));
+    EXPECT_TRUE(keys.insert(u""_qs));
+    EXPECT_TRUE(keys.contains(u""_qs));
+
+    RelocationNameKeys named;
+    for (const QString& name : {u"MiXeD 2.TXT"_qs, u"Re\u0301sume\u0301.pdf"_qs, u"\u00C4rger.txt"_qs})
+        EXPECT_TRUE(named.insertKeyOf(name));
+    for (const QString& name : {u"mixed 2.txt"_qs, u"r\u00E9sum\u00E9.PDF"_qs, u"\u00E4RGER.TXT"_qs}) {
+        EXPECT_TRUE(named.contains(relocationNameKey(name))) << name.toStdString();
+        EXPECT_FALSE(named.insertKeyOf(name)) << name.toStdString();
+    }
+    EXPECT_EQ(named.size(), 3);
+    EXPECT_EQ(named.freeName(u"Mixed.txt"_qs), u"Mixed 3.txt"_qs);
 }
 
 TEST(RelocationRefusalRawValue, roundTripsEveryCaseAndRejectsOtherTexts) {
@@ -123,7 +159,7 @@ class Classifier : public testing::TestWithParam<ClassifierCase> {};
 TEST_P(Classifier, refusesByTheFirstTestThatAppliesInEachMode) {
     FakeEnvironment environment;
     for (const RelocationMode mode : {RelocationMode::copy, RelocationMode::move}) {
-        QSet<QString> taken;
+        RelocationNameKeys taken;
         const RelocationDecision decision =
             BoardRelocationEnvironment::decide(GetParam().facts, mode, environment, taken);
         const std::optional<R> expected = mode == RelocationMode::copy ? GetParam().copy : GetParam().move;
@@ -376,6 +412,65 @@ TEST_F(RelocationFacts, containmentFindsItemsInAndBelowTheCardFolderButNotInASib
         RelocationMode::copy, environment);
     EXPECT_EQ(plan.items[0].decision, RelocationDecision::refuse(R::alreadyInsideDestination));
     EXPECT_EQ(plan.items[1].decision, RelocationDecision::relocate(u"sibling.txt"_qs));
+}
+
+TEST_F(RelocationFacts, containmentIsJudgedOnCleanedPathsWhicheverFolderWasAskedAboutBefore) {
+    writeFile(u"Card/in.txt"_qs);
+    writeFile(u"Card/sub/below.txt"_qs);
+    writeFile(u"CardX/sibling.txt"_qs);
+    writeFile(u"Sources/a.txt"_qs);
+    makeLink(path(u"Card"_qs), u"Sources/CardLink"_qs);
+    struct Case {
+        QString relative;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {u"Card/in.txt"_qs, true},
+        {u"CardX/sibling.txt"_qs, false},
+        {u"Card/sub/below.txt"_qs, true},
+        {u"Card/in.txt"_qs, true},
+        {u"Sources/a.txt"_qs, false},
+        {u"Sources/CardLink/in.txt"_qs, true},
+        {u"Sources/../Card/in.txt"_qs, true},
+        {u"Card/./sub//below.txt"_qs, true},
+        {u"Card/sub/../../CardX/sibling.txt"_qs, false},
+        {u"CardX/../Card/in.txt"_qs, true},
+        {u"Card/sub/.."_qs, false}, // the card folder itself
+        {u"Card/"_qs, false},
+        {u"Card"_qs, false},
+    };
+    const BoardRelocationEnvironment environment(card());
+    for (const Case& c : cases)
+        EXPECT_EQ(environment.isInsideDestination(url(c.relative)), c.inside) << c.relative.toStdString();
+    for (auto c = cases.rbegin(); c != cases.rend(); ++c)
+        EXPECT_EQ(environment.isInsideDestination(url(c->relative)), c->inside) << c->relative.toStdString();
+}
+
+TEST_F(RelocationFacts, namesListedInTheCardFolderCollideByKeyWhateverTheirCaseOrComposition) {
+    writeFile(u"Card/REPORT.pdf"_qs);
+    writeFile(u"Card/Re\u0301sume\u0301.txt"_qs);
+    writeFile(u"Card/notes 2.md"_qs);
+    writeFile(u"Sources/report.PDF"_qs);
+    writeFile(u"Sources/r\u00E9sum\u00E9.TXT"_qs);
+    writeFile(u"Sources/Notes.md"_qs);
+    writeFile(u"Sources/NOTES 2.md"_qs);
+    writeFile(u"Sources/fresh.txt"_qs);
+    const BoardRelocationEnvironment environment(card());
+    QList<SourceFacts> facts;
+    for (const QString& name :
+         {u"report.PDF"_qs, u"r\u00E9sum\u00E9.TXT"_qs, u"Notes.md"_qs, u"NOTES 2.md"_qs, u"fresh.txt"_qs})
+        facts.append(environment.facts(url(u"Sources/"_qs + name)));
+    const RelocationPlan plan = BoardRelocationEnvironment::plan(facts, RelocationMode::copy, environment);
+    ASSERT_EQ(plan.items.size(), 5);
+    EXPECT_EQ(plan.items[0].decision, RelocationDecision::relocate(u"report 2.PDF"_qs));
+    EXPECT_EQ(plan.items[1].decision, RelocationDecision::relocate(u"r\u00E9sum\u00E9 2.TXT"_qs));
+    EXPECT_EQ(plan.items[2].decision, RelocationDecision::relocate(u"Notes.md"_qs));
+    EXPECT_EQ(plan.items[3].decision, RelocationDecision::relocate(u"NOTES 2 2.md"_qs));
+    EXPECT_EQ(plan.items[4].decision, RelocationDecision::relocate(u"fresh.txt"_qs));
+
+    const RelocationPlan moving = BoardRelocationEnvironment::plan(facts, RelocationMode::move, environment);
+    EXPECT_EQ(moving.items[0].decision, RelocationDecision::refuse(R::nameCollisionInMoveMode));
+    EXPECT_EQ(moving.items[4].decision, RelocationDecision::relocate(u"fresh.txt"_qs));
 }
 
 TEST_F(RelocationFacts, theDestinationListingHoldsHiddenEntriesAndFailsThroughTheSeam) {
