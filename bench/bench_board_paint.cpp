@@ -7,25 +7,20 @@
 //
 // Each closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
 // ours / floor within the round.
+#include "BenchBoard.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"
-#include "board/BoardViewSettings.h"
 #include "board/NoWorkspaces.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/ColumnRow.h"
-#include "folders/NewCardLocationSettings.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "store/CardRepository.h"
-#include "store/Database.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
 #include "store/TaxonomyRepository.h"
-#include "timing/FocusSettings.h"
-#include "timing/TimerModel.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -52,31 +47,18 @@ class Board {
 public:
     Board() {
         const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        fill(*connection);
-        m_database = std::make_shared<Database>(std::move(connection), path, std::nullopt);
-        const QString defaultsPath = m_root.filePath(QStringLiteral("standard.json"));
-        m_focus = std::make_unique<FocusSettings>(Defaults(defaultsPath));
-        m_timer = std::make_unique<TimerModel>(*m_database, *m_focus, m_clock);
-        m_viewSettings = std::make_unique<BoardViewSettings>(Defaults(defaultsPath));
-        m_location = std::make_unique<NewCardLocationSettings>(
-            Defaults(defaultsPath), [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return {}; });
-        TolvanServices services{AppGroupContainer{}, m_database,
-                                DatabaseChangeNotifier(QStringLiteral("bench.board-paint")), MigrationOutcome{}};
-        m_model = std::make_unique<BoardModel>(
-            std::move(services), *m_timer, *m_viewSettings, m_desktops, *m_location,
-            [](QString, QByteArray, QSet<QString>) -> QCoro::Task<NewCardFolder::Created> { co_return {}; }, nullptr);
-        QCoro::waitFor(m_model->reload());
+        m_board = std::make_unique<bench::BenchBoard>(bench::openStore(path, [this](SQLiteConnection& c) { fill(c); }),
+                                                      m_root.filePath(QStringLiteral("standard.json")), m_clock,
+                                                      m_desktops, QStringLiteral("bench.board-paint"));
+        QCoro::waitFor(m_board->model().reload());
     }
 
-    BoardModel* model() const { return m_model.get(); }
+    BoardModel* model() const { return &m_board->model(); }
     // The texts the board shows, column by column.
     QStringList texts() const {
         QStringList names;
         for (CardStatus status : allCardStatuses()) {
-            for (const Card& card : m_model->columnCards(status, ProjectFilter::any()))
+            for (const Card& card : m_board->model().columnCards(status, ProjectFilter::any()))
                 names.append(card.name());
         }
         return names;
@@ -120,13 +102,8 @@ private:
 
     QTemporaryDir m_root;
     VirtualClock m_clock{QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
-    std::shared_ptr<Database> m_database;
-    std::unique_ptr<FocusSettings> m_focus;
-    std::unique_ptr<TimerModel> m_timer;
-    std::unique_ptr<BoardViewSettings> m_viewSettings;
-    std::unique_ptr<NewCardLocationSettings> m_location;
     NoWorkspaces m_desktops;
-    std::unique_ptr<BoardModel> m_model;
+    std::unique_ptr<bench::BenchBoard> m_board;
 };
 
 // Made, laid out and painted completely into an image, as the first frame of a window would be.

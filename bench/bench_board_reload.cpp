@@ -5,18 +5,14 @@
 //
 // The table comes from Google Benchmark. Each closing ratio is the median, over rounds that each run the floor and
 // ours one right after the other, of ours / floor within the round.
+#include "BenchBoard.h"
+
 #include "base/VirtualClock.h"
-#include "board/BoardModel.h"
-#include "board/BoardViewSettings.h"
 #include "board/NoWorkspaces.h"
-#include "folders/NewCardLocationSettings.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "store/CardRepository.h"
 #include "store/Database.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
-#include "timing/FocusSettings.h"
-#include "timing/TimerModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,23 +89,9 @@ public:
     explicit Board(int cardCount)
         : m_cardCount(cardCount) {
         const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        fill(*connection);
-        m_database = std::make_shared<Database>(std::move(connection), path, std::nullopt);
-
-        const QString defaultsPath = m_root.filePath(QStringLiteral("standard.json"));
-        m_focus = std::make_unique<FocusSettings>(Defaults(defaultsPath));
-        m_timer = std::make_unique<TimerModel>(*m_database, *m_focus, m_clock);
-        m_viewSettings = std::make_unique<BoardViewSettings>(Defaults(defaultsPath));
-        m_location = std::make_unique<NewCardLocationSettings>(
-            Defaults(defaultsPath), [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return {}; });
-        TolvanServices services{AppGroupContainer{}, m_database,
-                                DatabaseChangeNotifier(QStringLiteral("bench.board-reload")), MigrationOutcome{}};
-        m_model = std::make_unique<BoardModel>(
-            std::move(services), *m_timer, *m_viewSettings, m_desktops, *m_location,
-            [](QString, QByteArray, QSet<QString>) -> QCoro::Task<NewCardFolder::Created> { co_return {}; }, nullptr);
+        m_database = bench::openStore(path, [this](SQLiteConnection& c) { fill(c); });
+        m_board = std::make_unique<bench::BenchBoard>(m_database, m_root.filePath(QStringLiteral("standard.json")),
+                                                      m_clock, m_desktops, QStringLiteral("bench.board-reload"));
         // The first load writes back what it found; the ones measured find nothing new.
         reload();
         reload();
@@ -118,8 +100,8 @@ public:
     int cardCount() const { return m_cardCount; }
 
     bool reload() {
-        const bool loaded = QCoro::waitFor(m_model->reload());
-        return loaded && m_model->cards().size() == m_cardCount;
+        const bool loaded = QCoro::waitFor(m_board->model().reload());
+        return loaded && m_board->model().cards().size() == m_cardCount;
     }
 
     // The floor: the load's statements on the executor, then one stat per folder.
@@ -187,12 +169,8 @@ private:
     std::vector<QByteArray> m_folders;
     std::shared_ptr<Database> m_database;
     VirtualClock m_clock;
-    std::unique_ptr<FocusSettings> m_focus;
-    std::unique_ptr<TimerModel> m_timer;
-    std::unique_ptr<BoardViewSettings> m_viewSettings;
     NoWorkspaces m_desktops;
-    std::unique_ptr<NewCardLocationSettings> m_location;
-    std::unique_ptr<BoardModel> m_model;
+    std::unique_ptr<bench::BenchBoard> m_board;
 };
 
 Board& board2000() {

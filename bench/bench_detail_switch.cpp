@@ -5,27 +5,22 @@
 //
 // The closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
 // ours / floor within the round.
+#include "BenchBoard.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"
-#include "board/BoardViewSettings.h"
 #include "board/NoWorkspaces.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/ui/CardDetailView.h"
-#include "folders/NewCardLocationSettings.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "store/CardRepository.h"
-#include "store/Database.h"
 #include "store/KeyFileRepository.h"
 #include "store/LinkRepository.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
 #include "store/TimeSessionRepository.h"
-#include "timing/FocusSettings.h"
-#include "timing/TimerModel.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -66,29 +61,15 @@ class Store {
 public:
     Store() {
         const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        fill(*connection);
-        m_database = std::make_shared<Database>(std::move(connection), path, std::nullopt);
-        const QString defaultsPath = m_root.filePath(QStringLiteral("standard.json"));
-        m_defaults = defaultsPath;
-        m_focus = std::make_unique<FocusSettings>(Defaults(defaultsPath));
-        m_timer = std::make_unique<TimerModel>(*m_database, *m_focus, m_clock);
-        m_viewSettings = std::make_unique<BoardViewSettings>(Defaults(defaultsPath));
-        m_location = std::make_unique<NewCardLocationSettings>(
-            Defaults(defaultsPath), [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return {}; });
-        m_model = std::make_unique<BoardModel>(
-            services(), *m_timer, *m_viewSettings, m_desktops, *m_location,
-            [](QString, QByteArray, QSet<QString>) -> QCoro::Task<NewCardFolder::Created> { co_return {}; }, nullptr);
-        QCoro::waitFor(m_model->reload());
+        m_defaults = m_root.filePath(QStringLiteral("standard.json"));
+        m_board =
+            std::make_unique<bench::BenchBoard>(bench::openStore(path, [this](SQLiteConnection& c) { fill(c); }),
+                                                m_defaults, m_clock, m_desktops, QStringLiteral("bench.detail-switch"));
+        QCoro::waitFor(m_board->model().reload());
     }
 
-    TolvanServices services() const {
-        return TolvanServices{AppGroupContainer{}, m_database,
-                              DatabaseChangeNotifier(QStringLiteral("bench.detail-switch")), MigrationOutcome{}};
-    }
-    BoardModel& board() { return *m_model; }
+    TolvanServices services() const { return m_board->services(); }
+    BoardModel& board() { return m_board->model(); }
     const QList<Card>& cards() const { return m_cards; }
     Defaults defaults() const { return Defaults(m_defaults); }
     Clock& clock() { return m_clock; }
@@ -156,13 +137,8 @@ private:
     QTemporaryDir m_root;
     QString m_defaults;
     VirtualClock m_clock{QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
-    std::shared_ptr<Database> m_database;
-    std::unique_ptr<FocusSettings> m_focus;
-    std::unique_ptr<TimerModel> m_timer;
-    std::unique_ptr<BoardViewSettings> m_viewSettings;
-    std::unique_ptr<NewCardLocationSettings> m_location;
     NoWorkspaces m_desktops;
-    std::unique_ptr<BoardModel> m_model;
+    std::unique_ptr<bench::BenchBoard> m_board;
     QList<Card> m_cards;
 };
 

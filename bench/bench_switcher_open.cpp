@@ -4,24 +4,20 @@
 // in the same round. The panel closes and both windows go between rounds, outside the times.
 //
 // Afterwards, while a Focus session runs, the per-second status pass must rebuild no rows.
+#include "BenchBoard.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"
-#include "board/BoardViewSettings.h"
 #include "desktops/Pause.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
-#include "folders/NewCardLocationSettings.h"
 #include "store/CardRepository.h"
-#include "store/Database.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
 #include "support/FakeSpaceProvider.h"
 #include "switcher/WorkspaceSwitcherController.h"
 #include "switcher/ui/SwitcherPanel.h"
 #include "switcher/ui/SwitcherPlatform.h"
-#include "timing/FocusSettings.h"
 #include "timing/TimerModel.h"
 
 #include <QApplication>
@@ -47,34 +43,22 @@ class Store {
 public:
     Store() {
         const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        fill(*connection);
-        m_database = std::make_shared<Database>(std::move(connection), path, std::nullopt);
+        auto database = bench::openStore(path, [this](SQLiteConnection& c) { fill(c); });
         const QString defaultsPath = m_root.filePath(QStringLiteral("standard.json"));
-        m_focus = std::make_unique<FocusSettings>(Defaults(defaultsPath));
-        m_timer = std::make_unique<TimerModel>(*m_database, *m_focus, m_clock);
         m_bindings = std::make_unique<WorkspaceBindings>(Defaults(defaultsPath));
         m_workspaces = std::make_unique<WorkspaceModel>(m_provider, *m_bindings, clockPause(m_clock), m_clock);
-        m_viewSettings = std::make_unique<BoardViewSettings>(Defaults(defaultsPath));
-        m_location = std::make_unique<NewCardLocationSettings>(
-            Defaults(defaultsPath), [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return {}; });
-        m_model = std::make_unique<BoardModel>(
-            TolvanServices{AppGroupContainer{}, m_database,
-                           DatabaseChangeNotifier(QStringLiteral("bench.switcher-open")), MigrationOutcome{}},
-            *m_timer, *m_viewSettings, *m_workspaces, *m_location,
-            [](QString, QByteArray, QSet<QString>) -> QCoro::Task<NewCardFolder::Created> { co_return {}; }, nullptr);
-        QCoro::waitFor(m_model->reload());
+        m_board = std::make_unique<bench::BenchBoard>(std::move(database), defaultsPath, m_clock, *m_workspaces,
+                                                      QStringLiteral("bench.switcher-open"));
+        QCoro::waitFor(m_board->model().reload());
         // Shortlisted cards on the first desktops, so the shortlist loses them.
         for (int s = 0; s < boundDesktops; ++s)
             m_bindings->bind(m_cards[s * 20].id, test::FakeSpaceProvider::spaceUUID(s), m_clock.now());
         m_workspaces->reloadBindings();
     }
 
-    BoardModel& board() { return *m_model; }
+    BoardModel& board() { return m_board->model(); }
     WorkspaceModel& workspaces() { return *m_workspaces; }
-    TimerModel& timer() { return *m_timer; }
+    TimerModel& timer() { return m_board->timer(); }
     VirtualClock& clock() { return m_clock; }
     const QList<Card>& cards() const { return m_cards; }
 
@@ -98,15 +82,10 @@ private:
 
     QTemporaryDir m_root;
     VirtualClock m_clock{QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC)};
-    std::shared_ptr<Database> m_database;
-    std::unique_ptr<FocusSettings> m_focus;
-    std::unique_ptr<TimerModel> m_timer;
     test::FakeSpaceProvider m_provider{desktopCount};
     std::unique_ptr<WorkspaceBindings> m_bindings;
     std::unique_ptr<WorkspaceModel> m_workspaces;
-    std::unique_ptr<BoardViewSettings> m_viewSettings;
-    std::unique_ptr<NewCardLocationSettings> m_location;
-    std::unique_ptr<BoardModel> m_model;
+    std::unique_ptr<bench::BenchBoard> m_board;
     QList<Card> m_cards;
 };
 

@@ -7,24 +7,20 @@
 //
 // The closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
 // ours / floor within the round.
+#include "BenchBoard.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"
-#include "board/BoardViewSettings.h"
 #include "board/NoWorkspaces.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SessionsSection.h"
-#include "folders/NewCardLocationSettings.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Workspace.h"
 #include "store/CardRepository.h"
-#include "store/Database.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
 #include "store/TimeSessionRepository.h"
-#include "timing/FocusSettings.h"
 #include "timing/TimerModel.h"
 
 #include <QApplication>
@@ -59,29 +55,15 @@ class Store {
 public:
     Store() {
         const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
-        fill(*connection);
-        m_database = std::make_shared<Database>(std::move(connection), path, std::nullopt);
-        const QString defaultsPath = m_root.filePath(QStringLiteral("standard.json"));
-        m_focus = std::make_unique<FocusSettings>(Defaults(defaultsPath));
-        m_timer = std::make_unique<TimerModel>(*m_database, *m_focus, m_clock);
-        m_viewSettings = std::make_unique<BoardViewSettings>(Defaults(defaultsPath));
-        m_location = std::make_unique<NewCardLocationSettings>(
-            Defaults(defaultsPath), [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return {}; });
-        m_board = std::make_unique<BoardModel>(
-            services(), *m_timer, *m_viewSettings, m_desktops, *m_location,
-            [](QString, QByteArray, QSet<QString>) -> QCoro::Task<NewCardFolder::Created> { co_return {}; }, nullptr);
-        QCoro::waitFor(m_board->reload());
+        m_board = std::make_unique<bench::BenchBoard>(bench::openStore(path, [this](SQLiteConnection& c) { fill(c); }),
+                                                      m_root.filePath(QStringLiteral("standard.json")), m_clock,
+                                                      m_desktops, QStringLiteral("bench.time-pane-paint"));
+        QCoro::waitFor(m_board->model().reload());
     }
 
-    TolvanServices services() const {
-        return TolvanServices{AppGroupContainer{}, m_database,
-                              DatabaseChangeNotifier(QStringLiteral("bench.time-pane-paint")), MigrationOutcome{}};
-    }
-    BoardModel& board() { return *m_board; }
-    TimerModel& timer() { return *m_timer; }
+    TolvanServices services() const { return m_board->services(); }
+    BoardModel& board() { return m_board->model(); }
+    TimerModel& timer() { return m_board->timer(); }
     const Card& card() const { return m_card; }
     VirtualClock& clock() { return m_clock; }
 
@@ -112,13 +94,8 @@ private:
 
     QTemporaryDir m_root;
     VirtualClock m_clock{QDateTime::fromSecsSinceEpoch(1'710'000'000, Qt::UTC)};
-    std::shared_ptr<Database> m_database;
-    std::unique_ptr<FocusSettings> m_focus;
-    std::unique_ptr<TimerModel> m_timer;
-    std::unique_ptr<BoardViewSettings> m_viewSettings;
-    std::unique_ptr<NewCardLocationSettings> m_location;
     NoWorkspaces m_desktops;
-    std::unique_ptr<BoardModel> m_board;
+    std::unique_ptr<bench::BenchBoard> m_board;
     Card m_card;
 };
 
