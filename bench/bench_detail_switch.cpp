@@ -6,6 +6,7 @@
 // The closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
 // ours / floor within the round.
 #include "BenchBoard.h"
+#include "DetailPaneBench.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
@@ -41,12 +42,6 @@ constexpr int keyFilesPerCard = 100;
 constexpr int linksPerCard = 50;
 constexpr int tasksPerCard = 30;
 const QSize paneSize(380, 760);
-
-class QuietWorkspace : public Workspace {
-public:
-    QCoro::Task<bool> reveal(QList<QUrl>) override { co_return true; }
-    bool open(const QUrl&) override { return true; }
-};
 
 class QuietPasteboard : public Pasteboard {
 public:
@@ -148,7 +143,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Store store;
-    QuietWorkspace workspace;
+    bench::QuietWorkspace workspace;
     QuietPasteboard pasteboard;
     BoardModel& board = store.board();
     const QList<Card> cards = store.cards();

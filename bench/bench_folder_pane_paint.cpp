@@ -5,6 +5,7 @@
 //
 // The closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
 // ours / floor within the round.
+#include "DetailPaneBench.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
@@ -15,7 +16,7 @@
 #include "store/CardRepository.h"
 #include "store/Database.h"
 #include "store/SQLiteConnection.h"
-#include "store/Schema.h"
+#include "support/DatabaseFixture.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -38,20 +39,12 @@ constexpr int folders = 1000;
 constexpr int files = 9000;
 const QSize paneSize(380, 760);
 
-class QuietWorkspace : public Workspace {
-public:
-    QCoro::Task<bool> reveal(QList<QUrl>) override { co_return true; }
-    bool open(const QUrl&) override { return true; }
-};
-
 // The store with one card whose folder holds the entries.
 class Store {
 public:
     Store() {
         const QString path = m_root.filePath(QStringLiteral("Tolvan.sqlite"));
-        auto connection = SQLiteConnection::open(path, SQLiteConnection::Access::readWrite);
-        connection->configure();
-        Schema::migrate(*connection);
+        auto connection = test::openStoreFile(path);
         const QString folder = m_root.filePath(QStringLiteral("Big folder"));
         QDir().mkpath(folder);
         for (int f = 0; f < folders; ++f)
@@ -81,20 +74,13 @@ private:
     Card m_card;
 };
 
-void paint(QWidget& widget, QImage& image) {
-    widget.resize(paneSize);
-    widget.show();
-    QCoreApplication::sendPostedEvents();
-    widget.render(&image);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Store store;
-    QuietWorkspace workspace;
+    bench::QuietWorkspace workspace;
     CardDetailModel detail(
         store.services(), [](const QString&) {}, workspace, store.clock());
     QCoro::waitFor(detail.load(store.card()));
@@ -111,7 +97,7 @@ int main(int argc, char** argv) {
         scroll.setWidgetResizable(true);
         scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll.setWidget(new FolderBrowserSection(detail, open, nullptr));
-        paint(scroll, image);
+        bench::paintAt(scroll, paneSize, image);
     };
     const auto floor = [&] {
         QStringList names;
@@ -122,7 +108,7 @@ int main(int argc, char** argv) {
         QListView view;
         view.setModel(&model);
         view.setUniformItemSizes(true);
-        paint(view, image);
+        bench::paintAt(view, paneSize, image);
     };
     // One of each before measuring: the fonts, symbols and styles are made once.
     ours();
@@ -135,7 +121,7 @@ int main(int argc, char** argv) {
     scroll.setWidgetResizable(true);
     auto* section = new FolderBrowserSection(detail, open, nullptr);
     scroll.setWidget(section);
-    paint(scroll, image);
+    bench::paintAt(scroll, paneSize, image);
     QCoreApplication::processEvents();
     FolderEntryList* list = section->list();
     int mostPainted = 0;

@@ -8,6 +8,7 @@
 // The closing ratio is the median, over rounds that each run the floor and ours one right after the other, of
 // ours / floor within the round.
 #include "BenchBoard.h"
+#include "DetailPaneBench.h"
 #include "PairedRatio.h"
 
 #include "base/VirtualClock.h"
@@ -43,12 +44,6 @@ using namespace std::chrono_literals;
 constexpr int visits = 40000;
 constexpr int focusSessions = 10000;
 const QSize paneSize(380, 760);
-
-class QuietWorkspace : public Workspace {
-public:
-    QCoro::Task<bool> reveal(QList<QUrl>) override { co_return true; }
-    bool open(const QUrl&) override { return true; }
-};
 
 // The store with one card and its sessions, and a board over it.
 class Store {
@@ -99,13 +94,6 @@ private:
     Card m_card;
 };
 
-void paint(QWidget& widget, QImage& image) {
-    widget.resize(paneSize);
-    widget.show();
-    QCoreApplication::sendPostedEvents();
-    widget.render(&image);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +101,7 @@ int main(int argc, char** argv) {
     qputenv("TZ", "America/New_York");
     QApplication app(argc, argv);
     Store store;
-    QuietWorkspace workspace;
+    bench::QuietWorkspace workspace;
     CardDetailModel detail(
         store.services(), [](const QString&) {}, workspace, store.clock());
     QCoro::waitFor(detail.load(store.card()));
@@ -135,14 +123,14 @@ int main(int argc, char** argv) {
         scroll.setWidgetResizable(true);
         scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll.setWidget(new SessionsSection(detail, store.board(), store.card(), open, nullptr, store.clock()));
-        paint(scroll, image);
+        bench::paintAt(scroll, paneSize, image);
     };
     const auto floor = [&] {
         QStringListModel model(texts);
         QListView view;
         view.setModel(&model);
         view.setUniformItemSizes(true);
-        paint(view, image);
+        bench::paintAt(view, paneSize, image);
     };
     // One of each before measuring: the fonts, symbols and styles are made once.
     ours();
@@ -157,7 +145,7 @@ int main(int argc, char** argv) {
     scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* section = new SessionsSection(detail, store.board(), store.card(), open, nullptr, store.clock());
     scroll.setWidget(section);
-    paint(scroll, image);
+    bench::paintAt(scroll, paneSize, image);
     QCoro::waitFor(store.timer().start(store.card(), 1500));
     // The layout settles over a few turns (a wrapped day title measured at the first paint lays the list out again).
     for (int turn = 0; turn < 20; ++turn)
