@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QUrl>
 
@@ -20,6 +22,16 @@ inline QUrl fileUrl(const QString& absolutePath) {
     QUrl url = withFileScheme;
     url.setPath(absolutePath, QUrl::TolerantMode);
     return url;
+}
+
+// Whether the local path of a file URL names the bytes the URL holds. A URL keeps a name that is not valid UTF-8 as
+// its bytes ("bad%FF.txt"), while its local path as text replaces them ("bad\uFFFD.txt", the name of another
+// file): such a URL names an item that no text path reaches, and must not be used through one.
+inline bool localPathKeepsItsBytes(const QUrl& url) {
+    const QString encoded = url.path(QUrl::FullyEncoded);
+    if (!encoded.contains(u'%') || !url.host().isEmpty())
+        return true; // plain ASCII, or a path that the host form decides
+    return QByteArray::fromPercentEncoding(encoded.toLatin1()) == QFile::encodeName(url.toLocalFile());
 }
 
 } // namespace tolvan

@@ -15,8 +15,11 @@ public:
         : DescribedError(std::move(description)) {}
 };
 
-// The desktop's trash (the freedesktop trash: the home trash, or the trash folder of the item's volume). Called
-// from any thread; the standard implementation keeps no state.
+// The desktop's trash, as the freedesktop trash specification lays it out: files/ and info/ in the home trash when
+// the item lies on the data home's file system, else in the trash folder of the item's volume. A trashed name is
+// shortened where the file system's name limit needs it (its info file keeps the whole original path), and a name
+// that cannot be stored fails at once instead of being retried. Called from any thread; the standard
+// implementation keeps no state.
 class Trash {
 public:
     virtual ~Trash() = default;

@@ -161,7 +161,8 @@ BoardRelocationEnvironment::BoardRelocationEnvironment(QUrl destination)
 SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
     SourceFacts facts;
     facts.url = source;
-    if (!source.isLocalFile())
+    // A name that does not survive as text is unreadable here: its text path would name another item.
+    if (!source.isLocalFile() || !localPathKeepsItsBytes(source))
         return facts;
     const QString path = cleanedPath(source.toLocalFile());
     const QByteArray native = QFile::encodeName(path);
@@ -380,7 +381,7 @@ RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, 
         takenKeys.insert(relocationNameKey(*free));
         return RelocationDecision::relocate(*free);
     }
-    return RelocationDecision::refuse(R::nameCollisionInMoveMode);
+    return RelocationDecision::refuse(R::noFreeNameInCopyMode);
 }
 
 } // namespace tolvan

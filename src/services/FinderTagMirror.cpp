@@ -55,11 +55,13 @@ std::optional<QByteArray> nativePath(const QUrl& folder) {
     return QFile::encodeName(path);
 }
 
-// The entries of an attribute value: UTF-8 names separated by commas; empty pieces are no tags.
+// The entries of an attribute value: UTF-8 names separated by commas; empty pieces are no tags. A byte-order mark
+// is no mark here but the first character of the first name, kept as it is.
 QStringList decodeEntries(const QByteArray& value) {
     if (value.contains('\0'))
         throw FinderTagError::tagsUnreadable();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder(value);
     if (decoder.hasError())
         throw FinderTagError::tagsUnreadable();
@@ -198,17 +200,14 @@ QCoro::Task<bool> FinderTagMirror::run(QList<Card> cards, CardResolution::Map re
         if (resolution == resolutions.constEnd() ||
             resolution->availability != CardResolution::Availability::available || !resolution->locationURL)
             continue;
-        std::optional<QString> wanted;
-        if (mirroring) {
-            wanted = tagFor(card.status);
-            if (card.finderTag == wanted)
-                continue;
-        } else if (!card.finderTag) {
-            continue;
-        }
+        // Every folder's own tags are read, whatever the card's record says: a run stopped between a folder's
+        // write and its record leaves them disagreeing, and the folder is what counts.
+        const std::optional<QString> wanted = mirroring ? std::optional<QString>(tagFor(card.status)) : std::nullopt;
         try {
             const SecurityScopedBookmark::ScopedAccess access(*resolution->locationURL);
-            updates.push_back({i, card.id, replaceTag(wanted, card.finderTag, *resolution->locationURL)});
+            std::optional<QString> written = replaceTag(wanted, card.finderTag, *resolution->locationURL);
+            if (written != card.finderTag)
+                updates.push_back({i, card.id, std::move(written)});
         } catch (...) {
             failures.insert(i, card.displayName + QStringLiteral(": ") + describeError(std::current_exception()));
         }
@@ -245,7 +244,7 @@ QCoro::Task<> FinderTagMirror::writeTag(std::optional<QString> wanted, std::opti
 }
 
 std::optional<QString> FinderTagMirror::replaceTag(const std::optional<QString>& wanted,
-                                                   const std::optional<QString>& previous, const QUrl& folder) {
+                                                   const std::optional<QString>& /*previous*/, const QUrl& folder) {
     if (wanted && wanted->contains(u'\n'))
         throw FinderTagError::tagContainsNewline(*wanted);
     const std::optional<QByteArray> path = nativePath(folder);
@@ -253,8 +252,8 @@ std::optional<QString> FinderTagMirror::replaceTag(const std::optional<QString>&
         throw FinderTagError::pathUnrepresentable(folder);
     const QStringList entries = readTags(QFile::decodeName(*path));
     const QStringList names = namesOf(entries);
-    const QStringList edited = editNames(names, previous, wanted);
-    if (QSet<QString>(edited.begin(), edited.end()) != QSet<QString>(names.begin(), names.end()))
+    const QStringList edited = editNames(names, wanted);
+    if (edited != names)
         storeTags(entriesForNames(edited, entries), folder);
     return wanted;
 }
@@ -284,13 +283,24 @@ QStringList FinderTagMirror::readTags(const QString& path) {
     throw FinderTagError::tagsUnreadable();
 }
 
-QStringList FinderTagMirror::editNames(QStringList names, const std::optional<QString>& previous,
-                                       const std::optional<QString>& wanted) {
-    if (previous) {
-        if (const qsizetype at = names.indexOf(*previous); at >= 0)
-            names.removeAt(at);
-    }
-    if (wanted && !names.contains(*wanted))
+bool FinderTagMirror::isMirrorTag(const QString& name) {
+    static const QStringList own{tagFor(CardStatus::notStarted), tagFor(CardStatus::inProgress),
+                                 tagFor(CardStatus::waiting), tagFor(CardStatus::complete)};
+    return name.startsWith(u"Tolvan: ") && own.contains(name);
+}
+
+QStringList FinderTagMirror::editNames(QStringList names, const std::optional<QString>& wanted) {
+    bool kept = false;
+    names.removeIf([&](const QString& name) {
+        if (!isMirrorTag(name))
+            return false;
+        if (!kept && wanted && name == *wanted) {
+            kept = true;
+            return false;
+        }
+        return true;
+    });
+    if (wanted && !kept)
         names.append(*wanted);
     return names;
 }

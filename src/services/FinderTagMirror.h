@@ -24,9 +24,10 @@ class AsyncGate;
 // mirroring is switched off or the card leaves the board. Also holds the switch that tells the badge companion
 // whether to badge folders. Main thread only; created once by start-up and given to the board.
 //
-// The folders' tags live in the freedesktop attribute "user.xdg.tags": UTF-8 names separated by commas. The column
-// finder_tag of a card remembers the tag this mirror last wrote into its folder; it alone decides whether a card
-// needs work. Reconciles and writeTag take turns through one first-in-first-out gate, so a switch made while a run
+// The folders' tags live in the freedesktop attribute "user.xdg.tags": UTF-8 names separated by commas. Each run
+// reads every folder's own tags and leaves exactly the card's one tag of the mirror's own form beside the user's
+// tags, whatever the card's record says; a tag of any other form is the user's and never touched. The column
+// finder_tag of a card records the tag now in its folder. Reconciles and writeTag take turns through one first-in-first-out gate, so a switch made while a run
 // is suspended at its bookkeeping takes effect after it, on the tags as that run stored them.
 class FinderTagMirror : public QObject, public FinderTagMirroring {
     Q_OBJECT
@@ -65,15 +66,18 @@ public:
     QCoro::Task<> writeTag(std::optional<QString> wanted, std::optional<QString> previous, QUrl folder) override;
 
     // ---- The tag operations, synchronous; each throws FinderTagError.
-    // Replaces the tag previous by the tag wanted in the folder's tags (either may be absent) and returns wanted.
-    // Writes only when the set of names changes. The caller holds access to the folder.
+    // Leaves the tag wanted (or, when absent, no tag) as the folder's only tag of the mirror's own form and returns
+    // wanted; previous, the card's record, decides nothing: whatever the mirror wrote is found by its form. Writes
+    // only when the names change. The caller holds access to the folder.
     static std::optional<QString> replaceTag(const std::optional<QString>& wanted,
                                              const std::optional<QString>& previous, const QUrl& folder);
     // The entries of the folder's attribute (none when it is absent or empty).
     static QStringList readTags(const QString& path);
-    // The names with the first one equal to previous removed, then wanted appended when missing.
-    static QStringList editNames(QStringList names, const std::optional<QString>& previous,
-                                 const std::optional<QString>& wanted);
+    // The names without any tag of the mirror's own form but the first one equal to wanted, which is appended when
+    // missing. The user's names keep their order and their repeats.
+    static QStringList editNames(QStringList names, const std::optional<QString>& wanted);
+    // Whether the name is one the mirror writes: "Tolvan: " and one of the four status words, exactly.
+    static bool isMirrorTag(const QString& name);
     // Each name as the first entry of that name not yet taken (keeping what follows its line feed), else bare.
     static QStringList entriesForNames(const QStringList& names, const QStringList& entries);
     // Writes the entries joined by commas; an empty list is stored as an empty value.

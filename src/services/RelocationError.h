@@ -51,4 +51,18 @@ private:
     std::int64_t m_actual;
 };
 
+// A source that was not the same unchanged file before and after its copy: the copy is not kept.
+class SourceChanged : public DescribedError {
+public:
+    SourceChanged()
+        : DescribedError(QStringLiteral("It changed while it was being copied, so the copy was not kept.")) {}
+};
+
+// A source that is no longer the file that was copied (replaced or changed since): it is not put in the Trash.
+class SourceReplaced : public DescribedError {
+public:
+    SourceReplaced()
+        : DescribedError(QStringLiteral("It changed after it was copied, so it was left in place.")) {}
+};
+
 } // namespace tolvan

@@ -11,7 +11,7 @@ namespace tolvan {
 
 namespace {
 
-constexpr std::array<const char*, 15> kRawValues = {
+constexpr std::array<const char*, 16> kRawValues = {
     "unreadable",
     "systemOwned",
     "plainFolder",
@@ -27,7 +27,38 @@ constexpr std::array<const char*, 15> kRawValues = {
     "packageContainsImmutableDescendant",
     "packageContainsDatalessDescendant",
     "unclassified",
+    "noFreeNameInCopyMode",
 };
+
+// The longest file name in bytes that the file systems here store.
+constexpr qsizetype kNameByteLimit = 255;
+
+// The length of the text in UTF-8.
+qsizetype utf8Length(QStringView text) {
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3; // a surrogate pair makes 4
+    }
+    return bytes;
+}
+
+// The base cut so that it and the tail together fit the name limit, never splitting a surrogate pair; empty when
+// the tail alone leaves no room.
+QString fittedBase(const QString& base, const QString& tail) {
+    const qsizetype tailBytes = utf8Length(tail);
+    if (tailBytes >= kNameByteLimit)
+        return {};
+    qsizetype size = base.size();
+    qsizetype bytes = utf8Length(base);
+    while (size > 0 && bytes + tailBytes > kNameByteLimit) {
+        --size;
+        if (size > 0 && base.at(size).isLowSurrogate() && base.at(size - 1).isHighSurrogate())
+            --size;
+        bytes = utf8Length(QStringView(base).left(size));
+    }
+    return base.left(size);
+}
 
 } // namespace
 
@@ -75,9 +106,17 @@ template <typename Keys> std::optional<QString> firstFreeName(const QString& nam
     const QString extension = PackageExtensions::pathExtension(name);
     const QString base = extension.isEmpty() ? name : name.left(name.size() - extension.size() - 1);
     for (int n = 2; n <= 999; ++n) {
-        QString candidate = base + u' ' + QString::number(n);
+        QString tail = u' ' + QString::number(n);
         if (!extension.isEmpty())
-            candidate += u'.' + extension;
+            tail += u'.' + extension;
+        // Three bytes a UTF-16 unit at most: a short name always fits.
+        QString candidate = base + tail;
+        if (candidate.size() * 3 > kNameByteLimit && utf8Length(candidate) > kNameByteLimit) {
+            const QString fitted = fittedBase(base, tail);
+            if (fitted.isEmpty())
+                return std::nullopt;
+            candidate = fitted + tail;
+        }
         if (!takenKeys.contains(relocationNameKey(candidate)))
             return candidate;
     }

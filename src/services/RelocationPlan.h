@@ -53,6 +53,8 @@ enum class RelocationRefusal {
     packageContainsImmutableDescendant,
     packageContainsDatalessDescendant,
     unclassified,
+    // In copy mode, the name and every numbered name up to 999 are taken (or too long to be made).
+    noFreeNameInCopyMode,
 };
 
 // The stored raw value of a refusal (its own name), and the refusal a raw value names (none for any other text).
@@ -131,7 +133,8 @@ struct RelocationPlan {
     bool operator==(const RelocationPlan&) const = default;
 
     // The first numbered variant of the name ("report.final 2.pdf", "README 2", up to 999) whose key is not in the
-    // taken set of keys; nothing when all are taken.
+    // taken set of keys; nothing when all are taken. A variant stays within a file name's 255 bytes (UTF-8): the
+    // base is shortened before the number, the extension kept; nothing when even the extension leaves no room.
     static std::optional<QString> freeName(const QString& name, const QSet<QString>& takenKeys);
 };
 

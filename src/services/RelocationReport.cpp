@@ -44,6 +44,8 @@ QString refusalText(RelocationRefusal refusal) {
         return u"Contains something not downloaded from iCloud yet"_qs;
     case RelocationRefusal::unclassified:
         return u"Not a kind of file Tolvan moves"_qs;
+    case RelocationRefusal::noFreeNameInCopyMode:
+        return u"A file with this name is already there, and so is every numbered name up to 999"_qs;
     }
     return {};
 }

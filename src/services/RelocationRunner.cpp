@@ -140,8 +140,9 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
     }
 
     const QUrl staging = childUrl(m_destinationPath, stagingPrefix() + newStagingIdentifier());
+    SourceIdentity copied;
     try {
-        m_operations.coordinatedRead(source, [&](const QUrl& url) { m_operations.copyItem(url, staging); });
+        m_operations.coordinatedRead(source, [&](const QUrl& url) { copied = m_operations.copyItem(url, staging); });
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString suffix = isFileExists(error)
@@ -174,8 +175,12 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
 
     try {
         std::optional<QUrl> trashed;
-        m_operations.coordinatedDeletion(source, [&](const QUrl& url) { trashed = m_operations.trashItem(url); });
+        m_operations.coordinatedDeletion(source,
+                                         [&](const QUrl& url) { trashed = m_operations.trashItem(url, copied); });
         return outcome(Result::moved(destinationName, trashed));
+    } catch (const SourceReplaced&) {
+        // Not the file that was copied: it stays, and the copy is what was sent.
+        return outcome(Result::copied(destinationName));
     } catch (...) {
         return outcome(Result::copiedButNotTrashed(destinationName, describe(std::current_exception())));
     }
@@ -184,6 +189,8 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
 QString RelocationRunner::describe(const std::exception_ptr& error) {
     if (const std::optional<VerifyMismatch> mismatch = exceptionAs<VerifyMismatch>(error))
         return mismatch->description();
+    if (const std::optional<SourceChanged> changed = exceptionAs<SourceChanged>(error))
+        return changed->description();
     if (const std::optional<RelocationError> e = exceptionAs<RelocationError>(error))
         return e->domain() + u' ' + QString::number(e->code()) + u": "_qs + e->description();
     return u"NSCocoaErrorDomain 256: "_qs + describeError(error);

@@ -207,6 +207,23 @@ void copyMetadata(int from, int to, const struct stat& status, std::optional<mod
         throwErrno(errno);
 }
 
+SourceIdentity identityOf(const struct stat& status) {
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),    std::int64_t(status.st_size),
+            status.st_mtim.tv_sec,        status.st_mtim.tv_nsec,           status.st_ctim.tv_sec,
+            status.st_ctim.tv_nsec};
+}
+
+// Fails with SourceChanged unless the open source is still what its status said before its bytes were read. The
+// seam is asked about the source's path first, as before every call that reads it.
+void checkUnchanged(int fd, const QByteArray& path, const struct stat& before) {
+    checkFault(path);
+    struct stat after {};
+    if (::fstat(fd, &after) != 0)
+        throwErrno(errno);
+    if (identityOf(after) != identityOf(before))
+        throw SourceChanged();
+}
+
 // Opens entry `name` of an open folder (or a path with AT_FDCWD) for reading without following a link, and without
 // waiting: an item swapped for a pipe since it was planned is never waited on.
 FileDescriptor openSource(int directory, const char* name, struct stat& status) {
@@ -218,9 +235,10 @@ FileDescriptor openSource(int directory, const char* name, struct stat& status) 
     return in;
 }
 
-// One open regular file to a new entry of a folder.
-void copyOpenFile(const FileDescriptor& in, const struct stat& status, int toDirectory, const QByteArray& toPath,
-                  const char* toName) {
+// One open regular file to a new entry of a folder; fails with SourceChanged when the file changed while it was
+// read.
+void copyOpenFile(const FileDescriptor& in, const struct stat& status, const QByteArray& fromPath, int toDirectory,
+                  const QByteArray& toPath, const char* toName) {
     if (!S_ISREG(status.st_mode))
         throwErrno(EINVAL);
     // Created with its final permission bits (owner-writable while it is written), so that most copies need no
@@ -230,6 +248,7 @@ void copyOpenFile(const FileDescriptor& in, const struct stat& status, int toDir
     if (!out.isOpen())
         throwCreateError(errno, toPath);
     copyBytes(in.get(), out.get());
+    checkUnchanged(in.get(), fromPath, status);
     copyMetadata(in.get(), out.get(), status, mode);
     if (::close(out.release()) != 0)
         throwErrno(errno);
@@ -269,7 +288,7 @@ void copyTree(int from, const QByteArray& fromPath, int to, const QByteArray& to
             const FileDescriptor in = openSource(from, name.constData(), opened);
             if (!sameItem(opened, status))
                 throwErrno(EINVAL);
-            copyOpenFile(in, opened, to, toChild, name.constData());
+            copyOpenFile(in, opened, fromChild, to, toChild, name.constData());
         } else if (S_ISLNK(status.st_mode)) {
             copyLinkAt(from, name.constData(), status, to, toChild);
         } else if (S_ISDIR(status.st_mode)) {
@@ -335,11 +354,24 @@ void removeAt(int folder, const QByteArray& path, const char* name, int depth) {
     }
 }
 
-bool hasStagingPrefix(const QString& name) {
-    return name.startsWith(QStringView(relocationStagingPrefix));
-}
-
 } // namespace
+
+bool isRelocationStagingName(QStringView name) {
+    const QStringView prefix(relocationStagingPrefix);
+    if (name.size() != prefix.size() + 36 || !name.startsWith(prefix))
+        return false;
+    const QStringView uuid = name.sliced(prefix.size());
+    for (qsizetype i = 0; i < uuid.size(); ++i) {
+        const char16_t c = uuid[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 SystemRelocationFileOperations::SystemRelocationFileOperations()
     : m_trash(Trash::system()) {}
@@ -372,7 +404,7 @@ void SystemRelocationFileOperations::coordinatedDeletion(const QUrl& item, const
     action(item);
 }
 
-void SystemRelocationFileOperations::copyItem(const QUrl& from, const QUrl& to) {
+SourceIdentity SystemRelocationFileOperations::copyItem(const QUrl& from, const QUrl& to) {
     const QByteArray fromPath = nativePath(from);
     const QByteArray toPath = nativePath(to);
     checkFault(fromPath);
@@ -380,8 +412,8 @@ void SystemRelocationFileOperations::copyItem(const QUrl& from, const QUrl& to) 
     struct stat status {};
     const FileDescriptor source = openSource(AT_FDCWD, fromPath.constData(), status);
     if (S_ISREG(status.st_mode)) {
-        copyOpenFile(source, status, AT_FDCWD, toPath, toPath.constData());
-        return;
+        copyOpenFile(source, status, fromPath, AT_FDCWD, toPath, toPath.constData());
+        return identityOf(status);
     }
     if (!S_ISDIR(status.st_mode))
         throwErrno(EINVAL);
@@ -392,7 +424,9 @@ void SystemRelocationFileOperations::copyItem(const QUrl& from, const QUrl& to) 
         throwCreateError(errno, toPath);
     FileDescriptor target = openDirectoryAt(AT_FDCWD, toPath.constData());
     copyTree(source.get(), fromPath, target.get(), toPath, 0);
+    checkUnchanged(source.get(), fromPath, status);
     copyMetadata(source.get(), target.get(), status);
+    return identityOf(status);
 }
 
 void SystemRelocationFileOperations::moveItem(const QUrl& from, const QUrl& to) {
@@ -416,10 +450,13 @@ void SystemRelocationFileOperations::moveItem(const QUrl& from, const QUrl& to) 
         throwErrno(errno);
 }
 
-std::optional<QUrl> SystemRelocationFileOperations::trashItem(const QUrl& item) {
+std::optional<QUrl> SystemRelocationFileOperations::trashItem(const QUrl& item, const SourceIdentity& copied) {
     const QByteArray path = nativePath(item);
     checkFault(path);
-    lstatAt(AT_FDCWD, path.constData());
+    // Only the very file that was copied, unchanged since: a file saved over it (a new one renamed into its
+    // place) or written to after the copy stays where it is.
+    if (identityOf(lstatAt(AT_FDCWD, path.constData())) != copied)
+        throw SourceReplaced();
     std::optional<QString> trashed;
     try {
         trashed = m_trash.moveToTrash(item.toLocalFile());
@@ -435,10 +472,15 @@ std::optional<QUrl> SystemRelocationFileOperations::trashItem(const QUrl& item) 
 void SystemRelocationFileOperations::removeStagingEntry(const QUrl& item) {
     const QByteArray path = nativePath(item);
     const QString name = nameOf(path);
-    if (!hasStagingPrefix(name))
+    if (!isRelocationStagingName(name))
         throw RelocationError::cocoa(RelocationError::fileWriteNoPermission, name);
     checkFault(path);
-    FileDescriptor folder = openDirectoryAt(AT_FDCWD, paths::parent(path).constData());
+    FileDescriptor folder(::open(paths::parent(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return; // the destination itself is gone: nothing was staged in it, nothing remains
+        throwErrno(errno);
+    }
     struct stat status {};
     const QByteArray entry = paths::lastComponent(path);
     if (::fstatat(folder.get(), entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -457,7 +499,7 @@ QList<QUrl> SystemRelocationFileOperations::staleStagingEntries(const QUrl& fold
     ::clock_gettime(CLOCK_REALTIME, &now);
     QList<QUrl> stale;
     for (const QByteArray& name : listNames(folder.get())) {
-        if (!hasStagingPrefix(QFile::decodeName(name)))
+        if (!isRelocationStagingName(QFile::decodeName(name)))
             continue;
         struct stat status {};
         bool old = true; // a date that cannot be read counts as older than any

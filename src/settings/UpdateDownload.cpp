@@ -5,8 +5,14 @@
 #include "settings/UpdateChecker.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvan::UpdateDownload {
 
@@ -29,7 +35,122 @@ QString archiveName(const QString& version) {
     return QStringLiteral("Tolvan-") + version + BundleInfo::main().updateArchiveSuffix();
 }
 
+// Closes the descriptor when it goes.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int value)
+        : fd(value) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+// Opens the folder "Updates" inside the open parent, made when missing: a real folder of this user, never a link.
+std::variant<int, Failure> openUpdatesFolder(int parent) {
+    if (::mkdirat(parent, "Updates", 0700) != 0 && errno != EEXIST)
+        return Failure::couldNotWrite;
+    struct stat status {};
+    if (::fstatat(parent, "Updates", &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return Failure::couldNotWrite;
+    if (S_ISLNK(status.st_mode))
+        return Failure::linkInTheWay;
+    const int folder = ::openat(parent, "Updates", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ELOOP ? Failure::linkInTheWay : Failure::couldNotWrite;
+    if (::fstat(folder, &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(folder);
+        return Failure::couldNotWrite;
+    }
+    return folder;
+}
+
+// Writes the bytes as the regular file `name` of the folder: whole into a new file of its own beside it (created
+// exclusively, no link followed, no execute bit) that then takes the name. An existing archive of that name is
+// replaced; a link or anything but a regular file there is refused and left as it is.
+std::optional<Failure> writeArchive(const QString& folderPath, const QByteArray& name, const QByteArray& bytes) {
+    const QByteArray parentPath = QFile::encodeName(QFileInfo(folderPath).absolutePath());
+    if (!QDir().mkpath(QFile::decodeName(parentPath)))
+        return Failure::couldNotWrite;
+    const Descriptor parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.fd < 0)
+        return Failure::couldNotWrite;
+    const std::variant<int, Failure> opened = openUpdatesFolder(parent.fd);
+    if (const Failure* failure = std::get_if<Failure>(&opened))
+        return *failure;
+    const Descriptor folder(std::get<int>(opened));
+
+    const auto present = [&]() -> std::optional<Failure> {
+        struct stat status {};
+        if (::fstatat(folder.fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? std::nullopt : std::optional<Failure>(Failure::couldNotWrite);
+        if (S_ISLNK(status.st_mode))
+            return Failure::linkInTheWay;
+        if (!S_ISREG(status.st_mode))
+            return Failure::couldNotWrite;
+        return std::nullopt;
+    };
+    if (const std::optional<Failure> failure = present())
+        return failure;
+
+    const QByteArray temporary =
+        '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
+    const Descriptor file(
+        ::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (file.fd < 0)
+        return Failure::couldNotWrite;
+    const auto dropTemporary = [&] { ::unlinkat(folder.fd, temporary.constData(), 0); };
+    // Never executable, whatever the creation mask leaves.
+    if (!writeAll(file.fd, bytes) || ::fchmod(file.fd, 0644) != 0 || ::fsync(file.fd) != 0) {
+        dropTemporary();
+        return Failure::couldNotWrite;
+    }
+    // Checked again just before the rename, which itself replaces only the name: a link put there in between is
+    // replaced, never followed.
+    if (const std::optional<Failure> failure = present()) {
+        dropTemporary();
+        return failure;
+    }
+    if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0) {
+        dropTemporary();
+        return Failure::couldNotWrite;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+QString failureText(Failure failure) {
+    switch (failure) {
+    case Failure::unusableVersion:
+        return QStringLiteral("The offered version is not one Tolvan can download.");
+    case Failure::couldNotReach:
+        return QStringLiteral("The update could not be downloaded.");
+    case Failure::tooLarge:
+        return QStringLiteral("The update is larger than Tolvan downloads, so it was not saved.");
+    case Failure::couldNotWrite:
+        return QStringLiteral("The update could not be saved in the Updates folder of Tolvan's data folder.");
+    case Failure::linkInTheWay:
+        return QStringLiteral("The update was not saved: the Updates folder of Tolvan's data folder, or the "
+                              "archive's name in it, is a symbolic link, which Tolvan does not follow.");
+    }
+    return {};
+}
 
 std::optional<QString> usableVersion(const QString& version) {
     if (version.isEmpty() || version.size() > 32)
@@ -116,22 +237,11 @@ QCoro::Task<std::variant<QString, Failure>> fetch(QString version) {
     const QByteArray& bytes = std::get<QByteArray>(downloaded);
     if (bytes.size() > limits().maxBytes)
         co_return Failure::tooLarge;
-    // The folder only after a complete download.
+    // The folder only after a complete download; the file written whole, then given its name.
     const QString folder = QFileInfo(*destination).absolutePath();
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        co_return Failure::couldNotWrite;
-    // Written whole into a temporary file beside it that then replaces the destination; the temporary file is
-    // removed on every failure, so no partial archive is ever there.
-    QSaveFile file(*destination);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        co_return Failure::couldNotWrite;
-    }
-    if (!file.commit())
-        co_return Failure::couldNotWrite;
-    // Never executable, also where an earlier file of that name was (the replacement keeps its permissions).
-    QFile::setPermissions(*destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                            QFileDevice::ReadOther);
+    if (const std::optional<Failure> failure =
+            writeArchive(folder, QFile::encodeName(QFileInfo(*destination).fileName()), bytes))
+        co_return *failure;
     co_return *destination;
 }
 

@@ -15,10 +15,16 @@ namespace tolvan {
 // The update archive of a newer version: fetched from the feed's host over https next to the feed, and saved as
 // "<data home>/Tolvan/Updates/Tolvan-<version><suffix>" (the suffix a build setting, ".tar.gz"). The version is
 // checked before any address is formed; the file is written whole and atomically, without an execute bit, and is
-// never opened, unpacked or run by the app. Nothing is left behind on any failure.
+// never opened, unpacked or run by the app. Nothing is left behind on any failure. Only a regular file of its own
+// is written, inside a real "Updates" folder of this user: a symbolic link at the folder or at the archive's name
+// is never followed but refused, and nothing outside the folder is touched.
 namespace UpdateDownload {
 
-enum class Failure { unusableVersion, couldNotReach, tooLarge, couldNotWrite };
+// linkInTheWay: "Updates" or the archive's name in it is a symbolic link.
+enum class Failure { unusableVersion, couldNotReach, tooLarge, couldNotWrite, linkInTheWay };
+
+// The sentence that tells the user about a failure.
+QString failureText(Failure failure);
 
 // The version when it is 1 to 32 ASCII digits and dots, neither first nor last a dot, and no two dots in a row.
 std::optional<QString> usableVersion(const QString& version);

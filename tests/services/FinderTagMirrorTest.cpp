@@ -150,13 +150,16 @@ TEST_F(FinderTagMirrorTest, offWithoutForceDoesNothingAndKeepsTheLastError) {
     EXPECT_EQ(mirror->lastError(), u"Some folders could not be tagged:\nOld: failure"_s);
 }
 
-TEST_F(FinderTagMirrorTest, aReconcileWithNothingToDoTouchesNoFolder) {
-    addCard(u"Plans"_s, CardStatus::inProgress);
-    addCard(u"Notes"_s, CardStatus::complete);
+TEST_F(FinderTagMirrorTest, aReconcileWithNothingToDoReadsEachFolderButWritesNone) {
+    const Card plans = addCard(u"Plans"_s, CardStatus::inProgress);
+    const Card notes = addCard(u"Notes"_s, CardStatus::complete);
     setEnabled(true);
+    const timespec before = changeTime(plans.displayPath);
     AttributeCallCounter counter;
     EXPECT_FALSE(reconcile(false));
-    EXPECT_EQ(counter.calls, 0);
+    EXPECT_EQ(counter.calls, 4); // per folder the size and the value, no write
+    EXPECT_EQ(changeTime(plans.displayPath).tv_nsec, before.tv_nsec);
+    EXPECT_EQ(attribute(notes.displayPath), completeTag.toUtf8());
 }
 
 TEST_F(FinderTagMirrorTest, aTagPutThereByHandIsAdoptedWithoutRewritingTheFolder) {
@@ -171,12 +174,68 @@ TEST_F(FinderTagMirrorTest, aTagPutThereByHandIsAdoptedWithoutRewritingTheFolder
     EXPECT_EQ(storedTag(card), completeTag);
 }
 
-TEST_F(FinderTagMirrorTest, aTagRemovedByHandIsNotPutBackWhileTheCardRemembersIt) {
+TEST_F(FinderTagMirrorTest, aTagRemovedByHandIsPutBackByTheNextRunWithoutAChangedRecord) {
     const Card card = addCard(u"Plans"_s, CardStatus::inProgress);
     setEnabled(true);
     setAttribute(card.displayPath, "Mine");
     EXPECT_FALSE(reconcile());
-    EXPECT_EQ(attribute(card.displayPath), "Mine");
+    EXPECT_EQ(attribute(card.displayPath), "Mine,Tolvan: In Progress");
+}
+
+TEST_F(FinderTagMirrorTest, eachRunLeavesExactlyTheCardsOneTagWhateverItsRecordSaysAfterAStoppedRun) {
+    struct Case {
+        const char* name;
+        bool mirroring;
+        CardStatus status;
+        std::optional<QString> record; // finder_tag as a run stopped between folder and record left it
+        QByteArray folder;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"the folder took the new tag, the record kept the old one, the status went back", true, CardStatus::waiting,
+         waitingTag, "Mine\n3,Tolvan: Complete", "Mine\n3,Tolvan: Waiting"},
+        {"the folder took a tag the record never heard of", true, CardStatus::complete, std::nullopt,
+         "Tolvan: Waiting,Mine", "Mine,Tolvan: Complete"},
+        {"two tags of the mirror left in the folder", true, CardStatus::complete, waitingTag,
+         "Mine,Tolvan: Waiting,Tolvan: Complete\n2,Tolvan: Complete", "Mine,Tolvan: Complete\n2"},
+        {"switched off with a tag the record never heard of", false, CardStatus::inProgress, std::nullopt,
+         "Mine,Tolvan: In Progress", "Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Card card = addCard(QString::fromLatin1(c.name).left(20), c.status, c.record);
+        setAttribute(card.displayPath, c.folder);
+        mirror->setIsEnabled(c.mirroring);
+        reconcile(true);
+        EXPECT_EQ(attribute(card.displayPath), c.expected);
+        EXPECT_EQ(storedTag(card), c.mirroring ? std::optional<QString>(FinderTagMirror::tagFor(c.status))
+                                               : std::nullopt);
+        EXPECT_EQ(mirror->lastError(), std::nullopt);
+        resolutions.remove(card.id);
+    }
+}
+
+TEST_F(FinderTagMirrorTest, aRecordNamingOneOfTheUsersTagsNeverTakesThatTagAway) {
+    const Card card = addCard(u"Plans"_s, CardStatus::notStarted, u"red"_s);
+    setAttribute(card.displayPath, "red,green");
+    mirror->setIsEnabled(true);
+    EXPECT_TRUE(reconcile());
+    EXPECT_EQ(attribute(card.displayPath), "red,green,Tolvan: Not Started");
+    // Removing the card's tag with the user's name as its record removes the mirror's tag only.
+    test::await(mirror->writeTag(std::nullopt, u"red"_s, QUrl::fromLocalFile(card.displayPath)));
+    EXPECT_EQ(attribute(card.displayPath), "red,green");
+    test::await(mirror->writeTag(std::nullopt, u"green"_s, QUrl::fromLocalFile(card.displayPath)));
+    EXPECT_EQ(attribute(card.displayPath), "red,green");
+}
+
+TEST_F(FinderTagMirrorTest, aFirstTagStartingWithAByteOrderMarkKeepsIt) {
+    const Card card = addCard(u"Plans"_s, CardStatus::waiting);
+    const QByteArray marked = "\xEF\xBB\xBF" "first,second";
+    setAttribute(card.displayPath, marked);
+    setEnabled(true);
+    EXPECT_EQ(attribute(card.displayPath), marked + ",Tolvan: Waiting");
+    EXPECT_EQ(FinderTagMirror::readTags(card.displayPath),
+              (QStringList{u"\uFEFFfirst"_s, u"second"_s, waitingTag}));
 }
 
 TEST_F(FinderTagMirrorTest, theUsersEntriesKeepTheirTrailersAndPlacesAcrossStatusChanges) {
@@ -275,13 +334,13 @@ TEST_F(FinderTagMirrorTest, writeTagRefusesALineFeedBeforeTouchingTheFolder) {
     EXPECT_EQ(counter.calls, 0);
 }
 
-TEST_F(FinderTagMirrorTest, writeTagRemovesOnlyTheFirstEntryOfThePreviousName) {
+TEST_F(FinderTagMirrorTest, writeTagLeavesOnlyTheWantedTagOfTheMirrorsFormBesideEveryUserTag) {
     const Card card = addCard(u"Plans"_s, CardStatus::complete);
-    setAttribute(card.displayPath, "Tolvan: Waiting\n4,Tolvan: Waiting,Mine");
+    setAttribute(card.displayPath, "Tolvan: Waiting\n4,Tolvan: Waiting,Mine,Tolvan: Later,Mine");
     test::await(mirror->writeTag(completeTag, waitingTag, QUrl::fromLocalFile(card.displayPath)));
-    EXPECT_EQ(attribute(card.displayPath), "Tolvan: Waiting\n4,Mine,Tolvan: Complete");
+    EXPECT_EQ(attribute(card.displayPath), "Mine,Tolvan: Later,Mine,Tolvan: Complete");
     test::await(mirror->writeTag(std::nullopt, completeTag, QUrl::fromLocalFile(card.displayPath)));
-    EXPECT_EQ(attribute(card.displayPath), "Tolvan: Waiting\n4,Mine");
+    EXPECT_EQ(attribute(card.displayPath), "Mine,Tolvan: Later,Mine");
 }
 
 TEST_F(FinderTagMirrorTest, attributeFailuresCarryTheirErrnoAndAChangingValueIsReadAgain) {
@@ -331,35 +390,33 @@ TEST(FinderTagEditing, namesAreEditedAndMatchedBackToTheirEntries) {
     struct Case {
         const char* name;
         QStringList entries;
-        std::optional<QString> previous;
         std::optional<QString> wanted;
         QStringList expected;
     };
     const Case cases[] = {
-        {"a new tag goes last, bare", {u"Home\n6"_s}, std::nullopt, waitingTag, {u"Home\n6"_s, waitingTag}},
-        {"a wanted tag already there stays once",
-         {waitingTag + u"\n2"_s},
-         std::nullopt,
+        {"a new tag goes last, bare", {u"Home\n6"_s}, waitingTag, {u"Home\n6"_s, waitingTag}},
+        {"a wanted tag already there stays once, in its place, with its trailer",
+         {waitingTag + u"\n2"_s, u"Mine"_s, waitingTag},
          waitingTag,
-         {waitingTag + u"\n2"_s}},
-        {"only the first previous goes",
-         {waitingTag + u"\n4"_s, waitingTag, u"Mine"_s},
-         waitingTag,
+         {waitingTag + u"\n2"_s, u"Mine"_s}},
+        {"every other tag of the mirror goes",
+         {waitingTag + u"\n4"_s, inProgressTag, u"Mine"_s, u"Tolvan: Not Started"_s},
          completeTag,
-         {waitingTag + u"\n4"_s, u"Mine"_s, completeTag}},
-        {"duplicates are matched one to one",
-         {u"A\n1"_s, u"A\n2"_s},
+         {u"Mine"_s, completeTag}},
+        {"user tags that only look alike stay",
+         {u"Tolvan: waiting"_s, u"Tolvan:Complete"_s, u" Tolvan: Complete"_s, u"Tolvan: Complete "_s},
          std::nullopt,
-         u"B"_s,
-         {u"A\n1"_s, u"A\n2"_s, u"B"_s}},
-        {"the name is what comes before the last line feed", {u"A\nB\n3"_s}, u"A\nB"_s, std::nullopt, {}},
+         {u"Tolvan: waiting"_s, u"Tolvan:Complete"_s, u" Tolvan: Complete"_s, u"Tolvan: Complete "_s}},
+        {"duplicates are matched one to one", {u"A\n1"_s, u"A\n2"_s}, u"B"_s, {u"A\n1"_s, u"A\n2"_s, u"B"_s}},
+        {"the name is what comes before the last line feed", {u"Tolvan: Waiting\nB\n3"_s, completeTag + u"\n3"_s},
+         std::nullopt, {u"Tolvan: Waiting\nB\n3"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList names;
         for (const QString& entry : c.entries)
             names.append(FinderTagMirror::nameOf(entry));
-        const QStringList edited = FinderTagMirror::editNames(names, c.previous, c.wanted);
+        const QStringList edited = FinderTagMirror::editNames(names, c.wanted);
         EXPECT_EQ(FinderTagMirror::entriesForNames(edited, c.entries), c.expected);
     }
 }

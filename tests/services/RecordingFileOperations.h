@@ -63,11 +63,11 @@ public:
         calls.append(u"delete "_qs + item.fileName());
         m_system.coordinatedDeletion(item, action);
     }
-    void copyItem(const QUrl& from, const QUrl& to) override {
+    SourceIdentity copyItem(const QUrl& from, const QUrl& to) override {
         calls.append(u"copy "_qs + from.fileName());
         if (beforeCopy)
             beforeCopy(from, to);
-        m_system.copyItem(from, to);
+        return m_system.copyItem(from, to);
     }
     void moveItem(const QUrl& from, const QUrl& to) override {
         calls.append(u"rename "_qs + to.fileName());
@@ -75,9 +75,9 @@ public:
             beforeMove(from, to);
         m_system.moveItem(from, to);
     }
-    std::optional<QUrl> trashItem(const QUrl& item) override {
+    std::optional<QUrl> trashItem(const QUrl& item, const SourceIdentity& copied) override {
         calls.append(u"trash "_qs + item.fileName());
-        return m_system.trashItem(item);
+        return m_system.trashItem(item, copied);
     }
     void removeStagingEntry(const QUrl& item) override {
         calls.append(u"remove "_qs + item.fileName());

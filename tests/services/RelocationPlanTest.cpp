@@ -56,7 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         FreeNameCase{"package", u"Notes.rtfd"_qs, {u"Notes 2.rtfd"_qs}, u"Notes 3.rtfd"_qs},
         FreeNameCase{"hiddenNameHasNoExtension", u".env"_qs, {}, u".env 2"_qs},
         FreeNameCase{"lastVariantFree", u"a.txt"_qs, allVariants(u"a"_qs, u".txt"_qs).mid(0, 998), u"a 999.txt"_qs},
-        FreeNameCase{"allTaken", u"a.txt"_qs, allVariants(u"a"_qs, u".txt"_qs), std::nullopt}),
+        FreeNameCase{"allTaken", u"a.txt"_qs, allVariants(u"a"_qs, u".txt"_qs), std::nullopt},
+        // A taken name of 254 bytes: the number fits by a shorter base, within 255 bytes, the extension kept.
+        FreeNameCase{"longAsciiName", QString(250, u'x') + u".txt"_qs, {QString(250, u'x') + u".txt"_qs},
+                     QString(249, u'x') + u" 2.txt"_qs},
+        FreeNameCase{"longNameOfTwoByteLetters", QString(125, u'\u00E9') + u".txt"_qs, {}, QString(124, u'\u00E9') +
+                                                                                          u" 2.txt"_qs},
+        FreeNameCase{"longNameOfFourByteLettersCutWhole", QString(u"\U0001F600"_qs).repeated(63) + u".t"_qs, {},
+                     QString(u"\U0001F600"_qs).repeated(62) + u" 2.t"_qs},
+        FreeNameCase{"longNameFullyTakenShortened", QString(250, u'x') + u".txt"_qs,
+                     {QString(249, u'x') + u" 2.txt"_qs}, QString(249, u'x') + u" 3.txt"_qs},
+        FreeNameCase{"extensionLeavesNoRoom", u"a."_qs + QString(252, u'e'), {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RelocationNameKey, composesThenLowerCasesWithoutALocale) {
@@ -100,7 +110,7 @@ TEST(RelocationNameKeys, holdsEachKeyOnceThroughGrowthAndKeysNamesAsRelocationNa
 }
 
 TEST(RelocationRefusalRawValue, roundTripsEveryCaseAndRejectsOtherTexts) {
-    for (int i = 0; i <= int(R::unclassified); ++i) {
+    for (int i = 0; i <= int(R::noFreeNameInCopyMode); ++i) {
         const auto refusal = static_cast<R>(i);
         EXPECT_EQ(relocationRefusalFromRawValue(rawValue(refusal)), refusal);
     }
@@ -251,12 +261,13 @@ TEST(RelocationPlanning, namesCollideByKeyAndOnlyRelocatedItemsReserveOne) {
     EXPECT_EQ(environment.listings, 3); // once per plan
 }
 
-TEST(RelocationPlanning, everyVariantTakenRefusesInCopyModeToo) {
+TEST(RelocationPlanning, everyVariantTakenRefusesInCopyModeAsNoFreeNameNotAsAMoveModeCollision) {
     FakeEnvironment environment;
     environment.names = allVariants(u"a"_qs, u".txt"_qs);
     const RelocationPlan plan =
         BoardRelocationEnvironment::plan({fileFacts(u"/s/a.txt"_qs)}, RelocationMode::copy, environment);
-    EXPECT_EQ(plan.items[0].decision, RelocationDecision::refuse(R::nameCollisionInMoveMode));
+    EXPECT_EQ(plan.items[0].decision, RelocationDecision::refuse(R::noFreeNameInCopyMode));
+    EXPECT_EQ(rawValue(R::noFreeNameInCopyMode), u"noFreeNameInCopyMode"_qs);
 }
 
 TEST(RelocationPlanning, anUnlistableDestinationRefusesEveryItemAndAnEmptySelectionPlansNothing) {

@@ -50,7 +50,9 @@ TEST(RelocationReportTexts, refusalsAndStagesReadWordForWord) {
     EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::systemOwned),
               u"A system file, not a document \u2014 Tolvan does not move these"_qs);
     EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::unclassified), u"Not a kind of file Tolvan moves"_qs);
-    for (int i = 0; i <= int(RelocationRefusal::unclassified); ++i)
+    EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::noFreeNameInCopyMode),
+              u"A file with this name is already there, and so is every numbered name up to 999"_qs);
+    for (int i = 0; i <= int(RelocationRefusal::noFreeNameInCopyMode); ++i)
         EXPECT_FALSE(RelocationReport::refusalText(RelocationRefusal(i)).isEmpty()) << i;
     EXPECT_EQ(RelocationReport::stageText(Stage::materialising),
               u"Could not download it from iCloud \u2014 the original is untouched"_qs);

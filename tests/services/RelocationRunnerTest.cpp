@@ -7,8 +7,13 @@
 #include "services/RelocationReport.h"
 #include "services/RelocationRunner.h"
 
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace tolvan {
 namespace {
@@ -186,40 +191,74 @@ TEST_F(RelocationRunning, somethingAlreadyAtTheStagingPathIsLeftAlone) {
     EXPECT_FALSE(operations.calls.contains(u"remove "_qs + stagingLeft()[0]));
 }
 
-TEST_F(RelocationRunning, theSweepRemovesOnlyStagingEntriesOverTwoMinutesOldAlsoInAPlanOfRefusals) {
-    writeFile(u"Card/.tolvan-staging-YOUNG"_qs);
-    writeFile(u"Card/.tolvan-staging-OLD"_qs);
+TEST_F(RelocationRunning, theSweepRemovesOnlyStagingEntriesOfItsOwnFormOverTwoMinutesOldAlsoInAPlanOfRefusals) {
+    const QString young = u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-000000000119"_qs;
+    const QString old = u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-000000000121"_qs;
+    const QString package = u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-00000000ABCD"_qs;
+    // A user's files named like staging entries, an hour old: not of the form the runner makes.
+    const QStringList usersOwn{u".tolvan-staging-notes.txt"_qs, u".tolvan-staging-0d3c5a56-1b2e-4f00-8a11-000000000121"_qs,
+                               u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-000000000121.txt"_qs,
+                               u".tolvan-staging-0D3C5A561B2E-4F00-8A11-000000000121-"_qs};
+    writeFile(u"Card/"_qs + young);
+    writeFile(u"Card/"_qs + old);
     const QString outside = writeFile(u"outside.txt"_qs, "kept");
-    makeFolder(u"Card/.tolvan-staging-PACKAGE/inner"_qs);
-    makeLink(outside, u"Card/.tolvan-staging-PACKAGE/inner/link"_qs);
-    makeLink(path(u"Sources"_qs), u"Card/.tolvan-staging-PACKAGE/folderLink"_qs);
+    makeFolder(u"Card/"_qs + package + u"/inner"_qs);
+    makeLink(outside, u"Card/"_qs + package + u"/inner/link"_qs);
+    makeLink(path(u"Sources"_qs), u"Card/"_qs + package + u"/folderLink"_qs);
     writeFile(u"Sources/keep.txt"_qs, "kept");
     writeFile(u"Card/old-notes.txt"_qs);
-    age(u"Card/.tolvan-staging-YOUNG"_qs, 119);
-    age(u"Card/.tolvan-staging-OLD"_qs, 121);
-    age(u"Card/.tolvan-staging-PACKAGE"_qs, 121);
+    for (const QString& name : usersOwn) {
+        writeFile(u"Card/"_qs + name, "the user's");
+        age(u"Card/"_qs + name, 3600);
+    }
+    age(u"Card/"_qs + young, 119);
+    age(u"Card/"_qs + old, 121);
+    age(u"Card/"_qs + package, 121);
     age(u"Card/old-notes.txt"_qs, 100000);
     makeLink(path(u"Sources/keep.txt"_qs), u"Sources/link.txt"_qs);
 
     const QList<RelocationOutcome> outcomes = send({u"Sources/link.txt"_qs});
 
     EXPECT_EQ(outcomes[0].result, Result::refused(RelocationRefusal::symbolicLink));
-    EXPECT_EQ(namesIn(u"Card"_qs), (QStringList{u".tolvan-staging-YOUNG"_qs, u"old-notes.txt"_qs}));
+    QStringList expected = usersOwn + QStringList{young, u"old-notes.txt"_qs};
+    expected.sort();
+    QStringList left = namesIn(u"Card"_qs);
+    left.sort();
+    EXPECT_EQ(left, expected);
+    for (const QString& name : usersOwn)
+        EXPECT_EQ(contents(u"Card/"_qs + name), "the user's") << name.toStdString();
     EXPECT_EQ(contents(u"outside.txt"_qs), "kept");
     EXPECT_EQ(contents(u"Sources/keep.txt"_qs), "kept");
 }
 
-TEST_F(RelocationRunning, removingAStagingEntryRefusesOtherNamesAndAnEntryAlreadyGoneIsNoFailure) {
+TEST_F(RelocationRunning, removingAStagingEntryRefusesOtherNamesAndAnEntryOrFolderAlreadyGoneIsNoFailure) {
     writeFile(u"Card/notes.txt"_qs);
+    writeFile(u"Card/.tolvan-staging-notes.txt"_qs);
     SystemRelocationFileOperations system;
-    try {
-        system.removeStagingEntry(url(u"Card/notes.txt"_qs));
-        FAIL() << "removed";
-    } catch (const RelocationError& error) {
-        EXPECT_EQ(error.code(), RelocationError::fileWriteNoPermission);
+    for (const QString& name : {u"notes.txt"_qs, u".tolvan-staging-notes.txt"_qs}) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            system.removeStagingEntry(url(u"Card/"_qs + name));
+            ADD_FAILURE() << "removed";
+        } catch (const RelocationError& error) {
+            EXPECT_EQ(error.code(), RelocationError::fileWriteNoPermission);
+        }
+        EXPECT_TRUE(exists(u"Card/"_qs + name));
     }
-    EXPECT_TRUE(exists(u"Card/notes.txt"_qs));
-    EXPECT_NO_THROW(system.removeStagingEntry(url(u"Card/.tolvan-staging-GONE"_qs)));
+    const QString gone = u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-0000000000AA"_qs;
+    EXPECT_NO_THROW(system.removeStagingEntry(url(u"Card/"_qs + gone)));
+    EXPECT_NO_THROW(system.removeStagingEntry(url(u"Gone/"_qs + gone)));
+}
+
+TEST_F(RelocationRunning, aDestinationRemovedBeforeTheRunFailsTheCopyWithoutNamingAStagedCopy) {
+    writeFile(u"Sources/a.txt"_qs, "a");
+    const RelocationPlan plan = planFor({u"Sources/a.txt"_qs}, RelocationMode::copy);
+    ASSERT_TRUE(QDir(path(u"Card"_qs)).removeRecursively());
+
+    const QList<RelocationOutcome> outcomes = run(plan);
+
+    EXPECT_EQ(outcomes[0].result, Result::failed(Stage::copying, u"NSPOSIXErrorDomain 2: No such file or directory"_qs));
+    EXPECT_EQ(contents(u"Sources/a.txt"_qs), "a");
 }
 
 TEST_F(RelocationRunning, movesPutTheSourceInTheTrashOrKeepBothWhenTheTrashFails) {
@@ -249,6 +288,131 @@ TEST_F(RelocationRunning, movesPutTheSourceInTheTrashOrKeepBothWhenTheTrashFails
     const RelocationReport::Line line = RelocationReport::line(kept[0]);
     EXPECT_EQ(line.symbolName, u"exclamationmark.triangle"_qs);
     EXPECT_EQ(line.tone, RelocationReport::Tone::attention);
+}
+
+// Writes the bytes over the file's start in place: its size stays, its times move on.
+void overwriteInPlace(const QByteArray& path, const QByteArray& bytes, off_t offset) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes.constData(), std::size_t(bytes.size()), offset), bytes.size());
+    ::close(fd);
+}
+
+TEST_F(RelocationRunning, aSourceRewrittenInPlaceWhileItIsCopiedFailsAndLeavesNothingInBothModes) {
+    struct Case {
+        const char* name;
+        QString source;  // what is sent
+        QString changed; // the file rewritten while its bytes are copied
+        QString inStaging; // that file's place inside the staged copy
+        RelocationMode mode;
+    };
+    const Case cases[] = {
+        {"a file", u"Sources/one.bin"_qs, u"Sources/one.bin"_qs, QString(), RelocationMode::copy},
+        {"a file in move mode", u"Sources/two.bin"_qs, u"Sources/two.bin"_qs, QString(), RelocationMode::move},
+        {"a file inside a package", u"Sources/Three.rtfd"_qs, u"Sources/Three.rtfd/inner.bin"_qs, u"/inner.bin"_qs,
+         RelocationMode::copy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.changed, QByteArray(1 << 20, 'o'));
+        age(c.changed, 3600);
+        const RelocationPlan plan = planFor({c.source}, c.mode);
+        const QByteArray changed = native(path(c.changed));
+        bool rewritten = false;
+        // Once the staged copy holds bytes of the file, the file is rewritten at two places, its size unchanged.
+        ScopedFileSystemFault fault([&](const QByteArray& p) {
+            if (rewritten || p != changed)
+                return 0;
+            for (const QString& staged : stagingLeft()) {
+                if (QFileInfo(path(u"Card/"_qs + staged + c.inStaging)).size() > 0) {
+                    overwriteInPlace(changed, "new", 8);
+                    overwriteInPlace(changed, "new", 900000);
+                    rewritten = true;
+                }
+            }
+            return 0;
+        });
+
+        const QList<RelocationOutcome> outcomes = run(plan);
+
+        EXPECT_TRUE(rewritten);
+        EXPECT_EQ(outcomes[0].result,
+                  Result::failed(Stage::copying, u"It changed while it was being copied, so the copy was not kept."_qs));
+        EXPECT_TRUE(namesIn(u"Card"_qs).isEmpty()) << namesIn(u"Card"_qs).join(u' ').toStdString();
+        EXPECT_EQ(contents(c.changed).mid(8, 3), "new");
+        EXPECT_FALSE(operations.calls.contains(u"trash "_qs + QFileInfo(c.source).fileName()));
+    }
+}
+
+TEST_F(RelocationRunning, aSourceReplacedOrWrittenAfterItsCopyStaysInPlaceAndTheItemIsReportedCopied) {
+    struct Case {
+        const char* name;
+        QString source;
+        std::function<void(const QString& path)> change;
+    };
+    const Case cases[] = {
+        {"saved over by a new file renamed into its place", u"Sources/saved.txt"_qs,
+         [](const QString& source) {
+             QFile replacement(source + u".new"_qs);
+             ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+             replacement.write("new version");
+             replacement.close();
+             ASSERT_EQ(::rename(QFile::encodeName(replacement.fileName()).constData(),
+                                QFile::encodeName(source).constData()),
+                       0);
+         }},
+        {"written to in place", u"Sources/written.txt"_qs,
+         [](const QString& source) { overwriteInPlace(QFile::encodeName(source), "new", 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(c.source, "old version");
+        age(c.source, 3600);
+        operations.beforeMove = [&](const QUrl&, const QUrl&) { c.change(path(c.source)); };
+
+        const QList<RelocationOutcome> outcomes = send({c.source}, RelocationMode::move);
+
+        const QString name = QFileInfo(c.source).fileName();
+        EXPECT_EQ(outcomes[0].result, Result::copied(name));
+        EXPECT_TRUE(operations.calls.contains(u"trash "_qs + name));
+        EXPECT_EQ(contents(u"Card/"_qs + name), "old version");
+        EXPECT_TRUE(contents(c.source).startsWith("new")) << contents(c.source).constData();
+    }
+}
+
+TEST_F(RelocationRunning, aNameThatIsNotUtf8IsRefusedAsUnreadableAndTheFileOfItsTextNameIsNotTouched) {
+    const QByteArray raw = native(path(u"Sources"_qs)) + "/bad\xff.txt";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "raw", 3), 3);
+    ::close(fd);
+    writeFile(u"Sources/bad\uFFFD.txt"_qs, "unrelated");
+    const QUrl source = QUrl::fromEncoded("file://" + raw.toPercentEncoding("/"));
+    ASSERT_TRUE(source.isValid());
+
+    for (const RelocationMode mode : {RelocationMode::copy, RelocationMode::move}) {
+        const BoardRelocationEnvironment environment(card());
+        const RelocationPlan plan = BoardRelocationEnvironment::plan({environment.facts(source)}, mode, environment);
+        const QList<RelocationOutcome> outcomes = run(plan);
+        EXPECT_EQ(outcomes, (QList<RelocationOutcome>{{source, Result::refused(RelocationRefusal::unreadable)}}));
+    }
+    EXPECT_TRUE(namesIn(u"Card"_qs).isEmpty());
+    EXPECT_EQ(contents(u"Sources/bad\uFFFD.txt"_qs), "unrelated");
+    struct stat status {};
+    EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+}
+
+TEST_F(RelocationRunning, aCopyOntoATaken254ByteNameGetsANumberedNameWithinTheLimit) {
+    const QString name = QString(250, u'n') + u".txt"_qs;
+    writeFile(u"Sources/"_qs + name, "mine");
+    writeFile(u"Card/"_qs + name, "theirs");
+
+    const QList<RelocationOutcome> outcomes = send({u"Sources/"_qs + name});
+
+    const QString numbered = QString(249, u'n') + u" 2.txt"_qs;
+    EXPECT_EQ(outcomes[0].result, Result::copied(numbered));
+    EXPECT_EQ(contents(u"Card/"_qs + numbered), "mine");
+    EXPECT_EQ(contents(u"Card/"_qs + name), "theirs");
 }
 
 TEST_F(RelocationRunning, outcomesKeepThePlanOrderWhenRefusedAndRelocatedItemsAlternate) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace tolvan;
 using Failure = UpdateDownload::Failure;
 using Response = test::LocalHttpsServer::Response;
@@ -111,4 +113,66 @@ TEST_F(UpdateDownloadTest, aFileInTheFoldersPlaceCannotBeWrittenOver) {
     server.answer(u"/Tolvan-5.0.tar.gz"_qs, Response{200, "archive"});
     EXPECT_EQ(fetch(u"5.0"_qs), (std::variant<QString, Failure>(Failure::couldNotWrite)));
     EXPECT_TRUE(QFileInfo(updates()).isFile());
+}
+
+TEST_F(UpdateDownloadTest, aLinkAtTheUpdatesFolderOrTheArchivesNameIsRefusedAndNothingOutsideIsTouched) {
+    struct Case {
+        const char* name;
+        bool folderIsLink; // else the archive's name in a real folder
+    };
+    const Case cases[] = {{"a link at the archive's name", false}, {"the Updates folder a link", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(updates()).removeRecursively();
+        QFile::remove(updates());
+        const QString outside = test::makeTempDirectory(u"outside"_qs);
+        const QString victim = outside + u"/Tolvan-6.0.tar.gz"_qs;
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own file");
+        file.close();
+        ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+        QDir().mkpath(QFileInfo(updates()).absolutePath());
+        if (c.folderIsLink) {
+            ASSERT_TRUE(QFile::link(outside, updates()));
+        } else {
+            QDir().mkpath(updates());
+            ASSERT_TRUE(QFile::link(victim, updates() + u"/Tolvan-6.0.tar.gz"_qs));
+        }
+        server.answer(u"/Tolvan-6.0.tar.gz"_qs, Response{200, "archive"});
+
+        const auto fetched = fetch(u"6.0"_qs);
+
+        EXPECT_EQ(fetched, (std::variant<QString, Failure>(Failure::linkInTheWay)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "the user's own file");
+        file.close();
+        EXPECT_TRUE(QFileInfo(victim).isExecutable()) << "its mode was changed";
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"Tolvan-6.0.tar.gz"_qs});
+        const QFileInfo kept(c.folderIsLink ? updates() : updates() + u"/Tolvan-6.0.tar.gz"_qs);
+        EXPECT_TRUE(kept.isSymLink());
+        if (!c.folderIsLink) {
+            EXPECT_EQ(QDir(updates()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{u"Tolvan-6.0.tar.gz"_qs});
+        }
+        EXPECT_TRUE(UpdateDownload::failureText(Failure::linkInTheWay).contains(u"symbolic link"_qs));
+    }
+}
+
+TEST_F(UpdateDownloadTest, anUpdatesFolderOfAnotherUserOrSomethingButAFileAtTheNameIsNotWrittenInto) {
+    server.answer(u"/Tolvan-7.0.tar.gz"_qs, Response{200, "archive"});
+    QDir().mkpath(updates() + u"/Tolvan-7.0.tar.gz"_qs);
+    EXPECT_EQ(fetch(u"7.0"_qs), (std::variant<QString, Failure>(Failure::couldNotWrite)));
+    EXPECT_TRUE(QFileInfo(updates() + u"/Tolvan-7.0.tar.gz"_qs).isDir());
+    EXPECT_EQ(QDir(updates()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{u"Tolvan-7.0.tar.gz"_qs});
+
+    QDir(updates()).removeRecursively();
+    QDir().mkpath(updates());
+    if (::chown(QFile::encodeName(updates()).constData(), ::geteuid() + 4321, ::getegid()) != 0)
+        GTEST_SKIP() << "the folder cannot be given to another user here";
+    EXPECT_EQ(fetch(u"7.0"_qs), (std::variant<QString, Failure>(Failure::couldNotWrite)));
+    EXPECT_TRUE(QDir(updates()).isEmpty());
 }
