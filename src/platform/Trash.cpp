@@ -195,8 +195,9 @@ QByteArray trashedName(const QByteArray& name, int attempt, long nameLimit) {
 
 QByteArray infoText(const QByteArray& storedPath) {
     // The path percent-encoded (every byte but the unreserved ones and "/"), the date in local time.
-    return "[Trash Info]\nPath=" + storedPath.toPercentEncoding("/") + "\nDeletionDate=" +
-           QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
+    return "[Trash Info]\nPath=" + storedPath.toPercentEncoding("/") +
+           "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
+           '\n';
 }
 
 bool writeAll(int fd, const QByteArray& bytes) {
@@ -244,8 +245,7 @@ public:
         if (!openHomeTrash(item.st_dev, trash))
             openVolumeTrash(native, item.st_dev, trash);
         const QByteArray stored =
-            trash.topFolder.isEmpty() ? native
-                                      : native.mid(trash.topFolder == "/" ? 1 : trash.topFolder.size() + 1);
+            trash.topFolder.isEmpty() ? native : native.mid(trash.topFolder == "/" ? 1 : trash.topFolder.size() + 1);
 
         long nameLimit = ::fpathconf(trash.info.get(), _PC_NAME_MAX);
         if (nameLimit <= kInfoSuffixLength + 1)

@@ -60,8 +60,8 @@ std::optional<QByteArray> nativePath(const QUrl& folder) {
 QStringList decodeEntries(const QByteArray& value) {
     if (value.contains('\0'))
         throw FinderTagError::tagsUnreadable();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder(value);
     if (decoder.hasError())
         throw FinderTagError::tagsUnreadable();

@@ -27,8 +27,9 @@ class AsyncGate;
 // The folders' tags live in the freedesktop attribute "user.xdg.tags": UTF-8 names separated by commas. Each run
 // reads every folder's own tags and leaves exactly the card's one tag of the mirror's own form beside the user's
 // tags, whatever the card's record says; a tag of any other form is the user's and never touched. The column
-// finder_tag of a card records the tag now in its folder. Reconciles and writeTag take turns through one first-in-first-out gate, so a switch made while a run
-// is suspended at its bookkeeping takes effect after it, on the tags as that run stored them.
+// finder_tag of a card records the tag now in its folder. Reconciles and writeTag take turns through one
+// first-in-first-out gate, so a switch made while a run is suspended at its bookkeeping takes effect after it, on the
+// tags as that run stored them.
 class FinderTagMirror : public QObject, public FinderTagMirroring {
     Q_OBJECT
 public:

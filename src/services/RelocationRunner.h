@@ -78,7 +78,8 @@ public:
     // Removes the staging entries of the destination that are more than two minutes old; failures are ignored.
     void sweepStaleStaging();
 
-    // An error's text for an outcome: a size mismatch's or a changed source's own text, else "domain code: description".
+    // An error's text for an outcome: a size mismatch's or a changed source's own text, else
+    // "domain code: description".
     static QString describe(const std::exception_ptr& error);
 
 private:

@@ -208,8 +208,8 @@ void copyMetadata(int from, int to, const struct stat& status, std::optional<mod
 }
 
 SourceIdentity identityOf(const struct stat& status) {
-    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino),    std::int64_t(status.st_size),
-            status.st_mtim.tv_sec,        status.st_mtim.tv_nsec,           status.st_ctim.tv_sec,
+    return {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino), std::int64_t(status.st_size),
+            status.st_mtim.tv_sec,        status.st_mtim.tv_nsec,       status.st_ctim.tv_sec,
             status.st_ctim.tv_nsec};
 }
 

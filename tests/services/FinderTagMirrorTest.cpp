@@ -208,8 +208,8 @@ TEST_F(FinderTagMirrorTest, eachRunLeavesExactlyTheCardsOneTagWhateverItsRecordS
         mirror->setIsEnabled(c.mirroring);
         reconcile(true);
         EXPECT_EQ(attribute(card.displayPath), c.expected);
-        EXPECT_EQ(storedTag(card), c.mirroring ? std::optional<QString>(FinderTagMirror::tagFor(c.status))
-                                               : std::nullopt);
+        EXPECT_EQ(storedTag(card),
+                  c.mirroring ? std::optional<QString>(FinderTagMirror::tagFor(c.status)) : std::nullopt);
         EXPECT_EQ(mirror->lastError(), std::nullopt);
         resolutions.remove(card.id);
     }
@@ -230,12 +230,11 @@ TEST_F(FinderTagMirrorTest, aRecordNamingOneOfTheUsersTagsNeverTakesThatTagAway)
 
 TEST_F(FinderTagMirrorTest, aFirstTagStartingWithAByteOrderMarkKeepsIt) {
     const Card card = addCard(u"Plans"_s, CardStatus::waiting);
-    const QByteArray marked = "\xEF\xBB\xBF" "first,second";
+    const QByteArray marked = QByteArray("\xEF\xBB\xBF") + "first,second";
     setAttribute(card.displayPath, marked);
     setEnabled(true);
     EXPECT_EQ(attribute(card.displayPath), marked + ",Tolvan: Waiting");
-    EXPECT_EQ(FinderTagMirror::readTags(card.displayPath),
-              (QStringList{u"\uFEFFfirst"_s, u"second"_s, waitingTag}));
+    EXPECT_EQ(FinderTagMirror::readTags(card.displayPath), (QStringList{u"\uFEFFfirst"_s, u"second"_s, waitingTag}));
 }
 
 TEST_F(FinderTagMirrorTest, theUsersEntriesKeepTheirTrailersAndPlacesAcrossStatusChanges) {
@@ -408,8 +407,10 @@ TEST(FinderTagEditing, namesAreEditedAndMatchedBackToTheirEntries) {
          std::nullopt,
          {u"Tolvan: waiting"_s, u"Tolvan:Complete"_s, u" Tolvan: Complete"_s, u"Tolvan: Complete "_s}},
         {"duplicates are matched one to one", {u"A\n1"_s, u"A\n2"_s}, u"B"_s, {u"A\n1"_s, u"A\n2"_s, u"B"_s}},
-        {"the name is what comes before the last line feed", {u"Tolvan: Waiting\nB\n3"_s, completeTag + u"\n3"_s},
-         std::nullopt, {u"Tolvan: Waiting\nB\n3"_s}},
+        {"the name is what comes before the last line feed",
+         {u"Tolvan: Waiting\nB\n3"_s, completeTag + u"\n3"_s},
+         std::nullopt,
+         {u"Tolvan: Waiting\nB\n3"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,14 +58,22 @@ INSTANTIATE_TEST_SUITE_P(
         FreeNameCase{"lastVariantFree", u"a.txt"_qs, allVariants(u"a"_qs, u".txt"_qs).mid(0, 998), u"a 999.txt"_qs},
         FreeNameCase{"allTaken", u"a.txt"_qs, allVariants(u"a"_qs, u".txt"_qs), std::nullopt},
         // A taken name of 254 bytes: the number fits by a shorter base, within 255 bytes, the extension kept.
-        FreeNameCase{"longAsciiName", QString(250, u'x') + u".txt"_qs, {QString(250, u'x') + u".txt"_qs},
+        FreeNameCase{"longAsciiName",
+                     QString(250, u'x') + u".txt"_qs,
+                     {QString(250, u'x') + u".txt"_qs},
                      QString(249, u'x') + u" 2.txt"_qs},
-        FreeNameCase{"longNameOfTwoByteLetters", QString(125, u'\u00E9') + u".txt"_qs, {}, QString(124, u'\u00E9') +
-                                                                                          u" 2.txt"_qs},
-        FreeNameCase{"longNameOfFourByteLettersCutWhole", QString(u"\U0001F600"_qs).repeated(63) + u".t"_qs, {},
+        FreeNameCase{"longNameOfTwoByteLetters",
+                     QString(125, u'\u00E9') + u".txt"_qs,
+                     {},
+                     QString(124, u'\u00E9') + u" 2.txt"_qs},
+        FreeNameCase{"longNameOfFourByteLettersCutWhole",
+                     QString(u"\U0001F600"_qs).repeated(63) + u".t"_qs,
+                     {},
                      QString(u"\U0001F600"_qs).repeated(62) + u" 2.t"_qs},
-        FreeNameCase{"longNameFullyTakenShortened", QString(250, u'x') + u".txt"_qs,
-                     {QString(249, u'x') + u" 2.txt"_qs}, QString(249, u'x') + u" 3.txt"_qs},
+        FreeNameCase{"longNameFullyTakenShortened",
+                     QString(250, u'x') + u".txt"_qs,
+                     {QString(249, u'x') + u" 2.txt"_qs},
+                     QString(249, u'x') + u" 3.txt"_qs},
         FreeNameCase{"extensionLeavesNoRoom", u"a."_qs + QString(252, u'e'), {}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
 

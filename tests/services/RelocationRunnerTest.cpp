@@ -196,7 +196,8 @@ TEST_F(RelocationRunning, theSweepRemovesOnlyStagingEntriesOfItsOwnFormOverTwoMi
     const QString old = u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-000000000121"_qs;
     const QString package = u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-00000000ABCD"_qs;
     // A user's files named like staging entries, an hour old: not of the form the runner makes.
-    const QStringList usersOwn{u".tolvan-staging-notes.txt"_qs, u".tolvan-staging-0d3c5a56-1b2e-4f00-8a11-000000000121"_qs,
+    const QStringList usersOwn{u".tolvan-staging-notes.txt"_qs,
+                               u".tolvan-staging-0d3c5a56-1b2e-4f00-8a11-000000000121"_qs,
                                u".tolvan-staging-0D3C5A56-1B2E-4F00-8A11-000000000121.txt"_qs,
                                u".tolvan-staging-0D3C5A561B2E-4F00-8A11-000000000121-"_qs};
     writeFile(u"Card/"_qs + young);
@@ -217,6 +218,11 @@ TEST_F(RelocationRunning, theSweepRemovesOnlyStagingEntriesOfItsOwnFormOverTwoMi
     age(u"Card/old-notes.txt"_qs, 100000);
     makeLink(path(u"Sources/keep.txt"_qs), u"Sources/link.txt"_qs);
 
+    QStringList stale;
+    for (const QUrl& entry : SystemRelocationFileOperations().staleStagingEntries(card()))
+        stale.append(entry.fileName());
+    stale.sort();
+    EXPECT_EQ(stale, (QStringList{old, package}));
     const QList<RelocationOutcome> outcomes = send({u"Sources/link.txt"_qs});
 
     EXPECT_EQ(outcomes[0].result, Result::refused(RelocationRefusal::symbolicLink));
@@ -257,7 +263,8 @@ TEST_F(RelocationRunning, aDestinationRemovedBeforeTheRunFailsTheCopyWithoutNami
 
     const QList<RelocationOutcome> outcomes = run(plan);
 
-    EXPECT_EQ(outcomes[0].result, Result::failed(Stage::copying, u"NSPOSIXErrorDomain 2: No such file or directory"_qs));
+    EXPECT_EQ(outcomes[0].result,
+              Result::failed(Stage::copying, u"NSPOSIXErrorDomain 2: No such file or directory"_qs));
     EXPECT_EQ(contents(u"Sources/a.txt"_qs), "a");
 }
 
@@ -301,8 +308,8 @@ void overwriteInPlace(const QByteArray& path, const QByteArray& bytes, off_t off
 TEST_F(RelocationRunning, aSourceRewrittenInPlaceWhileItIsCopiedFailsAndLeavesNothingInBothModes) {
     struct Case {
         const char* name;
-        QString source;  // what is sent
-        QString changed; // the file rewritten while its bytes are copied
+        QString source;    // what is sent
+        QString changed;   // the file rewritten while its bytes are copied
         QString inStaging; // that file's place inside the staged copy
         RelocationMode mode;
     };
@@ -336,8 +343,9 @@ TEST_F(RelocationRunning, aSourceRewrittenInPlaceWhileItIsCopiedFailsAndLeavesNo
         const QList<RelocationOutcome> outcomes = run(plan);
 
         EXPECT_TRUE(rewritten);
-        EXPECT_EQ(outcomes[0].result,
-                  Result::failed(Stage::copying, u"It changed while it was being copied, so the copy was not kept."_qs));
+        EXPECT_EQ(
+            outcomes[0].result,
+            Result::failed(Stage::copying, u"It changed while it was being copied, so the copy was not kept."_qs));
         EXPECT_TRUE(namesIn(u"Card"_qs).isEmpty()) << namesIn(u"Card"_qs).join(u' ').toStdString();
         EXPECT_EQ(contents(c.changed).mid(8, 3), "new");
         EXPECT_FALSE(operations.calls.contains(u"trash "_qs + QFileInfo(c.source).fileName()));
@@ -357,9 +365,9 @@ TEST_F(RelocationRunning, aSourceReplacedOrWrittenAfterItsCopyStaysInPlaceAndThe
              ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
              replacement.write("new version");
              replacement.close();
-             ASSERT_EQ(::rename(QFile::encodeName(replacement.fileName()).constData(),
-                                QFile::encodeName(source).constData()),
-                       0);
+             ASSERT_EQ(
+                 ::rename(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(source).constData()),
+                 0);
          }},
         {"written to in place", u"Sources/written.txt"_qs,
          [](const QString& source) { overwriteInPlace(QFile::encodeName(source), "new", 0); }},

@@ -131,8 +131,8 @@ TEST_F(UpdateDownloadTest, aLinkAtTheUpdatesFolderOrTheArchivesNameIsRefusedAndN
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's own file");
         file.close();
-        ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QDir().mkpath(QFileInfo(updates()).absolutePath());
         if (c.folderIsLink) {
             ASSERT_TRUE(QFile::link(outside, updates()));
