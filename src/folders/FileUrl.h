@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tolvan {
 
 // QUrl::fromLocalFile for an absolute, normalised path, at half its cost where the path holds no "%": the tolerant
@@ -24,14 +26,17 @@ inline QUrl fileUrl(const QString& absolutePath) {
     return url;
 }
 
-// Whether the local path of a file URL names the bytes the URL holds. A URL keeps a name that is not valid UTF-8 as
-// its bytes ("bad%FF.txt"), while its local path as text replaces them ("bad\uFFFD.txt", the name of another
-// file): such a URL names an item that no text path reaches, and must not be used through one.
-inline bool localPathKeepsItsBytes(const QUrl& url) {
-    const QString encoded = url.path(QUrl::FullyEncoded);
-    if (!encoded.contains(u'%') || !url.host().isEmpty())
-        return true; // plain ASCII, or a path that the host form decides
-    return QByteArray::fromPercentEncoding(encoded.toLatin1()) == QFile::encodeName(url.toLocalFile());
+// Whether the local path of a file URL (localPath, its toLocalFile()) names the bytes the URL holds. A URL keeps a
+// name that is not valid UTF-8 as its bytes ("bad%FF.txt"), while its local path as text replaces them
+// ("bad\uFFFD.txt", the name of another file): such a URL names an item that no text path reaches, and must not be
+// used through one. Only a path holding a replacement character or a surrogate can differ.
+inline bool localPathKeepsItsBytes(const QUrl& url, const QString& localPath) {
+    const bool suspect = std::any_of(localPath.cbegin(), localPath.cend(), [](QChar c) {
+        return c == QChar::ReplacementCharacter || c.isSurrogate();
+    });
+    if (!suspect || !url.host().isEmpty())
+        return true;
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()) == QFile::encodeName(localPath);
 }
 
 } // namespace tolvan

@@ -161,10 +161,13 @@ BoardRelocationEnvironment::BoardRelocationEnvironment(QUrl destination)
 SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
     SourceFacts facts;
     facts.url = source;
-    // A name that does not survive as text is unreadable here: its text path would name another item.
-    if (!source.isLocalFile() || !localPathKeepsItsBytes(source))
+    if (!source.isLocalFile())
         return facts;
-    const QString path = cleanedPath(source.toLocalFile());
+    // A name that does not survive as text is unreadable here: its text path would name another item.
+    const QString local = source.toLocalFile();
+    if (!localPathKeepsItsBytes(source, local))
+        return facts;
+    const QString path = cleanedPath(local);
     const QByteArray native = QFile::encodeName(path);
 
     facts.isReadable = forcedErrno(native) == 0 && ::access(native.constData(), R_OK) == 0;

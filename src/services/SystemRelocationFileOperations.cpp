@@ -101,13 +101,19 @@ bool sameItem(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The bytes of one open file into another: in the kernel (a clone where the file system can), else by reading.
-void copyBytes(int from, int to) {
+// The bytes of one open file into another: in the kernel (a clone where the file system can), else by reading. The
+// kernel copy stops once the size the file had when it was opened is copied: a file that grew meanwhile is no longer
+// the one opened, which the check after the copy finds.
+void copyBytes(int from, int to, std::int64_t openedSize) {
     bool anyCopied = false;
+    std::int64_t copied = 0;
     while (true) {
         const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, std::size_t(1) << 30, 0);
         if (n > 0) {
             anyCopied = true;
+            copied += n;
+            if (copied >= openedSize)
+                return;
             continue;
         }
         if (n == 0)
@@ -247,7 +253,7 @@ void copyOpenFile(const FileDescriptor& in, const struct stat& status, const QBy
     FileDescriptor out(::openat(toDirectory, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out.isOpen())
         throwCreateError(errno, toPath);
-    copyBytes(in.get(), out.get());
+    copyBytes(in.get(), out.get(), std::int64_t(status.st_size));
     checkUnchanged(in.get(), fromPath, status);
     copyMetadata(in.get(), out.get(), status, mode);
     if (::close(out.release()) != 0)
