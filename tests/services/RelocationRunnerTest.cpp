@@ -408,6 +408,7 @@ TEST_F(RelocationRunning, aNameThatIsNotUtf8IsRefusedAsUnreadableAndTheFileOfIts
     EXPECT_EQ(contents(u"Sources/bad\uFFFD.txt"_qs), "unrelated");
     struct stat status {};
     EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+    ::unlink(raw.constData()); // a name the temporary folder's removal cannot reach as text
 }
 
 TEST_F(RelocationRunning, aCopyOntoATaken254ByteNameGetsANumberedNameWithinTheLimit) {
