@@ -3,6 +3,7 @@
 #include "platform/XdgDirectories.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -104,6 +105,7 @@ bool openHomeTrash(dev_t device, TrashFolder& trash) {
     if (!dataHome)
         return false;
     const QByteArray home = QFile::encodeName(*dataHome);
+    QDir().mkpath(*dataHome); // a new account's data home may not be there yet
     struct stat status {};
     if (::stat(home.constData(), &status) != 0 || status.st_dev != device)
         return false;

@@ -424,6 +424,19 @@ TEST_F(RelocationRunning, aCopyOntoATaken254ByteNameGetsANumberedNameWithinTheLi
     EXPECT_EQ(contents(u"Card/"_qs + name), "theirs");
 }
 
+TEST_F(RelocationRunning, aMoveOfANameOf246BytesOrMoreEndsWithTheOriginalInTheTrash) {
+    const QString name = QString(246, u'm') + u".txt"_qs;
+    writeFile(u"Sources/"_qs + name, "long");
+
+    const QList<RelocationOutcome> outcomes = send({u"Sources/"_qs + name}, RelocationMode::move);
+
+    ASSERT_EQ(outcomes[0].result.kind, Result::Kind::moved) << qPrintable(outcomes[0].result.reason);
+    ASSERT_TRUE(outcomes[0].result.trashedTo.has_value());
+    EXPECT_TRUE(QFileInfo::exists(outcomes[0].result.trashedTo->toLocalFile()));
+    EXPECT_FALSE(exists(u"Sources/"_qs + name));
+    EXPECT_EQ(contents(u"Card/"_qs + name), "long");
+}
+
 TEST_F(RelocationRunning, outcomesKeepThePlanOrderWhenRefusedAndRelocatedItemsAlternate) {
     writeFile(u"Sources/a.txt"_qs, "a");
     makeFolder(u"Sources/Plain"_qs);
