@@ -408,6 +408,9 @@ TEST_F(RelocationRunning, aNameThatIsNotUtf8IsRefusedAsUnreadableAndTheFileOfIts
     EXPECT_EQ(contents(u"Sources/bad\uFFFD.txt"_qs), "unrelated");
     struct stat status {};
     EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+    // The file whose name really holds the replacement character is sent as any other.
+    EXPECT_EQ(send({u"Sources/bad\uFFFD.txt"_qs})[0].result, Result::copied(u"bad\uFFFD.txt"_qs));
+    EXPECT_EQ(contents(u"Card/bad\uFFFD.txt"_qs), "unrelated");
     ::unlink(raw.constData()); // a name the temporary folder's removal cannot reach as text
 }
 
