@@ -46,7 +46,7 @@ TEST(BoardCommandTextsTest, revealTextsWithAndWithoutAFailureHaveSingleSpaces) {
     EXPECT_EQ(texts::folderCouldNotBeOpened(QStringLiteral("Budget"), QStringLiteral("  ")),
               QStringLiteral("\u201CBudget\u201D could not be opened. The folder could not be found."));
 
-    const QString tail = QStringLiteral("If Finder did not open it, right-click the card and choose Locate\u2026 to "
+    const QString tail = QStringLiteral("If the file manager did not open it, right-click the card and choose Locate\u2026 to "
                                         "point at the folder again.");
     EXPECT_EQ(texts::folderUnreachable(QStringLiteral("Budget"), std::nullopt),
               QStringLiteral("Tolvan cannot reach \u201CBudget\u201D. ") + tail);

@@ -91,7 +91,7 @@ TEST(TaskCardText, MenuActionsAndTheirTitles) {
         titles.append(TaskCardText::title(action));
     EXPECT_EQ(titles,
               (QStringList{"Mark as Not Started", "Mark as In Progress", "Mark as Waiting on Others",
-                           "Mark as Complete", "Copy Briefing", "Open Folder", "Open Briefing", "Reveal in Finder"}));
+                           "Mark as Complete", "Copy Briefing", "Open Folder", "Open Briefing", "Show in File Manager"}));
 
     // Actions are told apart by kind and, for status actions, by status.
     const QSet<Action> distinct(all.begin(), all.end());

@@ -148,10 +148,10 @@ private:
         switch (state) {
         case WorkspaceState::unavailable:
             layout->addWidget(makeWrappedText(
-                QStringLiteral("Desktops unavailable on this macOS. Timing by hand still works."), column));
+                QStringLiteral("Desktops unavailable with this window manager. Timing by hand still works."), column));
             break;
         case WorkspaceState::unbound:
-            layout->addWidget(makeWrappedText(QStringLiteral("Not on a desktop. Make a desktop in Mission Control, "
+            layout->addWidget(makeWrappedText(QStringLiteral("Not on a desktop. Make a desktop in your desktop's settings, "
                                                              "go to it, then assign this card to it."),
                                               column));
             break;
