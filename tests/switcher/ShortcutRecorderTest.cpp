@@ -194,7 +194,11 @@ TEST_F(ShortcutRecorderTest, theRowWarnsOfTheLastInstallation) {
     auto* text = section->findChild<QLabel*>(u"shortcutWarningText"_qs);
     ASSERT_TRUE(text && text->isVisible());
     EXPECT_EQ(text->text(), u"your desktop uses this shortcut"_qs);
-    EXPECT_EQ(button(*section)->size(), QSize(scaledPixels(110), scaledPixels(22)));
+    // The recorder is wide enough for the longest keys it can show, every modifier held.
+    const QPushButton* recorder = button(*section);
+    EXPECT_EQ(recorder->height(), scaledPixels(22));
+    EXPECT_GE(recorder->width(), scaledPixels(110));
+    EXPECT_GT(recorder->width(), recorder->fontMetrics().horizontalAdvance(u"Ctrl+Alt+Shift+Meta+Space"_qs));
     screenshots(*section, u"reserved"_qs);
 
     // Recorded while another client holds it: accepted and stored, and the new row tells.
