@@ -1,16 +1,21 @@
 // No text the built programs, their modules, the desktop entries or the README carry names what this system does
-// not have: the keys, programs and places of another desktop. The programs are read as `strings` reads them, for
+// not have: the keys, programs and places of another desktop. The programs' data is read as `strings` reads it, for
 // UTF-8 and for the UTF-16 of Qt's string literals.
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <cstring>
+
+#include <elf.h>
 
 namespace tolvan {
 namespace {
@@ -44,31 +49,43 @@ const QStringList& macWords() {
     return words;
 }
 
-// A character that can stand in a text: not a control character, not a surrogate or a private-use character.
+// A character of the texts the programs write: printable ASCII, Latin-1, and the punctuation, arrows and technical
+// symbols of U+2000 to U+27FF (dashes, quotes, key glyphs). Any other character ends a run, so that bytes which only
+// happen to decode (machine code, tables) do not join a text.
 bool isTextCharacter(char32_t c) {
-    if (c == u'\t')
-        return true;
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || (c >= 0xE000 && c < 0xF900))
-        return false;
-    return c <= 0x10FFFF;
+    return c == u'\t' || (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) || (c >= 0x2000 && c < 0x2800);
 }
 
-void keepRun(QString& run, QStringList& out) {
-    // Four characters at least, one of them a letter, as `strings` keeps them.
-    if (run.size() >= 4 && run.contains(QRegularExpression(u"[A-Za-z]"_qs)))
-        out.append(run);
-    run.clear();
+// A run is kept when it has four characters at least, as `strings` keeps them, two of them ASCII letters.
+constexpr qsizetype shortestRun = 4;
+
+bool looksLikeText(const QString& run) {
+    if (run.size() < shortestRun)
+        return false;
+    int letters = 0;
+    for (const QChar c : run)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            if (++letters == 2)
+                return true;
+    return false;
 }
 
 // The runs of UTF-8 text in the bytes.
-QStringList utf8Runs(const QByteArray& bytes) {
+QStringList utf8Runs(QByteArrayView bytes) {
     QStringList out;
-    QString run;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype size = bytes.size();
+    qsizetype runStart = 0;
+    qsizetype characters = 0;
+    const auto endRun = [&](qsizetype end) {
+        if (characters >= shortestRun)
+            if (QString run = QString::fromUtf8(bytes.sliced(runStart, end - runStart)); looksLikeText(run))
+                out.append(run);
+        characters = 0;
+    };
     for (qsizetype i = 0; i < size;) {
         const unsigned char lead = data[i];
-        int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
         char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
         bool valid = length > 0 && i + length <= size;
         for (int k = 1; valid && k < length; ++k) {
@@ -76,52 +93,88 @@ QStringList utf8Runs(const QByteArray& bytes) {
             c = (c << 6) | (data[i + k] & 0x3F);
         }
         if (valid && isTextCharacter(c)) {
-            run.append(QString::fromUcs4(&c, 1));
+            if (characters++ == 0)
+                runStart = i;
             i += length;
         } else {
-            keepRun(run, out);
+            endRun(i);
             ++i;
         }
     }
-    keepRun(run, out);
+    endRun(size);
     return out;
 }
 
 // The runs of UTF-16 text (little-endian, at even and at odd offsets) in the bytes; characters of the basic plane.
-QStringList utf16Runs(const QByteArray& bytes) {
+QStringList utf16Runs(QByteArrayView bytes) {
     QStringList out;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype start = 0; start < 2; ++start) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype offset = 0; offset < 2; ++offset) {
         QString run;
-        for (qsizetype i = start; i + 1 < bytes.size(); i += 2) {
+        const auto endRun = [&] {
+            if (looksLikeText(run))
+                out.append(run);
+            run.clear();
+        };
+        for (qsizetype i = offset; i + 1 < bytes.size(); i += 2) {
             const char16_t unit = char16_t(data[i] | (data[i + 1] << 8));
             if (isTextCharacter(unit))
                 run.append(QChar(unit));
             else
-                keepRun(run, out);
+                endRun();
         }
-        keepRun(run, out);
+        endRun();
     }
     return out;
 }
 
-// The texts in a file that name what this system does not have, with the pattern each matched.
-QStringList macTextsIn(const QString& path) {
+// The parts of a program that hold its data (what is loaded, not its code), or the whole file when it is not an
+// ELF file; the debugging sections name only the program's own identifiers.
+QList<QByteArrayView> loadedData(const QByteArray& file) {
+    Elf64_Ehdr header{};
+    if (file.size() < qsizetype(sizeof header) || !file.startsWith(ELFMAG))
+        return {QByteArrayView(file)};
+    std::memcpy(&header, file.constData(), sizeof header);
+    QList<QByteArrayView> parts;
+    for (int i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section{};
+        const qsizetype at = qsizetype(header.e_shoff) + qsizetype(i) * header.e_shentsize;
+        if (at < 0 || at + qsizetype(sizeof section) > file.size())
+            break;
+        std::memcpy(&section, file.constData() + at, sizeof section);
+        const bool loadedData = (section.sh_flags & SHF_ALLOC) && !(section.sh_flags & SHF_EXECINSTR) &&
+                                section.sh_type != SHT_NOBITS;
+        if (loadedData && section.sh_offset + section.sh_size <= quint64(file.size()))
+            parts.append(QByteArrayView(file).sliced(qsizetype(section.sh_offset), qsizetype(section.sh_size)));
+    }
+    return parts;
+}
+
+// The texts in a file that match any of the patterns, each with the pattern it matched.
+QStringList textsIn(const QString& path, const QStringList& patterns) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {u"cannot read "_qs + path};
     const QByteArray bytes = file.readAll();
+    const QRegularExpression anyWord(patterns.join(u'|'));
     QStringList found;
-    for (const QStringList& runs : {utf8Runs(bytes), utf16Runs(bytes)}) {
-        for (const QString& pattern : macWords()) {
-            const QRegularExpression word(pattern);
-            for (const QString& run : runs)
-                if (run.contains(word))
-                    found.append(pattern + u"  in  \u201C"_qs + run.left(200) + u"\u201D"_qs);
+    for (const QByteArrayView part : loadedData(bytes)) {
+        for (const QStringList& runs : {utf8Runs(part), utf16Runs(part)}) {
+            for (const QString& run : runs) {
+                if (!run.contains(anyWord))
+                    continue;
+                for (const QString& pattern : patterns)
+                    if (run.contains(QRegularExpression(pattern)))
+                        found.append(pattern + u"  in  \u201C"_qs + run.left(200) + u"\u201D"_qs);
+            }
         }
     }
     found.removeDuplicates();
     return found;
+}
+
+QStringList macTextsIn(const QString& path) {
+    return textsIn(path, macWords());
 }
 
 QStringList filesUnder(const QString& folder, const QStringList& nameFilters) {
@@ -178,6 +231,8 @@ TEST(WordsOnLinuxTest, theScanFindsEachWordInUtf8AndInQtsUtf16Literals) {
 }
 
 TEST(WordsOnLinuxTest, theProgramsAndTheModulesTheyLoadNameNothingOfAnotherDesktop) {
+    // The scan reaches the program's texts: the board's hint is found in its data.
+    EXPECT_FALSE(textsIn(QStringLiteral(TOLVAN_APP), {u"Drag a folder here, or press Ctrl\\+O\\."_qs}).isEmpty());
     expectNoMacWords({QStringLiteral(TOLVAN_APP), QStringLiteral(TOLVAN_BADGE_HELPER),
                       QStringLiteral(TOLVAN_CHARTS_MODULE), QStringLiteral(TOLVAN_HTTPS_MODULE)});
 }
