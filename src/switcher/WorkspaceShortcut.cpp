@@ -46,14 +46,14 @@ std::optional<WorkspaceShortcut> WorkspaceShortcut::fromJson(const QByteArray& d
 QString WorkspaceShortcut::displayText(const KeyboardLayout* layout) const {
     // Command is held as Ctrl, Option as Alt and Control as the Super key, which Qt calls Meta.
     QString text;
+    if (modifiers & control)
+        text += QStringLiteral("Meta+");
     if (modifiers & command)
         text += QStringLiteral("Ctrl+");
     if (modifiers & option)
         text += QStringLiteral("Alt+");
     if (modifiers & shift)
         text += QStringLiteral("Shift+");
-    if (modifiers & control)
-        text += QStringLiteral("Meta+");
     return text + keyName(keyCode, layout);
 }
 

@@ -34,7 +34,7 @@ struct WorkspaceShortcut {
     static std::optional<WorkspaceShortcut> fromJson(const QByteArray& data);
 
     // The keys as this desktop writes them (QKeySequence's native text): the keys held for the modifiers in the
-    // order Ctrl, Alt, Shift, Meta, each followed by "+", then the key's name: "Ctrl+Shift+Space".
+    // order Meta, Ctrl, Alt, Shift, each followed by "+", then the key's name: "Ctrl+Shift+Space".
     QString displayText(const KeyboardLayout* layout) const;
     QString displayText() const;
     // The name of a key: the fixed names of Return, Tab, Space, the grave accent and the arrows (Left, Right, Down,

@@ -198,7 +198,7 @@ TEST_F(ShortcutRecorderTest, theRowWarnsOfTheLastInstallation) {
     const QPushButton* recorder = button(*section);
     EXPECT_EQ(recorder->height(), scaledPixels(22));
     EXPECT_GE(recorder->width(), scaledPixels(110));
-    EXPECT_GT(recorder->width(), recorder->fontMetrics().horizontalAdvance(u"Ctrl+Alt+Shift+Meta+Space"_qs));
+    EXPECT_GT(recorder->width(), recorder->fontMetrics().horizontalAdvance(u"Meta+Ctrl+Alt+Shift+Space"_qs));
     screenshots(*section, u"reserved"_qs);
 
     // Recorded while another client holds it: accepted and stored, and the new row tells.
