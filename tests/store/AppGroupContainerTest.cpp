@@ -23,7 +23,7 @@ BundleInfo infoWith(const QVariant& identifier) {
 
 const QString notConfigured = u"No data folder identifier. Set TOLVAN_TEAM_ID in "_qs +
                               BundleInfo::buildConfigurationPath() +
-                              u" and regenerate the project, or set the TOLVAN_APP_GROUP environment variable."_qs;
+                              u" and build again, or set the TOLVAN_APP_GROUP environment variable."_qs;
 
 // --- usable identifiers ---------------------------------------------------------------------------------------
 
