@@ -15,8 +15,7 @@ QList<Row> appGroup(const AppGroupContainer& container) {
         {QStringLiteral("Folder"), container.path(), Signal::neutral, Style::monospaced, std::nullopt},
         {QStringLiteral("Resolved via"),
          entitled ? QStringLiteral("XDG data home") : QStringLiteral("home folder fallback"),
-         entitled ? Signal::ok : Signal::problem, Style::standard,
-         routeDescription(container.route)},
+         entitled ? Signal::ok : Signal::problem, Style::standard, routeDescription(container.route)},
     };
 }
 
@@ -65,8 +64,7 @@ std::optional<Row> tablesFound(const QStringList& tables) {
 QList<Row> quitCadence(const LaunchCadence& cadence, const QDateTime& now) {
     QList<Row> rows;
     rows.append({QStringLiteral("Quits recorded"), QString::number(cadence.terminations().size()), Signal::neutral,
-                 Style::standard,
-                 QStringLiteral("Timestamps only. Measurement for the update work.")});
+                 Style::standard, QStringLiteral("Timestamps only. Measurement for the update work.")});
     if (const std::optional<double> median = cadence.medianGap())
         rows.append({QStringLiteral("Median gap"), oneDecimal(*median) + QStringLiteral(" hours"), Signal::neutral,
                      Style::standard, std::nullopt});

@@ -173,7 +173,8 @@ SwitcherFooter footer(bool showsNames, int status, bool isPaused) {
     footer.showsNames = showsNames;
     if (status == 9)
         return footer; // no work coordinator: neither the toggle nor a status
-    const QString unavailable = QStringLiteral("On-desktop time is unavailable with this window manager. Focus still works.");
+    const QString unavailable =
+        QStringLiteral("On-desktop time is unavailable with this window manager. Focus still works.");
     std::optional<QString> text;
     switch (status) {
     case 1:

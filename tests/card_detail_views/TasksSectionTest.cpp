@@ -266,8 +266,9 @@ TEST_F(TasksSectionTest, theCardsOfAnArchivedCardOfferOnlyTheFourOtherActions) {
         EXPECT_EQ(archived->makeStatusMenu(nullptr), nullptr);
         std::unique_ptr<QMenu> four(archived->makeMenu(nullptr));
         EXPECT_EQ(four->actions().size(), 4);
-        EXPECT_EQ(accessible(archived)->actionInterface()->actionNames(),
-                  (QStringList{u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs, u"Show in File Manager"_qs}));
+        EXPECT_EQ(
+            accessible(archived)->actionInterface()->actionNames(),
+            (QStringList{u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs, u"Show in File Manager"_qs}));
     }
     EXPECT_FALSE(tasks().addTaskButton()->isVisible());
     EXPECT_EQ(tasks().summaryLabel()->text(), u"2"_qs);
@@ -368,7 +369,8 @@ TEST(NewTaskSheetCaption, namesTheFolderOrWhyThereIsNone) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(NewTaskSheet::nameCaption(c.name, c.next), c.caption) << c.name.toStdString();
-    EXPECT_TRUE(NewTaskSheet::nameCaption(u"Photos.app"_qs, 1).contains(u"makes the folder a package, shown as a file"_qs));
+    EXPECT_TRUE(
+        NewTaskSheet::nameCaption(u"Photos.app"_qs, 1).contains(u"makes the folder a package, shown as a file"_qs));
 }
 
 TEST_F(TasksSectionTest, theSheetAddsOneTaskAndClosesOrShowsTheRefusal) {

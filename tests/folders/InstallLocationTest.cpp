@@ -96,10 +96,11 @@ TEST(InstallLocationGateTest, givesTheTextsOfEachVerdict) {
                              "says, then open it from there. Moving this copy elsewhere will not fix this."));
     const InstallLocationGate image{Verdict::readOnlyVolume};
     EXPECT_EQ(image.title(), QStringLiteral("Tolvan is running from a read-only mount"));
-    EXPECT_EQ(image.description(),
-              QStringLiteral("Tolvan is open from a mount that is read-only. Nothing it saves will survive, and the file "
-                             "manager will not show its badges.\n\nUnpack the archive and install Tolvan as its "
-                             "README says, then open Tolvan from there."));
+    EXPECT_EQ(
+        image.description(),
+        QStringLiteral("Tolvan is open from a mount that is read-only. Nothing it saves will survive, and the file "
+                       "manager will not show its badges.\n\nUnpack the archive and install Tolvan as its "
+                       "README says, then open Tolvan from there."));
     const InstallLocationGate fine{Verdict::ok};
     EXPECT_TRUE(fine.title().isEmpty());
     EXPECT_TRUE(fine.description().isEmpty());

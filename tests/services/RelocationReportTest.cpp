@@ -36,8 +36,8 @@ TEST(RelocationReportLine, carriesTheSymbolTitleDetailAndToneOfEachResult) {
            u"The copy did not match \u2014 the original is untouched"_qs, u"copied 3 bytes, expected 5"_qs,
            Tone::failed);
     expect(Result::copiedButNotTrashed(u"a.txt"_qs, u"No."_qs), "exclamationmark.triangle",
-           u"Copied as a.txt, but the original could not be moved to the Trash"_qs,
-           u"It is now in both places. No."_qs, Tone::attention);
+           u"Copied as a.txt, but the original could not be moved to the Trash"_qs, u"It is now in both places. No."_qs,
+           Tone::attention);
 }
 
 TEST(RelocationReportTexts, refusalsAndStagesReadWordForWord) {

@@ -123,9 +123,7 @@ TEST_F(RelocationRunning, aSourceSwappedAfterPlanningIsNeitherFollowedNorReadBut
 
     const QList<RelocationOutcome> outcomes = run(plan);
 
-    const QStringList reasons{u"Too many levels of symbolic links"_qs,
-                              u"Invalid argument"_qs,
-                              u"Is a directory"_qs};
+    const QStringList reasons{u"Too many levels of symbolic links"_qs, u"Invalid argument"_qs, u"Is a directory"_qs};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(outcomes[i].result, Result::failed(Stage::copying, reasons[i])) << i;
     EXPECT_TRUE(namesIn(u"Card"_qs).isEmpty());
@@ -140,8 +138,7 @@ TEST_F(RelocationRunning, aNameTakenBeforeTheRenameLeavesTheOtherItemAndRemovesT
 
     EXPECT_EQ(outcomes[0].result.kind, Result::Kind::failed);
     EXPECT_EQ(outcomes[0].result.stage, Stage::claimingName);
-    EXPECT_TRUE(outcomes[0].result.reason.startsWith(u""_qs))
-        << qPrintable(outcomes[0].result.reason);
+    EXPECT_TRUE(outcomes[0].result.reason.startsWith(u""_qs)) << qPrintable(outcomes[0].result.reason);
     EXPECT_EQ(RelocationReport::line(outcomes[0]).title,
               u"A file with this name appeared first \u2014 the original is untouched"_qs);
     EXPECT_EQ(contents(u"Card/x.txt"_qs), "theirs");
@@ -242,8 +239,7 @@ TEST_F(RelocationRunning, movesPutTheSourceInTheTrashOrKeepBothWhenTheTrashFails
 
     trash.answer = test::ScriptedTrash::Answer::fail;
     const QList<RelocationOutcome> kept = send({u"Sources/c.txt"_qs}, RelocationMode::move);
-    EXPECT_EQ(kept[0].result,
-              Result::copiedButNotTrashed(u"c.txt"_qs, u"The Trash is not available."_qs));
+    EXPECT_EQ(kept[0].result, Result::copiedButNotTrashed(u"c.txt"_qs, u"The Trash is not available."_qs));
     EXPECT_EQ(contents(u"Sources/c.txt"_qs), "c");
     EXPECT_EQ(contents(u"Card/c.txt"_qs), "c");
     const RelocationReport::Line line = RelocationReport::line(kept[0]);

@@ -214,9 +214,9 @@ TEST_F(MenuCommandsTest, aSelectedCardInTheMiddleColumnCanMoveEverywhere) {
     ASSERT_TRUE(load());
     model->setSelectedCardID(a.id);
     EXPECT_EQ(enabledOf(cardCommands),
-              (QStringList{u"Open in File Manager"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs, u"Move to Top"_qs,
-                           u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs, u"Move to Column Left"_qs,
-                           u"Move to Column Right"_qs}));
+              (QStringList{u"Open in File Manager"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs,
+                           u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs,
+                           u"Move to Column Left"_qs, u"Move to Column Right"_qs}));
     // Not complete: nothing to archive.
     EXPECT_FALSE(enabled(C::archiveCard));
 }

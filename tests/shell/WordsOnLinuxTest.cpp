@@ -85,7 +85,11 @@ QStringList utf8Runs(QByteArrayView bytes) {
     };
     for (qsizetype i = 0; i < size;) {
         const unsigned char lead = data[i];
-        const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        const int length = lead < 0x80             ? 1
+                           : (lead & 0xE0) == 0xC0 ? 2
+                           : (lead & 0xF0) == 0xE0 ? 3
+                           : (lead & 0xF8) == 0xF0 ? 4
+                                                   : 0;
         char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
         bool valid = length > 0 && i + length <= size;
         for (int k = 1; valid && k < length; ++k) {
@@ -142,8 +146,8 @@ QList<QByteArrayView> loadedData(const QByteArray& file) {
         if (at < 0 || at + qsizetype(sizeof section) > file.size())
             break;
         std::memcpy(&section, file.constData() + at, sizeof section);
-        const bool loadedData = (section.sh_flags & SHF_ALLOC) && !(section.sh_flags & SHF_EXECINSTR) &&
-                                section.sh_type != SHT_NOBITS;
+        const bool loadedData =
+            (section.sh_flags & SHF_ALLOC) && !(section.sh_flags & SHF_EXECINSTR) && section.sh_type != SHT_NOBITS;
         if (loadedData && section.sh_offset + section.sh_size <= quint64(file.size()))
             parts.append(QByteArrayView(file).sliced(qsizetype(section.sh_offset), qsizetype(section.sh_size)));
     }
@@ -217,8 +221,8 @@ TEST(WordsOnLinuxTest, theScanFindsEachWordInUtf8AndInQtsUtf16Literals) {
         SCOPED_TRACE(c.name);
         for (const bool wide : {false, true}) {
             QByteArray bytes("\x01\x02\x7f");
-            bytes += wide ? QByteArray(reinterpret_cast<const char*>(c.text.utf16()), c.text.size() * 2)
-                          : c.text.toUtf8();
+            bytes +=
+                wide ? QByteArray(reinterpret_cast<const char*>(c.text.utf16()), c.text.size() * 2) : c.text.toUtf8();
             bytes += QByteArray("\x00\x00\x05", 3);
             const QString path = folder + u"/words-scan.bin"_qs;
             QFile file(path);

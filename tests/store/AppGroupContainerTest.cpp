@@ -226,14 +226,15 @@ TEST_P(UnreachableContainer, aFileInTheWayIsDescribedWithTheRoute) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnreachableContainer,
-    testing::Values(UnreachableCase{"fallback", AppGroupContainer::Route::homeDirectoryFallback,
-                                    u"No XDG data home was found, so this path was built by hand inside your home folder. "
-                                    u"The badge helper may not find it."_qs},
-                    UnreachableCase{"entitlement", AppGroupContainer::Route::entitlement,
-                                    u"Found in the XDG data home ($XDG_DATA_HOME, else ~/.local/share)."_qs}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnreachableContainer,
+                         testing::Values(
+                             UnreachableCase{
+                                 "fallback", AppGroupContainer::Route::homeDirectoryFallback,
+                                 u"No XDG data home was found, so this path was built by hand inside your home folder. "
+                                 u"The badge helper may not find it."_qs},
+                             UnreachableCase{"entitlement", AppGroupContainer::Route::entitlement,
+                                             u"Found in the XDG data home ($XDG_DATA_HOME, else ~/.local/share)."_qs}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppGroupContainerDirectory, aRefusedCreationNamesTheSystemsReason) {
     const QString root = test::makeTempDirectory();
@@ -247,7 +248,8 @@ TEST(AppGroupContainerDirectory, aRefusedCreationNamesTheSystemsReason) {
     } catch (const AppGroupError& e) {
         EXPECT_TRUE(e.underlying().endsWith(u" could not be created: Permission denied."_qs))
             << e.underlying().toStdString();
-        EXPECT_TRUE(e.description().contains(u"\nFound in the XDG data home ($XDG_DATA_HOME, else ~/.local/share).\n"_qs));
+        EXPECT_TRUE(
+            e.description().contains(u"\nFound in the XDG data home ($XDG_DATA_HOME, else ~/.local/share).\n"_qs));
     }
 }
 

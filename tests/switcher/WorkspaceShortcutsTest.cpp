@@ -123,12 +123,17 @@ TEST(WorkspaceShortcutTextTest, theKeysReadAsThisDesktopWritesThemInQtsOrder) {
         std::optional<QKeySequence> qt;
     };
     const Case cases[] = {
-        {"Command-Option-Return", {36, 0x900}, u"Ctrl+Alt+Return"_qs, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
+        {"Command-Option-Return",
+         {36, 0x900},
+         u"Ctrl+Alt+Return"_qs,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
         {"Command-grave", {50, 0x100}, u"Ctrl+`"_qs, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
         {"Control-Command-A", {0, 0x1100}, u"Meta+Ctrl+A"_qs, QKeySequence(Qt::CTRL | Qt::META | Qt::Key_A)},
         {"the default", WorkspaceShortcut::defaultShortcut(), u"Ctrl+Shift+Space"_qs,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space)},
-        {"every modifier", {49, 0x1B00}, u"Meta+Ctrl+Alt+Shift+Space"_qs,
+        {"every modifier",
+         {49, 0x1B00},
+         u"Meta+Ctrl+Alt+Shift+Space"_qs,
          QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::META | Qt::Key_Space)},
         {"Command-Tab", {48, 0x100}, u"Ctrl+Tab"_qs, QKeySequence(Qt::CTRL | Qt::Key_Tab)},
         {"Command-Left", {123, 0x100}, u"Ctrl+Left"_qs, QKeySequence(Qt::CTRL | Qt::Key_Left)},

@@ -151,9 +151,10 @@ private:
                 QStringLiteral("Desktops unavailable with this window manager. Timing by hand still works."), column));
             break;
         case WorkspaceState::unbound:
-            layout->addWidget(makeWrappedText(QStringLiteral("Not on a desktop. Make a desktop in your desktop's settings, "
-                                                             "go to it, then assign this card to it."),
-                                              column));
+            layout->addWidget(
+                makeWrappedText(QStringLiteral("Not on a desktop. Make a desktop in your desktop's settings, "
+                                               "go to it, then assign this card to it."),
+                                column));
             break;
         case WorkspaceState::onThisDesktop:
         case WorkspaceState::onAnotherDesktop:

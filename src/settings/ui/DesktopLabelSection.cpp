@@ -28,9 +28,11 @@ DesktopLabelSection::DesktopLabelSection(DesktopLabelController& labels, Desktop
     layout->addWidget(sectionTitle(QStringLiteral("Desktops"), this));
     m_switch = twoLineSwitch(
         QStringLiteral("Show desktop names in the desktop overview"),
-        QStringLiteral("Tolvan draws a small labelled window on each desktop you have named or assigned a card to, "
-                       "so the desktop overview shows which is which. It is click-through and stays behind your windows. "
-                       "Turning this off closes them; desktop names still appear in the switcher and on Tolvan's tray icon or strip."),
+        QStringLiteral(
+            "Tolvan draws a small labelled window on each desktop you have named or assigned a card to, "
+            "so the desktop overview shows which is which. It is click-through and stays behind your windows. "
+            "Turning this off closes them; desktop names still appear in the switcher and on Tolvan's tray icon or "
+            "strip."),
         QStringLiteral("settings.desktops.labels"), this, layout);
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) { m_labels.setEnabled(on); });
     connect(&labels.settings(), &DesktopLabelSettings::isEnabledChanged, this, &DesktopLabelSection::showSwitch);

@@ -130,11 +130,12 @@ ServicesRow::ServicesRow(FinderIntegration& integration, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Add to Tolvan Board"), this);
     title->setObjectName(QStringLiteral("settings.finder.services.title"));
     layout->addWidget(title);
-    layout->addWidget(note(QStringLiteral("Right-click a folder in the file manager and look under Open With or Actions "
-                                          "(Tolvan installs an Open With entry, a KDE action and a Nemo action). It is "
-                                          "usually there as soon as Tolvan has been installed — try that before "
-                                          "changing anything."),
-                           this));
+    layout->addWidget(
+        note(QStringLiteral("Right-click a folder in the file manager and look under Open With or Actions "
+                            "(Tolvan installs an Open With entry, a KDE action and a Nemo action). It is "
+                            "usually there as soon as Tolvan has been installed — try that before "
+                            "changing anything."),
+             this));
     layout->addWidget(note(QStringLiteral("If it is missing, your file manager may have it switched off: Nemo lists "
                                           "its actions under Edit, Plugins; Dolphin under Configure Dolphin, Context "
                                           "Menu. A file manager gives no way to read whether it is on, so Tolvan "
@@ -165,10 +166,11 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
     connect(m_tags, &QCheckBox::clicked, this, &FinderSection::setMirroring);
     connect(&mirror, &FinderTagMirror::isEnabledChanged, this, &FinderSection::showTagSwitch);
 
-    m_badges = twoLineSwitch(QStringLiteral("Badge tracked folders in the file manager"),
-                             QStringLiteral("Shows each folder's status on its icon in file manager windows, so a folder "
-                                            "carries its column even when you are not looking at the board."),
-                             QStringLiteral("settings.finder.badges"), this, layout);
+    m_badges =
+        twoLineSwitch(QStringLiteral("Badge tracked folders in the file manager"),
+                      QStringLiteral("Shows each folder's status on its icon in file manager windows, so a folder "
+                                     "carries its column even when you are not looking at the board."),
+                      QStringLiteral("settings.finder.badges"), this, layout);
     m_badges->setChecked(mirror.showsBadgesInFinder());
     connect(m_badges, &QCheckBox::clicked, this, [this](bool on) {
         if (m_mirror)

@@ -84,7 +84,8 @@ void WorkspaceShortcutsSection::makeRow() {
     m_recorder = new ShortcutRecorderView(row);
     // Wide enough for the longest keys it can show: every modifier held with Space.
     const WorkspaceShortcut longest{WorkspaceShortcut::space, WorkspaceShortcut::command | WorkspaceShortcut::shift |
-                                                              WorkspaceShortcut::option | WorkspaceShortcut::control};
+                                                                  WorkspaceShortcut::option |
+                                                                  WorkspaceShortcut::control};
     const int textWidth =
         QFontMetrics(m_recorder->button()->font()).horizontalAdvance(longest.displayText(nullptr)) + scaledPixels(16);
     m_recorder->button()->setFixedSize(std::max(scaledPixels(110), textWidth), scaledPixels(22));
