@@ -63,8 +63,9 @@ QString BoardCommandTexts::folderUnreachable(const QString& displayName, const s
     QString text = QStringLiteral("Tolvan cannot reach ") + quoted(displayName) + QStringLiteral(". ");
     if (const auto reason = said(failure))
         text += *reason + u' ';
-    return text + QStringLiteral("If Finder did not open it, right-click the card and choose Locate\u2026 to point at "
-                                 "the folder again.");
+    return text + QStringLiteral(
+                      "If the file manager did not open it, right-click the card and choose Locate\u2026 to point at "
+                      "the folder again.");
 }
 
 QString BoardCommandTexts::locateAgainMessage(const QString& displayName) {
@@ -100,8 +101,9 @@ QString BoardCommandTexts::desktopOnAnotherDisplay(const QString& displayName) {
 }
 
 QString BoardCommandTexts::desktopsUnavailable() {
-    return QStringLiteral("Tolvan cannot see this Mac's desktops, so cards cannot be assigned to one. Timing by hand "
-                          "still works.");
+    return QStringLiteral(
+        "Tolvan cannot see the window manager's desktops, so cards cannot be assigned to one. Timing by hand "
+        "still works.");
 }
 
 QString BoardCommandTexts::currentDesktopUnknown() {

@@ -12,7 +12,7 @@ QList<CardStatus> columnStatuses(const BoardFilter& filter) {
 }
 
 QString emptyColumnHint(CardStatus status) {
-    return status == CardStatus::notStarted ? QStringLiteral("Drag a folder here, or press \u2318O.")
+    return status == CardStatus::notStarted ? QStringLiteral("Drag a folder here, or press Ctrl+O.")
                                             : QStringLiteral("Nothing here.");
 }
 
@@ -25,7 +25,7 @@ QString groupedBoardEmptyText(qsizetype activeCardCount, qsizetype cardCount) {
         return QString();
     if (cardCount > 0)
         return QStringLiteral("Every card on this board is archived. They are under Archived.");
-    return QStringLiteral("No folders on the board yet. Press \u2318O to add one, or \u2318N to create one.");
+    return QStringLiteral("No folders on the board yet. Press Ctrl+O to add one, or Ctrl+N to create one.");
 }
 
 QString laneTitle(const Swimlane& lane) {

@@ -78,7 +78,7 @@ QList<CardMenuItem> cardMenuDesktopRows(WorkspaceState state, const std::optiona
     const auto unassign = CardMenuItem::action(QStringLiteral("Unassign from Desktop"), UnassignFromDesktop{});
     switch (state) {
     case WorkspaceState::unavailable:
-        rows.append(CardMenuItem::textLine(QStringLiteral("Desktops unavailable on this macOS")));
+        rows.append(CardMenuItem::textLine(QStringLiteral("Desktops unavailable with this window manager")));
         break;
     case WorkspaceState::unbound:
         startFocus();
@@ -141,7 +141,7 @@ QList<CardMenuItem> projectItems(const QList<Project>& projects) {
 
 QList<CardMenuItem> cardMenuItems(const CardMenuFacts& facts) {
     QList<CardMenuItem> items{
-        CardMenuItem::action(QStringLiteral("Open in Finder"), OpenInFinder{}),
+        CardMenuItem::action(QStringLiteral("Open in File Manager"), OpenInFinder{}),
         CardMenuItem::action(QStringLiteral("Copy Briefing"), CopyBriefing{}),
         CardMenuItem::action(facts.timerRunsOnCard ? QStringLiteral("Stop Timer") : QStringLiteral("Start Timer"),
                              ToggleTimer{}),

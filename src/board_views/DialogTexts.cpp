@@ -14,8 +14,8 @@ ConfirmationTexts droppedFilesConfirmation(const QList<PendingFileDrop>& drops) 
         texts.title = QStringLiteral("Add %1 folders to the board?").arg(drops.size());
     }
     texts.message = QStringLiteral("Tolvan tracks folders, not files. The enclosing folder can be added instead, with "
-                                   "the dropped file(s) as its key files.\n\nmacOS needs you to choose the folder "
-                                   "yourself before Tolvan can read it.");
+                                   "the dropped file(s) as its key files.\n\nChoose the folder yourself, so Tolvan "
+                                   "adds the one you mean.");
     texts.confirmButton = QStringLiteral("Choose Folder\u2026");
     return texts;
 }

@@ -64,8 +64,8 @@ BoardFilter withSearchText(const BoardFilter& filter, const QString& text);
 // The Add Card menu's texts.
 namespace AddCardTexts {
 inline const QString title = QStringLiteral("Add Card");
-inline const QString help = QStringLiteral(
-    "Add a card: New Folder… (⌘N) creates one, Existing Folder… (⌘O) adds a folder you have");
+inline const QString help =
+    QStringLiteral("Add a card: New Folder… (Ctrl+N) creates one, Existing Folder… (Ctrl+O) adds a folder you have");
 inline const QString hint = QStringLiteral("Create a new folder for a card, or add a folder you already have");
 inline const QString newFolder = QStringLiteral("New Folder…");
 inline const QString existingFolder = QStringLiteral("Existing Folder…");

@@ -172,11 +172,12 @@ QString CardBriefing::unsafeCardFieldText(UnsafeCardField field) {
     switch (field) {
     case UnsafeCardField::cardFolderName:
         return QStringLiteral("This card's folder name") + middle +
-               QStringLiteral("Rename the card's folder in Finder, then copy again.");
+               QStringLiteral("Rename the card's folder in the file manager, then copy again.");
     case UnsafeCardField::folderPath:
         return QStringLiteral("The path to this card's folder") + middle +
-               QStringLiteral("One of the folders on that path has it in its name. Rename that folder in Finder, "
-                              "then copy again.");
+               QStringLiteral(
+                   "One of the folders on that path has it in its name. Rename that folder in the file manager, "
+                   "then copy again.");
     case UnsafeCardField::title:
         return QStringLiteral("This card's title") + middle +
                QStringLiteral("Take it out of the title, or type the title again if you cannot see it, then copy "

@@ -36,7 +36,7 @@ void CardDetailModel::openTaskFolder(const CardTask& task) {
         return;
     }
     setErrorMessage(card_detail::quoted(task.name) +
-                    QStringLiteral(" is no longer a plain folder on this Mac, so Tolvan did not "
+                    QStringLiteral(" is no longer a plain folder on this computer, so Tolvan did not "
                                    "open it."));
 }
 

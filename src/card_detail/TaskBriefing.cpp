@@ -95,15 +95,17 @@ QString briefingHazardText(CardBriefing::UnsafeField field) {
     switch (field) {
     case Field::taskFolderName:
         return QStringLiteral("This task's folder name") + middle +
-               QStringLiteral("Rename the folder in Finder, then copy again.");
+               QStringLiteral("Rename the folder in the file manager, then copy again.");
     case Field::cardFolderName:
         return QStringLiteral("This card's folder name") + middle +
-               QStringLiteral("Rename the card's folder in Finder, select another card and come back, then copy "
-                              "again.");
+               QStringLiteral(
+                   "Rename the card's folder in the file manager, select another card and come back, then copy "
+                   "again.");
     case Field::folderPath:
         return QStringLiteral("The path to this card's folder") + middle +
-               QStringLiteral("One of the folders on that path has it in its name. Rename that folder in Finder, "
-                              "select another card and come back, then copy again.");
+               QStringLiteral(
+                   "One of the folders on that path has it in its name. Rename that folder in the file manager, "
+                   "select another card and come back, then copy again.");
     case Field::title:
         return QStringLiteral("This card's title") + middle +
                QStringLiteral("Take it out of the title, or type the title again if you cannot see it, then copy "

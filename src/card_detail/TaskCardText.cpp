@@ -44,7 +44,7 @@ QString TaskCardText::title(const Action& action) {
     case Action::Kind::openBriefing:
         return QStringLiteral("Open Briefing");
     case Action::Kind::revealInFinder:
-        return QStringLiteral("Reveal in Finder");
+        return QStringLiteral("Show in File Manager");
     }
     return {};
 }

@@ -169,7 +169,7 @@ QString DesktopIdentityMigration::summary() const {
     const QString what = parts.isEmpty() ? QStringLiteral("desktop colors it assigned") : parts.join(u" and "_qs);
     return QStringLiteral("Tolvan has ") + what +
            QStringLiteral(" from an earlier version. Desktops now take their name and color from the card assigned "
-                          "to them, so Tolvan no longer shows these. They are still on this Mac, unchanged.");
+                          "to them, so Tolvan no longer shows these. They are still on this computer, unchanged.");
 }
 
 QStringList DesktopIdentityMigration::revealedNames() const {

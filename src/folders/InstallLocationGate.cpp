@@ -5,9 +5,9 @@ namespace tolvan {
 QString InstallLocationGate::title() const {
     switch (verdict) {
     case InstallLocation::Verdict::translocated:
-        return QStringLiteral("Move Tolvan to your Applications folder");
+        return QStringLiteral("Install Tolvan before you use it");
     case InstallLocation::Verdict::readOnlyVolume:
-        return QStringLiteral("Tolvan is running from the disk image");
+        return QStringLiteral("Tolvan is running from a read-only mount");
     case InstallLocation::Verdict::ok:
         break;
     }
@@ -17,13 +17,15 @@ QString InstallLocationGate::title() const {
 QString InstallLocationGate::description() const {
     switch (verdict) {
     case InstallLocation::Verdict::translocated:
-        return QStringLiteral("macOS is running Tolvan from a temporary copy, so it cannot save anything and Finder "
-                              "will not offer its extension.\n\nDrag Tolvan into your Applications folder using "
-                              "Finder, then open it from there. Moving it with `mv` in Terminal will not fix this.");
+        return QStringLiteral(
+            "Tolvan is running from a temporary copy, so it cannot save anything and the file manager "
+            "will not show its badges.\n\nUnpack the archive and install Tolvan as its README "
+            "says, then open it from there. Moving this copy elsewhere will not fix this.");
     case InstallLocation::Verdict::readOnlyVolume:
-        return QStringLiteral("Tolvan is open from the disk image, which is read-only. Nothing it saves will survive, "
-                              "and Finder will not offer its extension.\n\nDrag Tolvan into your Applications folder, "
-                              "eject the disk image, then open Tolvan from Applications.");
+        return QStringLiteral(
+            "Tolvan is open from a mount that is read-only. Nothing it saves will survive, and the file "
+            "manager will not show its badges.\n\nUnpack the archive and install Tolvan as its "
+            "README says, then open Tolvan from there.");
     case InstallLocation::Verdict::ok:
         break;
     }

@@ -15,7 +15,7 @@ struct InstallLocationGate {
     QString description() const;
 
     static QString symbolName() { return QStringLiteral("arrow.down.app"); }
-    static QString revealButtonTitle() { return QStringLiteral("Reveal in Finder"); }
+    static QString revealButtonTitle() { return QStringLiteral("Show in File Manager"); }
     static QString quitButtonTitle() { return QStringLiteral("Quit Tolvan"); }
 
     bool operator==(const InstallLocationGate&) const = default;

@@ -104,8 +104,9 @@ std::optional<QString> PackageExtensions::packageExtension(const QString& name) 
 
 QString PackageExtensions::warning(const QString& extension) {
     return QStringLiteral("A name ending in \u201C.") + extension +
-           QStringLiteral("\u201D shows in Finder as a file, not a folder. Change or remove \u201C.") + extension +
-           QStringLiteral("\u201D.");
+           QStringLiteral(
+               "\u201D makes the folder a package, shown as a file, not a folder. Change or remove \u201C.") +
+           extension + QStringLiteral("\u201D.");
 }
 
 } // namespace tolvan

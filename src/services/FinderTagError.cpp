@@ -46,7 +46,7 @@ QString FinderTagError::quotedLiteral(const QString& text) {
 }
 
 FinderTagError FinderTagError::tagContainsNewline(const QString& tag) {
-    return {Kind::tagContainsNewline, QStringLiteral("a Finder tag may not contain a newline: ") + quotedLiteral(tag)};
+    return {Kind::tagContainsNewline, QStringLiteral("a file tag may not contain a newline: ") + quotedLiteral(tag)};
 }
 
 FinderTagError FinderTagError::pathUnrepresentable(const QUrl& folder) {
@@ -64,7 +64,7 @@ FinderTagError FinderTagError::readFailed(int code) {
 FinderTagError FinderTagError::tagsUnreadable() {
     return {
         Kind::tagsUnreadable,
-        QStringLiteral("the folder's Finder tags could not be read, so they were left alone rather than overwritten")};
+        QStringLiteral("the folder's file tags could not be read, so they were left alone rather than overwritten")};
 }
 
 } // namespace tolvan

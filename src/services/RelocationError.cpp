@@ -6,7 +6,7 @@
 namespace tolvan {
 
 RelocationError RelocationError::posix(int code) {
-    return RelocationError(QStringLiteral("NSPOSIXErrorDomain"), code, SystemError::describe(code));
+    return RelocationError(posixDomain(), code, SystemError::describe(code));
 }
 
 RelocationError RelocationError::cocoa(int code, const QString& itemName) {
@@ -27,7 +27,7 @@ RelocationError RelocationError::cocoa(int code, const QString& itemName) {
         description = QStringLiteral("The file %1 couldn\u2019t be opened.").arg(name);
         break;
     }
-    return RelocationError(QStringLiteral("NSCocoaErrorDomain"), code, description);
+    return RelocationError(fileDomain(), code, description);
 }
 
 } // namespace tolvan

@@ -9,8 +9,8 @@
 namespace tolvan {
 
 // An error of the relocation's file work, told as a domain, a code and a description: a failed system call is
-// "NSPOSIXErrorDomain" with its errno; the file errors the runner names are "NSCocoaErrorDomain" with the codes
-// below. description() is the description alone; RelocationRunner::describe gives "domain code: description".
+// posixDomain() with its errno and the system's sentence for it; the file errors the runner names are fileDomain()
+// with the codes below. description() is the sentence the report shows (RelocationRunner::describe).
 class RelocationError : public DescribedError {
 public:
     static constexpr int fileReadUnknown = 256;
@@ -22,6 +22,9 @@ public:
         : DescribedError(std::move(description))
         , m_domain(std::move(domain))
         , m_code(code) {}
+
+    static QString posixDomain() { return QStringLiteral("posix"); }
+    static QString fileDomain() { return QStringLiteral("file"); }
 
     // A failed system call.
     static RelocationError posix(int code);

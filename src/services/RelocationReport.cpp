@@ -33,7 +33,7 @@ QString refusalText(RelocationRefusal refusal) {
     case RelocationRefusal::immutableSourceInMoveMode:
         return u"Locked, so it could not be moved to the Trash afterwards"_qs;
     case RelocationRefusal::notMaterialised:
-        return u"Not downloaded from iCloud yet"_qs;
+        return u"Not all of it is on this computer yet"_qs;
     case RelocationRefusal::destinationUnreadable:
         return u"The destination folder could not be read"_qs;
     case RelocationRefusal::containmentUnknown:
@@ -41,7 +41,7 @@ QString refusalText(RelocationRefusal refusal) {
     case RelocationRefusal::packageContainsImmutableDescendant:
         return u"Contains a locked item, so it could not be moved to the Trash afterwards"_qs;
     case RelocationRefusal::packageContainsDatalessDescendant:
-        return u"Contains something not downloaded from iCloud yet"_qs;
+        return u"Contains something Tolvan could not read"_qs;
     case RelocationRefusal::unclassified:
         return u"Not a kind of file Tolvan moves"_qs;
     case RelocationRefusal::noFreeNameInCopyMode:
@@ -54,7 +54,7 @@ QString stageText(RelocationOutcome::Stage stage) {
     using Stage = RelocationOutcome::Stage;
     switch (stage) {
     case Stage::materialising:
-        return u"Could not download it from iCloud \u2014 the original is untouched"_qs;
+        return u"Could not get it ready to copy \u2014 the original is untouched"_qs;
     case Stage::measuringSource:
         return u"Could not read it \u2014 the original is untouched"_qs;
     case Stage::copying:

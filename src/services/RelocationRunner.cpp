@@ -53,7 +53,7 @@ const QString& stagingPrefix() {
 
 bool isFileExists(const std::exception_ptr& error) {
     const std::optional<RelocationError> e = exceptionAs<RelocationError>(error);
-    return e && e->domain() == u"NSCocoaErrorDomain"_qs && e->code() == RelocationError::fileWriteFileExists;
+    return e && e->domain() == RelocationError::fileDomain() && e->code() == RelocationError::fileWriteFileExists;
 }
 
 } // namespace
@@ -187,13 +187,7 @@ RelocationOutcome RelocationRunner::relocate(const QUrl& source, const QString& 
 }
 
 QString RelocationRunner::describe(const std::exception_ptr& error) {
-    if (const std::optional<VerifyMismatch> mismatch = exceptionAs<VerifyMismatch>(error))
-        return mismatch->description();
-    if (const std::optional<SourceChanged> changed = exceptionAs<SourceChanged>(error))
-        return changed->description();
-    if (const std::optional<RelocationError> e = exceptionAs<RelocationError>(error))
-        return e->domain() + u' ' + QString::number(e->code()) + u": "_qs + e->description();
-    return u"NSCocoaErrorDomain 256: "_qs + describeError(error);
+    return describeError(error);
 }
 
 } // namespace tolvan

@@ -78,8 +78,7 @@ public:
     // Removes the staging entries of the destination that are more than two minutes old; failures are ignored.
     void sweepStaleStaging();
 
-    // An error's text for an outcome: a size mismatch's or a changed source's own text, else
-    // "domain code: description".
+    // An error's text for an outcome: its own sentence (a failed system call's is the system's text for its errno).
     static QString describe(const std::exception_ptr& error);
 
 private:

@@ -467,7 +467,7 @@ std::optional<QUrl> SystemRelocationFileOperations::trashItem(const QUrl& item, 
     try {
         trashed = m_trash.moveToTrash(item.toLocalFile());
     } catch (const TrashError& error) {
-        throw RelocationError(QStringLiteral("NSCocoaErrorDomain"), RelocationError::fileWriteNoPermission,
+        throw RelocationError(RelocationError::fileDomain(), RelocationError::fileWriteNoPermission,
                               error.description());
     }
     if (!trashed)

@@ -12,13 +12,10 @@ QList<Row> appGroup(const AppGroupContainer& container) {
     const bool entitled = container.route == AppGroupContainer::Route::entitlement;
     return {
         {QStringLiteral("Identifier"), container.identifier, Signal::neutral, Style::monospaced, std::nullopt},
-        {QStringLiteral("Container"), container.path(), Signal::neutral, Style::monospaced, std::nullopt},
+        {QStringLiteral("Folder"), container.path(), Signal::neutral, Style::monospaced, std::nullopt},
         {QStringLiteral("Resolved via"),
-         entitled ? QStringLiteral("entitlement") : QStringLiteral("homeDirectoryFallback"),
-         entitled ? Signal::ok : Signal::problem, Style::standard,
-         entitled ? QStringLiteral("Resolved through the App Group entitlement.")
-                  : QStringLiteral("The App Group entitlement is NOT in effect; this path was constructed by hand. A "
-                                   "sandboxed extension will not be able to reach it.")},
+         entitled ? QStringLiteral("XDG data home") : QStringLiteral("home folder fallback"),
+         entitled ? Signal::ok : Signal::problem, Style::standard, routeDescription(container.route)},
     };
 }
 
@@ -67,8 +64,7 @@ std::optional<Row> tablesFound(const QStringList& tables) {
 QList<Row> quitCadence(const LaunchCadence& cadence, const QDateTime& now) {
     QList<Row> rows;
     rows.append({QStringLiteral("Quits recorded"), QString::number(cadence.terminations().size()), Signal::neutral,
-                 Style::standard,
-                 QStringLiteral("Timestamps only. Measurement for the update work — see LaunchCadence.")});
+                 Style::standard, QStringLiteral("Timestamps only. Measurement for the update work.")});
     if (const std::optional<double> median = cadence.medianGap())
         rows.append({QStringLiteral("Median gap"), oneDecimal(*median) + QStringLiteral(" hours"), Signal::neutral,
                      Style::standard, std::nullopt});
@@ -127,7 +123,7 @@ QList<Row> notification(const QString& name, bool observing, qint64 received, co
         count += QStringLiteral(" (last at ") + timeOfDay(*lastAt) + QStringLiteral(")");
     return {
         {QStringLiteral("Channel"), name, Signal::neutral, Style::monospaced,
-         QStringLiteral("Prefixed with the App Group so it crosses the sandbox.")},
+         QStringLiteral("Prefixed with the data folder's identifier, so the app and its badge helper share it.")},
         {QStringLiteral("Observer"), observing ? QStringLiteral("registered") : QStringLiteral("not registered"),
          observing ? Signal::ok : Signal::problem, Style::standard, std::nullopt},
         {QStringLiteral("Received here"), count, Signal::neutral, Style::standard, std::nullopt},

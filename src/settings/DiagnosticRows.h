@@ -56,8 +56,8 @@ QList<Row> notification(const QString& name, bool observing, qint64 received, co
 QString oneDecimal(double value);
 
 inline const QString probeHint =
-    QStringLiteral("Run tolvan-probe.app/Contents/MacOS/tolvan-probe --watch in a terminal, then press Post. It should "
-                   "print a line each time.");
+    QStringLiteral("Press Post: \u201CReceived here\u201D should count one more each time, and every other Tolvan "
+                   "process that observes the channel, such as the badge helper, receives it too.");
 
 } // namespace DiagnosticRows
 

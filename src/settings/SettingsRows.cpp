@@ -102,14 +102,14 @@ QString tagSwitchNote() {
 
 ExtensionStatus extensionStatus(bool isExtensionEnabled) {
     if (isExtensionEnabled)
-        return {true, QStringLiteral("checkmark.circle.fill"), QStringLiteral("Finder extension is on"),
-                QStringLiteral("If badges still do not appear, run `killall Finder` in Terminal — Finder caches which "
-                               "extensions it has loaded."),
+        return {true, QStringLiteral("checkmark.circle.fill"), QStringLiteral("Badge helper is on"),
+                QStringLiteral("If badges still do not appear, close the file manager's windows and open them again "
+                               "— it reads a folder's badges when it shows the folder."),
                 QStringLiteral("Manage…")};
     return {false, QStringLiteral("exclamationmark.circle.fill"),
-            QStringLiteral("Finder extension is off — badges will not appear"),
-            QStringLiteral("Badging runs in a separate extension that macOS requires you to switch on by hand. Tolvan "
-                           "cannot do it for you."),
+            QStringLiteral("Badge helper is off — badges will not appear"),
+            QStringLiteral("Badging runs in a separate helper, tolvan-finder-sync, that starts at login. Turn it on "
+                           "to start it now and at every login."),
             QStringLiteral("Turn On…")};
 }
 

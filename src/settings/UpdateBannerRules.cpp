@@ -4,7 +4,8 @@ namespace tolvan::UpdateBannerRules {
 
 QString text(const QString& version) {
     return QStringLiteral("Tolvan ") + version +
-           QStringLiteral(" is out. Download it, drag it to Applications, and reopen Tolvan.");
+           QStringLiteral(
+               " is out. Download it, unpack the archive and install it as its README says, then reopen Tolvan.");
 }
 
 Look look(const std::optional<UpdateChecker::Offer>& pending, Phase phase) {

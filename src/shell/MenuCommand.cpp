@@ -13,7 +13,7 @@ const QList<MenuItemDefinition>& menuItemDefinitions() {
     static const QList<MenuItemDefinition> items{
         {C::newCard, QStringLiteral("New Card…"), QStringLiteral("Ctrl+N")},
         {C::addFolder, QStringLiteral("Add Folder…"), QStringLiteral("Ctrl+O")},
-        {C::openInFinder, QStringLiteral("Open in Finder"), QStringLiteral("Ctrl+Return")},
+        {C::openInFinder, QStringLiteral("Open in File Manager"), QStringLiteral("Ctrl+Return")},
         {C::settings, QStringLiteral("Settings…"), QStringLiteral("Ctrl+,")},
         {C::quit, QStringLiteral("Quit"), QStringLiteral("Ctrl+Q")},
         {C::boardMode, QStringLiteral("Board"), QStringLiteral("Ctrl+1"), true},

@@ -98,6 +98,13 @@ QString storedValue(AppGroupContainer::Route route) {
                                                           : QStringLiteral("homeDirectoryFallback");
 }
 
+QString routeDescription(AppGroupContainer::Route route) {
+    return route == AppGroupContainer::Route::entitlement
+               ? QStringLiteral("Found in the XDG data home ($XDG_DATA_HOME, else ~/.local/share).")
+               : QStringLiteral("No XDG data home was found, so this path was built by hand inside your home folder. "
+                                "The badge helper may not find it.");
+}
+
 std::optional<AppGroupContainer::Route> appGroupRouteFromStored(const QString& stored) {
     if (stored == u"entitlement")
         return AppGroupContainer::Route::entitlement;

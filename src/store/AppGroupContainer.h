@@ -61,6 +61,8 @@ struct AppGroupContainer {
 
 // "entitlement", "homeDirectoryFallback".
 QString storedValue(AppGroupContainer::Route route);
+// How the container's path was chosen, in a sentence for the diagnostics and the start-up error.
+QString routeDescription(AppGroupContainer::Route route);
 std::optional<AppGroupContainer::Route> appGroupRouteFromStored(const QString& stored);
 
 } // namespace tolvan

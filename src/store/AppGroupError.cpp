@@ -13,19 +13,16 @@ AppGroupError::AppGroupError(Kind kind, std::optional<AppGroupContainer> contain
 
 AppGroupError AppGroupError::identifierNotConfigured() {
     return AppGroupError(Kind::identifierNotConfigured, std::nullopt, {},
-                         QStringLiteral("No App Group identifier. Set TOLVAN_TEAM_ID in ") +
+                         QStringLiteral("No data folder identifier. Set TOLVAN_TEAM_ID in ") +
                              BundleInfo::buildConfigurationPath() +
-                             QStringLiteral(" and regenerate the project, or set the TOLVAN_APP_GROUP environment "
+                             QStringLiteral(" and build again, or set the TOLVAN_APP_GROUP environment "
                                             "variable."));
 }
 
 AppGroupError AppGroupError::containerUnreachable(const AppGroupContainer& container, const QString& underlying) {
-    const QString how = container.route == AppGroupContainer::Route::homeDirectoryFallback
-                            ? QStringLiteral("The App Group entitlement is NOT in effect; this path was constructed "
-                                             "by hand. A sandboxed extension will not be able to reach it.")
-                            : QStringLiteral("Resolved through the App Group entitlement.");
+    const QString how = routeDescription(container.route);
     return AppGroupError(Kind::containerUnreachable, container, underlying,
-                         QStringLiteral("Could not use the App Group container at ") + container.path() +
+                         QStringLiteral("Could not use the data folder at ") + container.path() +
                              QStringLiteral(".\n") + how + QStringLiteral("\nUnderlying error: ") + underlying);
 }
 

@@ -173,7 +173,8 @@ SwitcherFooter footer(bool showsNames, int status, bool isPaused) {
     footer.showsNames = showsNames;
     if (status == 9)
         return footer; // no work coordinator: neither the toggle nor a status
-    const QString unavailable = QStringLiteral("On-desktop time is unavailable on this macOS. Focus still works.");
+    const QString unavailable =
+        QStringLiteral("On-desktop time is unavailable with this window manager. Focus still works.");
     std::optional<QString> text;
     switch (status) {
     case 1:
@@ -229,7 +230,7 @@ TimerBlock timerBlock(const std::optional<QString>& focusCardID, const QList<Car
 QString onDesktopExplanation() {
     return QStringList{
         QStringLiteral("Tolvan records time on a card while you work on its desktop."),
-        QStringLiteral("It keeps when each visit started and ended. Nothing else, and nothing leaves this Mac."),
+        QStringLiteral("It keeps when each visit started and ended. Nothing else, and nothing leaves this computer."),
         QStringLiteral("After 5 minutes with no keyboard or pointer input, the visit ends where the input stopped."),
         QStringLiteral("Input in any app counts. Tolvan reads how long ago it was, never what it was."),
         QStringLiteral("To stop recording, tick \"Pause on-desktop time\"."),

@@ -15,7 +15,7 @@ inline const QString searchPlaceholder = QStringLiteral("Search desktops and car
 inline const QString noMatchLine = QStringLiteral("No matching desktop or card");
 inline const QString namesHiddenLine =
     QStringLiteral("Card names are hidden. Search matches desktop and card numbers.");
-inline const QString desktopHint = QStringLiteral("To add a desktop, use Mission Control. Tolvan can't create one.");
+inline const QString desktopHint = QStringLiteral("Add desktops in your desktop's settings; Tolvan can't make one.");
 inline const QString cardHintWithDesktops =
     QStringLiteral("In progress or Now. Click a card to assign it to this desktop.");
 inline const QString cardHint = QStringLiteral("In progress or Now");

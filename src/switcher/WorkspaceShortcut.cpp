@@ -44,15 +44,16 @@ std::optional<WorkspaceShortcut> WorkspaceShortcut::fromJson(const QByteArray& d
 }
 
 QString WorkspaceShortcut::displayText(const KeyboardLayout* layout) const {
+    // Command is held as Ctrl, Option as Alt and Control as the Super key, which Qt calls Meta.
     QString text;
     if (modifiers & control)
-        text += u'\u2303';
-    if (modifiers & option)
-        text += u'\u2325';
-    if (modifiers & shift)
-        text += u'\u21E7';
+        text += QStringLiteral("Meta+");
     if (modifiers & command)
-        text += u'\u2318';
+        text += QStringLiteral("Ctrl+");
+    if (modifiers & option)
+        text += QStringLiteral("Alt+");
+    if (modifiers & shift)
+        text += QStringLiteral("Shift+");
     return text + keyName(keyCode, layout);
 }
 
@@ -63,21 +64,21 @@ QString WorkspaceShortcut::displayText() const {
 QString WorkspaceShortcut::keyName(std::uint32_t keyCode, const KeyboardLayout* layout) {
     switch (keyCode) {
     case 36:
-        return QStringLiteral("\u21A9");
+        return QStringLiteral("Return");
     case 48:
-        return QStringLiteral("\u21E5");
+        return QStringLiteral("Tab");
     case 49:
         return QStringLiteral("Space");
     case 50:
         return QStringLiteral("`");
     case 123:
-        return QStringLiteral("\u2190");
+        return QStringLiteral("Left");
     case 124:
-        return QStringLiteral("\u2192");
+        return QStringLiteral("Right");
     case 125:
-        return QStringLiteral("\u2193");
+        return QStringLiteral("Down");
     case 126:
-        return QStringLiteral("\u2191");
+        return QStringLiteral("Up");
     default:
         break;
     }

@@ -23,7 +23,7 @@ struct WorkspaceShortcut {
     static constexpr std::uint32_t control = 0x1000;
     static constexpr std::uint32_t space = 49;
 
-    // Command-Shift-Space, shown ⇧⌘Space (pressed as Ctrl+Shift+Space).
+    // Command-Shift-Space, pressed and shown as Ctrl+Shift+Space.
     static WorkspaceShortcut defaultShortcut() { return {space, command | shift}; }
 
     bool operator==(const WorkspaceShortcut&) const = default;
@@ -33,12 +33,13 @@ struct WorkspaceShortcut {
     // None unless the data is a JSON object whose "keyCode" and "modifiers" are whole numbers that fit in 32 bits.
     static std::optional<WorkspaceShortcut> fromJson(const QByteArray& data);
 
-    // The glyphs of the modifiers held, always ⌃⌥⇧⌘ in that order, then the key's name: "⇧⌘Space".
+    // The keys as this desktop writes them (QKeySequence's native text): the keys held for the modifiers in the
+    // order Meta, Ctrl, Alt, Shift, each followed by "+", then the key's name: "Ctrl+Shift+Space".
     QString displayText(const KeyboardLayout* layout) const;
     QString displayText() const;
-    // The name of a key: the fixed names of Return, Tab, Space, the grave accent and the arrows; any other key as
-    // the layout types it without modifiers, upper-cased; "?" when it has no key there, types nothing or types a
-    // control character, and for a code wider than 16 bits.
+    // The name of a key: the fixed names of Return, Tab, Space, the grave accent and the arrows (Left, Right, Down,
+    // Up); any other key as the layout types it without modifiers, upper-cased; "?" when it has no key there, types
+    // nothing or types a control character, and for a code wider than 16 bits.
     static QString keyName(std::uint32_t keyCode, const KeyboardLayout* layout);
 };
 

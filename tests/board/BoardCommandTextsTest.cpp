@@ -46,8 +46,9 @@ TEST(BoardCommandTextsTest, revealTextsWithAndWithoutAFailureHaveSingleSpaces) {
     EXPECT_EQ(texts::folderCouldNotBeOpened(QStringLiteral("Budget"), QStringLiteral("  ")),
               QStringLiteral("\u201CBudget\u201D could not be opened. The folder could not be found."));
 
-    const QString tail = QStringLiteral("If Finder did not open it, right-click the card and choose Locate\u2026 to "
-                                        "point at the folder again.");
+    const QString tail =
+        QStringLiteral("If the file manager did not open it, right-click the card and choose Locate\u2026 to "
+                       "point at the folder again.");
     EXPECT_EQ(texts::folderUnreachable(QStringLiteral("Budget"), std::nullopt),
               QStringLiteral("Tolvan cannot reach \u201CBudget\u201D. ") + tail);
     EXPECT_EQ(texts::folderUnreachable(QStringLiteral("Budget"), QString()),

@@ -194,8 +194,9 @@ TEST_F(BoardFocusTest, assigningToTheDesktopShownSaysWhatHappened) {
                                         "again, or switch desktop and back."_qs);
     workspaces.available = false;
     model->assignToCurrentDesktop(stored(busy.id));
-    EXPECT_EQ(model->notice()->message, u"Tolvan cannot see this Mac's desktops, so cards cannot be assigned to "
-                                        "one. Timing by hand still works."_qs);
+    EXPECT_EQ(model->notice()->message,
+              u"Tolvan cannot see the window manager's desktops, so cards cannot be assigned to "
+              "one. Timing by hand still works."_qs);
     EXPECT_EQ(model->errorMessage(), std::nullopt) << "desktop outcomes are notices, never errors";
 }
 

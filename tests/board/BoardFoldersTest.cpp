@@ -23,7 +23,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     static QString tail() {
-        return u"If Finder did not open it, right-click the card and choose Locate\u2026 to point at the folder "
+        return u"If the file manager did not open it, right-click the card and choose Locate\u2026 to point at the "
+               u"folder "
                "again."_qs;
     }
 };
@@ -150,10 +151,11 @@ TEST_F(BoardFoldersTest, aFolderNameThatWouldBreakTheBriefingIsRefusedOnTheBoard
 
     EXPECT_TRUE(pasteboard.written.isEmpty());
     EXPECT_EQ(model->briefingCopiedAt(), std::nullopt);
-    EXPECT_EQ(model->errorMessage(),
-              u"This card's folder name holds a backtick, a line break, a control character, a hidden direction mark "
-              "or an invisible character, so no briefing was copied. Rename the card's folder in Finder, then copy "
-              "again."_qs);
+    EXPECT_EQ(
+        model->errorMessage(),
+        u"This card's folder name holds a backtick, a line break, a control character, a hidden direction mark "
+        "or an invisible character, so no briefing was copied. Rename the card's folder in the file manager, then copy "
+        "again."_qs);
 }
 
 TEST_F(BoardFoldersTest, locateAsksForAnUnreachableFolderAgainInTheFolderAboveIt) {

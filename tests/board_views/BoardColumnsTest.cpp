@@ -93,7 +93,7 @@ TEST_F(BoardColumnsTest, theEmptyFlatBoardShowsFourTitledColumnsWithLampsCountsA
         EXPECT_EQ(column->count()->text(), u"0"_qs);
         EXPECT_TRUE(column->hint()->isVisible());
         EXPECT_EQ(column->hint()->text(), column->status() == CardStatus::notStarted
-                                              ? u"Drag a folder here, or press \u2318O."_qs
+                                              ? u"Drag a folder here, or press Ctrl+O."_qs
                                               : u"Nothing here."_qs);
         EXPECT_FALSE(column->archiveControl()->isVisible());
         auto* lamp = column->findChild<StatusLamp*>();
@@ -176,7 +176,7 @@ TEST_F(BoardColumnsTest, theGroupedBoardSaysWhyItIsEmpty) {
     ASSERT_TRUE(board);
     EXPECT_TRUE(board->laneIdentities().isEmpty());
     EXPECT_EQ(board->emptyText()->text(),
-              u"No folders on the board yet. Press \u2318O to add one, or \u2318N to create one."_qs);
+              u"No folders on the board yet. Press Ctrl+O to add one, or Ctrl+N to create one."_qs);
 }
 
 TEST_F(BoardColumnsTest, aClickSelectsTheCardAndTheSelectionIsPaintedOnThatRowOnly) {

@@ -51,7 +51,7 @@ TEST(BoardViewRulesTest, columnsHintsAndTheArchiveControl) {
     EXPECT_EQ(columnStatuses(filter),
               (QList<CardStatus>{CardStatus::notStarted, CardStatus::inProgress, CardStatus::complete}));
 
-    EXPECT_EQ(emptyColumnHint(CardStatus::notStarted), u"Drag a folder here, or press \u2318O."_qs);
+    EXPECT_EQ(emptyColumnHint(CardStatus::notStarted), u"Drag a folder here, or press Ctrl+O."_qs);
     for (CardStatus status : {CardStatus::inProgress, CardStatus::waiting, CardStatus::complete})
         EXPECT_EQ(emptyColumnHint(status), u"Nothing here."_qs);
 
@@ -61,7 +61,7 @@ TEST(BoardViewRulesTest, columnsHintsAndTheArchiveControl) {
     EXPECT_FALSE(showsArchiveControl(CardStatus::inProgress, false, 2));
 
     EXPECT_EQ(groupedBoardEmptyText(0, 0),
-              u"No folders on the board yet. Press \u2318O to add one, or \u2318N to create one."_qs);
+              u"No folders on the board yet. Press Ctrl+O to add one, or Ctrl+N to create one."_qs);
     EXPECT_EQ(groupedBoardEmptyText(0, 3), u"Every card on this board is archived. They are under Archived."_qs);
     EXPECT_EQ(groupedBoardEmptyText(1, 3), QString());
 

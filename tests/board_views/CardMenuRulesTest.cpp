@@ -55,11 +55,11 @@ CardMenuFacts factsFor(CardStatus status) {
     return facts;
 }
 
-const QStringList opening{u"Open in Finder"_qs, u"Copy Briefing"_qs, u"Start Timer"_qs, u"-"_qs};
+const QStringList opening{u"Open in File Manager"_qs, u"Copy Briefing"_qs, u"Start Timer"_qs, u"-"_qs};
 const QStringList fourMoves{u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs};
 const QStringList columnMovesDisabled{u"Move to Column Left (disabled)"_qs, u"Move to Column Right (disabled)"_qs,
                                       u"-"_qs};
-const QStringList unavailableDesktops{u"text: Desktops unavailable on this macOS"_qs};
+const QStringList unavailableDesktops{u"text: Desktops unavailable with this window manager"_qs};
 const QStringList submenus{u"Status >"_qs, u"Priority >"_qs, u"Project >"_qs, u"-"_qs};
 
 struct MenuCase {
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  f.timerRunsOnCard = true;
                                  f.startDecision = std::nullopt;
                              },
-                             joined({{u"Open in Finder"_qs, u"Copy Briefing"_qs, u"Stop Timer"_qs, u"-"_qs},
+                             joined({{u"Open in File Manager"_qs, u"Copy Briefing"_qs, u"Stop Timer"_qs, u"-"_qs},
                                      fourMoves,
                                      columnMovesDisabled,
                                      unavailableDesktops,
@@ -170,7 +170,7 @@ TEST(CardMenuRulesTest, theEntriesCarryTheirCommands) {
     facts.canMoveRight = true;
     const QList<CardMenuItem> items = cardMenuItems(facts);
     const QList<std::pair<QString, CardMenuCommand>> expected{
-        {u"Open in Finder"_qs, OpenInFinder{}},
+        {u"Open in File Manager"_qs, OpenInFinder{}},
         {u"Copy Briefing"_qs, CopyBriefing{}},
         {u"Start Timer"_qs, ToggleTimer{}},
         {u"Move to Top"_qs, Reorder{Move::top}},
@@ -230,11 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         DesktopCase{"unavailable",
                     WorkspaceState::unavailable,
                     Relation::none,
-                    {u"text: Desktops unavailable on this macOS"_qs}},
+                    {u"text: Desktops unavailable with this window manager"_qs}},
         DesktopCase{"unavailableWhileFocusRunsHere",
                     WorkspaceState::unavailable,
                     Relation::thisCard,
-                    {u"text: Desktops unavailable on this macOS"_qs}},
+                    {u"text: Desktops unavailable with this window manager"_qs}},
         DesktopCase{"unbound", WorkspaceState::unbound, Relation::none, {startFocus, u"Assign to This Desktop"_qs}},
         DesktopCase{"unboundWhileFocusRunsElsewhere",
                     WorkspaceState::unbound,

@@ -102,7 +102,7 @@ TEST_F(CardMenuTest, theFactsComeFromTheBoardTheTimerAndTheDesktops) {
 
     // Without desktops: the single line, and no Start Focus even while focus runs elsewhere.
     workspaces.available = false;
-    EXPECT_TRUE(offers(menu(lost.id), u"Desktops unavailable on this macOS"_qs));
+    EXPECT_TRUE(offers(menu(lost.id), u"Desktops unavailable with this window manager"_qs));
     EXPECT_FALSE(offers(menu(lost.id), u"Start Focus"_qs));
 }
 
@@ -376,11 +376,11 @@ TEST_F(CardMenuWidgetTest, aSecondaryClickOnACardOpensItsMenuAndElsewhereNothing
     QMenu* menu = rightClickCard(1);
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(texts(menu),
-              (QStringList{u"Open in Finder"_qs, u"Copy Briefing"_qs, u"Start Timer"_qs, u"-"_qs, u"Move to Top"_qs,
-                           u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs, u"Move to Column Left"_qs,
-                           u"Move to Column Right"_qs, u"-"_qs, u"Start Focus"_qs, u"Assign to This Desktop"_qs,
-                           u"Status"_qs, u"Priority"_qs, u"Project"_qs, u"-"_qs, u"Remove from Board\u2026"_qs}));
+    EXPECT_EQ(texts(menu), (QStringList{u"Open in File Manager"_qs, u"Copy Briefing"_qs, u"Start Timer"_qs, u"-"_qs,
+                                        u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs,
+                                        u"Move to Column Left"_qs, u"Move to Column Right"_qs, u"-"_qs,
+                                        u"Start Focus"_qs, u"Assign to This Desktop"_qs, u"Status"_qs, u"Priority"_qs,
+                                        u"Project"_qs, u"-"_qs, u"Remove from Board\u2026"_qs}));
     // Opening the menu leaves the selection alone.
     EXPECT_EQ(model->selectedCardID(), std::nullopt);
     QMenu* status = action(menu, u"Status"_qs)->menu();

@@ -23,7 +23,7 @@ TEST(DialogTextsTest, droppedFilesNameTheirOneFolderOrCountThem) {
     EXPECT_EQ(droppedFilesConfirmation({}).title, QString());
     const ConfirmationTexts texts = droppedFilesConfirmation({dropIn(u"/a"_qs)});
     EXPECT_EQ(texts.confirmButton, u"Choose Folder\u2026"_qs);
-    EXPECT_TRUE(texts.message.contains(u"\n\nmacOS needs you to choose the folder yourself"_qs));
+    EXPECT_TRUE(texts.message.contains(u"\n\nChoose the folder yourself, so Tolvan adds the one you mean."_qs));
 }
 
 TEST(DialogTextsTest, bulkArchiveSingularAndPlural) {

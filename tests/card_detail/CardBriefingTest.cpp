@@ -329,12 +329,13 @@ TEST(CardBriefingHazardTextTest, eachFieldHasItsBoardSentence) {
     EXPECT_EQ(CardBriefing::unsafeCardFieldText(UnsafeCardField::cardFolderName),
               QStringLiteral("This card's folder name holds a backtick, a line break, a control character, a hidden "
                              "direction mark or an invisible character, so no briefing was copied. Rename the card's "
-                             "folder in Finder, then copy again."));
-    EXPECT_EQ(CardBriefing::unsafeCardFieldText(UnsafeCardField::folderPath),
-              QStringLiteral("The path to this card's folder holds a backtick, a line break, a control character, a "
-                             "hidden direction mark or an invisible character, so no briefing was copied. One of the "
-                             "folders on that path has it in its name. Rename that folder in Finder, then copy "
-                             "again."));
+                             "folder in the file manager, then copy again."));
+    EXPECT_EQ(
+        CardBriefing::unsafeCardFieldText(UnsafeCardField::folderPath),
+        QStringLiteral("The path to this card's folder holds a backtick, a line break, a control character, a "
+                       "hidden direction mark or an invisible character, so no briefing was copied. One of the "
+                       "folders on that path has it in its name. Rename that folder in the file manager, then copy "
+                       "again."));
     EXPECT_EQ(CardBriefing::unsafeCardFieldText(UnsafeCardField::title),
               QStringLiteral("This card's title holds a backtick, a line break, a control character, a hidden "
                              "direction mark or an invisible character, so no briefing was copied. Take it out of the "

@@ -128,15 +128,17 @@ TEST(TaskBriefing, RefusalAndHazardSentences) {
                                           "mark or an invisible character, so no briefing was copied. ");
     EXPECT_EQ(briefingHazardText(Field::taskFolderName),
               QStringLiteral("This task's folder name") + middle +
-                  QStringLiteral("Rename the folder in Finder, then copy again."));
-    EXPECT_EQ(briefingHazardText(Field::cardFolderName),
-              QStringLiteral("This card's folder name") + middle +
-                  QStringLiteral("Rename the card's folder in Finder, select another card and come back, then copy "
-                                 "again."));
+                  QStringLiteral("Rename the folder in the file manager, then copy again."));
+    EXPECT_EQ(
+        briefingHazardText(Field::cardFolderName),
+        QStringLiteral("This card's folder name") + middle +
+            QStringLiteral("Rename the card's folder in the file manager, select another card and come back, then copy "
+                           "again."));
     EXPECT_EQ(briefingHazardText(Field::folderPath),
               QStringLiteral("The path to this card's folder") + middle +
-                  QStringLiteral("One of the folders on that path has it in its name. Rename that folder in Finder, "
-                                 "select another card and come back, then copy again."));
+                  QStringLiteral(
+                      "One of the folders on that path has it in its name. Rename that folder in the file manager, "
+                      "select another card and come back, then copy again."));
     EXPECT_EQ(briefingHazardText(Field::title),
               QStringLiteral("This card's title") + middle +
                   QStringLiteral("Take it out of the title, or type the title again if you cannot see it, then copy "

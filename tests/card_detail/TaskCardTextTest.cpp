@@ -89,9 +89,9 @@ TEST(TaskCardText, MenuActionsAndTheirTitles) {
     QStringList titles;
     for (const Action& action : all)
         titles.append(TaskCardText::title(action));
-    EXPECT_EQ(titles,
-              (QStringList{"Mark as Not Started", "Mark as In Progress", "Mark as Waiting on Others",
-                           "Mark as Complete", "Copy Briefing", "Open Folder", "Open Briefing", "Reveal in Finder"}));
+    EXPECT_EQ(titles, (QStringList{"Mark as Not Started", "Mark as In Progress", "Mark as Waiting on Others",
+                                   "Mark as Complete", "Copy Briefing", "Open Folder", "Open Briefing",
+                                   "Show in File Manager"}));
 
     // Actions are told apart by kind and, for status actions, by status.
     const QSet<Action> distinct(all.begin(), all.end());

@@ -386,7 +386,7 @@ TEST(PaneButtonTest, variantsKeepTheirHeightOnOneLineAndDrawTheirOpacities) {
         QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
         EXPECT_EQ(clicks.size(), 1);
     }
-    PaneButton button(PaneButton::Variant::regular, {{u"folder"_qs, u"Open in Finder"_qs}});
+    PaneButton button(PaneButton::Variant::regular, {{u"folder"_qs, u"Open in File Manager"_qs}});
     EXPECT_EQ(button.faceOpacity(), 1.0);
     button.setDown(true);
     EXPECT_EQ(button.faceOpacity(), 0.6);

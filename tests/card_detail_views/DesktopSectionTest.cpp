@@ -243,7 +243,7 @@ TEST_F(DesktopSectionTest, anUnboundCardOffersFocusThenAssignmentAndOnlyAssignme
     EXPECT_EQ(buttons(), (QStringList{u"Start Focus"_qs, u"Assign to This Desktop"_qs}));
     EXPECT_EQ(menu(), buttons());
     EXPECT_TRUE(texts().contains(
-        u"Not on a desktop. Make a desktop in Mission Control, go to it, then assign this card to it."_qs));
+        u"Not on a desktop. Make a desktop in your desktop's settings, go to it, then assign this card to it."_qs));
     screenshot(u"unbound"_qs);
 
     awaitOrThrow(timer->start(card, 1500));
@@ -359,7 +359,7 @@ TEST_F(DesktopSectionTest, withoutDesktopsThePaneSaysTimingByHandWorksAndOffersN
     DesktopSection& section = show(card);
     EXPECT_EQ(section.state(), WorkspaceState::unavailable);
     EXPECT_EQ(section.disclosure()->header()->summary(), u"Unavailable"_qs);
-    EXPECT_TRUE(texts().contains(u"Desktops unavailable on this macOS. Timing by hand still works."_qs));
+    EXPECT_TRUE(texts().contains(u"Desktops unavailable with this window manager. Timing by hand still works."_qs));
     EXPECT_EQ(section.box()->findChild<QWidget*>(u"desktopActions"_qs), nullptr);
     EXPECT_TRUE(menu().isEmpty());
     screenshot(u"unavailable"_qs);

@@ -254,7 +254,7 @@ TEST_F(KeyFilesAndFolderPaneTest, theRowMenuPreviewsOpensRevealsAndRemovesItsOwn
     QStringList titles;
     for (QAction* action : menu->actions())
         titles.append(action->isSeparator() ? u"-"_qs : action->text());
-    EXPECT_EQ(titles, (QStringList{u"Open"_qs, u"Quick Look"_qs, u"Reveal in Finder"_qs, u"-"_qs,
+    EXPECT_EQ(titles, (QStringList{u"Open"_qs, u"Preview"_qs, u"Show in File Manager"_qs, u"-"_qs,
                                    u"Remove from Key Files"_qs}));
     menu->actions().at(1)->trigger();
     ASSERT_TRUE(detail().previewURL());

@@ -166,7 +166,7 @@ TEST_F(TasksSectionTest, threeTasksShowTheirSummaryNumbersAndAccessibleTexts) {
     EXPECT_EQ(element->actionInterface()->actionNames(),
               (QStringList{u"Mark as Not Started"_qs, u"Mark as In Progress"_qs, u"Mark as Waiting on Others"_qs,
                            u"Mark as Complete"_qs, u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs,
-                           u"Reveal in Finder"_qs}));
+                           u"Show in File Manager"_qs}));
     screenshot(window.get(), u"three-regular"_qs);
 
     // A status set through the accessible action, in progress: the description follows the model.
@@ -234,7 +234,7 @@ TEST_F(TasksSectionTest, waitingArchivedAndDoubleClickedCards) {
         entries.append(action->isSeparator() ? u"-"_qs : action->text());
     EXPECT_EQ(entries,
               (QStringList{u"Not Started"_qs, u"In Progress"_qs, u"Waiting on Others"_qs, u"Complete"_qs, u"-"_qs,
-                           u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs, u"Reveal in Finder"_qs}));
+                           u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs, u"Show in File Manager"_qs}));
     EXPECT_TRUE(menu->actions().at(2)->isChecked());
     screenshot(window.get(), u"waiting-and-complete"_qs);
 
@@ -266,8 +266,9 @@ TEST_F(TasksSectionTest, theCardsOfAnArchivedCardOfferOnlyTheFourOtherActions) {
         EXPECT_EQ(archived->makeStatusMenu(nullptr), nullptr);
         std::unique_ptr<QMenu> four(archived->makeMenu(nullptr));
         EXPECT_EQ(four->actions().size(), 4);
-        EXPECT_EQ(accessible(archived)->actionInterface()->actionNames(),
-                  (QStringList{u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs, u"Reveal in Finder"_qs}));
+        EXPECT_EQ(
+            accessible(archived)->actionInterface()->actionNames(),
+            (QStringList{u"Copy Briefing"_qs, u"Open Folder"_qs, u"Open Briefing"_qs, u"Show in File Manager"_qs}));
     }
     EXPECT_FALSE(tasks().addTaskButton()->isVisible());
     EXPECT_EQ(tasks().summaryLabel()->text(), u"2"_qs);
@@ -368,7 +369,8 @@ TEST(NewTaskSheetCaption, namesTheFolderOrWhyThereIsNone) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(NewTaskSheet::nameCaption(c.name, c.next), c.caption) << c.name.toStdString();
-    EXPECT_TRUE(NewTaskSheet::nameCaption(u"Photos.app"_qs, 1).contains(u"shows in Finder as a file"_qs));
+    EXPECT_TRUE(
+        NewTaskSheet::nameCaption(u"Photos.app"_qs, 1).contains(u"makes the folder a package, shown as a file"_qs));
 }
 
 TEST_F(TasksSectionTest, theSheetAddsOneTaskAndClosesOrShowsTheRefusal) {

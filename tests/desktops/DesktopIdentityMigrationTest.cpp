@@ -32,7 +32,7 @@ QVariantMap texts(std::initializer_list<std::pair<QString, QString>> entries) {
 QString expectedSummary(const QString& middle) {
     return u"Tolvan has "_qs + middle +
            u" from an earlier version. Desktops now take their name and color from the card assigned to them, so "
-           u"Tolvan no longer shows these. They are still on this Mac, unchanged."_qs;
+           u"Tolvan no longer shows these. They are still on this computer, unchanged."_qs;
 }
 
 class DesktopIdentityMigrationTest : public ::testing::Test {

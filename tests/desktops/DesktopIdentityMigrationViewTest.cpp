@@ -172,9 +172,10 @@ TEST_F(DesktopIdentityMigrationViewTest, theConfirmationCancelsOnReturnAndEscape
         EXPECT_TRUE(model.isConfirmingDelete());
         QMessageBox* box = view.confirmation();
         EXPECT_EQ(box->text(), u"Delete the desktop names from earlier versions?"_qs);
-        EXPECT_EQ(box->informativeText(),
-                  u"The names and colors are removed from this Mac and cannot be restored. Your cards, projects and "
-                  u"desktops are not changed. Export them first if you might want them."_qs);
+        EXPECT_EQ(
+            box->informativeText(),
+            u"The names and colors are removed from this computer and cannot be restored. Your cards, projects and "
+            u"desktops are not changed. Export them first if you might want them."_qs);
         EXPECT_EQ(box->defaultButton()->text(), u"Cancel"_qs);
         if (key == Qt::Key_Return)
             screenshots(*box, u"confirmation"_qs);

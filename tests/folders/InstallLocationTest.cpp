@@ -89,21 +89,22 @@ TEST(InstallLocationTest, theRunningProgramsBundleIsItsExecutablesFolder) {
 
 TEST(InstallLocationGateTest, givesTheTextsOfEachVerdict) {
     const InstallLocationGate translocated{Verdict::translocated};
-    EXPECT_EQ(translocated.title(), QStringLiteral("Move Tolvan to your Applications folder"));
+    EXPECT_EQ(translocated.title(), QStringLiteral("Install Tolvan before you use it"));
     EXPECT_EQ(translocated.description(),
-              QStringLiteral("macOS is running Tolvan from a temporary copy, so it cannot save anything and Finder "
-                             "will not offer its extension.\n\nDrag Tolvan into your Applications folder using "
-                             "Finder, then open it from there. Moving it with `mv` in Terminal will not fix this."));
+              QStringLiteral("Tolvan is running from a temporary copy, so it cannot save anything and the file manager "
+                             "will not show its badges.\n\nUnpack the archive and install Tolvan as its README "
+                             "says, then open it from there. Moving this copy elsewhere will not fix this."));
     const InstallLocationGate image{Verdict::readOnlyVolume};
-    EXPECT_EQ(image.title(), QStringLiteral("Tolvan is running from the disk image"));
-    EXPECT_EQ(image.description(),
-              QStringLiteral("Tolvan is open from the disk image, which is read-only. Nothing it saves will survive, "
-                             "and Finder will not offer its extension.\n\nDrag Tolvan into your Applications folder, "
-                             "eject the disk image, then open Tolvan from Applications."));
+    EXPECT_EQ(image.title(), QStringLiteral("Tolvan is running from a read-only mount"));
+    EXPECT_EQ(
+        image.description(),
+        QStringLiteral("Tolvan is open from a mount that is read-only. Nothing it saves will survive, and the file "
+                       "manager will not show its badges.\n\nUnpack the archive and install Tolvan as its "
+                       "README says, then open Tolvan from there."));
     const InstallLocationGate fine{Verdict::ok};
     EXPECT_TRUE(fine.title().isEmpty());
     EXPECT_TRUE(fine.description().isEmpty());
-    EXPECT_EQ(InstallLocationGate::revealButtonTitle(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(InstallLocationGate::revealButtonTitle(), QStringLiteral("Show in File Manager"));
     EXPECT_EQ(InstallLocationGate::quitButtonTitle(), QStringLiteral("Quit Tolvan"));
 }
 

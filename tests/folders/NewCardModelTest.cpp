@@ -124,8 +124,8 @@ TEST(NewCardTexts, PreviewsAndNameProblems) {
 
     EXPECT_EQ(NewCardModel::nameProblemText(Plan::folder(QStringLiteral("Report"))), std::nullopt);
     EXPECT_EQ(NewCardModel::nameProblemText(Plan::packageExtension(QStringLiteral("app"))),
-              QStringLiteral("A name ending in \u201C.app\u201D shows in Finder as a file, not a folder. Change or "
-                             "remove \u201C.app\u201D."));
+              QStringLiteral("A name ending in \u201C.app\u201D makes the folder a package, shown as a file, "
+                             "not a folder. Change or remove \u201C.app\u201D."));
     EXPECT_EQ(NewCardModel::nameProblemText(Plan::unusable()),
               QStringLiteral("A folder cannot be named only dots, spaces, \u201C/\u201D or \u201C:\u201D."));
 }

@@ -356,8 +356,8 @@ TEST(NewTaskFolderTexts, Messages) {
     };
     const QList<Case> cases = {
         {Failure::packageExtension(QStringLiteral("app")),
-         QStringLiteral("A name ending in \u201C.app\u201D shows in Finder as a file, not a folder. Change or remove "
-                        "\u201C.app\u201D.")},
+         QStringLiteral("A name ending in \u201C.app\u201D makes the folder a package, shown as a file, not a "
+                        "folder. Change or remove \u201C.app\u201D.")},
         {Failure::couldNotCreate(QStringLiteral("Disk full")),
          QStringLiteral("The task's folder could not be created: Disk full.")},
         {Failure::couldNotCreate(QStringLiteral("  Stopped\u2026 \n")),
@@ -403,8 +403,8 @@ TEST(NewTaskFolderTexts, Previews) {
               QStringLiteral("Creates a numbered folder ending \u201C-write-the-report\u201D, with a BRIEFING.md in "
                              "it."));
     EXPECT_EQ(PackageExtensions::warning(QStringLiteral("bundle")),
-              QStringLiteral("A name ending in \u201C.bundle\u201D shows in Finder as a file, not a folder. Change or "
-                             "remove \u201C.bundle\u201D."));
+              QStringLiteral("A name ending in \u201C.bundle\u201D makes the folder a package, shown as a file, "
+                             "not a folder. Change or remove \u201C.bundle\u201D."));
 }
 
 } // namespace

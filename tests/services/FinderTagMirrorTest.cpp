@@ -258,7 +258,7 @@ TEST_F(FinderTagMirrorTest, unreadableTagsAreLeftAloneAndEachFailureIsALineInCar
     setAttribute(plans.displayPath, invalid);
     setAttribute(notes.displayPath, QByteArray("Mine\0Other", 10));
     const QString unreadable =
-        u"the folder's Finder tags could not be read, so they were left alone rather than overwritten"_s;
+        u"the folder's file tags could not be read, so they were left alone rather than overwritten"_s;
 
     setEnabled(true);
     EXPECT_EQ(mirror->lastError(),
@@ -328,7 +328,7 @@ TEST_F(FinderTagMirrorTest, writeTagRefusesALineFeedBeforeTouchingTheFolder) {
         ADD_FAILURE() << "a tag with a line feed was written";
     } catch (const FinderTagError& error) {
         EXPECT_EQ(error.kind(), FinderTagError::Kind::tagContainsNewline);
-        EXPECT_EQ(error.description(), u"a Finder tag may not contain a newline: \"Tolvan\\nX\""_s);
+        EXPECT_EQ(error.description(), u"a file tag may not contain a newline: \"Tolvan\\nX\""_s);
     }
     EXPECT_EQ(counter.calls, 0);
 }
@@ -358,7 +358,7 @@ TEST_F(FinderTagMirrorTest, attributeFailuresCarryTheirErrnoAndAChangingValueIsR
         {"changed twice, read the third time", [](int call) { return call == 2 || call == 4 ? ERANGE : 0; },
          u"=Mine,Tolvan: In Progress"_s},
         {"changed three times", [](int call) { return call % 2 == 0 ? ERANGE : 0; },
-         u"the folder's Finder tags could not be read, so they were left alone rather than overwritten"_s},
+         u"the folder's file tags could not be read, so they were left alone rather than overwritten"_s},
         {"removed between size and read", [](int call) { return call == 2 ? ENODATA : 0; },
          u"=Mine,Tolvan: In Progress"_s},
     };

@@ -35,9 +35,9 @@ TEST(RelocationReportLine, carriesTheSymbolTitleDetailAndToneOfEachResult) {
     expect(Result::failed(Stage::verifying, u"copied 3 bytes, expected 5"_qs), "xmark.circle",
            u"The copy did not match \u2014 the original is untouched"_qs, u"copied 3 bytes, expected 5"_qs,
            Tone::failed);
-    expect(Result::copiedButNotTrashed(u"a.txt"_qs, u"NSCocoaErrorDomain 513: No."_qs), "exclamationmark.triangle",
-           u"Copied as a.txt, but the original could not be moved to the Trash"_qs,
-           u"It is now in both places. NSCocoaErrorDomain 513: No."_qs, Tone::attention);
+    expect(Result::copiedButNotTrashed(u"a.txt"_qs, u"No."_qs), "exclamationmark.triangle",
+           u"Copied as a.txt, but the original could not be moved to the Trash"_qs, u"It is now in both places. No."_qs,
+           Tone::attention);
 }
 
 TEST(RelocationReportTexts, refusalsAndStagesReadWordForWord) {
@@ -46,7 +46,7 @@ TEST(RelocationReportTexts, refusalsAndStagesReadWordForWord) {
     EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::immutableSourceInMoveMode),
               u"Locked, so it could not be moved to the Trash afterwards"_qs);
     EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::packageContainsDatalessDescendant),
-              u"Contains something not downloaded from iCloud yet"_qs);
+              u"Contains something Tolvan could not read"_qs);
     EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::systemOwned),
               u"A system file, not a document \u2014 Tolvan does not move these"_qs);
     EXPECT_EQ(RelocationReport::refusalText(RelocationRefusal::unclassified), u"Not a kind of file Tolvan moves"_qs);
@@ -55,7 +55,7 @@ TEST(RelocationReportTexts, refusalsAndStagesReadWordForWord) {
     for (int i = 0; i <= int(RelocationRefusal::noFreeNameInCopyMode); ++i)
         EXPECT_FALSE(RelocationReport::refusalText(RelocationRefusal(i)).isEmpty()) << i;
     EXPECT_EQ(RelocationReport::stageText(Stage::materialising),
-              u"Could not download it from iCloud \u2014 the original is untouched"_qs);
+              u"Could not get it ready to copy \u2014 the original is untouched"_qs);
     EXPECT_EQ(RelocationReport::stageText(Stage::claimingName),
               u"A file with this name appeared first \u2014 the original is untouched"_qs);
     EXPECT_EQ(RelocationReport::stageText(Stage::trashing),

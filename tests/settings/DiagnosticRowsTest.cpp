@@ -88,13 +88,13 @@ TEST(DiagnosticRowsTest, theContainerRouteAndTheMigrationRead) {
     const AppGroupContainer fallback{u"K8TQ2MW5RD.group.io.quorvast.Tolvan"_qs, QUrl::fromLocalFile(u"/home/u/x"_qs),
                                      AppGroupContainer::Route::homeDirectoryFallback};
     const Row route = find(appGroup(fallback), u"Resolved via"_qs);
-    EXPECT_EQ(route.value, u"homeDirectoryFallback"_qs);
+    EXPECT_EQ(route.value, u"home folder fallback"_qs);
     EXPECT_EQ(route.signal, Signal::problem);
-    EXPECT_TRUE(route.detail->startsWith(u"The App Group entitlement is NOT in effect"_qs));
+    EXPECT_TRUE(route.detail->startsWith(u"No XDG data home was found, so this path was built by hand"_qs));
     AppGroupContainer entitled = fallback;
     entitled.route = AppGroupContainer::Route::entitlement;
     EXPECT_EQ(find(appGroup(entitled), u"Resolved via"_qs).signal, Signal::ok);
-    EXPECT_EQ(find(appGroup(entitled), u"Container"_qs).value, u"/home/u/x"_qs);
+    EXPECT_EQ(find(appGroup(entitled), u"Folder"_qs).value, u"/home/u/x"_qs);
 
     EXPECT_EQ(migration(MigrationOutcome{11, 11, {}}),
               (Row{u"Applied now"_qs, u"none — already at version 11"_qs, Signal::ok, Style::standard, std::nullopt}));

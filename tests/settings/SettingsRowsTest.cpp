@@ -103,16 +103,16 @@ TEST(SettingsRowsTest, theExtensionRowSaysWhetherTheCompanionRunsAndOffersItsBut
     const ExtensionStatus on = extensionStatus(true);
     EXPECT_TRUE(on.isOn);
     EXPECT_EQ(on.symbol, u"checkmark.circle.fill"_qs);
-    EXPECT_EQ(on.text, u"Finder extension is on"_qs);
-    EXPECT_EQ(on.note, u"If badges still do not appear, run `killall Finder` in Terminal — Finder caches which "
-                       u"extensions it has loaded."_qs);
+    EXPECT_EQ(on.text, u"Badge helper is on"_qs);
+    EXPECT_EQ(on.note, u"If badges still do not appear, close the file manager's windows and open them again — it "
+                       u"reads a folder's badges when it shows the folder."_qs);
     EXPECT_EQ(on.button, u"Manage…"_qs);
     const ExtensionStatus off = extensionStatus(false);
     EXPECT_FALSE(off.isOn);
     EXPECT_EQ(off.symbol, u"exclamationmark.circle.fill"_qs);
-    EXPECT_EQ(off.text, u"Finder extension is off — badges will not appear"_qs);
-    EXPECT_EQ(off.note, u"Badging runs in a separate extension that macOS requires you to switch on by hand. Tolvan "
-                        u"cannot do it for you."_qs);
+    EXPECT_EQ(off.text, u"Badge helper is off — badges will not appear"_qs);
+    EXPECT_EQ(off.note, u"Badging runs in a separate helper, tolvan-finder-sync, that starts at login. Turn it on to "
+                        u"start it now and at every login."_qs);
     EXPECT_EQ(off.button, u"Turn On…"_qs);
 }
 

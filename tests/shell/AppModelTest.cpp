@@ -179,7 +179,7 @@ TEST_F(AppModelTest, withoutAnIdentifierTheStartFailsWithItsText) {
     AppModel app;
     test::await(app.start());
     EXPECT_EQ(app.startup().phase, Phase::failed);
-    EXPECT_TRUE(app.startup().message.startsWith(u"No App Group identifier. Set TOLVAN_TEAM_ID in "_qs));
+    EXPECT_TRUE(app.startup().message.startsWith(u"No data folder identifier. Set TOLVAN_TEAM_ID in "_qs));
 }
 
 TEST_F(AppModelTest, anUnreachableContainerFailsWithItsText) {
@@ -191,9 +191,9 @@ TEST_F(AppModelTest, anUnreachableContainerFailsWithItsText) {
     AppModel app;
     test::await(app.start());
     EXPECT_EQ(app.startup().phase, Phase::failed);
-    EXPECT_TRUE(
-        app.startup().message.startsWith(u"Could not use the App Group container at "_qs + containerPath() +
-                                         u".\nResolved through the App Group entitlement.\nUnderlying error: "_qs))
+    EXPECT_TRUE(app.startup().message.startsWith(
+        u"Could not use the data folder at "_qs + containerPath() +
+        u".\nFound in the XDG data home ($XDG_DATA_HOME, else ~/.local/share).\nUnderlying error: "_qs))
         << app.startup().message.toStdString();
 }
 

@@ -81,7 +81,7 @@ TEST_F(MenuBarActionsTest, theMenuBarShowsTheMenusWithTheTextsAsWritten) {
     }
     // Each with its first letter as its mnemonic.
     EXPECT_EQ(titles, (QStringList{u"&File"_qs, u"&View"_qs, u"&Card"_qs, u"&Timer"_qs}));
-    EXPECT_EQ(menus[0], (QStringList{u"New Card…"_qs, u"Add Folder…"_qs, u"-"_qs, u"Open in Finder"_qs, u"-"_qs,
+    EXPECT_EQ(menus[0], (QStringList{u"New Card…"_qs, u"Add Folder…"_qs, u"-"_qs, u"Open in File Manager"_qs, u"-"_qs,
                                      u"Settings…"_qs, u"-"_qs, u"Quit"_qs}));
     EXPECT_EQ(menus[1].at(9), u"Projects & Tags…"_qs);
     EXPECT_EQ(menus[2].at(8), u"Status [Not Started, In Progress, Waiting on Others, Complete]"_qs);
@@ -148,7 +148,7 @@ TEST_F(MenuBarActionsTest, aDisabledItemSwallowsItsKeyInsteadOfPassingItToTheFoc
     QSignalSpy returns(edit, &QLineEdit::returnPressed);
     ASSERT_FALSE(actions->action(C::openInFinder)->isEnabled());
 
-    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier); // "Open in Finder", disabled
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier); // "Open in File Manager", disabled
     EXPECT_EQ(returns.count(), 0);
     QTest::keyClick(edit, Qt::Key_Return); // a plain Return is the edit's own
     EXPECT_EQ(returns.count(), 1);

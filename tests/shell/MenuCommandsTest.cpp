@@ -30,7 +30,7 @@ struct ItemCase {
 const ItemCase itemCases[] = {
     {C::newCard, "New Card…", "Ctrl+N", false},
     {C::addFolder, "Add Folder…", "Ctrl+O", false},
-    {C::openInFinder, "Open in Finder", "Ctrl+Return", false},
+    {C::openInFinder, "Open in File Manager", "Ctrl+Return", false},
     {C::settings, "Settings…", "Ctrl+,", false},
     {C::quit, "Quit", "Ctrl+Q", false},
     {C::boardMode, "Board", "Ctrl+1", true},
@@ -104,7 +104,7 @@ TEST(MenuItemDefinitionsTest, theMenusHoldTheirItemsInOrderAndEveryItemOnce) {
         layout.append(entries.join(u" | "_qs));
     }
     EXPECT_EQ(titles, (QStringList{u"File"_qs, u"View"_qs, u"Card"_qs, u"Timer"_qs}));
-    EXPECT_EQ(layout[0], u"New Card… | Add Folder… | - | Open in Finder | - | Settings… | - | Quit"_qs);
+    EXPECT_EQ(layout[0], u"New Card… | Add Folder… | - | Open in File Manager | - | Settings… | - | Quit"_qs);
     EXPECT_EQ(layout[1],
               u"Board | Due Soon | Archived | - | This Week | Later | - | Refresh | - | Projects & Tags… | - | "
               "Analytics | Diagnostics"_qs);
@@ -214,9 +214,9 @@ TEST_F(MenuCommandsTest, aSelectedCardInTheMiddleColumnCanMoveEverywhere) {
     ASSERT_TRUE(load());
     model->setSelectedCardID(a.id);
     EXPECT_EQ(enabledOf(cardCommands),
-              (QStringList{u"Open in Finder"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs, u"Move to Top"_qs,
-                           u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs, u"Move to Column Left"_qs,
-                           u"Move to Column Right"_qs}));
+              (QStringList{u"Open in File Manager"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs,
+                           u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs,
+                           u"Move to Column Left"_qs, u"Move to Column Right"_qs}));
     // Not complete: nothing to archive.
     EXPECT_FALSE(enabled(C::archiveCard));
 }
@@ -245,7 +245,7 @@ TEST_F(MenuCommandsTest, aSelectedCardHiddenByTheFilterKeepsOnlyTheItemsThatActO
     filter.searchText = u"nothing matches this"_qs;
     model->setFilter(filter);
     EXPECT_EQ(enabledOf(cardCommands),
-              (QStringList{u"Open in Finder"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs}));
+              (QStringList{u"Open in File Manager"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs}));
 }
 
 TEST_F(MenuCommandsTest, sortingByPriorityDisablesOnlyTheMovesWithinTheColumn) {

@@ -227,7 +227,7 @@ TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->objectName(), QString::fromLatin1(InstallLocationGateView::viewName));
     EXPECT_EQ(page->findChild<QLabel*>(QString::fromLatin1(InstallLocationGateView::titleName))->text(),
-              u"Tolvan is running from the disk image"_qs);
+              u"Tolvan is running from a read-only mount"_qs);
     EXPECT_FALSE(window.findChild<BoardWindowBody*>());
     bool quit = false;
     QObject::connect(&window, &BoardWindow::quitRequested, [&] { quit = true; });
@@ -248,7 +248,7 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     ASSERT_TRUE(analytics);
     EXPECT_EQ(analytics->objectName(), u"openAnalytics"_qs);
     EXPECT_EQ(analytics->text(), u"Analytics"_qs);
-    EXPECT_EQ(analytics->toolTip(), u"Open Analytics (⇧⌘1)"_qs);
+    EXPECT_EQ(analytics->toolTip(), u"Open Analytics (Ctrl+Shift+1)"_qs);
     analytics->trigger();
     QWidget* opened = scenes.window(SceneWindows::analytics());
     ASSERT_TRUE(opened);

@@ -21,9 +21,9 @@ BundleInfo infoWith(const QVariant& identifier) {
     return BundleInfo(values);
 }
 
-const QString notConfigured = u"No App Group identifier. Set TOLVAN_TEAM_ID in "_qs +
+const QString notConfigured = u"No data folder identifier. Set TOLVAN_TEAM_ID in "_qs +
                               BundleInfo::buildConfigurationPath() +
-                              u" and regenerate the project, or set the TOLVAN_APP_GROUP environment variable."_qs;
+                              u" and build again, or set the TOLVAN_APP_GROUP environment variable."_qs;
 
 // --- usable identifiers ---------------------------------------------------------------------------------------
 
@@ -219,21 +219,22 @@ TEST_P(UnreachableContainer, aFileInTheWayIsDescribedWithTheRoute) {
     } catch (const AppGroupError& e) {
         EXPECT_EQ(e.kind(), AppGroupError::Kind::containerUnreachable);
         EXPECT_EQ(e.container(), container);
-        EXPECT_EQ(e.description(), u"Could not use the App Group container at "_qs + root +
+        EXPECT_EQ(e.description(), u"Could not use the data folder at "_qs + root +
                                        u"/Library/Group Containers/G.\n"_qs + GetParam().routeText +
                                        u"\nUnderlying error: The folder \u201C"_qs + root +
                                        u"/Library\u201D could not be created: Not a directory."_qs);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnreachableContainer,
-    testing::Values(UnreachableCase{"fallback", AppGroupContainer::Route::homeDirectoryFallback,
-                                    u"The App Group entitlement is NOT in effect; this path was constructed by hand. "
-                                    u"A sandboxed extension will not be able to reach it."_qs},
-                    UnreachableCase{"entitlement", AppGroupContainer::Route::entitlement,
-                                    u"Resolved through the App Group entitlement."_qs}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnreachableContainer,
+                         testing::Values(
+                             UnreachableCase{
+                                 "fallback", AppGroupContainer::Route::homeDirectoryFallback,
+                                 u"No XDG data home was found, so this path was built by hand inside your home folder. "
+                                 u"The badge helper may not find it."_qs},
+                             UnreachableCase{"entitlement", AppGroupContainer::Route::entitlement,
+                                             u"Found in the XDG data home ($XDG_DATA_HOME, else ~/.local/share)."_qs}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppGroupContainerDirectory, aRefusedCreationNamesTheSystemsReason) {
     const QString root = test::makeTempDirectory();
@@ -247,7 +248,8 @@ TEST(AppGroupContainerDirectory, aRefusedCreationNamesTheSystemsReason) {
     } catch (const AppGroupError& e) {
         EXPECT_TRUE(e.underlying().endsWith(u" could not be created: Permission denied."_qs))
             << e.underlying().toStdString();
-        EXPECT_TRUE(e.description().contains(u"\nResolved through the App Group entitlement.\n"_qs));
+        EXPECT_TRUE(
+            e.description().contains(u"\nFound in the XDG data home ($XDG_DATA_HOME, else ~/.local/share).\n"_qs));
     }
 }
 

@@ -74,7 +74,7 @@ protected:
 TEST_F(ShortcutRecorderTest, escapeCancelsWhateverIsHeldAndStoresNothing) {
     auto section = makeSection();
     RecorderButton* recorder = button(*section);
-    EXPECT_EQ(recorder->text(), u"\u21E7\u2318Space"_qs);
+    EXPECT_EQ(recorder->text(), u"Ctrl+Shift+Space"_qs);
     screenshots(*section, u"idle"_qs);
     recorder->click();
     EXPECT_TRUE(recorder->isRecording());
@@ -82,7 +82,7 @@ TEST_F(ShortcutRecorderTest, escapeCancelsWhateverIsHeldAndStoresNothing) {
     screenshots(*section, u"recording"_qs);
     press(recorder, Qt::Key_Escape, Qt::ControlModifier, keyEscape);
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(recorder->text(), u"\u21E7\u2318Space"_qs);
+    EXPECT_EQ(recorder->text(), u"Ctrl+Shift+Space"_qs);
     EXPECT_EQ(stored(), std::nullopt);
     EXPECT_EQ(reinstalls, 0);
     EXPECT_EQ(beeps, 0);
@@ -128,10 +128,10 @@ TEST_F(ShortcutRecorderTest, controlKWithCapsLockOnIsStoredAsCommandKAndShowsOnc
     EXPECT_EQ(stored(), QByteArray(R"({"keyCode":40,"modifiers":256})"));
     EXPECT_EQ(reinstalls, 1);
     EXPECT_EQ(section->revision(), 1);
-    EXPECT_EQ(old->text(), u"\u21E7\u2318Space"_qs); // the old row still shows what it was made with
+    EXPECT_EQ(old->text(), u"Ctrl+Shift+Space"_qs); // the old row still shows what it was made with
     RecorderButton* made = button(*section);
     EXPECT_NE(made, old);
-    EXPECT_EQ(made->text(), u"\u2318K"_qs);
+    EXPECT_EQ(made->text(), u"Ctrl+K"_qs);
     EXPECT_FALSE(made->isRecording());
 }
 
@@ -162,7 +162,7 @@ TEST_F(ShortcutRecorderTest, aClickOrTheWindowLosingActivationStopsTheRecording)
     recorder->click();
     recorder->click();
     EXPECT_FALSE(recorder->isRecording());
-    EXPECT_EQ(recorder->text(), u"\u21E7\u2318Space"_qs);
+    EXPECT_EQ(recorder->text(), u"Ctrl+Shift+Space"_qs);
 
     recorder->click();
     QEvent deactivate(QEvent::WindowDeactivate);
@@ -179,7 +179,7 @@ TEST_F(ShortcutRecorderTest, resetWithNothingStoredStillReinstalls) {
     QApplication::processEvents();
     EXPECT_EQ(reinstalls, 1);
     EXPECT_EQ(section->revision(), 1);
-    EXPECT_EQ(button(*section)->text(), u"\u21E7\u2318Space"_qs);
+    EXPECT_EQ(button(*section)->text(), u"Ctrl+Shift+Space"_qs);
 
     shortcuts.setShortcut(WorkspaceShortcut{40, 0x100}, Action::openSwitcher);
     section->findChild<QPushButton*>(u"resetShortcut"_qs)->click();
@@ -190,11 +190,15 @@ TEST_F(ShortcutRecorderTest, resetWithNothingStoredStillReinstalls) {
 TEST_F(ShortcutRecorderTest, theRowWarnsOfTheLastInstallation) {
     shortcuts.setShortcut(WorkspaceShortcut{49, 0x100}, Action::openSwitcher);
     auto section = makeSection();
-    EXPECT_EQ(section->warningText(), u"macOS uses this shortcut"_qs);
+    EXPECT_EQ(section->warningText(), u"your desktop uses this shortcut"_qs);
     auto* text = section->findChild<QLabel*>(u"shortcutWarningText"_qs);
     ASSERT_TRUE(text && text->isVisible());
-    EXPECT_EQ(text->text(), u"macOS uses this shortcut"_qs);
-    EXPECT_EQ(button(*section)->size(), QSize(scaledPixels(110), scaledPixels(22)));
+    EXPECT_EQ(text->text(), u"your desktop uses this shortcut"_qs);
+    // The recorder is wide enough for the longest keys it can show, every modifier held.
+    const QPushButton* recorder = button(*section);
+    EXPECT_EQ(recorder->height(), scaledPixels(22));
+    EXPECT_GE(recorder->width(), scaledPixels(110));
+    EXPECT_GT(recorder->width(), recorder->fontMetrics().horizontalAdvance(u"Meta+Ctrl+Alt+Shift+Space"_qs));
     screenshots(*section, u"reserved"_qs);
 
     // Recorded while another client holds it: accepted and stored, and the new row tells.

@@ -170,7 +170,7 @@ TEST(ShortlistTest, cardsInProgressOrOfPriorityNowNotOnAListedDesktopInOrder) {
 
 TEST(SwitcherFooterTest, eachStatusCodeHasItsLine) {
     using Kind = SwitcherFooter::Timing::Kind;
-    const QString unavailable = u"On-desktop time is unavailable on this macOS. Focus still works."_qs;
+    const QString unavailable = u"On-desktop time is unavailable with this window manager. Focus still works."_qs;
     struct Case {
         int status;
         bool paused;

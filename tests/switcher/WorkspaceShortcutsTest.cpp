@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeySequence>
 
 namespace tolvan {
 namespace {
@@ -112,29 +113,58 @@ TEST(SystemShortcutsTest, theReservedTableMatchesExactModifiersOnly) {
     EXPECT_TRUE(system.contains({50, 0x100}));
 }
 
-TEST(WorkspaceShortcutTextTest, glyphsComeInTheirOrderBeforeTheKeysName) {
+TEST(WorkspaceShortcutTextTest, theKeysReadAsThisDesktopWritesThemInQtsOrder) {
     const test::FakeKeyboardLayout us;
     struct Case {
+        const char* name;
         WorkspaceShortcut shortcut;
         QString text;
+        // The same keys as Qt writes them for a menu, where Qt has a key for them.
+        std::optional<QKeySequence> qt;
     };
     const Case cases[] = {
-        {{36, 0x900}, u"\u2325\u2318\u21A9"_qs},
-        {{50, 0x100}, u"\u2318`"_qs},
-        {{0, 0x1100}, u"\u2303\u2318A"_qs},
-        {WorkspaceShortcut::defaultShortcut(), u"\u21E7\u2318Space"_qs},
-        {{49, 0x1B00}, u"\u2303\u2325\u21E7\u2318Space"_qs},
-        {{123, 0x100}, u"\u2318\u2190"_qs},
-        {{18, 0x100}, u"\u23181"_qs},
-        {{51, 0x100}, u"\u2318?"_qs},      // Backspace types a control character
-        {{53, 0x100}, u"\u2318?"_qs},      // so does Escape
-        {{37, 0x100}, u"\u2318?"_qs},      // L is not on this keyboard
-        {{200, 0x100}, u"\u2318?"_qs},     // outside the table
-        {{0x10000, 0x100}, u"\u2318?"_qs}, // wider than 16 bits
+        {"Command-Option-Return",
+         {36, 0x900},
+         u"Ctrl+Alt+Return"_qs,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return)},
+        {"Command-grave", {50, 0x100}, u"Ctrl+`"_qs, QKeySequence(Qt::CTRL | Qt::Key_QuoteLeft)},
+        {"Control-Command-A", {0, 0x1100}, u"Meta+Ctrl+A"_qs, QKeySequence(Qt::CTRL | Qt::META | Qt::Key_A)},
+        {"the default", WorkspaceShortcut::defaultShortcut(), u"Ctrl+Shift+Space"_qs,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space)},
+        {"every modifier",
+         {49, 0x1B00},
+         u"Meta+Ctrl+Alt+Shift+Space"_qs,
+         QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::META | Qt::Key_Space)},
+        {"Command-Tab", {48, 0x100}, u"Ctrl+Tab"_qs, QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {"Command-Left", {123, 0x100}, u"Ctrl+Left"_qs, QKeySequence(Qt::CTRL | Qt::Key_Left)},
+        {"Shift-Right", {124, 0x200}, u"Shift+Right"_qs, QKeySequence(Qt::SHIFT | Qt::Key_Right)},
+        {"Option-Down", {125, 0x800}, u"Alt+Down"_qs, QKeySequence(Qt::ALT | Qt::Key_Down)},
+        {"Command-Up", {126, 0x100}, u"Ctrl+Up"_qs, QKeySequence(Qt::CTRL | Qt::Key_Up)},
+        {"Command-1", {18, 0x100}, u"Ctrl+1"_qs, QKeySequence(Qt::CTRL | Qt::Key_1)},
+        {"Backspace types a control character", {51, 0x100}, u"Ctrl+?"_qs, std::nullopt},
+        {"so does Escape", {53, 0x100}, u"Ctrl+?"_qs, std::nullopt},
+        {"L is not on this keyboard", {37, 0x100}, u"Ctrl+?"_qs, std::nullopt},
+        {"outside the table", {200, 0x100}, u"Ctrl+?"_qs, std::nullopt},
+        {"wider than 16 bits", {0x10000, 0x100}, u"Ctrl+?"_qs, std::nullopt},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.shortcut.displayText(&us), c.text) << c.shortcut.keyCode;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shortcut.displayText(&us), c.text);
+        if (c.qt) {
+            EXPECT_EQ(c.qt->toString(QKeySequence::NativeText), c.text);
+        }
+    }
     EXPECT_EQ(WorkspaceShortcut::keyName(0, nullptr), u"?"_qs);
+}
+
+TEST(WorkspaceShortcutTextTest, aShortcutStoredByAnEarlierRunReadsBackAsTheSameKeys) {
+    // Command-Shift-K as an earlier run stored it: key code 40 and the modifier mask 0x300.
+    const std::optional<WorkspaceShortcut> stored = WorkspaceShortcut::fromJson(R"({"keyCode":40,"modifiers":768})");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, (WorkspaceShortcut{40, WorkspaceShortcut::command | WorkspaceShortcut::shift}));
+    const test::FakeKeyboardLayout us;
+    EXPECT_EQ(stored->displayText(&us), u"Ctrl+Shift+K"_qs);
+    EXPECT_EQ(stored->json(), QByteArray(R"({"keyCode":40,"modifiers":768})"));
 }
 
 } // namespace

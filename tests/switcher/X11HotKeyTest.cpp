@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(X11HotKeyTest, keyNamesAreReadThroughTheServersLayout) {
-    EXPECT_EQ((WorkspaceShortcut{0, 0x1100}.displayText()), u"\u2303\u2318A"_qs);
+    EXPECT_EQ((WorkspaceShortcut{0, 0x1100}.displayText()), u"Meta+Ctrl+A"_qs);
     EXPECT_EQ(WorkspaceShortcut::keyName(40, layout.get()), u"K"_qs);
     EXPECT_EQ(WorkspaceShortcut::keyName(51, layout.get()), u"?"_qs); // Backspace types a control character
 }

@@ -139,7 +139,7 @@ ArchivedView::ArchivedView(BoardModel* board, QWidget* parent)
         const QString id = index.data(ArchivedListModel::cardIDRole).toString();
         QMenu menu(this);
         menu.addAction(QStringLiteral("Unarchive"), this, [this, id] { emit unarchiveRequested(id); });
-        menu.addAction(QStringLiteral("Show in Finder"), this, [this, id] { emit revealRequested(id); });
+        menu.addAction(QStringLiteral("Show in File Manager"), this, [this, id] { emit revealRequested(id); });
         menu.addAction(QStringLiteral("Show Details"), this, [this, id] {
             if (m_board)
                 m_board->setSelectedCardID(id);

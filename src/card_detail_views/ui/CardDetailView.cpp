@@ -191,7 +191,7 @@ void CardDetailView::buildHeader(QVBoxLayout* column) {
         QStringLiteral("Copy this card's goal, links, key files and folder contents as markdown, ready to paste to an "
                        "agent"));
     m_finder = new PaneButton(PaneButton::Variant::regular,
-                              {{QStringLiteral("folder"), QStringLiteral("Open in Finder")}}, m_buttons);
+                              {{QStringLiteral("folder"), QStringLiteral("Open in File Manager")}}, m_buttons);
     m_finder->setObjectName(QStringLiteral("openInFinderButton"));
     m_locate = new PaneButton(PaneButton::Variant::regular, {{QString(), QStringLiteral("Locate\u2026")}}, m_buttons);
     m_locate->setObjectName(QStringLiteral("locateButton"));

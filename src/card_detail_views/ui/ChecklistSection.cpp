@@ -246,11 +246,11 @@ QMenu* ChecklistList::makeContextMenu(int row) {
         if (detail)
             detail->openKeyFile(item);
     });
-    menu->addAction(QStringLiteral("Quick Look"), this, [detail, item] {
+    menu->addAction(QStringLiteral("Preview"), this, [detail, item] {
         if (detail)
             detail->previewKeyFile(item);
     });
-    menu->addAction(QStringLiteral("Reveal in Finder"), this, [detail, item] {
+    menu->addAction(QStringLiteral("Show in File Manager"), this, [detail, item] {
         if (!detail)
             return;
         postTask(detail, [detail = detail.data(), item]() -> QCoro::Task<> {

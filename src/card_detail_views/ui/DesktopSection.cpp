@@ -148,12 +148,13 @@ private:
         switch (state) {
         case WorkspaceState::unavailable:
             layout->addWidget(makeWrappedText(
-                QStringLiteral("Desktops unavailable on this macOS. Timing by hand still works."), column));
+                QStringLiteral("Desktops unavailable with this window manager. Timing by hand still works."), column));
             break;
         case WorkspaceState::unbound:
-            layout->addWidget(makeWrappedText(QStringLiteral("Not on a desktop. Make a desktop in Mission Control, "
-                                                             "go to it, then assign this card to it."),
-                                              column));
+            layout->addWidget(
+                makeWrappedText(QStringLiteral("Not on a desktop. Make a desktop in your desktop's settings, "
+                                               "go to it, then assign this card to it."),
+                                column));
             break;
         case WorkspaceState::onThisDesktop:
         case WorkspaceState::onAnotherDesktop:

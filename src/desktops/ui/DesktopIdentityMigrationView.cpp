@@ -40,7 +40,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 ConfirmationTexts deletionTexts() {
     ConfirmationTexts texts;
     texts.title = QStringLiteral("Delete the desktop names from earlier versions?");
-    texts.message = QStringLiteral("The names and colors are removed from this Mac and cannot be restored. Your "
+    texts.message = QStringLiteral("The names and colors are removed from this computer and cannot be restored. Your "
                                    "cards, projects and desktops are not changed. Export them first if you might "
                                    "want them.");
     texts.confirmButton = QStringLiteral("Delete");

@@ -27,10 +27,12 @@ DesktopLabelSection::DesktopLabelSection(DesktopLabelController& labels, Desktop
     auto* layout = column(this);
     layout->addWidget(sectionTitle(QStringLiteral("Desktops"), this));
     m_switch = twoLineSwitch(
-        QStringLiteral("Show desktop names in Mission Control"),
-        QStringLiteral("Tolvan draws a small labelled window on each desktop you have named or assigned a card to, "
-                       "so Mission Control shows which is which. It is click-through and stays behind your windows. "
-                       "Turning this off closes them; desktop names still appear in the switcher and the menu bar."),
+        QStringLiteral("Show desktop names in the desktop overview"),
+        QStringLiteral(
+            "Tolvan draws a small labelled window on each desktop you have named or assigned a card to, "
+            "so the desktop overview shows which is which. It is click-through and stays behind your windows. "
+            "Turning this off closes them; desktop names still appear in the switcher and on Tolvan's tray icon or "
+            "strip."),
         QStringLiteral("settings.desktops.labels"), this, layout);
     connect(m_switch, &QCheckBox::clicked, this, [this](bool on) { m_labels.setEnabled(on); });
     connect(&labels.settings(), &DesktopLabelSettings::isEnabledChanged, this, &DesktopLabelSection::showSwitch);
@@ -42,7 +44,7 @@ DesktopLabelSection::DesktopLabelSection(DesktopLabelController& labels, Desktop
     auto* label = new QVBoxLayout;
     label->setSpacing(scaledPixels(3));
     label->addWidget(new QLabel(QStringLiteral("Desktop names from earlier versions"), m_legacyRow));
-    label->addWidget(note(QStringLiteral("Still stored on this Mac. Export or delete them."), m_legacyRow));
+    label->addWidget(note(QStringLiteral("Still stored on this computer. Export or delete them."), m_legacyRow));
     row->addLayout(label, 1);
     auto* review = new QPushButton(QStringLiteral("Review…"), m_legacyRow);
     review->setObjectName(QStringLiteral("settings.desktops.review"));

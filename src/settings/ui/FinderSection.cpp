@@ -130,14 +130,16 @@ ServicesRow::ServicesRow(FinderIntegration& integration, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("Add to Tolvan Board"), this);
     title->setObjectName(QStringLiteral("settings.finder.services.title"));
     layout->addWidget(title);
-    layout->addWidget(note(QStringLiteral("Right-click a folder in Finder and look under Services. It is usually "
-                                          "there as soon as Tolvan has been installed and launched once — try that "
-                                          "before changing anything."),
-                           this));
-    layout->addWidget(note(QStringLiteral("If it is missing, the button below opens Keyboard Shortcuts. Choose "
-                                          "Services in the sidebar, expand Files and Folders, and tick it there. "
-                                          "macOS provides no way to read whether it is ticked, so Tolvan cannot "
-                                          "show it here."),
+    layout->addWidget(
+        note(QStringLiteral("Right-click a folder in the file manager and look under Open With or Actions "
+                            "(Tolvan installs an Open With entry, a KDE action and a Nemo action). It is "
+                            "usually there as soon as Tolvan has been installed — try that before "
+                            "changing anything."),
+             this));
+    layout->addWidget(note(QStringLiteral("If it is missing, your file manager may have it switched off: Nemo lists "
+                                          "its actions under Edit, Plugins; Dolphin under Configure Dolphin, Context "
+                                          "Menu. A file manager gives no way to read whether it is on, so Tolvan "
+                                          "cannot show it here."),
                            this));
     QPushButton* open =
         smallButton(QStringLiteral("Open Keyboard Shortcuts…"), QStringLiteral("settings.finder.shortcuts"), this);
@@ -158,16 +160,17 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
     setObjectName(QStringLiteral("settings.finder"));
     m_integration->setParent(this);
     auto* layout = column(this);
-    layout->addWidget(sectionTitle(QStringLiteral("Finder"), this));
-    m_tags = twoLineSwitch(QStringLiteral("Show card status as a Finder tag"), SettingsRows::tagSwitchNote(),
+    layout->addWidget(sectionTitle(QStringLiteral("File Manager"), this));
+    m_tags = twoLineSwitch(QStringLiteral("Show card status as a file tag"), SettingsRows::tagSwitchNote(),
                            QStringLiteral("settings.finder.tags"), this, layout);
     connect(m_tags, &QCheckBox::clicked, this, &FinderSection::setMirroring);
     connect(&mirror, &FinderTagMirror::isEnabledChanged, this, &FinderSection::showTagSwitch);
 
-    m_badges = twoLineSwitch(QStringLiteral("Badge tracked folders in Finder"),
-                             QStringLiteral("Shows each folder's status on its icon in Finder windows, so a folder "
-                                            "carries its column even when you are not looking at the board."),
-                             QStringLiteral("settings.finder.badges"), this, layout);
+    m_badges =
+        twoLineSwitch(QStringLiteral("Badge tracked folders in the file manager"),
+                      QStringLiteral("Shows each folder's status on its icon in file manager windows, so a folder "
+                                     "carries its column even when you are not looking at the board."),
+                      QStringLiteral("settings.finder.badges"), this, layout);
     m_badges->setChecked(mirror.showsBadgesInFinder());
     connect(m_badges, &QCheckBox::clicked, this, [this](bool on) {
         if (m_mirror)

@@ -103,13 +103,15 @@ FocusSection::FocusSection(FocusSettings& settings, QWidget* parent)
     connect(&settings, &FocusSettings::showsCardNameInFocusPanelChanged, names,
             [this, names] { names->setChecked(m_settings.showsCardNameInFocusPanel()); });
     layout->addWidget(names);
-    layout->addWidget(note(
-        QStringLiteral("Card names appear in the focus panel, in the menu bar and the panel it opens, and on desktop "
-                       "labels. The focus panel is on every desktop while a timer runs and comes above other apps to "
-                       "ask for a rating, including over a full-screen presentation, and Mission Control shows every "
-                       "desktop at once — so what they say is visible in a screen share or a recording. Window titles "
-                       "never carry a card name; this switches off the names inside them too."),
-        this));
+    layout->addWidget(
+        note(QStringLiteral(
+                 "Card names appear in the focus panel, in Tolvan's tray icon or strip and the panel it opens, and on "
+                 "desktop "
+                 "labels. The focus panel is on every desktop while a timer runs and comes above other apps to "
+                 "ask for a rating, including over a full-screen presentation, and the desktop overview shows every "
+                 "desktop at once — so what they say is visible in a screen share or a recording. Window titles "
+                 "never carry a card name; this switches off the names inside them too."),
+             this));
     showLengths();
 }
 
@@ -167,7 +169,7 @@ NewCardsSection::NewCardsSection(NewCardLocationSettings& location, QWidget* par
     layout->addWidget(m_problemRow);
 
     layout->addWidget(
-        note(QStringLiteral("New Card… (⌘N) creates one empty folder here for each new card and adds it to the "
+        note(QStringLiteral("New Card… (Ctrl+N) creates one empty folder here for each new card and adds it to the "
                             "board. Tolvan never renames, moves or deletes that folder afterwards, even if you rename "
                             "or remove the card."),
              this));

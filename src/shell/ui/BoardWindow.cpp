@@ -241,7 +241,7 @@ void BoardWindow::makeAnalyticsAction(AppModel* app) {
     m_analytics = analytics;
     colourSymbols();
     analytics->setObjectName(QStringLiteral("openAnalytics"));
-    analytics->setToolTip(QStringLiteral("Open Analytics (\u21E7\u23181)"));
+    analytics->setToolTip(QStringLiteral("Open Analytics (Ctrl+Shift+1)"));
     connect(analytics, &QAction::triggered, this, [model = QPointer<AppModel>(app)] {
         if (model)
             model->windows().show(QStringLiteral("analytics"));

@@ -7,10 +7,13 @@
 #include "switcher/ui/ShortcutRecorderView.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvan {
 
@@ -79,7 +82,13 @@ void WorkspaceShortcutsSection::makeRow() {
     }
 
     m_recorder = new ShortcutRecorderView(row);
-    m_recorder->button()->setFixedSize(scaledPixels(110), scaledPixels(22));
+    // Wide enough for the longest keys it can show: every modifier held with Space.
+    const WorkspaceShortcut longest{WorkspaceShortcut::space, WorkspaceShortcut::command | WorkspaceShortcut::shift |
+                                                                  WorkspaceShortcut::option |
+                                                                  WorkspaceShortcut::control};
+    const int textWidth =
+        QFontMetrics(m_recorder->button()->font()).horizontalAdvance(longest.displayText(nullptr)) + scaledPixels(16);
+    m_recorder->button()->setFixedSize(std::max(scaledPixels(110), textWidth), scaledPixels(22));
     const SystemShortcuts system = m_shortcuts.system();
     m_recorder->update(
         m_shortcuts.shortcut(Action::openSwitcher),

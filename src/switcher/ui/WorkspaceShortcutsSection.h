@@ -15,7 +15,7 @@ class ShortcutRecorderView;
 class WorkspaceShortcuts;
 
 // The settings section "Workspace shortcuts": one row with "Open workspace switcher", the warning of the last
-// installation ("macOS uses this shortcut", "in use by another app"), the recorder and "Reset". A record or a
+// installation ("your desktop uses this shortcut", "in use by another app"), the recorder and "Reset". A record or a
 // reset stores the choice, has the hot keys installed again and makes the row anew from what is stored now.
 class WorkspaceShortcutsSection : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     // The warning shown now (empty: none).
     QString warningText() const;
 
-    static QString reservedWarning() { return QStringLiteral("macOS uses this shortcut"); }
+    static QString reservedWarning() { return QStringLiteral("your desktop uses this shortcut"); }
     static QString inUseWarning() { return QStringLiteral("in use by another app"); }
 
 protected:

@@ -30,10 +30,10 @@ TEST_F(InstallLocationGateViewTest, showsTheVerdictsTextsAndButtonsInAtLeastItsF
     makeView(InstallLocation::Verdict::readOnlyVolume);
     ASSERT_TRUE(part<QLabel>(InstallLocationGateView::titleName));
     EXPECT_EQ(part<QLabel>(InstallLocationGateView::titleName)->text(),
-              QStringLiteral("Tolvan is running from the disk image"));
+              QStringLiteral("Tolvan is running from a read-only mount"));
     EXPECT_EQ(part<QLabel>(InstallLocationGateView::descriptionName)->text(),
               InstallLocationGate{InstallLocation::Verdict::readOnlyVolume}.description());
-    EXPECT_EQ(part<QPushButton>(InstallLocationGateView::revealName)->text(), QStringLiteral("Reveal in Finder"));
+    EXPECT_EQ(part<QPushButton>(InstallLocationGateView::revealName)->text(), QStringLiteral("Show in File Manager"));
     EXPECT_EQ(part<QPushButton>(InstallLocationGateView::quitName)->text(), QStringLiteral("Quit Tolvan"));
     EXPECT_GE(m_view->minimumWidth(), 900);
     EXPECT_GE(m_view->minimumHeight(), 460);

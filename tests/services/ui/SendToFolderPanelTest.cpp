@@ -189,7 +189,7 @@ QList<RelocationReport::Line> reportOfEveryTone() {
                         u"copied 1024 bytes, expected 4096; a staged copy could not be removed and remains at "
                         u".tolvan-staging-6B1F2C3A-9D1E-4F7B-8A2C-3D4E5F6A7B8C"_qs)},
         {at(u"/home/u/Downloads/notes.txt"_qs),
-         Result::copiedButNotTrashed(u"notes.txt"_qs, u"NSCocoaErrorDomain 513: The Trash is not available."_qs)},
+         Result::copiedButNotTrashed(u"notes.txt"_qs, u"The Trash is not available."_qs)},
     });
 }
 

@@ -161,7 +161,7 @@ TEST_F(DiagnosticsViewTest, aFailedRegistrationShowsNotRegisteredInAReadyReportA
     EXPECT_EQ(value(report, u"Observer"_qs), u"not registered"_qs);
     EXPECT_TRUE(hasMark(report, u"Observer"_qs));
     EXPECT_EQ(value(report, u"Schema version"_qs), u"10 of 11"_qs);
-    EXPECT_EQ(value(report, u"Resolved via"_qs), u"homeDirectoryFallback"_qs);
+    EXPECT_EQ(value(report, u"Resolved via"_qs), u"home folder fallback"_qs);
     EXPECT_EQ(value(report, u"Received here"_qs), u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return value(*view.report(), u"Result"_qs) == u"up to date"_qs; }));
 

@@ -492,29 +492,29 @@ TEST_F(SettingsViewTest, theExtensionRowFollowsTheCompanionOnItsButtonAndWhenThe
     auto* status = child<QLabel>(view, u"settings.finder.extension.text"_qs);
     auto* button = child<QPushButton>(view, u"settings.finder.extension.button"_qs);
     ASSERT_FALSE(FinderSyncLock::isHeld());
-    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is off — badges will not appear"_qs);
     EXPECT_EQ(button->text(), u"Turn On…"_qs);
 
     // The button starts the companion, which takes its lock.
     std::optional<FinderSyncLock> companion{std::in_place};
     launcher.onStart = [&](const QString&) { EXPECT_TRUE(companion->take()); };
     button->click();
-    ASSERT_TRUE(waitUntil([&] { return status->text() == u"Finder extension is on"_qs; }));
+    ASSERT_TRUE(waitUntil([&] { return status->text() == u"Badge helper is on"_qs; }));
     EXPECT_EQ(button->text(), u"Manage…"_qs);
     EXPECT_EQ(launcher.starts.last().program, u"/opt/tolvan/tolvan-finder-sync"_qs);
 
     // Stopped elsewhere: the row reads it again when the app becomes active, not before.
     companion.emplace();
     settle();
-    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is off — badges will not appear"_qs);
     // Switched on outside the app, as after the desktop's settings: on again at the next activation.
     ASSERT_TRUE(companion->take());
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
     EXPECT_EQ(button->text(), u"Manage…"_qs);
 }
 

@@ -41,7 +41,8 @@ QByteArray feedOffering(qint64 build, const QByteArray& version) {
 TEST(UpdateBannerRulesTest, nothingOnOfferTakesNoSpaceAndEachPhaseHasItsControl) {
     EXPECT_FALSE(UpdateBannerRules::look(std::nullopt, Rules::failed).visible);
     const UpdateChecker::Offer offer{130, u"2.0"_qs};
-    const QString text = u"Tolvan 2.0 is out. Download it, drag it to Applications, and reopen Tolvan."_qs;
+    const QString text =
+        u"Tolvan 2.0 is out. Download it, unpack the archive and install it as its README says, then reopen Tolvan."_qs;
     EXPECT_EQ(UpdateBannerRules::look(offer, Rules::idle),
               (UpdateBannerRules::Look{true, text, UpdateBannerRules::Action::download}));
     EXPECT_EQ(UpdateBannerRules::look(offer, Rules::working).action, UpdateBannerRules::Action::downloading);
@@ -106,7 +107,9 @@ TEST_F(UpdateBannerTest, itShowsOnlyABuildNewerThanTheRunningOneAndNotNowPutsItA
     EXPECT_FALSE(view->isVisible());
     offer(130, u"2.0"_qs);
     ASSERT_TRUE(view->isVisible());
-    EXPECT_EQ(message(*view), u"Tolvan 2.0 is out. Download it, drag it to Applications, and reopen Tolvan."_qs);
+    EXPECT_EQ(
+        message(*view),
+        u"Tolvan 2.0 is out. Download it, unpack the archive and install it as its README says, then reopen Tolvan."_qs);
     EXPECT_TRUE(shows(*view, u"update.download"_qs));
     EXPECT_TRUE(shows(*view, u"update.notNow"_qs));
     EXPECT_FALSE(shows(*view, u"update.downloading"_qs));
