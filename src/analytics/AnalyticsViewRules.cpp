@@ -274,7 +274,19 @@ QString weeklySubtitle(const AnalyticsSnapshot& snapshot) {
 }
 
 bool weeklyLegendShown(const QStringList& seriesNames) {
-    return seriesNames.size() >= 2;
+    return !seriesNames.isEmpty();
+}
+
+QString chartCategoryLabel(const QString& category) {
+    const qsizetype dash = category.indexOf(u'\u2013');
+    if (dash < 0)
+        return category;
+    qsizetype rest = dash + 1;
+    while (rest < category.size() && category.at(rest).isSpace())
+        ++rest;
+    if (rest == category.size())
+        return category;
+    return category.left(dash + 1) + u'\n' + category.mid(rest);
 }
 
 QList<PickerItem> projectPickerItems(const AnalyticsModel& model) {

@@ -96,8 +96,11 @@ QStringList unratedLines(const AnalyticsSnapshot& snapshot);
 std::optional<QString> runningLineText(const AnalyticsSnapshot& snapshot);
 
 QString weeklySubtitle(const AnalyticsSnapshot& snapshot);
-// Whether a chart with these series shows its legend (two or more).
+// Whether a chart with these series shows its legend: whenever it has any, so a chart of one project says which.
 bool weeklyLegendShown(const QStringList& seriesNames);
+// A category's label under a bar as it is drawn: a span of dates ("Nov 29 – Dec 5") on two lines, broken after its
+// dash, so that a narrow bar's label is not cut short; any other text as it is.
+QString chartCategoryLabel(const QString& category);
 
 // One item of a filter picker.
 struct PickerItem {

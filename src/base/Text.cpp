@@ -186,4 +186,27 @@ QString menuItemText(const QString& text) {
     return escaped;
 }
 
+QStringList menuItemTextsWithMnemonics(const QStringList& texts) {
+    QString taken;
+    QStringList shown;
+    shown.reserve(texts.size());
+    for (const QString& text : texts) {
+        auto free = [&](qsizetype i) { return text.at(i).isLetterOrNumber() && !taken.contains(text.at(i).toLower()); };
+        qsizetype mark = -1;
+        for (qsizetype i = 0; mark < 0 && i < text.size(); ++i) {
+            if ((i == 0 || !text.at(i - 1).isLetterOrNumber()) && free(i))
+                mark = i;
+        }
+        for (qsizetype i = 0; mark < 0 && i < text.size(); ++i) {
+            if (free(i))
+                mark = i;
+        }
+        if (mark >= 0)
+            taken.append(text.at(mark).toLower());
+        shown.append(menuItemText(text.left(mark < 0 ? 0 : mark)) + (mark < 0 ? QString() : QStringLiteral("&")) +
+                     menuItemText(text.mid(mark < 0 ? 0 : mark)));
+    }
+    return shown;
+}
+
 } // namespace tolvan::text

@@ -51,6 +51,11 @@ QString quotedName(const QString& name);
 // project named "Home & Garden" shows so, not as "Home _Garden"). For every menu item whose text comes from data.
 QString menuItemText(const QString& text);
 
+// The items of one menu as it shows them, each with a letter that chooses it while the menu is open (its "&" mark)
+// and every "&" of its own doubled. Each item takes the first letter of one of its words that no item above took,
+// else any letter of it no item above took (letters compared ignoring case), else none.
+QStringList menuItemTextsWithMnemonics(const QStringList& texts);
+
 // A reason sentence taken from an error: trimmed, with a "." added unless it ends in ".", "!" or "?".
 QString asSentence(const QString& reason);
 

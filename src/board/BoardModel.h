@@ -226,6 +226,9 @@ public:
 
     // The reorder commands, in the order the menus offer them.
     enum class ReorderMove { top, up, down, bottom };
+    // Whether the move changes the card's place in its column as shown: not while sorting by priority, not up from
+    // the top nor down from the bottom (so never for the only card of a column).
+    bool canReorder(const Card& card, ReorderMove move) const;
 
     // What the items of one drop held, each list in the order of the items: card ids dragged on the board and
     // file locations from the file manager.
@@ -422,6 +425,8 @@ signals:
     void pendingBulkArchiveChanged();
 
 private:
+    // The visible slot a reorder moves the card to, none when it cannot move.
+    std::optional<qint64> reorderTarget(const Card& card, ReorderMove move) const;
     // One load, after the loads asked for before it. Holds the model weakly.
     static QCoro::Task<> runLoad(QPointer<BoardModel> model, std::shared_ptr<AsyncGate> gate, qint64 snapshot,
                                  Completion<bool> done);

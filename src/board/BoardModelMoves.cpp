@@ -50,33 +50,42 @@ qint64 BoardModel::columnIndex(qint64 visibleIndex, CardStatus status, const Pro
     return found == all.cend() ? all.size() : qint64(found - all.cbegin());
 }
 
-QCoro::Task<> BoardModel::reorder(Card card, ReorderMove move) {
+std::optional<qint64> BoardModel::reorderTarget(const Card& card, ReorderMove move) const {
     if (m_sortByPriority)
-        co_return;
+        return std::nullopt;
     const ProjectFilter lane = m_groupByProject ? ProjectFilter::laneOf(card.projectID) : ProjectFilter::any();
     const QList<Card> visible = columnCards(card.status, lane);
     const auto found =
         std::find_if(visible.cbegin(), visible.cend(), [&](const Card& shown) { return shown.id == card.id; });
     if (found == visible.cend())
-        co_return;
+        return std::nullopt;
     const qint64 p = found - visible.cbegin();
     const qint64 n = visible.size();
-    qint64 target = 0;
     switch (move) {
     case ReorderMove::top:
     case ReorderMove::up:
         if (p == 0)
-            co_return;
-        target = move == ReorderMove::top ? 0 : p - 1;
-        break;
+            return std::nullopt;
+        return move == ReorderMove::top ? 0 : p - 1;
     case ReorderMove::down:
     case ReorderMove::bottom:
         if (p >= n - 1)
-            co_return;
-        target = move == ReorderMove::down ? p + 2 : n;
-        break;
+            return std::nullopt;
+        return move == ReorderMove::down ? p + 2 : n;
     }
-    auto writing = writeStatus(card.id, card.status, columnIndex(target, card.status, lane));
+    return std::nullopt;
+}
+
+bool BoardModel::canReorder(const Card& card, ReorderMove move) const {
+    return reorderTarget(card, move).has_value();
+}
+
+QCoro::Task<> BoardModel::reorder(Card card, ReorderMove move) {
+    const std::optional<qint64> target = reorderTarget(card, move);
+    if (!target)
+        co_return;
+    const ProjectFilter lane = m_groupByProject ? ProjectFilter::laneOf(card.projectID) : ProjectFilter::any();
+    auto writing = writeStatus(card.id, card.status, columnIndex(*target, card.status, lane));
     co_await std::move(writing);
 }
 

@@ -7,6 +7,7 @@
 namespace tolvan {
 namespace {
 constexpr QSize boardMinimumPoints{940, 500};
+constexpr int columnMinimumPoints = 200;
 constexpr int inspectorMinimumPoints = 320;
 constexpr int inspectorIdealPoints = 380;
 constexpr int inspectorMaximumPoints = 480;
@@ -19,6 +20,10 @@ int scaled(int points, double scale) {
 QSize boardMinimumSize(double scale) {
     return QSize(scaled(boardMinimumPoints.width(), scale), scaled(boardMinimumPoints.height(), scale))
         .boundedTo(largestBoardMinimum);
+}
+
+int boardColumnMinimumWidth(int headerWidth, double scale) {
+    return std::max(headerWidth, scaled(columnMinimumPoints, scale));
 }
 
 int inspectorMinimumWidth(double scale) {

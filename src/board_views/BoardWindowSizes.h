@@ -17,6 +17,10 @@ inline constexpr QSize largestBoardMinimum{1200, 640};
 // a large font never makes the window larger than the screen.
 QSize boardMinimumSize(double scale);
 
+// A status column's least width: 200 points, or what its header (`headerWidth`) needs to show its title whole.
+// Where the board cannot give every column that much, it scrolls sideways.
+int boardColumnMinimumWidth(int headerWidth, double scale);
+
 // The inspector column's width: at least 320, ideally 380, at most 480 points.
 int inspectorMinimumWidth(double scale);
 int inspectorIdealWidth(double scale);

@@ -51,17 +51,25 @@ PriorityMarker priorityMarker(Priority priority) {
 
 QString cardLocationText(const QString& displayPath, const QString& homePath) {
     QString rest = displayPath;
-    if (!homePath.isEmpty()) {
+    bool inHome = false;
+    // The root is no home folder to abbreviate: every path would lie inside it.
+    if (!homePath.isEmpty() && homePath != QLatin1String("/")) {
         // The home folder ends at a "/" of its own or at the end of the path, never inside a longer name.
         const bool homeEndsInSlash = homePath.endsWith(u'/');
         if (displayPath == homePath ||
-            (displayPath.startsWith(homePath) && (homeEndsInSlash || displayPath.at(homePath.size()) == u'/')))
+            (displayPath.startsWith(homePath) && (homeEndsInSlash || displayPath.at(homePath.size()) == u'/'))) {
             rest = displayPath.mid(homePath.size());
+            inHome = true;
+        }
     }
-    const QStringList pieces = rest.split(u'/', Qt::SkipEmptyParts);
+    QStringList pieces = rest.split(u'/', Qt::SkipEmptyParts);
     if (pieces.size() > 1)
-        return pieces.first(pieces.size() - 1).join(u'/');
-    return rest;
+        pieces.removeLast();
+    // A path says where it starts: "~" inside the home folder, "/" outside it.
+    const QString root = inHome ? QStringLiteral("~") : QString();
+    if (pieces.isEmpty())
+        return inHome ? root : rest;
+    return root + u'/' + pieces.join(u'/');
 }
 
 std::optional<WorkspaceBadge> workspaceBadge(std::optional<WorkspaceState> state) {

@@ -92,8 +92,10 @@ PriorityMarker priorityMarker(Priority priority);
 
 // ---- Detail row.
 // The folder shown in the detail row, from the display path and the home folder: the home folder is taken off the
-// front only when the path is the home folder or lies inside it (home /home/ann leaves /home/anna/Work alone); of
-// what remains, every component but the last, joined with "/"; with one component or none, the remainder itself.
+// front only when the path is the home folder or lies inside it (home /home/ann leaves /home/anna/Work alone) and
+// "~" stands in its place; of what remains, every component but the last (the one component itself when there is
+// only one), joined with "/" after the "~" or the root: ~/Work/Clients, ~/Acme, ~ for the home folder itself,
+// /srv/projects/Work.
 QString cardLocationText(const QString& displayPath, const QString& homePath);
 
 struct WorkspaceBadge {

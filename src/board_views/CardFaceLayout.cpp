@@ -84,6 +84,9 @@ struct DetailItem {
     bool shrinks = false;
     Qt::TextElideMode elide = Qt::ElideRight;
     double width = 0; // given
+    // The part it belongs to (the title, the project, the location), which is shown whole or left out whole; -1
+    // for the trailing badge.
+    int part = -1;
 };
 
 // Gives the shrinking items their room, the highest priority first; items of one priority share what is left.
@@ -332,6 +335,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     // Detail row: folder name and project when they say something, the location, and the trailing element.
     const double detailHeight = fonts.detailLine;
     QList<DetailItem> items;
+    int part = 0;
     auto addText = [&](const QString& text, int priority, Qt::TextElideMode elide) {
         DetailItem item;
         item.piece = Piece{Piece::Kind::text, text, {}, {}};
@@ -339,25 +343,30 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         item.priority = priority;
         item.shrinks = true;
         item.elide = elide;
+        item.part = part;
         items.append(item);
     };
     auto addSeparator = [&] {
         DetailItem item;
         item.piece = Piece{Piece::Kind::separator, QStringLiteral("/"), {}, {}};
         item.ideal = item.width = fonts.width(fonts.detail, item.piece.text);
+        item.part = part;
         items.append(item);
     };
     if (card.hasCustomTitle()) {
         addText(card.displayName, 1, Qt::ElideRight);
         addSeparator();
+        ++part;
     }
     if (inputs.project) {
         DetailItem dot;
         dot.piece = Piece{Piece::Kind::dot, {}, {}, inputs.project->color};
         dot.ideal = dot.width = dotSize;
+        dot.part = part;
         items.append(dot);
         addText(inputs.project->name, 1, Qt::ElideRight);
         addSeparator();
+        ++part;
     }
     addText(cardLocationText(card.displayPath, homePath), 0, Qt::ElideLeft);
 
@@ -382,24 +391,51 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     }
     const double rowHeight = detailRowHeight(layout.trailing, fonts);
 
-    double fixed = detailSpacing * double(items.size() - 1);
-    for (const DetailItem& item : items)
-        fixed += item.shrinks ? 0 : item.width;
     double trailingGiven = trailingWidth;
-    if (layout.trailing != DetailTrailing::none) {
-        fixed += 2 * detailSpacing + spacerMinimum;
-        if (layout.trailing == DetailTrailing::badge) {
-            // The badge gives way after the location and the names, the Start Focus button never.
-            DetailItem badge;
-            badge.ideal = trailingWidth;
-            badge.priority = 2;
-            badge.shrinks = true;
-            items.append(badge);
-        } else {
-            fixed += trailingWidth;
-        }
+    if (layout.trailing == DetailTrailing::badge) {
+        // The badge gives way after the location and the names, the Start Focus button never.
+        DetailItem badge;
+        badge.ideal = trailingWidth;
+        badge.priority = 2;
+        badge.shrinks = true;
+        items.append(badge);
     }
-    shareRoom(items, std::max(0.0, contentWidth - fixed));
+    // A part keeps at least a few characters, or it is left out whole with its separator and dot, the location
+    // first, then the names from the last: the row never shows a bare ellipsis between separators, and nothing
+    // runs under the trailing element.
+    const double partMinimum = fonts.width(fonts.detail, QStringLiteral("www\u2026"));
+    for (;;) {
+        double fixed = detailSpacing * double(std::max<qsizetype>(0, items.size() - 1));
+        for (const DetailItem& item : items)
+            fixed += item.shrinks ? 0 : item.width;
+        if (layout.trailing != DetailTrailing::none) {
+            fixed += 2 * detailSpacing + spacerMinimum;
+            if (layout.trailing == DetailTrailing::startFocus)
+                fixed += trailingWidth;
+        }
+        shareRoom(items, std::max(0.0, contentWidth - fixed));
+        const bool overflows = fixed > contentWidth;
+        qsizetype dropped = -1;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const DetailItem& item = items[i];
+            if (item.part < 0 || item.piece.kind != Piece::Kind::text ||
+                (!overflows && item.width >= std::min(item.ideal, partMinimum)))
+                continue;
+            if (dropped < 0 || item.priority < items[dropped].priority ||
+                (item.priority == items[dropped].priority && item.part > items[dropped].part))
+                dropped = i;
+        }
+        if (dropped < 0)
+            break;
+        const int gone = items[dropped].part;
+        items.removeIf([gone](const DetailItem& item) { return item.part == gone; });
+        // The separator that led to a part left out leads to nothing.
+        const auto lastPart = std::find_if(items.rbegin(), items.rend(), [](const DetailItem& item) {
+            return item.part >= 0;
+        });
+        if (lastPart != items.rend() && lastPart->piece.kind == Piece::Kind::separator)
+            items.erase(std::next(lastPart).base());
+    }
     if (layout.trailing == DetailTrailing::badge)
         trailingGiven = items.takeLast().width;
 

@@ -53,6 +53,8 @@ CardMenuFacts CardMenuFacts::of(const BoardModel& board, const Card& card) {
     facts.sortByPriority = board.sortByPriority();
     facts.canMoveLeft = board.canMove(card, ArrowDirection::left);
     facts.canMoveRight = board.canMove(card, ArrowDirection::right);
+    facts.canMoveUp = board.canReorder(card, BoardModel::ReorderMove::up);
+    facts.canMoveDown = board.canReorder(card, BoardModel::ReorderMove::down);
     facts.workspaceState = board.workspaces().workspaceState(card.id);
     facts.startDecision = board.startFocusDecision(card);
     facts.projects = board.projects();
@@ -152,10 +154,12 @@ QList<CardMenuItem> cardMenuItems(const CardMenuFacts& facts) {
                                           StopSortingByPriority{}));
     } else {
         using Move = BoardModel::ReorderMove;
-        items.append(CardMenuItem::action(QStringLiteral("Move to Top"), Reorder{Move::top}));
-        items.append(CardMenuItem::action(QStringLiteral("Move Up"), Reorder{Move::up}));
-        items.append(CardMenuItem::action(QStringLiteral("Move Down"), Reorder{Move::down}));
-        items.append(CardMenuItem::action(QStringLiteral("Move to Bottom"), Reorder{Move::bottom}));
+        // A move that would leave the card where it is (up from the top, down from the bottom) is disabled.
+        items.append(CardMenuItem::action(QStringLiteral("Move to Top"), Reorder{Move::top}, facts.canMoveUp));
+        items.append(CardMenuItem::action(QStringLiteral("Move Up"), Reorder{Move::up}, facts.canMoveUp));
+        items.append(CardMenuItem::action(QStringLiteral("Move Down"), Reorder{Move::down}, facts.canMoveDown));
+        items.append(
+            CardMenuItem::action(QStringLiteral("Move to Bottom"), Reorder{Move::bottom}, facts.canMoveDown));
     }
     items.append(CardMenuItem::action(QStringLiteral("Move to Column Left"), MoveToColumn{ArrowDirection::left},
                                       facts.canMoveLeft));

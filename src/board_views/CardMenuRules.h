@@ -133,6 +133,9 @@ struct CardMenuFacts {
     // Whether the card can move to the next shown column on either side (the board's canMove).
     bool canMoveLeft = false;
     bool canMoveRight = false;
+    // Whether the card can move up or down within its column as shown (not the top or bottom card).
+    bool canMoveUp = true;
+    bool canMoveDown = true;
     WorkspaceState workspaceState = WorkspaceState::unavailable;
     // What starting focus does about the card's desktop; none while focus runs on the card.
     std::optional<StartFocus> startDecision;

@@ -118,8 +118,10 @@ bool isEnabled(MenuCommand command, const BoardModel* board, const TimerModel* t
     case C::moveToTop:
     case C::moveUp:
     case C::moveDown:
-    case C::moveToBottom:
-        return board->canReorderSelection();
+    case C::moveToBottom: {
+        const std::optional<Card> visible = board->visibleSelectedCard();
+        return visible && board->canReorder(*visible, *reorderOf(command));
+    }
     case C::moveToColumnLeft:
         return canMoveToColumn(*board, ArrowDirection::left);
     case C::moveToColumnRight:
@@ -149,6 +151,10 @@ bool isChecked(MenuCommand command, const BoardModel* board) {
         return activePreset(*board) == *preset;
     if (command == C::sortByPriority)
         return board->sortByPriority();
+    if (const auto status = statusOf(command)) {
+        const std::optional<Card> selected = board->selectedCard();
+        return selected && selected->status == *status;
+    }
     return false;
 }
 

@@ -162,7 +162,7 @@ QList<MenuEntry> rowMenu(const WorkspaceRow& row, const QList<ShortlistRow>& car
         for (const WorkspaceRowMenu::ProjectChoice& choice : menu.projects)
             projects.append(item(choice.name, call(actions.assign, row.spaceUUID, choice.id),
                                  choice.isCurrent ? QStringLiteral("checkmark") : QString()));
-        entries.append(submenu(QStringLiteral("Add to a Project\u2026"), std::move(projects)));
+        entries.append(submenu(QStringLiteral("Add to a Project"), std::move(projects)));
     }
     if (menu.offersUnassign) {
         entries.append(ofKind(MenuEntry::Kind::divider));

@@ -46,6 +46,26 @@ TEST(AnalyticsViewRules, minutesTextAndSeriesColours) {
               (QStringList{u"#111111"_qs, u"#8E8E93"_qs}));
 }
 
+TEST(AnalyticsViewRules, aWeeksSpanBreaksAfterItsDashAndAnyProjectGetsALegend) {
+    const struct {
+        const char* name;
+        QString category;
+        QString drawn;
+    } cases[] = {
+        {"a span of two months", u"Nov 29 \u2013 Dec 5"_qs, u"Nov 29 \u2013\nDec 5"_qs},
+        {"thin spaces around the dash", u"Mar 3\u2009\u2013\u20099"_qs, u"Mar 3\u2009\u2013\n9"_qs},
+        {"a day", u"Mon 3"_qs, u"Mon 3"_qs},
+        {"a dash at the end", u"Mar 3 \u2013 "_qs, u"Mar 3 \u2013 "_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(R::chartCategoryLabel(c.category), c.drawn);
+    }
+    EXPECT_FALSE(R::weeklyLegendShown({}));
+    EXPECT_TRUE(R::weeklyLegendShown({u"Website"_qs}));
+    EXPECT_TRUE(R::weeklyLegendShown({u"Website"_qs, u"Ops"_qs}));
+}
+
 TEST(AnalyticsViewRules, totalLinesAddTheRowsUp) {
     AnalyticsSnapshot snapshot;
     snapshot.totalSeconds = 91 * 60;

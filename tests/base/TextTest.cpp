@@ -34,6 +34,30 @@ TEST(Text, trimsByTheNamedSet) {
     }
 }
 
+TEST(Text, eachItemOfAMenuGetsALetterNoItemAboveTook) {
+    const struct {
+        const char* name;
+        QStringList texts;
+        QStringList shown;
+    } cases[] = {
+        {"first letters while they are free",
+         {u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs},
+         {u"&Move to Top"_qs, u"Move &Up"_qs, u"Move &Down"_qs, u"Move &to Bottom"_qs}},
+        {"then a first letter of a later word, then any letter",
+         {u"Status"_qs, u"Stop"_qs, u"Set"_qs},
+         {u"&Status"_qs, u"S&top"_qs, u"S&et"_qs}},
+        {"letters compared ignoring case", {u"archive"_qs, u"Anchor"_qs}, {u"&archive"_qs, u"A&nchor"_qs}},
+        {"an item's own & is doubled and never a mark",
+         {u"Home & Garden"_qs, u"Hog"_qs},
+         {u"&Home && Garden"_qs, u"H&og"_qs}},
+        {"no free letter: no mark", {u"ab"_qs, u"ba"_qs, u"a b"_qs}, {u"&ab"_qs, u"&ba"_qs, u"a b"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text::menuItemTextsWithMnemonics(c.texts), c.shown);
+    }
+}
+
 TEST(Text, countsUserPerceivedCharacters) {
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"); // one cluster
     const QString accented = QStringLiteral("e\u0301");                                  // one cluster

@@ -14,6 +14,9 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace tolvan::test {
@@ -133,6 +136,80 @@ TEST_F(BoardColumnsTest, hidingAStatusRemovesItsColumnAndTheCompleteColumnOffers
     complete = row->columns().last();
     EXPECT_EQ(complete->count()->text(), u"0"_qs);
     EXPECT_FALSE(complete->archiveControl()->isVisible());
+}
+
+TEST_F(BoardColumnsTest, theCompleteColumnsArchiveControlLeavesItsCardsLevelWithTheOtherColumns) {
+    addCard(u"waiting"_qs, CardStatus::notStarted, 1);
+    addCard(u"going"_qs, CardStatus::inProgress, 1);
+    addCard(u"done"_qs, CardStatus::complete, 1);
+    ASSERT_TRUE(load());
+    BoardView view(model.get());
+    view.resize(1180, 700);
+    view.show();
+    QApplication::processEvents();
+    auto* row = view.findChild<ColumnRow*>();
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->columns().last()->archiveControl()->isVisible());
+    for (auto* column : row->columns()) {
+        SCOPED_TRACE(title(column->status()).toStdString());
+        EXPECT_EQ(column->listView()->mapTo(row, QPoint(0, 0)).y(),
+                  row->columns().first()->listView()->mapTo(row, QPoint(0, 0)).y());
+    }
+}
+
+// At the standard and at a one-and-a-half times larger font, at every width the board can be given (narrower than
+// its least width where the inspector column takes a share): every column keeps its title whole, and the row of
+// columns either fits in its view or scrolls sideways all the way to its last column.
+TEST_F(BoardColumnsTest, everyColumnKeepsItsTitleAndTheRowScrollsSidewaysWhenTheBoardIsNarrow) {
+    addCard(u"Site launch for the new shop"_qs, CardStatus::notStarted, 1);
+    addCard(u"going"_qs, CardStatus::inProgress, 1);
+    addCard(u"Waiting on the printer"_qs, CardStatus::waiting, 1);
+    addCard(u"done"_qs, CardStatus::complete, 1);
+    ASSERT_TRUE(load());
+    const QFont standard = QApplication::font();
+    for (const double scale : {1.0, 1.5}) {
+        QFont font = standard;
+        font.setPixelSize(qRound(13 * scale));
+        QApplication::setFont(font);
+        BoardView view(model.get());
+        view.setMinimumSize(0, 0); // as the inspector's share leaves it
+        view.show();
+        auto* area = view.findChild<QScrollArea*>(u"boardColumns"_qs);
+        ASSERT_TRUE(area);
+        auto* row = view.findChild<ColumnRow*>();
+        ASSERT_TRUE(row);
+        for (int width = 420; width <= 1500; width += 45) {
+            SCOPED_TRACE("scale " + std::to_string(scale) + ", width " + std::to_string(width));
+            view.resize(width, 640);
+            QApplication::processEvents();
+            const QRect inView(area->mapTo(&view, QPoint(0, 0)), area->size());
+            EXPECT_TRUE(view.rect().contains(inView));
+            const int overflow = row->width() - area->viewport()->width();
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), std::max(0, overflow));
+            for (auto* column : row->columns()) {
+                auto* title = column->findChild<QLabel*>(u"columnTitle"_qs);
+                EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()))
+                    << title->text().toStdString();
+                EXPECT_GE(column->width(), qRound(200 * scale));
+            }
+            if (scale == 1.5 && (width == 825 || width == 1500))
+                screenshot(view, u"columns-"_qs + QString::number(width) + u"-large-font"_qs);
+        }
+        // The selection of a card in a column out of sight scrolls the row to it.
+        view.resize(700, 640);
+        QTest::qWait(20);
+        area->horizontalScrollBar()->setValue(0);
+        model->setSelectedCardID(std::nullopt);
+        BoardColumnView* complete = row->columns().last();
+        model->setSelectedCardID(complete->columnModel()->index(0).data(BoardColumnModel::cardIDRole).toString());
+        QTest::qWait(20);
+        const int left = complete->mapTo(area->viewport(), QPoint(0, 0)).x();
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + complete->width(), area->viewport()->width())
+            << "viewport " << area->viewport()->width() << ", view " << view.width() << ", scrolled "
+            << area->horizontalScrollBar()->value() << " of " << area->horizontalScrollBar()->maximum();
+    }
+    QApplication::setFont(standard);
 }
 
 TEST_F(BoardColumnsTest, theGroupedBoardShowsLanesByProjectNameWithNoProjectLast) {

@@ -170,15 +170,15 @@ TEST_F(CardFaceLayoutTest, theDetailRowShowsTheFolderNameOnlyForATitleAndShorten
             result.append(piece.kind == CardFaceLayout::DetailPiece::Kind::dot ? u"\u2022"_qs : piece.text);
         return result;
     };
-    EXPECT_EQ(texts(lay(inputs)), QStringList{u"Clients"_qs});
+    EXPECT_EQ(texts(lay(inputs)), QStringList{u"~/Clients"_qs});
     inputs.card.title = u"  \t "_qs; // only blanks: the folder's name is the name
-    EXPECT_EQ(texts(lay(inputs)), QStringList{u"Clients"_qs});
+    EXPECT_EQ(texts(lay(inputs)), QStringList{u"~/Clients"_qs});
     inputs.card.title = u"Acme"_qs; // the folder's name itself
-    EXPECT_EQ(texts(lay(inputs)), QStringList{u"Clients"_qs});
+    EXPECT_EQ(texts(lay(inputs)), QStringList{u"~/Clients"_qs});
     inputs.card.title = u"Launch"_qs;
     inputs.project = Project{u"P"_qs, u"Website"_qs, u"#EB6834"_qs};
     EXPECT_EQ(texts(lay(inputs)),
-              (QStringList{u"Acme"_qs, u"/"_qs, u"\u2022"_qs, u"Website"_qs, u"/"_qs, u"Clients"_qs}));
+              (QStringList{u"Acme"_qs, u"/"_qs, u"\u2022"_qs, u"Website"_qs, u"/"_qs, u"~/Clients"_qs}));
 
     // Narrow: the location gives way first, cut at its start; the names keep their room longer.
     inputs.card.displayPath = u"/Volumes/Archive/Clients/Europe/Germany/Acme"_qs;
@@ -189,6 +189,78 @@ TEST_F(CardFaceLayoutTest, theDetailRowShowsTheFolderNameOnlyForATitleAndShorten
     EXPECT_TRUE(shown[5].startsWith(u"\u2026"_qs)) << shown[5].toStdString();
     for (const auto& piece : narrow.detailPieces)
         EXPECT_LE(piece.rect.right(), narrow.detailRect.right() + 0.001);
+}
+
+// At every width a face can be given, for every mix of parts: the detail row's pieces stay inside the row, in
+// order, clear of the trailing button or badge; no separator leads or ends the row or stands beside another; a
+// part that is shown keeps at least a few characters beside its ellipsis.
+TEST_F(CardFaceLayoutTest, theDetailRowLeavesOutWholePartsAndNeverRunsUnderItsButtonAtAnyWidth) {
+    using Kind = CardFaceLayout::DetailPiece::Kind;
+    std::vector<std::pair<const char*, CardFaceInputs>> cases;
+    CardFaceInputs named = plain();
+    named.card.title = u"Site launch"_qs;
+    named.card.displayPath = u"/srv/projects/Clients/Europe/Germany/Acme"_qs;
+    named.project = Project{u"P"_qs, u"Website redesign"_qs, u"#EB6834"_qs};
+    cases.emplace_back("title, project and location", named);
+    CardFaceInputs hovered = named;
+    hovered.isHovering = true;
+    hovered.startFocus = StartFocus::start();
+    hovered.canStartFocus = true;
+    cases.emplace_back("with Start Focus on hover", hovered);
+    CardFaceInputs badged = named;
+    badged.workspaceState = WorkspaceState::onAnotherDesktop;
+    cases.emplace_back("with the desktop badge", badged);
+    CardFaceInputs projectOnly = plain();
+    projectOnly.project = Project{u"P"_qs, u"Ops"_qs, u"#2A78D6"_qs};
+    projectOnly.isHovering = true;
+    projectOnly.startFocus = StartFocus::start();
+    projectOnly.canStartFocus = true;
+    cases.emplace_back("a short project name and Start Focus", projectOnly);
+    const double fewCharacters = fonts.width(fonts.detail, u"w\u2026"_qs);
+    for (const auto& [name, inputs] : cases) {
+        for (double width = 120; width <= 420; width += 3) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(int(width)));
+            const CardFaceLayout face = lay(inputs, width);
+            const QRectF trailing = face.trailing == DetailTrailing::none ? QRectF() : face.trailingRect;
+            double x = face.detailRect.left();
+            Kind previous = Kind::separator; // nothing before the first piece
+            for (const auto& piece : face.detailPieces) {
+                EXPECT_GE(piece.rect.left() + 0.001, x);
+                EXPECT_LE(piece.rect.right(), face.detailRect.right() + 0.001);
+                if (!trailing.isNull()) {
+                    EXPECT_LE(piece.rect.right(), trailing.left() + 0.001);
+                }
+                if (piece.kind == Kind::separator) {
+                    EXPECT_NE(previous, Kind::separator);
+                }
+                if (piece.kind == Kind::text) {
+                    EXPECT_NE(piece.text, u"\u2026"_qs);
+                    EXPECT_GE(piece.rect.width() + 0.001, std::min(fewCharacters, fonts.width(fonts.detail, piece.text)));
+                }
+                x = piece.rect.right();
+                previous = piece.kind;
+            }
+            if (!face.detailPieces.isEmpty()) {
+                EXPECT_NE(face.detailPieces.last().kind, Kind::separator);
+            }
+            if (!face.detailPieces.isEmpty() && face.detailPieces.last().kind == Kind::dot)
+                ADD_FAILURE() << "a dot without its project's name";
+        }
+    }
+    // Wide enough, everything shows; the location gives way first.
+    const auto texts = [](const CardFaceLayout& face) {
+        QStringList shown;
+        for (const auto& piece : face.detailPieces)
+            shown.append(piece.kind == Kind::dot ? u"\u2022"_qs : piece.text);
+        return shown;
+    };
+    EXPECT_EQ(texts(lay(named, 600)), (QStringList{u"Acme"_qs, u"/"_qs, u"\u2022"_qs, u"Website redesign"_qs, u"/"_qs,
+                                                   u"/srv/projects/Clients/Europe/Germany"_qs}));
+    // Narrow: the location is left out whole with the separator before it; the project's name is shortened.
+    const QStringList narrow = texts(lay(named, 150));
+    ASSERT_EQ(narrow.size(), 4);
+    EXPECT_EQ(narrow.first(3), (QStringList{u"Acme"_qs, u"/"_qs, u"\u2022"_qs}));
+    EXPECT_TRUE(narrow[3].startsWith(u"Website"_qs) && narrow[3].endsWith(u"\u2026"_qs)) << narrow[3].toStdString();
 }
 
 TEST_F(CardFaceLayoutTest, hoverPutsTheStartFocusButtonWhereTheBadgeWasAndClicksFindIt) {

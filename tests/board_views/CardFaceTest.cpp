@@ -24,17 +24,19 @@ TEST_P(CardLocationTest, theFolderAboveTheCardRelativeToHome) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, CardLocationTest,
     testing::Values(
-        LocationCase{"outsideHome", "/Volumes/Archive/Clients/Acme", "/home/ann", "Volumes/Archive/Clients"},
-        LocationCase{"outsideHomeKeepsItsFirstComponent", "/Volumes/Archive/Acme", "/home/ann", "Volumes/Archive"},
+        LocationCase{"outsideHome", "/Volumes/Archive/Clients/Acme", "/home/ann", "/Volumes/Archive/Clients"},
+        LocationCase{"outsideHomeKeepsItsFirstComponent", "/Volumes/Archive/Acme", "/home/ann", "/Volumes/Archive"},
         LocationCase{"oneComponentKeepsItsSlash", "/Acme", "/home/ann", "/Acme"},
-        LocationCase{"insideHome", "/home/ann/Work/Clients/Acme", "/home/ann", "Work/Clients"},
-        LocationCase{"directlyInHome", "/home/ann/Acme", "/home/ann", "/Acme"},
-        LocationCase{"theHomeFolderItself", "/home/ann", "/home/ann", ""},
+        LocationCase{"insideHome", "/home/ann/Work/Clients/Acme", "/home/ann", "~/Work/Clients"},
+        LocationCase{"directlyInHome", "/home/ann/Acme", "/home/ann", "~/Acme"},
+        LocationCase{"theHomeFolderItself", "/home/ann", "/home/ann", "~"},
         // A longer name that begins with the home folder's is not inside it.
-        LocationCase{"homeIsAPrefixOfAnotherName", "/home/anna/Work", "/home/ann", "home/anna"},
-        LocationCase{"homeWrittenWithTrailingSlash", "/home/ann/Work/Acme", "/home/ann/", "Work"},
-        LocationCase{"noHome", "/home/ann/Work/Acme", "", "home/ann/Work"},
-        LocationCase{"doubledSlashes", "/srv//cards//Acme", "/home/ann", "srv/cards"}),
+        LocationCase{"homeIsAPrefixOfAnotherName", "/home/anna/Work", "/home/ann", "/home/anna"},
+        LocationCase{"homeWrittenWithTrailingSlash", "/home/ann/Work/Acme", "/home/ann/", "~/Work"},
+        LocationCase{"noHome", "/home/ann/Work/Acme", "", "/home/ann/Work"},
+        LocationCase{"theRootIsNoHome", "/srv/projects/Work/Site", "/", "/srv/projects/Work"},
+        LocationCase{"projectsOutsideHome", "/srv/projects/Work/Site", "/home/ann", "/srv/projects/Work"},
+        LocationCase{"doubledSlashes", "/srv//cards//Acme", "/home/ann", "/srv/cards"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Card card(CardStatus status, bool missing = false) {

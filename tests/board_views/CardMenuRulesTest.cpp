@@ -149,6 +149,27 @@ INSTANTIATE_TEST_SUITE_P(
                                      unavailableDesktops,
                                      submenus,
                                      {u"Remove from Board\u2026"_qs}})},
+                    MenuCase{"theOnlyCardOfItsColumnCannotMoveWithinIt",
+                             [](CardMenuFacts& f) {
+                                 f.canMoveUp = false;
+                                 f.canMoveDown = false;
+                             },
+                             joined({opening,
+                                     {u"Move to Top (disabled)"_qs, u"Move Up (disabled)"_qs,
+                                      u"Move Down (disabled)"_qs, u"Move to Bottom (disabled)"_qs},
+                                     columnMovesDisabled,
+                                     unavailableDesktops,
+                                     submenus,
+                                     {u"Remove from Board\u2026"_qs}})},
+                    MenuCase{"theTopCardMovesOnlyDown",
+                             [](CardMenuFacts& f) { f.canMoveUp = false; },
+                             joined({opening,
+                                     {u"Move to Top (disabled)"_qs, u"Move Up (disabled)"_qs, u"Move Down"_qs,
+                                      u"Move to Bottom"_qs},
+                                     columnMovesDisabled,
+                                     unavailableDesktops,
+                                     submenus,
+                                     {u"Remove from Board\u2026"_qs}})},
                     MenuCase{"columnMovesFollowTheBoard",
                              [](CardMenuFacts& f) {
                                  f.canMoveLeft = true;

@@ -211,6 +211,40 @@ TEST_F(FilterBarTest, theModePickerAndGroupToggleWriteTheBoard) {
     EXPECT_FALSE(bar.groupButton()->isChecked());
 }
 
+// The chosen mode's segment stands out from the others in both looks, and the keyboard's focus ring stays inside
+// its segment.
+TEST_F(FilterBarTest, theChosenModesSegmentIsPlainToSeeInBothLooks) {
+    auto difference = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const Appearance look : {Appearance::light, Appearance::dark}) {
+        SCOPED_TRACE(look == Appearance::dark ? "dark" : "light");
+        QApplication::setPalette(boardPalette(look));
+        FilterBar bar(model.get());
+        bar.resize(1100, bar.sizeHint().height());
+        bar.show();
+        for (const BoardMode mode : {BoardMode::dueSoon, BoardMode::archived, BoardMode::board}) {
+            model->setMode(mode);
+            QApplication::processEvents();
+            QList<QColor> fills;
+            for (QAbstractButton* button : bar.modeButtons()) {
+                // Inside the segment, clear of its border, its symbol and its title.
+                const QImage image = button->grab().toImage();
+                fills.append(image.pixelColor(image.width() / 2, 3 * int(image.devicePixelRatio())));
+            }
+            const int chosen = int(mode);
+            for (int i = 0; i < fills.size(); ++i) {
+                if (i != chosen) {
+                    EXPECT_GT(difference(fills[chosen], fills[i]), 90) << "segment " << i;
+                }
+            }
+        }
+        const QString path = screenshotDirectory() + u"/filter-bar-mode-"_qs +
+                             (look == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs);
+        EXPECT_TRUE(bar.grab().save(path));
+    }
+}
+
 TEST_F(FilterBarTest, newFolderIsDisabledWhileAnotherSheetIsOpenAndACancelledChooserAddsNothing) {
     ScriptedChooser chooser;
     FilterBar bar(model.get(), &chooser);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -282,6 +283,28 @@ TEST_F(CardDetailViewTest, anotherCardKeepsTheModelAndSettingsAndAReloadOfTheSam
     EXPECT_EQ(&view.paneSettings(), settings);
     EXPECT_EQ(detail->card()->id, second.id);
     EXPECT_EQ(QTextDocumentFragment::fromHtml(view.folderLine()->toolTip()).toPlainText(), second.displayPath);
+}
+
+TEST_F(CardDetailViewTest, anotherCardsPaneStartsAtItsTopWhileAReloadOfTheSameCardKeepsItsPlace) {
+    const Card first = addCard(u"First"_qs);
+    const Card second = addCard(u"Second"_qs);
+    ASSERT_TRUE(load());
+    // Short enough that the pane scrolls.
+    CardDetailView& view = show(first);
+    window->resize(380, 200);
+    pane->resize(window->size());
+    QApplication::processEvents();
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+
+    ASSERT_TRUE(load());
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the same card keeps its place";
+
+    model->setSelectedCardID(second.id);
+    settle();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(CardDetailViewTest, aFolderFoundUnreadableAfterTheLoadReloadsTheBoardWhichThenOffersLocate) {

@@ -28,7 +28,7 @@ QStringList shownTexts(const QMenu* menu) {
             texts.append(u"-"_qs);
             continue;
         }
-        QString text = action->text().replace(u"&&"_qs, u"&"_qs);
+        QString text = action->text().replace(u"&&"_qs, u"\x01"_qs).remove(u'&').replace(u'\x01', u'&');
         if (QMenu* submenu = action->menu())
             text += u" ["_qs + shownTexts(submenu).join(u", "_qs) + u']';
         texts.append(text);
@@ -87,7 +87,7 @@ TEST_F(MenuBarActionsTest, theMenuBarShowsTheMenusWithTheTextsAsWritten) {
     EXPECT_EQ(menus[2].at(8), u"Status [Not Started, In Progress, Waiting on Others, Complete]"_qs);
     EXPECT_EQ(menus[3], (QStringList{u"Start Timer on Selected Card"_qs, u"Stop Timer"_qs}));
     // "&" is shown, not taken as a mnemonic.
-    EXPECT_EQ(actions->action(C::projectsAndTags)->text(), u"Projects && Tags…"_qs);
+    EXPECT_EQ(actions->action(C::projectsAndTags)->text(), u"&Projects && Tags…"_qs);
 }
 
 TEST_F(MenuBarActionsTest, everyActionCarriesItsShortcutAsAnApplicationShortcut) {
@@ -129,7 +129,7 @@ TEST_F(MenuBarActionsTest, beforeStartUpOnlySettingsAnalyticsDiagnosticsAndQuitA
         }
     }
     EXPECT_EQ(enabled, (QStringList{u"Settings…"_qs, u"Quit"_qs, u"Analytics"_qs, u"Diagnostics"_qs}));
-    EXPECT_EQ(actions->action(C::archiveCard)->text(), u"Archive Card"_qs);
+    EXPECT_EQ(actions->action(C::archiveCard)->text(), u"&Archive Card"_qs);
 }
 
 TEST_F(MenuBarActionsTest, anEnabledShortcutRunsItsItem) {
@@ -168,6 +168,35 @@ TEST_F(MenuBarActionsTest, altAndTheFirstLetterOpenTheMenu) {
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->title(), u"&File"_qs);
     popup->close();
+}
+
+// Inside an open menu a letter chooses an item: every item of a menu and of a submenu has a letter of its own.
+TEST_F(MenuBarActionsTest, everyItemOfAMenuHasALetterNoOtherItemBesideItHas) {
+    QMainWindow window;
+    QMenuBar* bar = actions->makeMenuBar(&window);
+    QList<const QMenu*> menus;
+    for (QAction* top : bar->actions()) {
+        menus.append(top->menu());
+        for (QAction* item : top->menu()->actions()) {
+            if (item->menu())
+                menus.append(item->menu());
+        }
+    }
+    for (const QMenu* menu : menus) {
+        QString letters;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            SCOPED_TRACE(item->text().toStdString());
+            const QString text = QString(item->text()).replace(u"&&"_qs, QString());
+            ASSERT_EQ(text.count(u'&'), 1);
+            const QChar letter = text.at(text.indexOf(u'&') + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter));
+            letters.append(letter);
+        }
+    }
+    EXPECT_EQ(actions->action(C::moveUp)->text(), u"Move &Up"_qs);
+    EXPECT_EQ(actions->action(C::statusWaiting)->text(), u"&Waiting on Others"_qs);
 }
 
 TEST_F(MenuBarActionsTest, aTextFieldKeepsCtrlShiftArrowsForSelectingWords) {

@@ -49,10 +49,10 @@ const ItemCase itemCases[] = {
     {C::moveToColumnLeft, "Move to Column Left", "Ctrl+Shift+Left", false, "Ctrl+Alt+Left"},
     {C::moveToColumnRight, "Move to Column Right", "Ctrl+Shift+Right", false, "Ctrl+Alt+Right"},
     {C::status, "Status", "", false},
-    {C::statusNotStarted, "Not Started", "", false},
-    {C::statusInProgress, "In Progress", "", false},
-    {C::statusWaiting, "Waiting on Others", "", false},
-    {C::statusComplete, "Complete", "", false},
+    {C::statusNotStarted, "Not Started", "", true},
+    {C::statusInProgress, "In Progress", "", true},
+    {C::statusWaiting, "Waiting on Others", "", true},
+    {C::statusComplete, "Complete", "", true},
     {C::archiveCard, "Archive Card", "Ctrl+Meta+A", false},
     {C::archiveCompletedCards, "Archive Completed Cards…", "", false},
     {C::undoArchive, "Undo Archive", "", false},
@@ -209,16 +209,55 @@ TEST_F(MenuCommandsTest, withNoCardSelectedTheCardItemsAreDisabled) {
     EXPECT_FALSE(enabled(C::stopTimer));
 }
 
-TEST_F(MenuCommandsTest, aSelectedCardInTheMiddleColumnCanMoveEverywhere) {
+TEST_F(MenuCommandsTest, theOnlyCardOfTheMiddleColumnMovesToEitherColumnButNotWithinItsOwn) {
     const Card a = addCard(u"A"_qs, CardStatus::inProgress);
     ASSERT_TRUE(load());
     model->setSelectedCardID(a.id);
     EXPECT_EQ(enabledOf(cardCommands),
               (QStringList{u"Open in File Manager"_qs, u"Status"_qs, u"Start Timer on Selected Card"_qs,
-                           u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs,
                            u"Move to Column Left"_qs, u"Move to Column Right"_qs}));
     // Not complete: nothing to archive.
     EXPECT_FALSE(enabled(C::archiveCard));
+}
+
+TEST_F(MenuCommandsTest, theMovesWithinAColumnAreEnabledOnlyWhereTheCardCanMove) {
+    for (const QString& name : {u"Top"_qs, u"Middle"_qs, u"Bottom"_qs})
+        addCard(name, CardStatus::inProgress);
+    ASSERT_TRUE(load());
+    const QList<MenuCommand> moves{C::moveToTop, C::moveUp, C::moveDown, C::moveToBottom};
+    const QList<Card> column = model->columnCards(CardStatus::inProgress, ProjectFilter::any());
+    ASSERT_EQ(column.size(), 3);
+    const struct {
+        const char* name;
+        QString cardID;
+        QStringList enabled;
+    } cases[] = {
+        {"top", column[0].id, {u"Move Down"_qs, u"Move to Bottom"_qs}},
+        {"middle", column[1].id, {u"Move to Top"_qs, u"Move Up"_qs, u"Move Down"_qs, u"Move to Bottom"_qs}},
+        {"bottom", column[2].id, {u"Move to Top"_qs, u"Move Up"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model->setSelectedCardID(c.cardID);
+        EXPECT_EQ(enabledOf(moves), c.enabled);
+    }
+}
+
+TEST_F(MenuCommandsTest, theStatusSubmenuChecksTheSelectedCardsStatus) {
+    const Card waiting = addCard(u"W"_qs, CardStatus::waiting);
+    ASSERT_TRUE(load());
+    const QList<MenuCommand> statuses{C::statusNotStarted, C::statusInProgress, C::statusWaiting, C::statusComplete};
+    auto checkedOf = [&] {
+        QStringList names;
+        for (MenuCommand c : statuses) {
+            if (checked(c))
+                names.append(menuItemDefinition(c).text);
+        }
+        return names;
+    };
+    EXPECT_EQ(checkedOf(), QStringList());
+    model->setSelectedCardID(waiting.id);
+    EXPECT_EQ(checkedOf(), QStringList{u"Waiting on Others"_qs});
 }
 
 TEST_F(MenuCommandsTest, aCardInTheLastColumnCannotMoveRightAndCanBeArchived) {

@@ -168,11 +168,11 @@ TEST(SwitcherMenuTest, aBoundDesktopOffersFocusFolderRenameColoursProjectsAndUna
     const SwitcherActions actions = recorder.actions();
     const QList<MenuEntry> timed = rowMenu(boundRow(1, u"Report"_qs, u"#2a78d6"_qs, true), {}, actions);
     EXPECT_EQ(titles(timed), (QStringList{u"Stop Focus"_qs, u"Open Folder"_qs, u"--"_qs, u"Rename Card\u2026"_qs,
-                                          u"Project Color \u2014 Work"_qs, u"Add to a Project\u2026"_qs, u"--"_qs,
+                                          u"Project Color \u2014 Work"_qs, u"Add to a Project"_qs, u"--"_qs,
                                           u"Unassign Card"_qs}));
     const QList<MenuEntry> other = rowMenu(boundRow(2, u"Taxes"_qs, std::nullopt), {}, actions);
     EXPECT_EQ(titles(other), (QStringList{u"Start Focus"_qs, u"Open Folder"_qs, u"--"_qs, u"Rename Card\u2026"_qs,
-                                          u"Add to a Project\u2026"_qs, u"--"_qs, u"Unassign Card"_qs}));
+                                          u"Add to a Project"_qs, u"--"_qs, u"Unassign Card"_qs}));
 
     for (const MenuEntry& entry : timed)
         if (entry.choose)

@@ -66,7 +66,7 @@ void AnalyticsBarChartView::draw(const AnalyticsBarChartContent& content) {
     auto* x = new QBarCategoryAxis();
     QStringList escaped;
     for (const QString& category : content.categories)
-        escaped.append(category.toHtmlEscaped());
+        escaped.append(category.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
     x->append(escaped);
     x->setLabelsColor(content.secondaryColor);
     x->setGridLineVisible(false);

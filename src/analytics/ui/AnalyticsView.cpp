@@ -399,14 +399,17 @@ void AnalyticsView::refreshWeekly() {
         }
         series.append(std::move(s));
     }
-    m_weeklyChart->setData(m_model->weekLabels(), series, R::weeklyLegendShown(m_model->seriesNames()));
+    QStringList weeks;
+    for (const QString& week : m_model->weekLabels())
+        weeks.append(R::chartCategoryLabel(week));
+    m_weeklyChart->setData(weeks, series, R::weeklyLegendShown(m_model->seriesNames()));
 }
 
 void AnalyticsView::refreshCompletions() {
     QStringList weeks;
     AnalyticsBarChart::Series cards{QStringLiteral("Cards"), palette().color(QPalette::Highlight), {}};
     for (const CompletionRow& row : m_model->completions()) {
-        weeks.append(row.weekLabel);
+        weeks.append(R::chartCategoryLabel(row.weekLabel));
         cards.values.append(qreal(row.count));
     }
     m_completionsChart->setData(weeks, {cards}, false);

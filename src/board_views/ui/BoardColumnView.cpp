@@ -5,10 +5,12 @@
 #include "board/WorkspaceProviding.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/BoardViewRules.h"
+#include "board_views/BoardWindowSizes.h"
 #include "board_views/CardDragging.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/CardFaceDelegate.h"
 #include "board_views/ui/CardMenu.h"
+#include "board_views/ui/PlainToolButton.h"
 #include "board_views/ui/StatusLamp.h"
 #include "board_views/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
@@ -480,6 +482,7 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     layout->setSpacing(8);
 
     auto* header = new ColumnHeader(status, this);
+    m_header = header;
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(2, 0, 2, 0);
     headerLayout->setSpacing(7);
@@ -495,9 +498,13 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     titleLabel->setFont(titleFont);
     headerLayout->addWidget(titleLabel);
     headerLayout->addStretch(1);
-    m_archive = new QToolButton(header);
+    // The archive control is drawn as its symbol alone, no higher than the title, so the Complete column's header
+    // is as high as the others' and its cards start level with theirs.
+    auto* archive = new PlainToolButton(header);
+    m_archive = archive;
     m_archive->setObjectName(QStringLiteral("archiveCompleted"));
-    m_archive->setAutoRaise(true);
+    m_archive->setIconSize(QSize(scaledPixels(11.5), scaledPixels(11.5)));
+    m_archive->setCursor(Qt::PointingHandCursor);
     m_archive->setIcon(symbolIcon(QStringLiteral("archivebox"),
                                   ThemeColor::secondaryText.resolve(appearanceOf(palette()), palette())));
     m_archive->setToolTip(QStringLiteral("Archive Completed Cards\u2026"));
@@ -506,6 +513,9 @@ BoardColumnView::BoardColumnView(BoardModel* board, CardStatus status, ProjectFi
     headerLayout->addWidget(m_archive);
     m_count = new ColumnCount(status, header);
     headerLayout->addWidget(m_count, 0, Qt::AlignVCenter);
+    header->setFixedHeight(std::max(titleLabel->sizeHint().height(), m_count->sizeHint().height()));
+    archive->setFill(PlainToolButton::Fill{Qt::transparent, Qt::transparent, QColor(), QMargins(2, 0, 2, 0), 0});
+    archive->setFixedHeight(header->height());
     layout->addWidget(header);
 
     m_body = new QWidget(this);
@@ -613,6 +623,12 @@ void BoardColumnView::update() {
                                           : listHeight + 2 * bodyPadding);
     }
     QWidget::update();
+}
+
+QSize BoardColumnView::minimumSizeHint() const {
+    QSize size = QWidget::minimumSizeHint();
+    size.setWidth(boardColumnMinimumWidth(m_header->sizeHint().width(), sizeScale()));
+    return size;
 }
 
 void BoardColumnView::resizeEvent(QResizeEvent* event) {

@@ -141,6 +141,8 @@ public:
     QToolButton* archiveControl() const { return m_archive; }
     // The menu a secondary click on a card opens, with the removal confirmation it asks for.
     CardMenu* cardMenu() const { return m_cardMenu; }
+    // Never narrower than its header with the title whole, nor than the least width of a column.
+    QSize minimumSizeHint() const override;
 
 signals:
     // A drop this column took and handed to the board, which moves the cards or adds the files.
@@ -169,6 +171,7 @@ private:
     int m_selectedRow = -1;
     BoardColumnModel* m_model;
     StatusLamp* m_lamp;
+    QWidget* m_header;
     QToolButton* m_archive;
     ColumnCount* m_count;
     QWidget* m_body;

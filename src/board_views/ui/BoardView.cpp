@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tolvan {
@@ -524,7 +525,27 @@ void BoardView::showContent() {
     case flatBoard: {
         auto* frame = new ContentFrame(this, this);
         frame->layout()->setContentsMargins(10, 10, 10, 10);
-        frame->layout()->addWidget(new ColumnRow(m_board, ProjectFilter::any(), true, frame));
+        // Columns never get narrower than their least width: where the window cannot hold them all, the row
+        // scrolls sideways (the cards scroll inside their columns), and follows the selection.
+        auto* columns = new QScrollArea(frame);
+        columns->setObjectName(QStringLiteral("boardColumns"));
+        columns->setFrameShape(QFrame::NoFrame);
+        columns->setWidgetResizable(true);
+        columns->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        columns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        columns->setFocusPolicy(Qt::NoFocus);
+        columns->viewport()->setAutoFillBackground(false);
+        auto* row = new ColumnRow(m_board, ProjectFilter::any(), true);
+        columns->setWidget(row);
+        row->setAutoFillBackground(false); // after setWidget, which turns it on
+        connect(m_board, &BoardModel::selectedCardIDChanged, columns, [this, columns, row] {
+            const std::optional<QString> id = m_board ? m_board->selectedCardID() : std::nullopt;
+            for (BoardColumnView* column : row->columns()) {
+                if (id && column->columnModel()->rowOf(*id) >= 0)
+                    columns->ensureWidgetVisible(column, 0, 0);
+            }
+        });
+        frame->layout()->addWidget(columns);
         m_content = frame;
         break;
     }

@@ -87,7 +87,8 @@ SwimlaneBoard::SwimlaneBoard(BoardModel* board, QWidget* parent)
     setObjectName(QStringLiteral("swimlaneBoard"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Columns keep their least width: a narrow window scrolls the lanes sideways.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     m_layout->setContentsMargins(10, 10, 10, 10);
@@ -100,6 +101,7 @@ SwimlaneBoard::SwimlaneBoard(BoardModel* board, QWidget* parent)
     m_layout->addWidget(m_emptyText);
     m_layout->addStretch(1);
     setWidget(m_content);
+    m_content->setAutoFillBackground(false); // after setWidget, which turns it on
     if (board) {
         for (auto signal : {&BoardModel::cardsChanged, &BoardModel::filterChanged, &BoardModel::projectsChanged,
                             &BoardModel::tagIDsByCardChanged}) {

@@ -5,6 +5,7 @@
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterMenu.h"
+#include "board_views/ui/ModeSegmentButton.h"
 #include "board_views/ui/PlainToolButton.h"
 #include "folders/FolderChooser.h"
 #include "platform/SizeScale.h"
@@ -215,14 +216,18 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     segments->setSpacing(0);
     picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_modes->setExclusive(true);
-    for (const ModeSegment& segment : modeSegments()) {
-        auto* button = new QToolButton(picker);
+    const QList<ModeSegment> modes = modeSegments();
+    for (const ModeSegment& segment : modes) {
+        using Position = ModeSegmentButton::Position;
+        const Position position = &segment == &modes.first()  ? Position::first
+                                  : &segment == &modes.last() ? Position::last
+                                                              : Position::middle;
+        auto* button = new ModeSegmentButton(position, picker);
         button->setText(segment.title);
         button->setAccessibleName(segment.title);
-        button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(scaledPixels(12), scaledPixels(12)));
-        button->setProperty("symbol", segment.symbol);
+        button->setSymbol(segment.symbol);
         m_modes->addButton(button, int(segment.mode));
         segments->addWidget(button);
     }
@@ -481,8 +486,6 @@ void FilterBar::resizeEvent(QResizeEvent* event) {
 void FilterBar::refreshLook() {
     const QPalette& palette = this->palette();
     const QColor text = ThemeColor::text.resolve(palette);
-    for (QAbstractButton* button : m_modes->buttons())
-        button->setIcon(symbolIcon(button->property("symbol").toString(), text));
     const QColor searchSymbol = ThemeColor::fieldIcon.resolve(palette);
     m_searchIcon->setIcon(symbolIcon(QStringLiteral("magnifyingglass"), searchSymbol));
     m_clearSearch->setIcon(symbolIcon(QStringLiteral("xmark.circle.fill"), searchSymbol));

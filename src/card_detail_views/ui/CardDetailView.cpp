@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tolvan {
@@ -297,6 +298,9 @@ void CardDetailView::takeSelectedCard() {
         commitTitle();
     }
     m_card = selected;
+    // Another card's pane starts at its top, where its title and status are.
+    if (another)
+        m_scroll->verticalScrollBar()->setValue(0);
     if (another || !m_title->hasFocus())
         m_title->setText(m_card->title.value_or(QString()));
     showCard();

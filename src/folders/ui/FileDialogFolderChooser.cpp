@@ -2,6 +2,8 @@
 
 #include "folders/ui/OpenPanel.h"
 
+#include <QFileInfo>
+
 namespace tolvan {
 
 FileDialogFolderChooser::FileDialogFolderChooser(QWidget* window)
@@ -16,7 +18,12 @@ QCoro::Task<QList<QUrl>> FileDialogFolderChooser::chooseFolders(QString prompt, 
     request.dialogName = QLatin1String(dialogName);
     request.messageName = QLatin1String(messageName);
     request.panelName = QLatin1String(panelName);
-    return OpenPanel::run(m_window, std::move(request));
+    request.directory = *m_lastPlace;
+    const std::shared_ptr<std::optional<QUrl>> place = m_lastPlace;
+    const QList<QUrl> chosen = co_await OpenPanel::run(m_window, std::move(request));
+    if (!chosen.isEmpty() && chosen.first().isLocalFile())
+        *place = QUrl::fromLocalFile(QFileInfo(chosen.first().toLocalFile()).absolutePath());
+    co_return chosen;
 }
 
 } // namespace tolvan

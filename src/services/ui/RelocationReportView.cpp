@@ -5,9 +5,11 @@
 #include "platform/symbols/SymbolImage.h"
 #include "services/ui/SendToFolderColors.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -148,6 +150,14 @@ RelocationReportView::RelocationReportView(SendToFolderModel& model, QWidget* pa
     m_list->setSpacing(0);
     m_list->viewport()->setAutoFillBackground(false);
     column->addWidget(m_list, 1);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("sendToFolder.reportClose"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &RelocationReportView::closeRequested);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    column->addLayout(buttons);
     const auto sync = [this] { m_summary->setText(m_model.reportSummary().value_or(QString())); };
     connect(&m_model, &SendToFolderModel::reportSummaryChanged, this, sync);
     sync();

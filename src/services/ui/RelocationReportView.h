@@ -31,6 +31,10 @@ public:
     explicit RelocationReportView(SendToFolderModel& model, QWidget* parent = nullptr);
     QListView* list() const { return m_list; }
 
+signals:
+    // Its Close button was pressed: the panel closes as with its window's close button.
+    void closeRequested();
+
 private:
     SendToFolderModel& m_model;
     QLabel* m_summary = nullptr;

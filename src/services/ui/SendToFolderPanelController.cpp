@@ -3,6 +3,7 @@
 #include "platform/SizeScale.h"
 #include "platform/X11Connection.h"
 #include "services/ui/DestinationPickerView.h"
+#include "services/ui/RelocationReportView.h"
 #include "services/ui/SendToFolderPanelView.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new SendToFolderPanelView(model, std::move(commit), this);
         layout->addWidget(m_view);
+        connect(m_view->report(), &RelocationReportView::closeRequested, this, &QWidget::close);
         resize(scaledPixels(420), scaledPixels(380));
     }
 

@@ -38,7 +38,12 @@ QFont calloutFont(const QFont& base) {
 
 QFont monospaced(const QFont& base) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(calloutFont(base).pixelSize());
+    // The callout's size as it was given: in points (a font sized in points has no pixel size).
+    const QFont callout = calloutFont(base);
+    if (callout.pixelSize() > 0)
+        font.setPixelSize(callout.pixelSize());
+    else
+        font.setPointSizeF(callout.pointSizeF());
     return font;
 }
 

@@ -40,6 +40,18 @@ MenuBarActions::MenuBarActions(MenuCommands& commands, QObject* parent)
             connect(action, &QAction::triggered, this, [this, command] { chosen(command); });
         m_actions.insert(command, action);
     }
+    // The items that show side by side, each group choosing its letters among its own.
+    for (const MenuDefinition& menu : menuDefinitions()) {
+        QList<MenuCommand> group;
+        for (const MenuEntry& entry : menu.entries) {
+            if (entry.kind == MenuEntry::Kind::divider)
+                continue;
+            group.append(entry.command);
+            if (entry.kind == MenuEntry::Kind::submenu)
+                m_groups.append(entry.children);
+        }
+        m_groups.append(group);
+    }
     connect(&m_commands, &MenuCommands::statesChanged, this, &MenuBarActions::refresh);
     refresh();
 }
@@ -143,21 +155,37 @@ void MenuBarActions::chosen(MenuCommand command) {
 }
 
 void MenuBarActions::apply(MenuCommand command) {
-    QAction* action = m_actions.value(command);
-    if (!action)
-        return;
-    const MenuItemState state = m_commands.state(command);
-    action->setText(actionText(state.text));
-    action->setEnabled(state.enabled);
-    if (action->isCheckable())
-        action->setChecked(state.checked);
-    if (QAction* swallower = m_swallowers.value(command))
-        swallower->setEnabled(!state.enabled);
+    for (const QList<MenuCommand>& group : std::as_const(m_groups)) {
+        if (group.contains(command))
+            applyGroup(group);
+    }
+}
+
+void MenuBarActions::applyGroup(const QList<MenuCommand>& group) {
+    QList<MenuItemState> states;
+    QStringList texts;
+    for (MenuCommand command : group) {
+        states.append(m_commands.state(command));
+        texts.append(states.last().text);
+    }
+    const QStringList shown = text::menuItemTextsWithMnemonics(texts);
+    for (qsizetype i = 0; i < group.size(); ++i) {
+        QAction* action = m_actions.value(group[i]);
+        if (!action)
+            continue;
+        const MenuItemState& state = states[i];
+        action->setText(shown[i]);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable())
+            action->setChecked(state.checked);
+        if (QAction* swallower = m_swallowers.value(group[i]))
+            swallower->setEnabled(!state.enabled);
+    }
 }
 
 void MenuBarActions::refresh() {
-    for (const MenuItemDefinition& item : menuItemDefinitions())
-        apply(item.command);
+    for (const QList<MenuCommand>& group : std::as_const(m_groups))
+        applyGroup(group);
 }
 
 } // namespace tolvan

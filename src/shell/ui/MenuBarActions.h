@@ -53,6 +53,7 @@ protected:
 private:
     void refresh();
     void apply(MenuCommand command);
+    void applyGroup(const QList<MenuCommand>& group);
     void chosen(MenuCommand command);
     QMenu* addMenu(QWidget* parent, const MenuDefinition& definition);
 
@@ -60,6 +61,8 @@ private:
     QMap<MenuCommand, QAction*> m_actions;
     QMap<MenuCommand, QAction*> m_swallowers;
     QList<QPointer<QWidget>> m_attached;
+    // The items of each menu and of each submenu, in menu order.
+    QList<QList<MenuCommand>> m_groups;
     bool m_filtering = false;
 };
 

@@ -3,6 +3,7 @@
 #include "timing/ui/FocusBudgetView.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tolvan {
@@ -12,7 +13,7 @@ FocusBudgetPanel::FocusBudgetPanel(QWidget* parent)
     setObjectName(QStringLiteral("focusBudget"));
     setWindowTitle(QStringLiteral("Focus Length"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1); // inside the rule
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -41,6 +42,18 @@ void FocusBudgetPanel::keyPressEvent(QKeyEvent* event) {
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+QColor FocusBudgetPanel::ruleColor(const QColor& window) {
+    return window.lightness() < 128 ? window.lighter(220) : window.darker(135);
+}
+
+void FocusBudgetPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor window = palette().color(QPalette::Window);
+    painter.fillRect(rect(), window);
+    painter.setPen(ruleColor(window));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void FocusBudgetPanel::hideEvent(QHideEvent* event) {

@@ -8,8 +8,9 @@ namespace tolvan {
 
 class FocusBudgetView;
 
-// The popup that holds the focus-length question. A click outside closes it (the question is answered none),
-// Escape answers none and Return the default length.
+// The popup that holds the focus-length question, on the window's background inside a one-pixel rule that sets it
+// apart from the window under it. A click outside closes it (the question is answered none), Escape answers none
+// and Return the default length.
 class FocusBudgetPanel final : public QWidget {
     Q_OBJECT
 
@@ -26,6 +27,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+public:
+    // The rule around the popup in a look whose window background is `window`.
+    static QColor ruleColor(const QColor& window);
 
 private:
     FocusBudgetView* m_view = nullptr;

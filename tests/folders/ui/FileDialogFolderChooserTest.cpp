@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListView>
@@ -88,6 +89,14 @@ TEST_F(FileDialogFolderChooserTest, givesSeveralFoldersChosenInOnePass) {
     for (const QUrl& folder : test::await(std::move(chosen)))
         chosenPaths.append(folder.toLocalFile());
     EXPECT_EQ(chosenPaths, (QStringList{path(QStringLiteral("root/Alpha")), path(QStringLiteral("root/Gamma"))}));
+
+    // The next choice opens where these folders were, not at the home folder.
+    auto again = m_chooser.chooseFolders(FolderChooser::addPrompt(), FolderChooser::addMessage());
+    QDialog* next = openDialog();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(QDir(panelOf(next)->directory()).absolutePath(), QDir(path(QStringLiteral("root"))).absolutePath());
+    panelOf(next)->reject();
+    EXPECT_TRUE(test::await(std::move(again)).isEmpty());
 }
 
 TEST_F(FileDialogFolderChooserTest, aDialogClosedWithItsWindowAnswersAsCancelled) {

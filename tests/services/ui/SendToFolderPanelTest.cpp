@@ -108,6 +108,19 @@ TEST_F(SendToFolderPanel, escapeAndTheCloseButtonEachCancelOnceAfterRemovingTheM
     EXPECT_TRUE(controller->panel()->close());
     EXPECT_EQ(cancels, 2);
     EXPECT_FALSE(controller->hasKeyMonitor());
+
+    // The report's own Close button does the same.
+    controller->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+    model().setPhase(Phase::reported);
+    QApplication::processEvents();
+    auto* close = find<QPushButton>(u"sendToFolder.reportClose"_qs);
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    EXPECT_EQ(cancels, 3);
+    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(controller->hasKeyMonitor());
 }
 
 TEST_F(SendToFolderPanel, aKeyIsLeftAloneWhileAnotherWindowIsActive) {

@@ -3,6 +3,7 @@
 #include "board_views/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "platform/NoticeTransport.h"
+#include "platform/SizeScale.h"
 #include "settings/DiagnosticsModel.h"
 #include "support/DatabaseFixture.h"
 #include "support/LocalHttpsServer.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -140,6 +142,28 @@ TEST_F(DiagnosticsViewTest, theReportShowsItsSectionsChecksTheFeedAndCountsThePo
     view.report()->findChild<QPushButton*>(u"diagnostics.reload"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return view.report() && value(*view.report(), u"Result"_qs) == u"checking…"_qs; }));
     EXPECT_EQ(model.notificationsReceived(), 1);
+}
+
+QStringList fontWarnings;
+
+TEST_F(DiagnosticsViewTest, theMonospacedValuesTakeTheCalloutsSizeWithoutAFontWarning) {
+    DiagnosticsModel model(services(), clock);
+    DiagnosticsView view(model, checker());
+    view.resize(760, 900);
+    fontWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(u"QFont"_qs))
+            fontWarnings.append(text);
+    });
+    view.show();
+    view.startLoad();
+    const bool loaded = waitUntil([&] { return view.report() != nullptr; });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(fontWarnings, QStringList());
+    auto* cards = view.report()->findChild<QLabel*>(u"cards"_qs);
+    ASSERT_TRUE(cards);
+    EXPECT_NEAR(QFontInfo(cards->font()).pixelSize(), QFontInfo(scaledFont(QApplication::font(), 12)).pixelSize(), 1);
 }
 
 TEST_F(DiagnosticsViewTest, aFailedRegistrationShowsNotRegisteredInAReadyReportAndPostCountsNothing) {

@@ -132,6 +132,23 @@ TEST_F(FocusBudgetPanelTest, aSecondQuestionAnswersTheFirstWithNoneAndLeavesTheP
     EXPECT_EQ(result, std::make_optional(std::optional<qint64>(600)));
 }
 
+TEST_F(FocusBudgetPanelTest, thePopupIsSetApartByARuleInBothLooks) {
+    for (const QColor window : {QColor(0xec, 0xec, 0xec), QColor(0x2b, 0x2b, 0x2e)}) {
+        SCOPED_TRACE(window.name().toStdString());
+        QApplication::setPalette(QPalette(window));
+        auto asking = ask();
+        ASSERT_TRUE(panel().isVisible());
+        const QImage image = panel().grab().toImage();
+        const QColor edge = image.pixelColor(image.width() / 2, 0);
+        const QColor inside = image.pixelColor(image.width() / 2, 3);
+        EXPECT_EQ(edge.name(), FocusBudgetPanel::ruleColor(window).name());
+        EXPECT_GT(std::abs(edge.lightness() - inside.lightness()), 25);
+        view().cancel();
+        settle();
+    }
+    QApplication::setPalette(QPalette());
+}
+
 TEST_F(FocusBudgetPanelTest, nothingIsMadeBeforeTheFirstQuestion) {
     EXPECT_EQ(controller->panel(), nullptr);
 }
