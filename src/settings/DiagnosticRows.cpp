@@ -10,7 +10,7 @@ QString oneDecimal(double value) {
 
 QList<Row> appGroup(const AppGroupContainer& container) {
     const bool entitled = container.route == AppGroupContainer::Route::entitlement;
-    return {
+    QList<Row> rows{
         {QStringLiteral("Identifier"), container.identifier, Signal::neutral, Style::monospaced, std::nullopt},
         {QStringLiteral("Container"), container.path(), Signal::neutral, Style::monospaced, std::nullopt},
         {QStringLiteral("Resolved via"),
@@ -20,6 +20,10 @@ QList<Row> appGroup(const AppGroupContainer& container) {
                   : QStringLiteral("The App Group entitlement is NOT in effect; this path was constructed by hand. A "
                                    "sandboxed extension will not be able to reach it.")},
     };
+    if (!container.placeNote.isEmpty())
+        rows.append({QStringLiteral("Place"), QStringLiteral("earlier folder, used where it is"), Signal::warning,
+                     Style::standard, container.placeNote});
+    return rows;
 }
 
 QList<Row> database(const DatabaseDiagnostics& database, const QLocale& locale) {

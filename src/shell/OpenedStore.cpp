@@ -1,5 +1,6 @@
 #include "shell/OpenedStore.h"
 
+#include "store/ContainerMove.h"
 #include "store/DatabaseFile.h"
 #include "store/SQLiteConnection.h"
 
@@ -8,7 +9,7 @@
 namespace tolvan {
 
 OpenedStore OpenedStore::open(const QString& databaseFileName) {
-    AppGroupContainer container = AppGroupContainer::resolve();
+    AppGroupContainer container = ContainerMove::settle();
     container.ensureDirectory();
     DatabaseChangeNotifier notifier = DatabaseChangeNotifier::forAppGroup(container.identifier);
     const QString path = QDir(container.path()).filePath(databaseFileName);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvan {
+
+// The badge companion's autostart entry where no session reads the installed one. `cmake --install` puts the entry
+// in "<prefix>/etc/xdg/autostart", which a login session reads only when "<prefix>/etc/xdg" is one of
+// $XDG_CONFIG_DIRS (by default only /etc/xdg is). For such a prefix (~/.local, /usr/local, /usr), while the badges
+// are on, the user's autostart folder holds a copy of the installed entry that starts the companion from the
+// prefix, marked as written here; while they are off, or once a session reads the installed entry, the copy goes.
+// An entry of the user's own at that place (one without the mark) is never touched.
+struct CompanionAutostart {
+    struct Places {
+        QString installedEntry; // "<prefix>/etc/xdg/autostart/<entry>"
+        QStringList configDirectories; // the folders whose "autostart" a session reads besides the user's
+        QString userEntry; // "$XDG_CONFIG_HOME/autostart/<entry>"
+        QString companion; // the program the copy starts
+    };
+    // The running program's: its prefix is the folder above its own; $XDG_CONFIG_DIRS, else /etc/xdg.
+    static Places places();
+
+    // The key that marks a copy written here.
+    static QString markKey() { return QStringLiteral("X-Tolvan-Copy-Of"); }
+
+    // Writes, rewrites or removes the copy as the switch and the places ask; false when a write or removal failed.
+    static bool keepInStep(bool badgesOn, const Places& places);
+};
+
+} // namespace tolvan
