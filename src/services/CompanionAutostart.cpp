@@ -87,10 +87,9 @@ QString canonical(const QString& path) {
 
 CompanionAutostart::Places CompanionAutostart::places() {
     Places places;
-    const QString program =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    places.installedEntry = QDir::cleanPath(program + QStringLiteral("/../etc/xdg/autostart/") +
-                                            FinderIntegration::autostartEntryName());
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    places.installedEntry =
+        QDir::cleanPath(program + QStringLiteral("/../etc/xdg/autostart/") + FinderIntegration::autostartEntryName());
     for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(folder))
             places.configDirectories.append(folder);

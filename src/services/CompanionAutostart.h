@@ -13,10 +13,10 @@ namespace tolvan {
 // An entry of the user's own at that place (one without the mark) is never touched.
 struct CompanionAutostart {
     struct Places {
-        QString installedEntry; // "<prefix>/etc/xdg/autostart/<entry>"
+        QString installedEntry;        // "<prefix>/etc/xdg/autostart/<entry>"
         QStringList configDirectories; // the folders whose "autostart" a session reads besides the user's
-        QString userEntry; // "$XDG_CONFIG_HOME/autostart/<entry>"
-        QString companion; // the program the copy starts
+        QString userEntry;             // "$XDG_CONFIG_HOME/autostart/<entry>"
+        QString companion;             // the program the copy starts
     };
     // The running program's: its prefix is the folder above its own; $XDG_CONFIG_DIRS, else /etc/xdg.
     static Places places();

@@ -12,16 +12,15 @@ namespace {
 
 // The options Qt's application reads itself (as "-name" or "--name"), with or without a value after them.
 constexpr std::string_view qtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowtitle",
-    "title",    "qwindowicon",        "icon",          "session", "display",        "name",     "visual",
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "geometry", "qwindowtitle",
+    "title",    "qwindowicon",        "icon",          "session", "display",         "name",     "visual",
     "style",    "stylesheet",
 };
 constexpr std::string_view qtFlags[] = {"reverse", "testability", "sync", "nograb", "dograb", "widgetcount"};
 // Written "-name=value".
 constexpr std::string_view qtOptionsWithEquals[] = {"qmljsdebugger", "style", "stylesheet"};
 
-template <std::size_t n>
-bool contains(const std::string_view (&names)[n], std::string_view name) {
+template <std::size_t n> bool contains(const std::string_view (&names)[n], std::string_view name) {
     for (const std::string_view known : names) {
         if (known == name)
             return true;
@@ -71,9 +70,10 @@ std::optional<CommandLine::Answer> CommandLine::answer(int argc, const char* con
             ++i;
             continue;
         }
-        return Answer{2, {},
-                      QByteArrayLiteral("tolvan: unknown option \u2018") + QByteArray(argument.data(), argument.size()) +
-                          QByteArrayLiteral("\u2019\n") + usage()};
+        return Answer{2,
+                      {},
+                      QByteArrayLiteral("tolvan: unknown option \u2018") +
+                          QByteArray(argument.data(), argument.size()) + QByteArrayLiteral("\u2019\n") + usage()};
     }
     return std::nullopt;
 }

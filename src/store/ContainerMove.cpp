@@ -138,8 +138,8 @@ void moveSettings(const AppGroupContainer& container, const ContainerMove::Syste
         const int error = errno;
         // Another file system: copied first. Already placed (by a run that stopped before removing the earlier
         // file): only the same bytes let the earlier file go.
-        const bool placed = error == EXDEV ? placeCopy(earlier, target, system)
-                                           : error == EEXIST && sameBytes(earlier, target);
+        const bool placed =
+            error == EXDEV ? placeCopy(earlier, target, system) : error == EEXIST && sameBytes(earlier, target);
         if (!placed)
             return;
         if (::unlink(encoded(earlier).constData()) != 0)
@@ -156,10 +156,9 @@ void moveSettings(const AppGroupContainer& container, const ContainerMove::Syste
 } // namespace
 
 ContainerMove::System ContainerMove::system() {
-    return {[](const char* from, const char* to) {
-                return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-            },
-            {}};
+    return {
+        [](const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); },
+        {}};
 }
 
 AppGroupContainer ContainerMove::settle() {
@@ -168,10 +167,9 @@ AppGroupContainer ContainerMove::settle() {
 
 AppGroupContainer ContainerMove::settle(AppGroupContainer container, const std::optional<QString>& dataDirectory,
                                         const System& system) {
-    const std::optional<QString> earlier =
-        container.route == AppGroupContainer::Route::entitlement
-            ? AppGroupContainer::earlierPath(container.identifier, dataDirectory)
-            : std::nullopt;
+    const std::optional<QString> earlier = container.route == AppGroupContainer::Route::entitlement
+                                               ? AppGroupContainer::earlierPath(container.identifier, dataDirectory)
+                                               : std::nullopt;
     if (earlier && QFileInfo(*earlier).isDir()) {
         const QString target = container.path();
         QString reason;
@@ -183,8 +181,8 @@ AppGroupContainer ContainerMove::settle(AppGroupContainer container, const std::
             const int error = errno;
             // Moved at the same moment by the badge companion's start-up: the folder is at its place.
             if (!(error == ENOENT && QFileInfo(target).isDir()))
-                reason = QStringLiteral("it could not be moved to ") + text::quotedName(target) +
-                         QStringLiteral(": ") + systemSentence(error) + u'.';
+                reason = QStringLiteral("it could not be moved to ") + text::quotedName(target) + QStringLiteral(": ") +
+                         systemSentence(error) + u'.';
         }
         if (!reason.isEmpty()) {
             container.url = QUrl::fromLocalFile(*earlier);

@@ -3,9 +3,9 @@
 #include "RecordingBadgeController.h"
 #include "platform/Defaults.h"
 #include "store/AppGroupContainer.h"
-#include "store/TolvanSettings.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
+#include "store/TolvanSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -71,16 +71,15 @@ TEST_F(AppProcessTest, withXdgDataHomeSetTheDatabaseIsUnderIt) {
 TEST_F(AppProcessTest, anEarlierVersionsFolderIsMovedAndOpenedWithNothingLost) {
     const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-600);
     const QString session = leaveOpenSessionIn(earlierContainer(), started);
-    const QString earlierSettings =
-        earlierContainer() + u"/Library/Preferences/"_qs + identifier() + u".json"_qs;
+    const QString earlierSettings = earlierContainer() + u"/Library/Preferences/"_qs + identifier() + u".json"_qs;
     ASSERT_TRUE(Defaults(earlierSettings).setBool(u"mirrorStatusToFinderTags"_qs, true));
     launch();
     waitUntilReady(container());
     EXPECT_FALSE(QFileInfo::exists(earlierContainer()));
     expectPrivateProfile(container());
-    EXPECT_EQ(Defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.shared.json"_qs)
-                  .boolValue(u"mirrorStatusToFinderTags"_qs),
-              true);
+    EXPECT_EQ(
+        Defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.shared.json"_qs).boolValue(u"mirrorStatusToFinderTags"_qs),
+        true);
     const auto stored = storedSession(session);
     ASSERT_TRUE(stored) << "the session was lost";
     EXPECT_EQ(stored->startedAt.toSecsSinceEpoch(), started.toSecsSinceEpoch());
@@ -302,6 +301,31 @@ TEST_F(AppProcessTest, theBoardStartsWithoutQtChartsOrQtNetworkAndAnalyticsBring
     EXPECT_TRUE(mapped().contains("libQt6Charts.so"));
     QThread::msleep(500);
     screenshot(u"app-analytics-opened"_qs);
+}
+
+// Each window names itself, and the toolkit adds no application name after it ("Tolvan Settings — Tolvan").
+TEST_F(AppProcessTest, noWindowTitleNamesTheAppTwice) {
+    launch();
+    waitUntilReady(container());
+    const qulonglong board = boardWindowId().toULongLong(nullptr, 16);
+    ASSERT_NE(board, 0u);
+    const auto titles = [&] {
+        QStringList listed;
+        for (const QString& line : run(m_wmctrl, {u"-l"_qs}).split(u'\n'))
+            listed.append(line.section(u' ', 4));
+        return listed;
+    };
+    for (const auto& [keys, title] :
+         {std::pair{"ctrl+comma", u"Tolvan Settings"_qs}, {"ctrl+shift+1", u"Analytics"_qs}}) {
+        SCOPED_TRACE(keys);
+        run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
+        run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), QString::fromLatin1(keys)});
+        EXPECT_TRUE(test::waitUntil([&] { return titles().contains(title); }, 10000))
+            << titles().join(u" | "_qs).toStdString();
+    }
+    for (const QString& listed : titles())
+        EXPECT_FALSE(listed.endsWith(u" \u2014 Tolvan"_qs)) << listed.toStdString();
+    screenshot(u"app-window-titles"_qs);
 }
 
 TEST_F(AppProcessTest, ctrlQInTheBoardWindowQuitsTheAppAndRecordsTheQuit) {

@@ -271,8 +271,8 @@ TEST(TolvanSettings, liveInTheConfigFolderAndDefaultBadgesToShown) {
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->defaults.path(), config + u"/Tolvan/G.group.json"_qs);
     EXPECT_EQ(TolvanSettings::earlierSuitePath(container), root + u"/G.group/Library/Preferences/G.group.json"_qs);
-    EXPECT_EQ(TolvanSettings::suitePath(AppGroupContainer::resolve(BundleInfo::builtInAppGroupIdentifier(), root,
-                                                                   u"/unused"_qs)),
+    EXPECT_EQ(TolvanSettings::suitePath(
+                  AppGroupContainer::resolve(BundleInfo::builtInAppGroupIdentifier(), root, u"/unused"_qs)),
               config + u"/Tolvan/io.quorvast.Tolvan.shared.json"_qs);
     EXPECT_TRUE(settings->showBadgesInFinder());
     settings->defaults.setString(u"showBadgesInFinder"_qs, u"no"_qs);

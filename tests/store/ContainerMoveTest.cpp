@@ -63,9 +63,9 @@ protected:
             const Card card(cardID, QByteArray("bookmark"), u"/cards/Write"_qs, u"Write"_qs, CardStatus::inProgress,
                             Priority::today, std::nullopt, std::nullopt, 1.0, false, made, made);
             CardRepository::insertCard(*connection, card);
-            TimeSessionRepository::insertSession(*connection, TimeSession(sessionID, cardID, made.addSecs(60),
-                                                                          made.addSecs(600),
-                                                                          TimeSession::Source::manual));
+            TimeSessionRepository::insertSession(
+                *connection,
+                TimeSession(sessionID, cardID, made.addSecs(60), made.addSecs(600), TimeSession::Source::manual));
         }
         QFile download(earlier + u"/Updates/Tolvan-1.0.tar.gz"_qs);
         ASSERT_TRUE(download.open(QIODevice::WriteOnly));
@@ -160,7 +160,8 @@ TEST_F(ContainerMoveTest, aFolderThatCannotBeMovedIsUsedWhereItIs) {
         const AppGroupContainer settled =
             ContainerMove::settle(container, data, failing(fails, c.folderError != 0 ? c.folderError : EXDEV));
         EXPECT_EQ(settled.path(), earlier);
-        EXPECT_EQ(settled.placeNote, u"The data folder of an earlier version is used where it is: "_qs + c.reason.arg(target));
+        EXPECT_EQ(settled.placeNote,
+                  u"The data folder of an earlier version is used where it is: "_qs + c.reason.arg(target));
         expectNothingLostAt(earlier);
         // And so on the next start, which says so again.
         const AppGroupContainer again =
