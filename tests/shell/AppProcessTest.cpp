@@ -76,7 +76,7 @@ TEST_F(AppProcessTest, anEarlierVersionsFolderIsMovedAndOpenedWithNothingLost) {
     launch();
     waitUntilReady(container());
     EXPECT_FALSE(QFileInfo::exists(earlierContainer()));
-    expectPrivateProfile(container());
+    EXPECT_EQ(modeOf(container()), 0700u);
     EXPECT_EQ(
         Defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.shared.json"_qs).boolValue(u"mirrorStatusToFinderTags"_qs),
         true);
