@@ -153,6 +153,29 @@ void moveSettings(const AppGroupContainer& container, const ContainerMove::Syste
         step(system, ContainerMove::Step::earlierFoldersRemoved);
 }
 
+// Earlier builds kept the update downloads in "<data home>/Tolvan/Updates" beside the data folder, so the new
+// place may be there already holding nothing else. Those downloads join the earlier folder (one rename), and the
+// then empty new place goes, so that the folder can be moved whole.
+void clearDownloadsOnlyPlace(const QString& target, const QString& earlier, const ContainerMove::System& system) {
+    struct stat st {};
+    if (::lstat(encoded(target).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    const QStringList entries =
+        QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QString downloads = QStringLiteral("Updates");
+    if (entries.size() > 1 || (entries.size() == 1 && entries.front() != downloads))
+        return;
+    if (!entries.isEmpty()) {
+        const QString from = target + u'/' + downloads;
+        const QString to = earlier + u'/' + downloads;
+        if (exists(to) || system.renameNoReplace(encoded(from).constData(), encoded(to).constData()) != 0)
+            return;
+        step(system, ContainerMove::Step::downloadsJoinedEarlierFolder);
+    }
+    if (::rmdir(encoded(target).constData()) == 0)
+        step(system, ContainerMove::Step::emptyNewPlaceRemoved);
+}
+
 } // namespace
 
 ContainerMove::System ContainerMove::system() {
@@ -173,6 +196,7 @@ AppGroupContainer ContainerMove::settle(AppGroupContainer container, const std::
     if (earlier && QFileInfo(*earlier).isDir()) {
         const QString target = container.path();
         QString reason;
+        clearDownloadsOnlyPlace(target, *earlier, system);
         if (exists(target)) {
             reason = text::quotedName(target) + QStringLiteral(" exists already, so it was not moved there.");
         } else if (system.renameNoReplace(encoded(*earlier).constData(), encoded(target).constData()) == 0) {

@@ -10,8 +10,9 @@
 namespace tolvan {
 
 // Brings what earlier builds kept in "<XDG data home>/<identifier>" to this build's places, at start-up: the folder
-// whole to "<XDG data home>/Tolvan" by one rename that never replaces, only while nothing is there yet, and the
-// settings shared with the badge companion out of it into the config folder (TolvanSettings). A folder that cannot
+// whole to "<XDG data home>/Tolvan" by one rename that never replaces, only while nothing is there yet (update
+// downloads that earlier builds kept there join the folder first), and the settings shared with the badge companion
+// out of it into the config folder (TolvanSettings). A folder that cannot
 // be moved (another file system, the new place taken) is used where it is, and the container says why.
 //
 // A stop at any moment leaves a state the next run takes up, losing nothing: the folder's rename is one atomic
@@ -20,7 +21,15 @@ namespace tolvan {
 // same bytes, and is otherwise left alone.
 struct ContainerMove {
     // The steps that change the disk, in order.
-    enum class Step { folderRenamed, settingsCopied, settingsPlaced, earlierSettingsRemoved, earlierFoldersRemoved };
+    enum class Step {
+        downloadsJoinedEarlierFolder,
+        emptyNewPlaceRemoved,
+        folderRenamed,
+        settingsCopied,
+        settingsPlaced,
+        earlierSettingsRemoved,
+        earlierFoldersRemoved,
+    };
 
     // The calls a move makes that tests replace: the rename that never replaces (0, else -1 with errno set) and a
     // hook run after each step.

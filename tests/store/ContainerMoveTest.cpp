@@ -55,8 +55,11 @@ protected:
     }
     void TearDown() override { qputenv("XDG_CONFIG_HOME", m_savedConfig); }
 
-    void leaveEarlierFolder() {
-        ASSERT_TRUE(QDir().mkpath(earlier + u"/Updates"_qs));
+    // downloadsAtNewPlace: the update download is where earlier builds kept downloads, "<data>/Tolvan/Updates".
+    void leaveEarlierFolder(bool downloadsAtNewPlace = false) {
+        const QString downloads = (downloadsAtNewPlace ? data + u"/Tolvan"_qs : earlier) + u"/Updates"_qs;
+        ASSERT_TRUE(QDir().mkpath(earlier));
+        ASSERT_TRUE(QDir().mkpath(downloads));
         {
             auto connection = test::openStoreFile(earlier + u"/Tolvan.sqlite"_qs);
             const QDateTime made = QDateTime::fromSecsSinceEpoch(1'700'000'000);
@@ -67,7 +70,7 @@ protected:
                 *connection,
                 TimeSession(sessionID, cardID, made.addSecs(60), made.addSecs(600), TimeSession::Source::manual));
         }
-        QFile download(earlier + u"/Updates/Tolvan-1.0.tar.gz"_qs);
+        QFile download(downloads + u"/Tolvan-1.0.tar.gz"_qs);
         ASSERT_TRUE(download.open(QIODevice::WriteOnly));
         download.write("archive");
         download.close();
@@ -130,6 +133,21 @@ TEST_F(ContainerMoveTest, anEarlierFolderIsRenamedWholeAndItsSettingsGoToTheConf
     EXPECT_EQ(ContainerMove::settle(container, data, ContainerMove::system()), container);
 }
 
+// Earlier builds kept update downloads in "<data>/Tolvan/Updates": the new place holding only them does not stop
+// the move.
+TEST_F(ContainerMoveTest, updateDownloadsAtTheNewPlaceJoinTheFolderAsItMoves) {
+    leaveEarlierFolder(true);
+    std::vector<Step> steps;
+    ContainerMove::System system = ContainerMove::system();
+    system.afterStep = [&](Step step) { steps.push_back(step); };
+    const AppGroupContainer settled = ContainerMove::settle(container, data, system);
+    EXPECT_EQ(settled, container);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    expectNothingLostAt(data + u"/Tolvan"_qs);
+    EXPECT_EQ(steps, (std::vector<Step>{Step::downloadsJoinedEarlierFolder, Step::emptyNewPlaceRemoved,
+                                        Step::folderRenamed, Step::settingsPlaced, Step::earlierFoldersRemoved}));
+}
+
 // A folder that cannot be moved is used where it is, and says why; its settings still go to the config folder.
 TEST_F(ContainerMoveTest, aFolderThatCannotBeMovedIsUsedWhereItIs) {
     struct Case {
@@ -151,7 +169,9 @@ TEST_F(ContainerMoveTest, aFolderThatCannotBeMovedIsUsedWhereItIs) {
         const QString target = u"\u201C"_qs + data + u"/Tolvan\u201D"_qs;
         leaveEarlierFolder();
         if (c.newPlaceTaken) {
-            ASSERT_TRUE(QDir().mkpath(data + u"/Tolvan"_qs));
+            // Something else than update downloads is there.
+            ASSERT_TRUE(QDir().mkpath(data + u"/Tolvan/Updates"_qs));
+            ASSERT_TRUE(QDir().mkpath(data + u"/Tolvan/Other"_qs));
         }
         const QString folder = earlier;
         const auto fails = [&](const QString& from) {
@@ -189,8 +209,11 @@ TEST_F(ContainerMoveTest, aKillAfterAnyStepLosesNothing) {
         const char* name;
         Step killedAfter;
         bool settingsAcrossFileSystems;
+        bool downloadsAtNewPlace = false;
     };
     const Case cases[] = {
+        {"downloadsJoinedEarlierFolder", Step::downloadsJoinedEarlierFolder, false, true},
+        {"emptyNewPlaceRemoved", Step::emptyNewPlaceRemoved, false, true},
         {"folderRenamed", Step::folderRenamed, false},
         {"settingsPlaced", Step::settingsPlaced, false},
         {"earlierFoldersRemoved", Step::earlierFoldersRemoved, false},
@@ -204,7 +227,7 @@ TEST_F(ContainerMoveTest, aKillAfterAnyStepLosesNothing) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        leaveEarlierFolder();
+        leaveEarlierFolder(c.downloadsAtNewPlace);
         const bool across = c.settingsAcrossFileSystems;
         const auto system = [across] {
             return failing([across](const QString& from) { return across && from.endsWith(u".json"); }, EXDEV);
