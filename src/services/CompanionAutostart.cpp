@@ -69,13 +69,14 @@ QByteArray copyOf(const QByteArray& installed, const CompanionAutostart::Places&
     return lines.join('\n');
 }
 
-bool isCopy(const QByteArray& entry) {
+// The installed entry a copy written here names; none for an entry without the mark.
+std::optional<QByteArray> copiedEntry(const QByteArray& entry) {
     const QByteArray key = CompanionAutostart::markKey().toUtf8();
     for (const QByteArray& line : entry.split('\n')) {
         if (isKey(line, key))
-            return true;
+            return line.mid(line.indexOf('=') + 1).trimmed();
     }
-    return false;
+    return std::nullopt;
 }
 
 QString canonical(const QString& path) {
@@ -106,23 +107,21 @@ CompanionAutostart::Places CompanionAutostart::places() {
 bool CompanionAutostart::keepInStep(bool badgesOn, const Places& places) {
     const QFileInfo user(places.userEntry);
     const std::optional<QByteArray> present = user.isSymLink() ? std::nullopt : readEntry(places.userEntry);
-    const bool ownCopy = present && isCopy(*present);
-    const bool userOwn = (user.exists() || user.isSymLink()) && !ownCopy;
+    const std::optional<QByteArray> copied = present ? copiedEntry(*present) : std::nullopt;
+    const bool copyOfThisInstall = copied && *copied == places.installedEntry.toUtf8();
+    if (!badgesOn)
+        return copied ? QFile::remove(places.userEntry) : true;
 
+    // A program without an installed entry beside it (the build's) leaves alone what an install wrote.
     const std::optional<QByteArray> installed = readEntry(places.installedEntry);
-    bool sessionReadsInstalled = false;
+    if (!installed)
+        return true;
     const QString installedFolder = canonical(QFileInfo(places.installedEntry).absolutePath());
     for (const QString& folder : places.configDirectories) {
         if (canonical(folder + QStringLiteral("/autostart")) == installedFolder)
-            sessionReadsInstalled = true;
+            return copyOfThisInstall ? QFile::remove(places.userEntry) : true;
     }
-
-    if (!badgesOn || !installed || sessionReadsInstalled) {
-        if (ownCopy)
-            return QFile::remove(places.userEntry);
-        return true;
-    }
-    if (userOwn)
+    if ((user.exists() || user.isSymLink()) && !copied)
         return true; // the user's own entry decides
     const QByteArray wanted = copyOf(*installed, places);
     if (present && *present == wanted)

@@ -9,8 +9,9 @@ namespace tolvan {
 // in "<prefix>/etc/xdg/autostart", which a login session reads only when "<prefix>/etc/xdg" is one of
 // $XDG_CONFIG_DIRS (by default only /etc/xdg is). For such a prefix (~/.local, /usr/local, /usr), while the badges
 // are on, the user's autostart folder holds a copy of the installed entry that starts the companion from the
-// prefix, marked as written here; while they are off, or once a session reads the installed entry, the copy goes.
-// An entry of the user's own at that place (one without the mark) is never touched.
+// prefix, marked with the entry it copies; when they are switched off, the copy goes, and so it does once a session
+// reads the installed entry. A program with no installed entry beside it (the build's) writes no copy and removes
+// none but by the switch. An entry of the user's own at that place (one without the mark) is never touched.
 struct CompanionAutostart {
     struct Places {
         QString installedEntry;        // "<prefix>/etc/xdg/autostart/<entry>"

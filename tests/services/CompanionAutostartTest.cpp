@@ -72,24 +72,26 @@ TEST_F(CompanionAutostartTest, aCopyFollowsTheInstalledEntryAndAMovedPrefix) {
     EXPECT_EQ(copy.count("X-Tolvan-Copy-Of="), 1);
 }
 
-TEST_F(CompanionAutostartTest, nothingIsWrittenWhereASessionReadsTheEntryOrNothingIsInstalled) {
-    struct Case {
-        const char* name;
-        bool sessionReads;
-        bool installed;
-    };
-    for (const Case& c : {Case{"sessionReadsThePrefix", true, true}, Case{"buildTree", false, false}}) {
-        SCOPED_TRACE(c.name);
-        // A copy of an earlier run goes too.
-        write(places.userEntry, expectedCopy());
-        CompanionAutostart::Places here = places;
-        if (c.sessionReads)
-            here.configDirectories.append(root + u"/prefix/etc/xdg/"_qs);
-        if (!c.installed)
-            here.installedEntry = root + u"/build/etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs;
-        EXPECT_TRUE(CompanionAutostart::keepInStep(true, here));
-        EXPECT_FALSE(QFileInfo::exists(places.userEntry));
-    }
+TEST_F(CompanionAutostartTest, whereASessionReadsTheInstalledEntryTheCopyGoes) {
+    ASSERT_TRUE(CompanionAutostart::keepInStep(true, places));
+    places.configDirectories.append(root + u"/prefix/etc/xdg/"_qs);
+    EXPECT_TRUE(CompanionAutostart::keepInStep(true, places));
+    EXPECT_FALSE(QFileInfo::exists(places.userEntry));
+}
+
+// The program of a build has no installed entry beside it: it neither writes a copy nor removes an install's,
+// which only the badge switch takes away.
+TEST_F(CompanionAutostartTest, aProgramWithoutAnInstalledEntryLeavesAnInstallsCopyToTheSwitch) {
+    ASSERT_TRUE(CompanionAutostart::keepInStep(true, places));
+    CompanionAutostart::Places build = places;
+    build.installedEntry = root + u"/build/etc/xdg/autostart/io.quorvast.Tolvan.FinderSync.desktop"_qs;
+    build.companion = root + u"/build/src/shell/tolvan-finder-sync"_qs;
+    EXPECT_TRUE(CompanionAutostart::keepInStep(true, build));
+    EXPECT_EQ(read(places.userEntry), expectedCopy());
+    EXPECT_TRUE(CompanionAutostart::keepInStep(false, build));
+    EXPECT_FALSE(QFileInfo::exists(places.userEntry));
+    EXPECT_TRUE(CompanionAutostart::keepInStep(true, build));
+    EXPECT_FALSE(QFileInfo::exists(places.userEntry));
 }
 
 TEST_F(CompanionAutostartTest, theUsersOwnEntryIsNeverTouched) {
