@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= $(BUILD_DIR)-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build configure-sanitize build-sanitize test-sanitize run test bench clean
+.PHONY: all deps configure build build-app configure-sanitize build-sanitize test-sanitize run test bench clean
 
 all: build
 
@@ -15,6 +15,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only what the app needs: the program, the modules it loads and the badge companion (no tests, no benchmarks).
+build-app: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tolvan_app
+
 # The same sources with AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of their own.
 configure-sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVAN_SANITIZE=ON >/dev/null
@@ -25,7 +29,7 @@ build-sanitize: configure-sanitize
 test-sanitize: build-sanitize
 	@ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-run: build
+run: build-app
 	$(BUILD_DIR)/src/shell/tolvan
 
 test: build

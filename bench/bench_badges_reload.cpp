@@ -45,6 +45,7 @@ struct Companion {
 
     Companion() {
         qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
         const tolvan::AppGroupContainer container = tolvan::AppGroupContainer::resolve();
         QDir().mkpath(container.path());

@@ -10,7 +10,6 @@
 //
 //   bench_startup [rounds]   (at least 15; runs itself under scripts/with-x11 when there is no DISPLAY)
 #include "folders/SecurityScopedBookmark.h"
-#include "platform/BundleInfo.h"
 #include "store/Card.h"
 #include "store/CardRepository.h"
 #include "store/SQLiteConnection.h"
@@ -201,8 +200,7 @@ Launch launchOnce(const std::string& program, xcb_connection_t* c, xcb_window_t 
         env.push_back(entry);
     }
     if (profile) {
-        const std::string container =
-            home + "/.local/share/" + tolvan::BundleInfo::main().appGroupIdentifier().toStdString();
+        const std::string container = home + "/.local/share/Tolvan";
         std::filesystem::create_directories(container);
         ::chmod((home + "/.local").c_str(), 0700);
         ::chmod(container.c_str(), 0700);

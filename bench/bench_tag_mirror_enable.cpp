@@ -67,6 +67,8 @@ struct Board {
         }
         connection->execute(QStringLiteral("COMMIT"));
         database = std::make_shared<tolvan::Database>(std::move(connection), path, std::nullopt);
+        // The shared settings are in the config folder: one of the run's own.
+        qputenv("XDG_CONFIG_HOME", root.path().toUtf8());
         tolvan::AppGroupContainer container{QStringLiteral("K8TQ2MW5RD.group.io.quorvast.Tolvan.bench"),
                                             QUrl::fromLocalFile(root.filePath(QStringLiteral("container"))),
                                             tolvan::AppGroupContainer::Route::entitlement};

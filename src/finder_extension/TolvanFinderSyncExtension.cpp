@@ -4,6 +4,7 @@
 #include "base/ReloadCoalescer.h"
 #include "finder_extension/BadgeController.h"
 #include "store/AppGroupContainer.h"
+#include "store/ContainerMove.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
 
@@ -58,7 +59,8 @@ TolvanFinderSyncExtension::TolvanFinderSyncExtension(BadgeController& controller
     , m_controller(controller) {
     AppGroupContainer container;
     try {
-        container = AppGroupContainer::resolve();
+        // The app's own places: an earlier build's folder is moved by whichever of the two starts first.
+        container = ContainerMove::settle();
     } catch (...) {
         return; // inert: nothing is ever badged by this instance
     }

@@ -21,6 +21,10 @@ std::optional<BundleInfo>& override() {
 }
 } // namespace
 
+QString BundleInfo::builtInAppGroupIdentifier() {
+    return QStringLiteral(TOLVAN_CONFIG_APP_GROUP);
+}
+
 BundleInfo::BundleInfo(QVariantMap values)
     : m_values(std::move(values)) {}
 

@@ -38,6 +38,9 @@ public:
     QString updateHost() const { return text(updateHostKey).value_or(QString()); }
     QString updateArchiveSuffix() const { return text(updateArchiveSuffixKey).value_or(QStringLiteral(".tar.gz")); }
 
+    // The App Group identifier this build compiled in, whatever the main list holds now.
+    static QString builtInAppGroupIdentifier();
+
     // The build configuration file that defines the App Group setting (named in set-up error texts).
     static QString buildConfigurationPath();
 

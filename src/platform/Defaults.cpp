@@ -243,10 +243,14 @@ bool keepAside(const QString& path) {
 
 Defaults::Defaults(QString filePath) : m_path(std::move(filePath)) {}
 
-QString Defaults::standardPath() {
+QString Defaults::standardFolder() {
     const QString configHome = XdgDirectories::configHome().value_or(
         QDir(XdgDirectories::userDatabaseHome()).filePath(QStringLiteral(".config")));
-    return configHome + QStringLiteral("/Tolvan/io.quorvast.Tolvan.json");
+    return configHome + QStringLiteral("/Tolvan");
+}
+
+QString Defaults::standardPath() {
+    return standardFolder() + QStringLiteral("/io.quorvast.Tolvan.json");
 }
 
 Defaults Defaults::standard() { return Defaults(standardPath()); }

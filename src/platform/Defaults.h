@@ -28,6 +28,8 @@ public:
     // $HOME/.config; the user database's home directory's ".config" when neither gives an absolute path).
     static Defaults standard();
     static QString standardPath();
+    // The app's folder in the XDG config home (as above, "Tolvan"), which holds its suites.
+    static QString standardFolder();
 
     const QString& path() const { return m_path; }
 

@@ -10,13 +10,17 @@ QString oneDecimal(double value) {
 
 QList<Row> appGroup(const AppGroupContainer& container) {
     const bool entitled = container.route == AppGroupContainer::Route::entitlement;
-    return {
+    QList<Row> rows{
         {QStringLiteral("Identifier"), container.identifier, Signal::neutral, Style::monospaced, std::nullopt},
         {QStringLiteral("Folder"), container.path(), Signal::neutral, Style::monospaced, std::nullopt},
         {QStringLiteral("Resolved via"),
          entitled ? QStringLiteral("XDG data home") : QStringLiteral("home folder fallback"),
          entitled ? Signal::ok : Signal::problem, Style::standard, routeDescription(container.route)},
     };
+    if (!container.placeNote.isEmpty())
+        rows.append({QStringLiteral("Place"), QStringLiteral("earlier folder, used where it is"), Signal::warning,
+                     Style::standard, container.placeNote});
+    return rows;
 }
 
 QList<Row> database(const DatabaseDiagnostics& database, const QLocale& locale) {

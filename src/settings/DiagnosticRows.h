@@ -34,6 +34,7 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
+// With a row "Place" when an earlier folder is used where it is.
 QList<Row> appGroup(const AppGroupContainer& container);
 // "On disk" in the locale's byte-count format (SI units, one decimal).
 QList<Row> database(const DatabaseDiagnostics& database, const QLocale& locale = QLocale());

@@ -6,6 +6,7 @@
 #include "folders/SecurityScopedBookmark.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
+#include "services/CompanionAutostart.h"
 #include "services/FinderTagMirror.h"
 
 namespace tolvan {
@@ -57,6 +58,13 @@ ModelGraph::ModelGraph(TolvanServices services, FocusSettings& focus, NewCardLoc
     , m_diagnostics(m_services, clock)
     , m_analytics(m_services) {
     m_board.setWorkCoordinator(&m_workCoordinator);
+    // Where no session reads the installed autostart entry of the badge companion, the user's copy of it follows
+    // the badge switch.
+    CompanionAutostart::keepInStep(m_tagMirror->showsBadgesInFinder(), CompanionAutostart::places());
+    QObject::connect(m_tagMirror.get(), &FinderTagMirror::showsBadgesInFinderChanged, m_tagMirror.get(),
+                     [mirror = m_tagMirror.get()] {
+                         CompanionAutostart::keepInStep(mirror->showsBadgesInFinder(), CompanionAutostart::places());
+                     });
     QPointer<DesktopLabelController> labels(&m_labels);
     m_overviewWatcher.setOnChange([labels](bool isOpen) {
         if (labels)

@@ -1,5 +1,7 @@
 #include "shell/OpenedStore.h"
 
+#include "platform/Defaults.h"
+#include "store/ContainerMove.h"
 #include "store/DatabaseFile.h"
 #include "store/SQLiteConnection.h"
 
@@ -8,8 +10,11 @@
 namespace tolvan {
 
 OpenedStore OpenedStore::open(const QString& databaseFileName) {
-    AppGroupContainer container = AppGroupContainer::resolve();
+    AppGroupContainer container = ContainerMove::settle();
     container.ensureDirectory();
+    // The settings' folder beside it, made now so that both of the app's places are there from the first start
+    // (each suite makes it too when it first writes).
+    QDir().mkpath(Defaults::standardFolder());
     DatabaseChangeNotifier notifier = DatabaseChangeNotifier::forAppGroup(container.identifier);
     const QString path = QDir(container.path()).filePath(databaseFileName);
     DatabaseFile::createPrivate(path);

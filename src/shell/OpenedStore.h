@@ -17,8 +17,9 @@ struct OpenedStore {
     std::shared_ptr<Database> database;
     DatabaseChangeNotifier notifier;
 
-    // Resolves the container and makes its folder (0700), names the notice, makes the database file (0600) when
-    // there is none, opens it for reading and writing, checks that it can be written, and starts the executor.
+    // Resolves the container, brings an earlier build's folder to its place (ContainerMove), makes its folder
+    // (0700) and the settings' folder, names the notice, makes the database file (0600) when there is none, opens it for reading and
+    // writing, checks that it can be written, and starts the executor.
     // Quick work that stays on the calling thread; throws the error of the step that failed (AppGroupError,
     // SQLiteError, DatabaseFileError).
     static OpenedStore open(const QString& databaseFileName);

@@ -49,10 +49,22 @@ QString AppGroupContainer::userHomeDirectory() {
     return XdgDirectories::userDatabaseHome();
 }
 
+QString AppGroupContainer::folderName(const QString& identifier) {
+    return identifier == BundleInfo::builtInAppGroupIdentifier() ? QStringLiteral("Tolvan") : identifier;
+}
+
+std::optional<QString> AppGroupContainer::earlierPath(const QString& identifier,
+                                                      const std::optional<QString>& dataDirectory) {
+    if (!dataDirectory || folderName(identifier) == identifier)
+        return std::nullopt;
+    return QDir(*dataDirectory).filePath(identifier);
+}
+
 AppGroupContainer AppGroupContainer::resolve(const QString& identifier, const std::optional<QString>& dataDirectory,
                                              const QString& homeDirectory) {
     if (dataDirectory)
-        return {identifier, QUrl::fromLocalFile(QDir(*dataDirectory).filePath(identifier)), Route::entitlement};
+        return {identifier, QUrl::fromLocalFile(QDir(*dataDirectory).filePath(folderName(identifier))),
+                Route::entitlement};
     const QString path = QDir(homeDirectory).filePath(QStringLiteral("Library/Group Containers/") + identifier);
     return {identifier, QUrl::fromLocalFile(QDir::cleanPath(path)), Route::homeDirectoryFallback};
 }

@@ -12,10 +12,12 @@ namespace tolvan {
 
 class BundleInfo;
 
-// The directory the app and its Finder extension share (database, shared defaults), named by the App Group
-// identifier. On Linux the platform's container for an identifier is "<XDG data home>/<identifier>" (route
-// entitlement), the XDG data home being $XDG_DATA_HOME when it is set and absolute, else $HOME/.local/share. Only
-// when no data home can be found at all is the path built by hand inside the user's home directory as
+// The directory the app and its badge companion share (the database and the rest of the app's data). On Linux the
+// platform's container for this build's own identifier is "<XDG data home>/Tolvan" (route entitlement), for
+// another identifier (TOLVAN_APP_GROUP, a test's) "<XDG data home>/<identifier>"; the XDG data home is
+// $XDG_DATA_HOME when it is set and absolute, else $HOME/.local/share. Earlier builds kept this build's data in
+// "<XDG data home>/<identifier>"; ContainerMove brings such a folder to its place. Only when no data home can be
+// found at all is the path built by hand inside the user's home directory as
 // "~/Library/Group Containers/<identifier>" (route homeDirectoryFallback).
 struct AppGroupContainer {
     enum class Route { entitlement, homeDirectoryFallback };
@@ -23,6 +25,9 @@ struct AppGroupContainer {
     QString identifier;
     QUrl url;
     Route route = Route::entitlement;
+    // Empty when the container is at its usual place; else why an earlier folder is used where it is instead
+    // (shown by Diagnostics).
+    QString placeNote = {};
 
     // The container's file-system path.
     QString path() const { return url.toLocalFile(); }
@@ -43,6 +48,13 @@ struct AppGroupContainer {
     // directory.
     static AppGroupContainer resolve(const QString& identifier, const std::optional<QString>& dataDirectory,
                                      const QString& homeDirectory);
+
+    // The name of an identifier's folder in the data directory: "Tolvan" for this build's own identifier, else the
+    // identifier.
+    static QString folderName(const QString& identifier);
+    // Where earlier builds kept the container of an identifier whose folder is now named otherwise
+    // ("<data directory>/<identifier>"); none for another identifier or without a data directory.
+    static std::optional<QString> earlierPath(const QString& identifier, const std::optional<QString>& dataDirectory);
 
     // The platform's data directory for containers: the XDG data home ($XDG_DATA_HOME when it is an absolute path,
     // else $HOME/.local/share when $HOME is absolute); none when neither is.

@@ -5,6 +5,13 @@
 namespace tolvan {
 
 QString TolvanSettings::suitePath(const AppGroupContainer& container) {
+    const QString name = AppGroupContainer::folderName(container.identifier) == container.identifier
+                             ? container.identifier
+                             : QStringLiteral("io.quorvast.Tolvan.shared");
+    return QDir(Defaults::standardFolder()).filePath(name + QStringLiteral(".json"));
+}
+
+QString TolvanSettings::earlierSuitePath(const AppGroupContainer& container) {
     return QDir(container.path())
         .filePath(QStringLiteral("Library/Preferences/") + container.identifier + QStringLiteral(".json"));
 }

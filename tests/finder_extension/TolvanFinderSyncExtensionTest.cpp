@@ -5,12 +5,14 @@
 #include "store/AppGroupContainer.h"
 #include "store/SQLiteConnection.h"
 #include "store/SQLiteStatement.h"
+#include "store/TolvanSettings.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -35,7 +37,8 @@ protected:
         store = SQLiteConnection::open(databasePath, SQLiteConnection::Access::readWrite);
         store->execute(
             u"CREATE TABLE cards (id TEXT PRIMARY KEY, display_path TEXT, status TEXT, is_missing INTEGER)"_s);
-        settingsPath = QDir(container.path()).filePath(u"Library/Preferences/"_s + container.identifier + u".json"_s);
+        settingsPath = TolvanSettings::suitePath(container);
+        QFile::remove(settingsPath);
     }
 
     void addCard(const QString& id, const std::optional<QString>& path, const QString& status, int missing = 0) {
@@ -76,6 +79,27 @@ TEST_F(FinderSyncExtensionTest, startsByRegisteringTheFourBadgesAndBadgingEveryT
     EXPECT_EQ(controller.directories, (QList<QUrl>{folderURL(u"/work"_s)}));
     EXPECT_EQ(controller.badges,
               (Badges{{u"in_progress"_s, folderURL(u"/work/Plans"_s)}, {u"complete"_s, folderURL(u"/work/Notes"_s)}}));
+}
+
+// The companion finds the app's places: an earlier build's folder, with the shared settings inside it, is brought to
+// them by whichever of the two starts first.
+TEST_F(FinderSyncExtensionTest, anEarlierBuildsFolderIsFoundAtTheAppsPlace) {
+    addCard(u"A"_s, u"/work/Plans"_s, u"in_progress"_s);
+    store.reset();
+    const QString earlier = QFileInfo(container.path()).absolutePath() + u'/' + container.identifier;
+    QDir(earlier).removeRecursively();
+    ASSERT_TRUE(QDir().rename(container.path(), earlier));
+    ASSERT_TRUE(Defaults(earlier + u"/Library/Preferences/"_s + container.identifier + u".json"_s)
+                    .setBool(u"showBadgesInFinder"_s, false));
+    const TolvanFinderSyncExtension extension(controller);
+    EXPECT_EQ(extension.databasePath(), databasePath);
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    EXPECT_TRUE(QFileInfo(settingsPath).isFile());
+    EXPECT_TRUE(extension.statusByPath().isEmpty()) << "the shared settings (badges off) were not found";
+    setBadgesShown(true);
+    TolvanFinderSyncExtension(controller).reload();
+    EXPECT_EQ(controller.badges.size(), 1) << "the store was not found";
+    QFile::remove(settingsPath);
 }
 
 TEST_F(FinderSyncExtensionTest, aRequestFindsTheFolderWithOrWithoutItsTrailingSlash) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QUuid>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -63,7 +64,9 @@ protected:
         const QString probe = test::makeTempDirectory(u"probe"_s);
         if (::setxattr(QFile::encodeName(probe).constData(), "user.tolvan.probe", "1", 1, 0) != 0)
             GTEST_SKIP() << "the test file system keeps no user attributes: " << std::strerror(errno);
-        container.identifier = u"K8TQ2MW5RD.group.io.quorvast.Tolvan.tests"_s;
+        // The shared settings are in the config folder, one suite per identifier: one of this test's own.
+        container.identifier =
+            u"K8TQ2MW5RD.group.io.quorvast.Tolvan.tests."_s + QUuid::createUuid().toString(QUuid::Id128);
         container.url = QUrl::fromLocalFile(test::makeTempDirectory(u"container"_s));
         makeMirror();
     }

@@ -95,6 +95,12 @@ TEST(DiagnosticRowsTest, theContainerRouteAndTheMigrationRead) {
     entitled.route = AppGroupContainer::Route::entitlement;
     EXPECT_EQ(find(appGroup(entitled), u"Resolved via"_qs).signal, Signal::ok);
     EXPECT_EQ(find(appGroup(entitled), u"Folder"_qs).value, u"/home/u/x"_qs);
+    EXPECT_EQ(appGroup(entitled).size(), 3);
+    // An earlier folder used where it is says why.
+    AppGroupContainer inPlace = entitled;
+    inPlace.placeNote = u"The data folder of an earlier version is used where it is: it could not be moved."_qs;
+    EXPECT_EQ(find(appGroup(inPlace), u"Place"_qs), (Row{u"Place"_qs, u"earlier folder, used where it is"_qs,
+                                                         Signal::warning, Style::standard, inPlace.placeNote}));
 
     EXPECT_EQ(migration(MigrationOutcome{11, 11, {}}),
               (Row{u"Applied now"_qs, u"none — already at version 11"_qs, Signal::ok, Style::standard, std::nullopt}));

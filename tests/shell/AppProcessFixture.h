@@ -102,15 +102,18 @@ protected:
     }
 
     static QString identifier() { return BundleInfo::main().appGroupIdentifier(); }
-    QString container() const { return home + u"/.local/share/"_qs + identifier(); }
+    QString container() const { return home + u"/.local/share/Tolvan"_qs; }
+    // Where earlier versions kept the app's data.
+    QString earlierContainer() const { return home + u"/.local/share/"_qs + identifier(); }
     QString databasePath() const { return container() + u"/Tolvan.sqlite"_qs; }
 
     // Leaves a database with one card and a focus session on it that an earlier run left open, started at the
     // given time.
-    QString leaveOpenSession(const QDateTime& startedAt) {
-        QDir().mkpath(container());
-        ::chmod(QFile::encodeName(container()).constData(), 0700);
-        auto connection = test::openStoreFile(databasePath());
+    QString leaveOpenSession(const QDateTime& startedAt) { return leaveOpenSessionIn(container(), startedAt); }
+    QString leaveOpenSessionIn(const QString& folder, const QDateTime& startedAt) {
+        QDir().mkpath(folder);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        auto connection = test::openStoreFile(folder + u"/Tolvan.sqlite"_qs);
         const QDateTime made = startedAt.addDays(-1);
         const Card card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/Write"_qs, u"Write"_qs,
                         CardStatus::inProgress, Priority::today, std::nullopt, std::nullopt, 1.0, false, made, made);

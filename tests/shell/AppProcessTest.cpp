@@ -2,6 +2,7 @@
 #include "AppProcessFixture.h"
 #include "base/Text.h"
 #include "platform/BundleInfo.h"
+#include "platform/Defaults.h"
 #include "store/CardRepository.h"
 #include "store/TimeSessionRepository.h"
 #include "support/DatabaseFixture.h"
@@ -13,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,12 +34,23 @@ using test::modeOf;
 
 class AppProcessTest : public test::AppProcessFixture {};
 
+// A fresh start makes the app's own folders, and nothing named after the App Group identifier.
 TEST_F(AppProcessTest, aNewUserWithoutXdgVariablesGetsTheDatabaseInLocalShareAndNothingInLibrary) {
     launch();
-    const QString container = home + u"/.local/share/"_qs + identifier();
+    const QString container = home + u"/.local/share/Tolvan"_qs;
     waitUntilReady(container);
     EXPECT_TRUE(QFileInfo(container + u"/Tolvan.sqlite"_qs).isFile());
+    EXPECT_TRUE(QFileInfo(home + u"/.config/Tolvan"_qs).isDir());
     EXPECT_FALSE(QFileInfo::exists(home + u"/Library"_qs));
+    QStringList named;
+    for (QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (it.fileName().contains(identifier()) || it.fileName().contains(u"group"_qs) ||
+            it.fileName() == u"Library"_qs)
+            named.append(path);
+    }
+    EXPECT_EQ(named, QStringList{});
     expectPrivateProfile(container);
 }
 
@@ -45,17 +58,38 @@ TEST_F(AppProcessTest, withXdgDataHomeSetTheDatabaseIsUnderIt) {
     const QString data = test::makeTempDirectory(u"app-data"_qs);
     environment.insert(u"XDG_DATA_HOME"_qs, data);
     launch();
-    const QString container = data + u"/"_qs + identifier();
+    const QString container = data + u"/Tolvan"_qs;
     waitUntilReady(container);
     EXPECT_TRUE(QFileInfo(container + u"/Tolvan.sqlite"_qs).isFile());
-    EXPECT_FALSE(QFileInfo::exists(home + u"/.local/share/"_qs + identifier()));
+    EXPECT_FALSE(QFileInfo::exists(home + u"/.local/share/Tolvan"_qs));
     EXPECT_FALSE(QFileInfo::exists(home + u"/Library"_qs));
     expectPrivateProfile(container);
 }
 
+// An earlier version's folder, with its store of cards and sessions and the settings it shared with the badge
+// companion inside it, is moved whole and opened.
+TEST_F(AppProcessTest, anEarlierVersionsFolderIsMovedAndOpenedWithNothingLost) {
+    const QDateTime started = QDateTime::currentDateTimeUtc().addSecs(-600);
+    const QString session = leaveOpenSessionIn(earlierContainer(), started);
+    const QString earlierSettings = earlierContainer() + u"/Library/Preferences/"_qs + identifier() + u".json"_qs;
+    ASSERT_TRUE(Defaults(earlierSettings).setBool(u"mirrorStatusToFinderTags"_qs, true));
+    launch();
+    waitUntilReady(container());
+    EXPECT_FALSE(QFileInfo::exists(earlierContainer()));
+    EXPECT_EQ(modeOf(container()), 0700u);
+    EXPECT_EQ(
+        Defaults(home + u"/.config/Tolvan/io.quorvast.Tolvan.shared.json"_qs).boolValue(u"mirrorStatusToFinderTags"_qs),
+        true);
+    const auto stored = storedSession(session);
+    ASSERT_TRUE(stored) << "the session was lost";
+    EXPECT_EQ(stored->startedAt.toSecsSinceEpoch(), started.toSecsSinceEpoch());
+    auto connection = test::openStoreFile(databasePath());
+    EXPECT_EQ(CardRepository::cards(*connection).size(), 1);
+}
+
 TEST_F(AppProcessTest, closingTheBoardWindowLeavesTheAppRunning) {
     launch();
-    waitUntilReady(home + u"/.local/share/"_qs + identifier());
+    waitUntilReady(container());
     QProcess::execute(m_wmctrl, {u"-c"_qs, u"Tolvan"_qs});
     ASSERT_TRUE(test::waitUntil([&] { return !boardWindowListed(); }, 10000)) << "the window did not close";
     EXPECT_FALSE(app.waitForFinished(1500)) << "the app quit with its window";
@@ -267,6 +301,31 @@ TEST_F(AppProcessTest, theBoardStartsWithoutQtChartsOrQtNetworkAndAnalyticsBring
     EXPECT_TRUE(mapped().contains("libQt6Charts.so"));
     QThread::msleep(500);
     screenshot(u"app-analytics-opened"_qs);
+}
+
+// Each window names itself, and the toolkit adds no application name after it ("Tolvan Settings — Tolvan").
+TEST_F(AppProcessTest, noWindowTitleNamesTheAppTwice) {
+    launch();
+    waitUntilReady(container());
+    const qulonglong board = boardWindowId().toULongLong(nullptr, 16);
+    ASSERT_NE(board, 0u);
+    const auto titles = [&] {
+        QStringList listed;
+        for (const QString& line : run(m_wmctrl, {u"-l"_qs}).split(u'\n'))
+            listed.append(line.section(u' ', 4));
+        return listed;
+    };
+    for (const auto& [keys, title] :
+         {std::pair{"ctrl+comma", u"Tolvan Settings"_qs}, {"ctrl+shift+1", u"Analytics"_qs}}) {
+        SCOPED_TRACE(keys);
+        run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
+        run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), QString::fromLatin1(keys)});
+        EXPECT_TRUE(test::waitUntil([&] { return titles().contains(title); }, 10000))
+            << titles().join(u" | "_qs).toStdString();
+    }
+    for (const QString& listed : titles())
+        EXPECT_FALSE(listed.endsWith(u" \u2014 Tolvan"_qs)) << listed.toStdString();
+    screenshot(u"app-window-titles"_qs);
 }
 
 TEST_F(AppProcessTest, ctrlQInTheBoardWindowQuitsTheAppAndRecordsTheQuit) {

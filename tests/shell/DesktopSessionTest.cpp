@@ -4,7 +4,6 @@
 #include "base/Text.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/X11SpaceProvider.h"
-#include "platform/BundleInfo.h"
 #include "platform/Defaults.h"
 #include "store/CardRepository.h"
 #include "store/TimeSessionRepository.h"
@@ -187,7 +186,7 @@ protected:
     }
 
     QString databasePath() const {
-        return home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier() + u"/Tolvan.sqlite"_qs;
+        return home + u"/.local/share/Tolvan/Tolvan.sqlite"_qs;
     }
     // One query against the running app's database, read-only (the app keeps writing meanwhile).
     QString query(const QString& sql) const { return output(u"sqlite3"_qs, {u"-readonly"_qs, databasePath(), sql}); }
@@ -794,7 +793,7 @@ QMap<QString, QString> labelWindows() {
 
 TEST_F(DesktopSessionTest, eachDesktopWithACardCarriesOneClickThroughLabelThatStaysOnIt) {
     // Two cards bound to the second and the fourth desktop, left by an earlier run.
-    QDir().mkpath(home + u"/.local/share/"_qs + BundleInfo::main().appGroupIdentifier());
+    QDir().mkpath(home + u"/.local/share/Tolvan"_qs);
     QStringList ids;
     {
         auto connection = test::openStoreFile(databasePath());

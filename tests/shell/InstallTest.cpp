@@ -110,6 +110,38 @@ TEST_F(InstallTest, theDesktopFileStartsTheProgramWithTheIconAndWindowClassItsWi
     EXPECT_EQ(entry.value(u"StartupWMClass"_qs).toString(), u"Tolvan"_qs);
 }
 
+// `make run` builds the one target of what the app needs: the program, the modules it loads and the badge
+// companion, and nothing of the tests or benchmarks.
+TEST(MakeRun, buildsTheAppAloneNotTheTestsOrBenchmarks) {
+    const QString makefile = QStringLiteral(TOLVAN_SOURCE_DIR "/Makefile");
+    const ProcessRun dry = run(u"make"_qs, {u"-n"_qs, u"-f"_qs, makefile, u"run"_qs, u"BUILD_DIR=build"_qs});
+    ASSERT_EQ(dry.exitCode, 0) << dry.output.toStdString();
+    EXPECT_TRUE(dry.output.contains(u"cmake --build build -j"_qs)) << dry.output.toStdString();
+    for (const QString& line : dry.output.split(u'\n')) {
+        if (line.contains(u"cmake --build"_qs)) {
+            EXPECT_TRUE(line.endsWith(u" --target tolvan_app"_qs)) << line.toStdString();
+        }
+    }
+    if (!QFileInfo::exists(QStringLiteral(TOLVAN_BUILD_DIR "/build.ninja")))
+        GTEST_SKIP() << "the build is not a Ninja build";
+    const auto ninja = [](const QString& tool) {
+        return run(u"ninja"_qs, {u"-C"_qs, QStringLiteral(TOLVAN_BUILD_DIR), u"-t"_qs, tool, u"tolvan_app"_qs});
+    };
+    const ProcessRun direct = ninja(u"query"_qs);
+    ASSERT_EQ(direct.exitCode, 0) << direct.output.toStdString();
+    QStringList wanted;
+    for (const QString& line : direct.output.split(u'\n'))
+        wanted.append(line.trimmed());
+    for (const QString& needed :
+         {u"src/shell/tolvan"_qs, u"src/shell/tolvan-finder-sync"_qs,
+          u"src/lib/tolvan/libtolvan_analytics_charts.so"_qs, u"src/lib/tolvan/libtolvan_https_fetch.so"_qs})
+        EXPECT_TRUE(wanted.contains(needed)) << needed.toStdString();
+    const ProcessRun inputs = ninja(u"inputs"_qs);
+    ASSERT_EQ(inputs.exitCode, 0) << inputs.output.toStdString();
+    for (const QString& input : inputs.output.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_FALSE(input.startsWith(u"tests/"_qs) || input.startsWith(u"bench/"_qs)) << input.toStdString();
+}
+
 TEST_F(InstallTest, theBadgeCompanionStartsAtLoginFromTheSystemAutostartFolderOutOfMenus) {
     ASSERT_EQ(installed->exitCode, 0) << installed->output.toStdString();
     QSettings entry(autostartFile(), QSettings::IniFormat);

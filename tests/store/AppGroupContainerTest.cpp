@@ -178,6 +178,16 @@ TEST(AppGroupContainerResolve, buildsEitherRouteFromItsInputs) {
                                  AppGroupContainer::Route::homeDirectoryFallback}));
 }
 
+// This build's own identifier names no folder: its data is in "Tolvan"; earlier builds kept it in a folder named
+// after the identifier.
+TEST(AppGroupContainerResolve, theBuildsOwnIdentifierLivesInTheAppsFolder) {
+    const QString own = BundleInfo::builtInAppGroupIdentifier();
+    EXPECT_EQ(AppGroupContainer::resolve(own, u"/data"_qs, u"/home/u"_qs).path(), u"/data/Tolvan"_qs);
+    EXPECT_EQ(AppGroupContainer::earlierPath(own, u"/data"_qs), u"/data/"_qs + own);
+    EXPECT_EQ(AppGroupContainer::earlierPath(own, std::nullopt), std::nullopt);
+    EXPECT_EQ(AppGroupContainer::earlierPath(u"T.group.test"_qs, u"/data"_qs), std::nullopt);
+}
+
 TEST(AppGroupContainerRoute, storedTexts) {
     EXPECT_EQ(storedValue(AppGroupContainer::Route::entitlement), u"entitlement"_qs);
     EXPECT_EQ(storedValue(AppGroupContainer::Route::homeDirectoryFallback), u"homeDirectoryFallback"_qs);
@@ -255,12 +265,17 @@ TEST(AppGroupContainerDirectory, aRefusedCreationNamesTheSystemsReason) {
 
 // --- shared settings ------------------------------------------------------------------------------------------
 
-TEST(TolvanSettings, liveInTheContainerAndDefaultBadgesToShown) {
+TEST(TolvanSettings, liveInTheConfigFolderAndDefaultBadgesToShown) {
     const QString root = test::makeTempDirectory();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     const AppGroupContainer container = AppGroupContainer::resolve(u"G.group"_qs, root, u"/unused"_qs);
     auto settings = TolvanSettings::forContainer(container);
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->defaults.path(), root + u"/G.group/Library/Preferences/G.group.json"_qs);
+    EXPECT_EQ(settings->defaults.path(), config + u"/Tolvan/G.group.json"_qs);
+    EXPECT_EQ(TolvanSettings::earlierSuitePath(container), root + u"/G.group/Library/Preferences/G.group.json"_qs);
+    EXPECT_EQ(TolvanSettings::suitePath(
+                  AppGroupContainer::resolve(BundleInfo::builtInAppGroupIdentifier(), root, u"/unused"_qs)),
+              config + u"/Tolvan/io.quorvast.Tolvan.shared.json"_qs);
     EXPECT_TRUE(settings->showBadgesInFinder());
     settings->defaults.setString(u"showBadgesInFinder"_qs, u"no"_qs);
     EXPECT_TRUE(settings->showBadgesInFinder()); // not a Bool
@@ -270,6 +285,7 @@ TEST(TolvanSettings, liveInTheContainerAndDefaultBadgesToShown) {
     EXPECT_FALSE(settings->showBadgesInFinder());
     // Another reader of the same container sees the same suite.
     EXPECT_FALSE(TolvanSettings::forContainer(container)->showBadgesInFinder());
+    QFile::remove(settings->defaults.path());
 }
 
 TEST(TolvanSettings, noSuiteForAnUnusableIdentifier) {

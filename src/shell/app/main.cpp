@@ -16,6 +16,7 @@
 #include "settings/AppearanceSetting.h"
 #include "settings/LaunchCadence.h"
 #include "shell/AppModel.h"
+#include "shell/CommandLine.h"
 #include "shell/GlobalShortcuts.h"
 #include "shell/QuitPath.h"
 #include "shell/ScreenSaverDisplaySleep.h"
@@ -68,12 +69,16 @@ constexpr std::chrono::milliseconds freedMemoryDelay{1000};
 } // namespace
 
 int main(int argc, char** argv) {
+    // --help, --version and an unknown option are answered here, before any display or running instance.
+    if (const std::optional<int> answered = tolvan::CommandLine::respond(argc, argv))
+        return *answered;
     // The launcher's startup-notification id, read before the toolkit takes it from the environment: a second
     // launch hands it over, so the first instance may activate its window for this launch.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     QApplication application(argc, argv);
+    // No display name: the toolkit would add it to every window's title ("Tolvan Settings — Tolvan"); each window
+    // names itself, and one with no title shows the application's name.
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvan"));
     QApplication::setOrganizationDomain(QStringLiteral("io.quorvast"));
     QApplication::setDesktopFileName(QStringLiteral("io.quorvast.Tolvan"));
     // Closing the board window leaves the app running; it quits only through the quit path.

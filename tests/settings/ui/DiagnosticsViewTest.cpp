@@ -174,6 +174,9 @@ TEST_F(DiagnosticsViewTest, aFailedRegistrationShowsNotRegisteredInAReadyReportA
     awaitOrThrow(database->run([](SQLiteConnection& c) { c.execute(u"PRAGMA user_version = 10"_qs); }));
     TolvanServices fallback = services();
     fallback.container.route = AppGroupContainer::Route::homeDirectoryFallback;
+    // And an earlier version's folder used where it is.
+    fallback.container.placeNote = u"The data folder of an earlier version is used where it is: it could not be "
+                                   u"moved to \u201C/home/u/.local/share/Tolvan\u201D: Invalid cross-device link."_qs;
     DiagnosticsModel model(fallback, clock);
     DiagnosticsView view(model, checker());
     view.resize(760, 900);
@@ -186,6 +189,8 @@ TEST_F(DiagnosticsViewTest, aFailedRegistrationShowsNotRegisteredInAReadyReportA
     EXPECT_TRUE(hasMark(report, u"Observer"_qs));
     EXPECT_EQ(value(report, u"Schema version"_qs), u"10 of 11"_qs);
     EXPECT_EQ(value(report, u"Resolved via"_qs), u"home folder fallback"_qs);
+    EXPECT_EQ(value(report, u"Place"_qs), u"earlier folder, used where it is"_qs);
+    EXPECT_TRUE(hasMark(report, u"Place"_qs));
     EXPECT_EQ(value(report, u"Received here"_qs), u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return value(*view.report(), u"Result"_qs) == u"up to date"_qs; }));
 
