@@ -249,6 +249,10 @@ UpdateSection::UpdateSection(UpdateChecker checker, std::function<void(const QUr
             m_open(m_downloadPage);
     });
     row->addWidget(m_link);
+    m_retry = new QPushButton(SettingsRows::updateRetryTitle(), this);
+    m_retry->setObjectName(QStringLiteral("settings.updates.retry"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { refresh(); });
+    row->addWidget(m_retry);
     layout->addLayout(row);
     showRow();
     refresh();
@@ -265,10 +269,15 @@ void UpdateSection::showRow() {
     m_value->setVisible(!link);
     m_link->setVisible(link);
     (link ? static_cast<QWidget*>(m_link) : m_value)->setProperty("text", SettingsRows::updateValueText(row.value));
+    m_retry->setVisible(row.offersRetry);
 }
 
 QCoro::Task<> UpdateSection::refresh() {
-    const RequestGuard guard(this);
+    const RequestGuard guard(this, m_checks);
+    // Checking again: the row says so until this check ends.
+    m_verdict.reset();
+    m_staleSince.reset();
+    showRow();
     auto checking = m_checker.check(UpdateChecker::runningBuild(), QDateTime::currentDateTimeUtc());
     Appcast::Verdict verdict = co_await std::move(checking);
     if (!guard)
