@@ -103,6 +103,7 @@ private:
     QLabel* m_value;
     QPushButton* m_link;
     QPushButton* m_retry;
+    QLabel* m_failure;
     RequestGeneration m_checks;
 };
 

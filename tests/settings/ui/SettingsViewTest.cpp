@@ -377,7 +377,8 @@ TEST_F(SettingsViewTest, theUpdateRowAgainstTheFeedAndAfterFailedChecks) {
     {
         SettingsView& view = makeView(offline);
         ASSERT_TRUE(checked(view));
-        EXPECT_EQ(text(view, u"settings.updates.value"_qs), failed);
+        EXPECT_EQ(text(view, u"settings.updates.failure"_qs), failed);
+        EXPECT_FALSE(child<QLabel>(view, u"settings.updates.value"_qs)->isVisible());
         EXPECT_FALSE(child<QPushButton>(view, u"settings.updates.download"_qs)->isVisible());
         auto* retry = child<QPushButton>(view, u"settings.updates.retry"_qs);
         ASSERT_TRUE(retry->isVisible());
@@ -387,14 +388,14 @@ TEST_F(SettingsViewTest, theUpdateRowAgainstTheFeedAndAfterFailedChecks) {
         retry->click();
         ASSERT_TRUE(checked(view));
         EXPECT_EQ(fetches, before + 1);
-        EXPECT_EQ(text(view, u"settings.updates.value"_qs), failed);
+        EXPECT_EQ(text(view, u"settings.updates.failure"_qs), failed);
         EXPECT_TRUE(retry->isVisible());
     }
     lastCheckedHoursAgo(167);
     {
         SettingsView& view = makeView(offline);
         ASSERT_TRUE(checked(view));
-        EXPECT_EQ(text(view, u"settings.updates.value"_qs), failed);
+        EXPECT_EQ(text(view, u"settings.updates.failure"_qs), failed);
     }
     lastCheckedHoursAgo(168.01);
     SettingsView& view = makeView(offline);
