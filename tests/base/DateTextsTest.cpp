@@ -72,7 +72,7 @@ TEST(DateTexts, aDateAndTimeFieldWrittenByQtReadsAsTheTexts) {
         QString icu;
         QString qt;
     } patterns[] = {
-        {u"h:mm:ss\u202fa"_qs, u"h:mm AP"_qs},                                // seconds go with their separator
+        {u"h:mm:ss\u202fa"_qs, u"h:mm AP"_qs},                                 // seconds go with their separator
         {u"EEEE, d MMMM y 'at' HH:mm"_qs, u"dddd, d MMMM yyyy' at 'HH:mm"_qs}, // quoted letters stay text
         {u"d/M/yy G"_qs, u"d/M/yy"_qs},                                        // no era
         {u"HH'h'mm"_qs, u"HH'h'mm"_qs},

@@ -193,7 +193,8 @@ TEST(SessionListTest, dayTitlesAndSpansReadInTheCalendarsZone) {
         visit("b", "2026-03-04T10:00:00Z", "2026-03-04T10:40:00Z"),
     };
     SessionList::Day day = *SessionList::rows(sessions, berlin).first().day();
-    EXPECT_EQ(SessionList::dayTitle(day, labels), u"Wed, Mar 4 · On desktop · 2 visits · 9:15\u00a0AM–11:40\u00a0AM"_qs);
+    EXPECT_EQ(SessionList::dayTitle(day, labels),
+              u"Wed, Mar 4 · On desktop · 2 visits · 9:15\u00a0AM–11:40\u00a0AM"_qs);
     EXPECT_EQ(day.totalSeconds(), 5100);
     EXPECT_EQ(day.lastEnd(), at("2026-03-04T10:40:00Z"));
 

@@ -60,7 +60,9 @@ TEST(SettingsRowsTest, theUpdateRowFollowsTheVerdictAndAStaleLastCheck) {
         UpdateRow week;
     } cases[] = {
         {"running", std::nullopt, {u"Tolvan ?"_qs, Value::checking, false}, {stale, Value::downloadLatest, false}},
-        {"failed", Appcast::Verdict::unknown(), {u"Tolvan ?"_qs, Value::failed, true},
+        {"failed",
+         Appcast::Verdict::unknown(),
+         {u"Tolvan ?"_qs, Value::failed, true},
          {stale, Value::downloadLatest, true}},
     };
     for (const auto& one : cases) {

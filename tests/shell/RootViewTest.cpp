@@ -290,7 +290,8 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     // Each opened centred on the board window's screen, inside its available area (a default size larger than the
     // area is fitted to it); Ctrl+W closes it.
     const QRect area = window.screen()->availableGeometry();
-    for (const QString& identifier : {SceneWindows::analytics(), SceneWindows::diagnostics(), SceneWindows::settings()}) {
+    for (const QString& identifier :
+         {SceneWindows::analytics(), SceneWindows::diagnostics(), SceneWindows::settings()}) {
         QWidget* shown = scenes.window(identifier);
         ASSERT_TRUE(shown);
         EXPECT_TRUE(area.contains(shown->frameGeometry())) << identifier.toStdString();

@@ -150,10 +150,12 @@ TEST_F(FocusPanelTest, theRatingStageTakesTheKeyboardAndIsRatedOrSkippedWithKeys
         QString stored; // empty: skipped, no mood
     } cases[] = {
         {"Tab and Return choose the first mood", {Qt::Key_Tab, Qt::Key_Return}, u"deep"_qs},
-        {"the arrows move and Space chooses", {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Space},
+        {"the arrows move and Space chooses",
+         {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Space},
          u"focused"_qs},
         {"an arrow first goes to the first mood", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, u"focused"_qs},
-        {"Tab walks to the last mood", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return},
+        {"Tab walks to the last mood",
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return},
          u"interrupted"_qs},
         {"the arrows stop at Skip, which Return chooses",
          {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
