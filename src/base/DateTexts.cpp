@@ -6,6 +6,9 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/unistr.h>
 
+#include <QList>
+
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -152,6 +155,117 @@ QString DateTexts::mediumDateAndTime(const QDateTime& instant) const {
     joined.replace(QStringLiteral("{1}"), mediumDate(instant));
     joined.replace(QStringLiteral("{0}"), timeOfDay(instant));
     return joined;
+}
+
+QString DateTexts::mediumDateAndTimePattern() const {
+    const auto patternOf = [&](icu::DateFormat::EStyle date, icu::DateFormat::EStyle time) {
+        auto* format = dynamic_cast<icu::SimpleDateFormat*>(styleFormat(date, time, m_localeID, m_calendar));
+        icu::UnicodeString pattern;
+        if (format)
+            format->toPattern(pattern);
+        return fromUnicode(pattern);
+    };
+    QString joined = dateTimeGlue(m_localeID);
+    joined.replace(QStringLiteral("{1}"), patternOf(icu::DateFormat::kMedium, icu::DateFormat::kNone));
+    joined.replace(QStringLiteral("{0}"), patternOf(icu::DateFormat::kNone, icu::DateFormat::kShort));
+    return joined;
+}
+
+QString DateTexts::qtFormat(const QString& icuPattern) {
+    // Runs of one pattern letter, with the literal text between them (quoted as Qt quotes it).
+    struct Piece {
+        QChar letter; // null: literal text
+        qsizetype count = 0;
+        QString text;
+    };
+    QList<Piece> pieces;
+    const auto literal = [&](QChar c) {
+        if (pieces.isEmpty() || !pieces.last().letter.isNull())
+            pieces.append({QChar(), 0, QString()});
+        // ICU puts a narrow no-break space before AM and PM; the app writes a plain blank there.
+        pieces.last().text += c == QChar(0x202F) ? QLatin1Char(' ') : c;
+    };
+    for (qsizetype i = 0; i < icuPattern.size(); ++i) {
+        const QChar c = icuPattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            if (i + 1 < icuPattern.size() && icuPattern.at(i + 1) == QLatin1Char('\'')) {
+                literal(c);
+                ++i;
+                continue;
+            }
+            for (++i; i < icuPattern.size(); ++i) {
+                if (icuPattern.at(i) != QLatin1Char('\''))
+                    literal(icuPattern.at(i));
+                else if (i + 1 < icuPattern.size() && icuPattern.at(i + 1) == QLatin1Char('\''))
+                    literal(icuPattern.at(++i));
+                else
+                    break;
+            }
+            continue;
+        }
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) {
+            if (!pieces.isEmpty() && pieces.last().letter == c)
+                ++pieces.last().count;
+            else
+                pieces.append({c, 1, QString()});
+            continue;
+        }
+        literal(c);
+    }
+    const auto field = [](QChar letter, qsizetype count) -> QString {
+        switch (letter.unicode()) {
+        case 'y':
+        case 'u':
+            return count == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        case 'M':
+        case 'L':
+            return QString(std::min<qsizetype>(count, 4), QLatin1Char('M'));
+        case 'd':
+            return QString(std::min<qsizetype>(count, 2), QLatin1Char('d'));
+        case 'E':
+        case 'c':
+        case 'e':
+            return count >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+        case 'h':
+        case 'K':
+            return QString(std::min<qsizetype>(count, 2), QLatin1Char('h'));
+        case 'H':
+        case 'k':
+            return QString(std::min<qsizetype>(count, 2), QLatin1Char('H'));
+        case 'm':
+            return QString(std::min<qsizetype>(count, 2), QLatin1Char('m'));
+        case 'a':
+        case 'b':
+        case 'B':
+            return QStringLiteral("AP");
+        default:
+            return QString(); // seconds, era, zone, week, quarter: not shown
+        }
+    };
+    QString format;
+    QString pendingLiteral;
+    // Literal text as Qt reads it: a quote doubled, and a run holding letters quoted whole.
+    const auto quoted = [](QString text) {
+        const bool letters = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return letters ? QLatin1Char('\'') + text + QLatin1Char('\'') : text;
+    };
+    for (const Piece& piece : pieces) {
+        if (piece.letter.isNull()) {
+            pendingLiteral += piece.text;
+            continue;
+        }
+        const QString written = field(piece.letter, piece.count);
+        if (written.isEmpty()) {
+            pendingLiteral.clear(); // a left-out field takes the separator before it along
+            continue;
+        }
+        if (!format.isEmpty() || !pendingLiteral.trimmed().isEmpty())
+            format += quoted(pendingLiteral);
+        pendingLiteral.clear();
+        format += written;
+    }
+    return format;
 }
 
 QString DateTexts::bestPattern(const QString& skeleton) const {

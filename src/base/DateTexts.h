@@ -32,6 +32,13 @@ public:
     // The medium date and the time of day, joined as the locale joins a date and a time ("Mar 12, 2025, 9:05 AM").
     QString mediumDateAndTime(const QDateTime& instant) const;
 
+    // The pattern of mediumDateAndTime ("MMM d, y, h:mm a" in English), for fields that show a date and a time.
+    QString mediumDateAndTimePattern() const;
+    // An ICU pattern as a Qt date-time format (QDateTimeEdit::setDisplayFormat, QLocale::toString), so a field
+    // written by Qt under the same locale reads as these texts do. Seconds and the fields Qt has no letter for (era,
+    // zone, week) are left out with the separator before them.
+    static QString qtFormat(const QString& icuPattern);
+
     // The locale's best pattern for a skeleton ("dMMM" gives "d MMM" under en_GB, "MMM d" under en_US).
     QString bestPattern(const QString& skeleton) const;
     // The instant written with the best pattern for the skeleton.

@@ -246,7 +246,10 @@ QString dayTitle(const Day& day, const Labels& labels) {
 }
 
 QString span(const QDateTime& start, const std::optional<QDateTime>& end, const Labels& labels) {
-    return labels.time(start) + QStringLiteral("\u2013") + (end ? labels.time(*end) : QStringLiteral("now"));
+    // A wrapped line breaks between the times, never inside one ("10:41 / AM").
+    const auto unbroken = [](QString time) { return time.replace(QLatin1Char(' '), QChar(0x00A0)); };
+    return unbroken(labels.time(start)) + QStringLiteral("\u2013") +
+           (end ? unbroken(labels.time(*end)) : QStringLiteral("now"));
 }
 
 QString trailing(const TimeSession& session) {

@@ -191,7 +191,8 @@ private:
 
 // "Tue, Dec 15 · On desktop · 3 visits · 9:02 AM–5:40 PM"; a recording day's span ends in "now".
 QString dayTitle(const Day& day, const Labels& labels);
-// "9:02 AM–5:40 PM", or "9:02 AM–now" without an end.
+// "9:02 AM–5:40 PM", or "9:02 AM–now" without an end; the blanks inside a time are no-break spaces, so a wrapped
+// line breaks only between the times.
 QString span(const QDateTime& start, const std::optional<QDateTime>& end, const Labels& labels);
 // "Recording" while the session runs, else its duration ("—" when its end lies before its start).
 QString trailing(const TimeSession& session);

@@ -2,6 +2,7 @@
 
 #include "base/Clock.h"
 #include "base/Observable.h"
+#include "base/PostedTask.h"
 #include "base/RequestGuard.h"
 #include "platform/Launcher.h"
 #include "platform/RuntimeFolder.h"
@@ -77,6 +78,28 @@ void FinderIntegration::setIsExtensionEnabled(bool enabled) {
 
 void FinderIntegration::refresh() {
     setIsExtensionEnabled(FinderSyncLock::isHeld());
+}
+
+void FinderIntegration::setFollowing(bool following) {
+    if (following == m_following)
+        return;
+    m_following = following;
+    m_follows.supersede();
+    if (!following)
+        return;
+    refresh();
+    postTask(this, [this]() -> QCoro::Task<> {
+        if (!m_following)
+            co_return;
+        const RequestGuard guard(this, m_follows);
+        while (true) {
+            auto waiting = m_clock.sleep(followInterval);
+            co_await std::move(waiting);
+            if (!guard)
+                co_return;
+            refresh();
+        }
+    });
 }
 
 QCoro::Task<> FinderIntegration::turnOnExtension() {

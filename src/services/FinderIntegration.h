@@ -1,8 +1,12 @@
 #pragma once
 
+#include "base/RequestGuard.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+
+#include <chrono>
 
 namespace tolvan {
 
@@ -32,6 +36,11 @@ public:
 
     // Reads afresh whether the companion holds its lock.
     void refresh();
+    // While followed (a window shows the state), reads it again every followInterval on the clock, so a companion
+    // started or stopped elsewhere shows without a click. Following twice is following once.
+    void setFollowing(bool following);
+    bool isFollowing() const { return m_following; }
+    static constexpr std::chrono::milliseconds followInterval{2000};
 
     // What "Turn On…" and "Manage…" do: makes the autostart entry effective for the user (a user copy that hides
     // it is set back) and starts the companion when it does not run, then reads the state again (waiting a little
@@ -58,6 +67,8 @@ private:
     QString m_desktop;
     QString m_companion;
     bool m_isExtensionEnabled = false;
+    bool m_following = false;
+    RequestGeneration m_follows;
 };
 
 } // namespace tolvan

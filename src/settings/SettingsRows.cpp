@@ -43,10 +43,13 @@ UpdateRow updateRow(const std::optional<Appcast::Verdict>& verdict, const std::o
         return {QStringLiteral("Tolvan ") + verdict->item.shortVersion + QStringLiteral(" is available.\nYou have ") +
                     runningVersion + QStringLiteral("."),
                 UpdateRow::Value::download};
+    const bool ended = verdict.has_value();
     if (staleSince)
         return {QStringLiteral("Tolvan hasn't been able to check for updates since ") + dateText(*staleSince) +
                     QStringLiteral("."),
-                UpdateRow::Value::downloadLatest};
+                UpdateRow::Value::downloadLatest, ended};
+    if (ended)
+        return {running, UpdateRow::Value::failed, true};
     return {running, UpdateRow::Value::checking};
 }
 
@@ -58,10 +61,16 @@ QString updateValueText(UpdateRow::Value value) {
         return QStringLiteral("Up to date");
     case UpdateRow::Value::download:
         return QStringLiteral("Download");
+    case UpdateRow::Value::failed:
+        return QStringLiteral("Could not tell (offline, or the feed did not parse)");
     case UpdateRow::Value::downloadLatest:
         break;
     }
     return QStringLiteral("Download the latest version");
+}
+
+QString updateRetryTitle() {
+    return QStringLiteral("Try Again");
 }
 
 QString staleDateText(const QDateTime& instant) {

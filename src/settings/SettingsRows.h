@@ -34,18 +34,23 @@ QString runningVersion(const std::optional<QString>& shortVersion);
 // The last understood check when it is 168 hours or more before now; none otherwise.
 std::optional<QDateTime> staleSince(const std::optional<QDateTime>& lastSuccessfulCheck, const QDateTime& now);
 
-// The one row of the "Updates" section.
+// The one row of the "Updates" section. A check that ended without an answer says so (or names the last
+// understood check when that is a week old) and offers to check again.
 struct UpdateRow {
-    enum class Value { checking, upToDate, download, downloadLatest };
+    enum class Value { checking, upToDate, download, downloadLatest, failed };
     QString label;
     Value value = Value::checking;
+    bool offersRetry = false;
     bool operator==(const UpdateRow&) const = default;
 };
 // dateText writes the day and month of staleSince (staleDateText in the app).
 UpdateRow updateRow(const std::optional<Appcast::Verdict>& verdict, const std::optional<QDateTime>& staleSince,
                     const QString& runningVersion, const std::function<QString(const QDateTime&)>& dateText);
-// The text of a row value ("Checking…", "Up to date", "Download", "Download the latest version").
+// The text of a row value ("Checking…", "Up to date", "Download", "Download the latest version", "Could not tell
+// (offline, or the feed did not parse)").
 QString updateValueText(UpdateRow::Value value);
+// The title of the button that checks again.
+QString updateRetryTitle();
 
 // The day and month of an instant in the current locale (its best pattern for "dMMMM"), by one formatter made on
 // first use and kept for the life of the process. Main thread.

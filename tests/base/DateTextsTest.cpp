@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 namespace tolvan {
 namespace {
 
@@ -43,6 +45,43 @@ TEST(DateTexts, aDateAndATimeAreJoinedAsTheLocaleJoinsThem) {
     EXPECT_EQ(textsIn("UTC", "de_DE").mediumDateAndTime(at("2026-03-04T08:15:00Z")),
               QStringLiteral("04.03.2026, 08:15"));
     EXPECT_EQ(textsIn("UTC", "en_US").mediumDateAndTime(QDateTime()), QString());
+}
+
+TEST(DateTexts, aDateAndTimeFieldWrittenByQtReadsAsTheTexts) {
+    const struct {
+        const char* locale;
+        QString format;
+    } cases[] = {
+        {"en_US", u"MMM d, yyyy, h:mm AP"_qs},
+        {"en_US_POSIX", u"MMM d, yyyy, h:mm AP"_qs},
+        {"en_GB", u"d MMM yyyy, HH:mm"_qs},
+        {"de_DE", u"dd.MM.yyyy, HH:mm"_qs},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.locale);
+        const DateTexts texts = textsIn("UTC", one.locale);
+        const QString format = DateTexts::qtFormat(texts.mediumDateAndTimePattern());
+        EXPECT_EQ(format, one.format);
+        const QLocale locale(QString::fromLatin1(one.locale));
+        for (const char* instant : {"2026-12-27T09:38:00Z", "2026-03-04T21:05:00Z"}) {
+            const QDateTime utc = at(instant).toUTC();
+            EXPECT_EQ(locale.toString(utc, format), texts.mediumDateAndTime(utc)) << instant;
+        }
+    }
+    const struct {
+        QString icu;
+        QString qt;
+    } patterns[] = {
+        {u"h:mm:ss\u202fa"_qs, u"h:mm AP"_qs},                                 // seconds go with their separator
+        {u"EEEE, d MMMM y 'at' HH:mm"_qs, u"dddd, d MMMM yyyy' at 'HH:mm"_qs}, // quoted letters stay text
+        {u"d/M/yy G"_qs, u"d/M/yy"_qs},                                        // no era
+        {u"HH'h'mm"_qs, u"HH'h'mm"_qs},
+        {u"'o''clock' h"_qs, u"'o''clock 'h"_qs},
+    };
+    for (const auto& one : patterns) {
+        SCOPED_TRACE(one.icu.toStdString());
+        EXPECT_EQ(DateTexts::qtFormat(one.icu), one.qt);
+    }
 }
 
 TEST(DateTexts, theTimeOfDayHasAPlainBlankBeforeTheDayPeriod) {

@@ -1,4 +1,6 @@
 #include "card_detail_views/ui/SessionEditor.h"
+
+#include "base/DateTexts.h"
 #include "base/VirtualClock.h"
 #include "board_views/ThemeColor.h"
 #include "board_views/ui/ThemedLabel.h"
@@ -134,6 +136,14 @@ TEST_F(SessionEditorTest, theFooterShowsTheLengthOrTheProblemAndSaveFollowsIt) {
     sheet.startField()->setDateTime(at("2026-03-04T11:30:00Z").toLocalTime());
     EXPECT_EQ(sheet.footerLabel()->text(), u"31m"_qs);
     EXPECT_TRUE(sheet.saveButton()->isEnabled());
+}
+
+TEST_F(SessionEditorTest, thePickersWriteTheDateAndTimeAsTheTimeListDoes) {
+    SessionEditor& sheet = open(true, at("2026-12-27T09:38:20Z"), at("2026-12-27T22:41:05Z"), std::nullopt);
+    const DateTexts texts = DateTexts::current();
+    // The list writes the minute the picker shows: the seconds are left out of both.
+    EXPECT_EQ(sheet.startField()->text(), texts.mediumDateAndTime(at("2026-12-27T09:38:00Z")));
+    EXPECT_EQ(sheet.endField()->text(), texts.mediumDateAndTime(at("2026-12-27T22:41:00Z")));
 }
 
 TEST_F(SessionEditorTest, theValuesGoBackAsPickedWithTheirHiddenSeconds) {

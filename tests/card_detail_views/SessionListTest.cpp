@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTextLayout>
+
 #include <algorithm>
 #include <memory>
 #include <random>
@@ -190,21 +193,47 @@ TEST(SessionListTest, dayTitlesAndSpansReadInTheCalendarsZone) {
         visit("b", "2026-03-04T10:00:00Z", "2026-03-04T10:40:00Z"),
     };
     SessionList::Day day = *SessionList::rows(sessions, berlin).first().day();
-    EXPECT_EQ(SessionList::dayTitle(day, labels), u"Wed, Mar 4 · On desktop · 2 visits · 9:15 AM–11:40 AM"_qs);
+    EXPECT_EQ(SessionList::dayTitle(day, labels),
+              u"Wed, Mar 4 · On desktop · 2 visits · 9:15\u00a0AM–11:40\u00a0AM"_qs);
     EXPECT_EQ(day.totalSeconds(), 5100);
     EXPECT_EQ(day.lastEnd(), at("2026-03-04T10:40:00Z"));
 
     sessions[1].endedAt.reset();
     day = *SessionList::rows(sessions, berlin).first().day();
     EXPECT_TRUE(day.isRecording());
-    EXPECT_EQ(SessionList::dayTitle(day, labels), u"Wed, Mar 4 · On desktop · 2 visits · 9:15 AM–now"_qs);
+    EXPECT_EQ(SessionList::dayTitle(day, labels), u"Wed, Mar 4 · On desktop · 2 visits · 9:15\u00a0AM–now"_qs);
     // The running visit counts 0; the ended one still counts.
     EXPECT_EQ(day.totalSeconds(), 2700);
 
     day = *SessionList::rows({sessions.first()}, berlin).first().day();
-    EXPECT_EQ(SessionList::dayTitle(day, labels), u"Wed, Mar 4 · On desktop · 1 visit · 9:15 AM–10:00 AM"_qs);
-    EXPECT_EQ(SessionList::span(at("2026-03-04T16:02:00Z"), std::nullopt, labels), u"5:02 PM–now"_qs);
+    EXPECT_EQ(SessionList::dayTitle(day, labels), u"Wed, Mar 4 · On desktop · 1 visit · 9:15\u00a0AM–10:00\u00a0AM"_qs);
+    EXPECT_EQ(SessionList::span(at("2026-03-04T16:02:00Z"), std::nullopt, labels), u"5:02\u00a0PM–now"_qs);
     EXPECT_EQ(SessionList::Labels(berlin, u"en_GB"_qs).time(at("2026-03-04T16:02:00Z")), u"17:02"_qs);
+}
+
+TEST(SessionListTest, aWrappedDayTitleBreaksOnlyBetweenTheTimesOfItsSpan) {
+    const Calendar utc = calendarIn("UTC");
+    const SessionList::Labels labels(utc, u"en_US"_qs);
+    const SessionList::Day day =
+        *SessionList::rows({visit("a", "2026-12-27T10:41:00Z", "2026-12-27T10:42:00Z")}, utc).first().day();
+    const QString title = SessionList::dayTitle(day, labels);
+    const QFont font = QApplication::font();
+    for (int width = 20; width <= 400; width += 4) {
+        QTextLayout layout(title, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.startsWith(u"AM"_qs) || line.startsWith(u"PM"_qs))
+                << width << ": " << lines.join(u" / "_qs).toStdString();
+    }
 }
 
 TEST(SessionListTest, trailingTextsAndDeletionTitlesMeasureEachSession) {

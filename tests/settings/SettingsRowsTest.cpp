@@ -51,14 +51,27 @@ TEST(SettingsRowsTest, theUpdateRowFollowsTheVerdictAndAStaleLastCheck) {
               (UpdateRow{u"Tolvan 1.4"_qs, Value::upToDate}));
     EXPECT_EQ(updateRow(Appcast::Verdict::updateAvailable({58, u"1.5"_qs}), std::nullopt, u"1.4"_qs, dayAndMonth),
               (UpdateRow{u"Tolvan 1.5 is available.\nYou have 1.4."_qs, Value::download}));
-    for (const std::optional<Appcast::Verdict>& failed :
-         {std::optional<Appcast::Verdict>(), std::optional(Appcast::Verdict::unknown())}) {
-        EXPECT_EQ(updateRow(failed, std::nullopt, runningVersion(std::nullopt), dayAndMonth),
-                  (UpdateRow{u"Tolvan ?"_qs, Value::checking}));
-        EXPECT_EQ(
-            updateRow(failed, staleSince(now.addSecs(-168 * 3600), now), u"1.4"_qs, dayAndMonth),
-            (UpdateRow{u"Tolvan hasn't been able to check for updates since 13 March."_qs, Value::downloadLatest}));
+    // While the check runs, and once it has ended without an answer: then it says so and offers to check again.
+    const QString stale = u"Tolvan hasn't been able to check for updates since 13 March."_qs;
+    const struct {
+        const char* name;
+        std::optional<Appcast::Verdict> verdict;
+        UpdateRow fresh;
+        UpdateRow week;
+    } cases[] = {
+        {"running", std::nullopt, {u"Tolvan ?"_qs, Value::checking, false}, {stale, Value::downloadLatest, false}},
+        {"failed",
+         Appcast::Verdict::unknown(),
+         {u"Tolvan ?"_qs, Value::failed, true},
+         {stale, Value::downloadLatest, true}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        EXPECT_EQ(updateRow(one.verdict, std::nullopt, runningVersion(std::nullopt), dayAndMonth), one.fresh);
+        EXPECT_EQ(updateRow(one.verdict, staleSince(now.addSecs(-168 * 3600), now), u"?"_qs, dayAndMonth), one.week);
     }
+    EXPECT_EQ(updateValueText(Value::failed), u"Could not tell (offline, or the feed did not parse)"_qs);
+    EXPECT_EQ(updateRetryTitle(), u"Try Again"_qs);
     EXPECT_EQ(updateValueText(Value::checking), u"Checking…"_qs);
     EXPECT_EQ(updateValueText(Value::upToDate), u"Up to date"_qs);
     EXPECT_EQ(updateValueText(Value::download), u"Download"_qs);

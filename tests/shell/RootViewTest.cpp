@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -289,15 +290,45 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     // Each opened centred on the board window's screen, inside its available area (a default size larger than the
     // area is fitted to it); Ctrl+W closes it.
     const QRect area = window.screen()->availableGeometry();
-    for (const QString& identifier : {SceneWindows::analytics(), SceneWindows::diagnostics()}) {
+    for (const QString& identifier :
+         {SceneWindows::analytics(), SceneWindows::diagnostics(), SceneWindows::settings()}) {
         QWidget* shown = scenes.window(identifier);
         ASSERT_TRUE(shown);
         EXPECT_TRUE(area.contains(shown->frameGeometry())) << identifier.toStdString();
-        EXPECT_LE((shown->frameGeometry().center() - area.center()).manhattanLength(), 4) << identifier.toStdString();
+        if (identifier != SceneWindows::settings()) { // as high as its content, which grows once it is placed
+            EXPECT_LE((shown->frameGeometry().center() - area.center()).manhattanLength(), 4)
+                << identifier.toStdString();
+        }
+        // No key is held by two shortcuts of the window (it would then do nothing).
+        QList<QKeySequence> held;
+        for (QAction* action : shown->findChildren<QAction*>())
+            for (const QKeySequence& key : action->shortcuts()) {
+                EXPECT_FALSE(held.contains(key)) << identifier.toStdString() << " " << key.toString().toStdString();
+                held.append(key);
+            }
         shown->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
         QTest::keyClick(shown, Qt::Key_W, Qt::ControlModifier);
         EXPECT_FALSE(shown->isVisible()) << identifier.toStdString();
+    }
+}
+
+TEST(SceneWindowShortcuts, closeIsCtrlWAndThePlatformsOtherCloseKeysEachOnce) {
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    const struct {
+        const char* name;
+        QList<QKeySequence> platform;
+        QList<QKeySequence> expected;
+    } cases[] = {
+        {"the platform binds Ctrl+W too (X11 desktops)", {ctrlW, ctrlF4}, {ctrlW, ctrlF4}},
+        {"the platform binds another key", {ctrlF4}, {ctrlW, ctrlF4}},
+        {"the platform binds nothing", {}, {ctrlW}},
+        {"an empty binding", {QKeySequence()}, {ctrlW}},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        EXPECT_EQ(closeWindowShortcuts(one.platform), one.expected);
     }
 }
 

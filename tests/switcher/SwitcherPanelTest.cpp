@@ -28,8 +28,12 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::setPalette(boardPalette(Appearance::light));
     }
-    void make() {
+    void make(bool showsNote = false) {
         state = std::make_shared<SwitcherState>();
+        state->setShowsOnDesktopNote(showsNote);
+        SwitcherFooter footer;
+        footer.timing = {SwitcherFooter::Timing::Kind::offered, false, u"Recording time on this desktop."_qs};
+        state->setFooter(footer);
         QList<WorkspaceRow> rows(2);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             rows[i].spaceUUID = u"S%1"_qs.arg(i + 1);
@@ -78,6 +82,20 @@ TEST_F(SwitcherPanelTest, isAFramelessToolWindowNamedWorkspacesWhoseEscapeAndClo
     ASSERT_TRUE(search);
     EXPECT_EQ(panel->frameSize(), search->window()->size());
     EXPECT_EQ(shown->size(), shown->layout()->itemAt(0)->widget()->size() + QSize(2, 2));
+
+    // Also when the on-desktop note makes the view's layout ask for more than its fixed size: no band of outline
+    // colour beside and under the view.
+    panel.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    make(true);
+    panel->makeKeyAndOrderFront();
+    shown = window();
+    ASSERT_TRUE(shown);
+    QWidget* view = shown->layout()->itemAt(0)->widget();
+    ASSERT_GT(view->layout()->sizeHint().height(), view->height());
+    EXPECT_EQ(shown->size(), view->size() + QSize(2, 2));
+    EXPECT_EQ(view->pos(), QPoint(1, 1));
+    search = shown->findChild<QLineEdit*>();
 
     QTest::keyClick(shown, Qt::Key_Escape);
     EXPECT_EQ(dismissals, 1);

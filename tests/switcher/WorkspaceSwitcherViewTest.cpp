@@ -1,6 +1,7 @@
 #include "switcher/ui/WorkspaceSwitcherView.h"
 
 #include "board_views/ui/ThemedLabel.h"
+#include "platform/SizeScale.h"
 #include "support/RecordingAnnouncer.h"
 #include "support/TestEnvironment.h"
 
@@ -467,6 +468,72 @@ TEST_F(SwitcherAccessibility, theRowsElementsGoWithTheList) {
     EXPECT_EQ(QAccessible::accessibleInterface(desktop), nullptr);
     EXPECT_EQ(QAccessible::accessibleInterface(card), nullptr);
     state.setQuery(u"tax"_qs); // the state outlives the panel's view
+}
+
+// The rows of the list from top to bottom: each starts where the one before ends, as high as the delegate makes
+// it at the list's present width.
+void expectRowsFollowAtTheListsWidth(WorkspaceSwitcherView& view) {
+    QListView* list = view.list();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.widget = list;
+    int top = list->visualRect(list->model()->index(0, 0)).top();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect rect = list->visualRect(index);
+        EXPECT_EQ(rect.top(), top);
+        EXPECT_EQ(rect.height(), view.delegate()->sizeHint(option, index).height());
+        top = rect.bottom() + 1;
+    }
+}
+
+TEST_F(SwitcherView, rowsFollowEachOtherAtTheListsWidthAndTheSelectionStaysInViewWhenTheNoteComes) {
+    fill(state);
+    for (const bool largeFont : {false, true}) {
+        SCOPED_TRACE(largeFont ? "1.5x font" : "1x font");
+        QFont font = QApplication::font();
+        const QFont saved = font;
+        if (largeFont) {
+            font.setPixelSize(qRound(QFontInfo(font).pixelSize() * 1.5));
+            QApplication::setFont(font);
+        }
+        state.selectCurrentDesktop();
+        state.setShowsOnDesktopNote(false);
+        WorkspaceSwitcherView view(state, recorder.actions(), &announcer);
+        view.show();
+        QApplication::processEvents();
+        expectRowsFollowAtTheListsWidth(view);
+        // The hint above the cards takes the lines its text needs at this width, no more.
+        const int hint = view.listModel()->rowOf(u"card:C1"_qs) - 1;
+        ASSERT_EQ(view.listModel()->item(hint).kind, SwitcherViewRules::ListItem::Kind::cardHint);
+        EXPECT_LE(view.list()->visualRect(view.listModel()->index(hint)).height(),
+                  3 * QFontMetrics(scaledFont(QApplication::font(), 11)).lineSpacing());
+
+        // A row low in the list selected (as after an assignment), then the note takes room from the list: the
+        // selected row stays in view.
+        for (const QString& identity : {u"card:C3"_qs, u"desktop:S4"_qs}) {
+            SCOPED_TRACE(identity.toStdString());
+            state.setShowsOnDesktopNote(false);
+            QApplication::processEvents();
+            view.list()->scrollToBottom();
+            if (identity.startsWith(u"card:"_qs)) {
+                state.setSelectedSpaceUUID(std::nullopt);
+                state.setSelectedCardID(identity.mid(5));
+            } else {
+                state.setSelectedCardID(std::nullopt);
+                state.setSelectedSpaceUUID(identity.mid(8));
+            }
+            QApplication::processEvents();
+            state.setShowsOnDesktopNote(true);
+            QApplication::processEvents();
+            const QRect selected = view.list()->visualRect(view.listModel()->index(view.listModel()->rowOf(identity)));
+            EXPECT_TRUE(view.list()->viewport()->rect().contains(selected))
+                << selected.y() << "+" << selected.height() << " of " << view.list()->viewport()->height();
+            expectRowsFollowAtTheListsWidth(view);
+        }
+        QApplication::setFont(saved);
+    }
 }
 
 void save(QWidget* widget, const QString& name, Appearance appearance) {

@@ -1,6 +1,7 @@
 #include "card_detail_views/ui/SessionEditor.h"
 
 #include "base/Clock.h"
+#include "base/DateTexts.h"
 #include "base/DurationText.h"
 #include "board_views/ThemeColor.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
@@ -25,20 +26,15 @@ namespace {
 
 constexpr DynamicColor systemOrange{u"#FF9F0A", u"#C46A00"};
 
-// The locale's short date and its hour and minute: the seconds are never shown.
-QString pickerFormat() {
-    const QLocale locale;
-    QString time = locale.timeFormat(QLocale::ShortFormat);
-    time.remove(QStringLiteral(":ss"));
-    time.remove(QStringLiteral(".ss"));
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time;
-}
-
+// The date and the hour and minute as the app writes them elsewhere (the time list beside the editor): the medium
+// date and the short time of the same locale; the seconds are never shown.
 QDateTimeEdit* makePicker(const QDateTime& value, const QString& name, QWidget* parent) {
+    const DateTexts texts = DateTexts::current();
     auto* picker = new QDateTimeEdit(parent);
     picker->setTimeSpec(Qt::LocalTime);
     picker->setCalendarPopup(true);
-    picker->setDisplayFormat(pickerFormat());
+    picker->setLocale(QLocale(texts.localeID()));
+    picker->setDisplayFormat(DateTexts::qtFormat(texts.mediumDateAndTimePattern()));
     // As far back and ahead as the picker goes.
     picker->setMinimumDateTime(QDateTime(QDate(100, 1, 1), QTime(0, 0)));
     picker->setMaximumDateTime(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)));

@@ -113,6 +113,16 @@ ExtensionStatusRow::ExtensionStatusRow(FinderIntegration& integration, QWidget* 
     showStatus();
 }
 
+void ExtensionStatusRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_integration.setFollowing(true);
+}
+
+void ExtensionStatusRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_integration.setFollowing(false);
+}
+
 void ExtensionStatusRow::showStatus() {
     const SettingsRows::ExtensionStatus status = SettingsRows::extensionStatus(m_integration.isExtensionEnabled());
     m_sign->setSymbol(status.symbol, status.isOn ? green : orange);

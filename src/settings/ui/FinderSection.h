@@ -25,6 +25,11 @@ public:
     // The integration must outlive the row.
     explicit ExtensionStatusRow(FinderIntegration& integration, QWidget* parent = nullptr);
 
+protected:
+    // While the row is shown it follows the companion starting and stopping.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void showStatus();
 

@@ -251,7 +251,16 @@ UpdateSection::UpdateSection(UpdateChecker checker, std::function<void(const QUr
             m_open(m_downloadPage);
     });
     row->addWidget(m_link);
+    m_retry = new QPushButton(SettingsRows::updateRetryTitle(), this);
+    m_retry->setObjectName(QStringLiteral("settings.updates.retry"));
+    connect(m_retry, &QPushButton::clicked, this, [this] { refresh(); });
+    row->addWidget(m_retry);
     layout->addLayout(row);
+    // A failed check says so on a line of its own under the version, wrapped at the column's width.
+    m_failure = new ThemedLabel(QString(), secondary, this);
+    m_failure->setObjectName(QStringLiteral("settings.updates.failure"));
+    m_failure->setWordWrap(true);
+    layout->addWidget(m_failure);
     showRow();
     refresh();
 }
@@ -264,13 +273,20 @@ void UpdateSection::showRow() {
     m_label->setText(row.label);
     const bool link = row.value == SettingsRows::UpdateRow::Value::download ||
                       row.value == SettingsRows::UpdateRow::Value::downloadLatest;
-    m_value->setVisible(!link);
-    m_link->setVisible(link);
-    (link ? static_cast<QWidget*>(m_link) : m_value)->setProperty("text", SettingsRows::updateValueText(row.value));
+    const bool failed = row.value == SettingsRows::UpdateRow::Value::failed;
+    QWidget* value = link ? static_cast<QWidget*>(m_link) : failed ? static_cast<QWidget*>(m_failure) : m_value;
+    for (QWidget* each : std::initializer_list<QWidget*>{m_value, m_link, m_failure})
+        each->setVisible(each == value);
+    value->setProperty("text", SettingsRows::updateValueText(row.value));
+    m_retry->setVisible(row.offersRetry);
 }
 
 QCoro::Task<> UpdateSection::refresh() {
-    const RequestGuard guard(this);
+    const RequestGuard guard(this, m_checks);
+    // Checking again: the row says so until this check ends.
+    m_verdict.reset();
+    m_staleSince.reset();
+    showRow();
     auto checking = m_checker.check(UpdateChecker::runningBuild(), QDateTime::currentDateTimeUtc());
     Appcast::Verdict verdict = co_await std::move(checking);
     if (!guard)

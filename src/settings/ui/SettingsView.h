@@ -102,6 +102,9 @@ private:
     QLabel* m_label;
     QLabel* m_value;
     QPushButton* m_link;
+    QPushButton* m_retry;
+    QLabel* m_failure;
+    RequestGeneration m_checks;
 };
 
 // The settings window's content: one column of Appearance, Focus, New Cards, the sections start-up makes possible

@@ -21,6 +21,14 @@
 
 namespace tolvan {
 
+QList<QKeySequence> closeWindowShortcuts(const QList<QKeySequence>& platformClose) {
+    QList<QKeySequence> shortcuts{QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence& sequence : platformClose)
+        if (!sequence.isEmpty() && !shortcuts.contains(sequence))
+            shortcuts.append(sequence);
+    return shortcuts;
+}
+
 namespace {
 
 // A single window of the app: its title, identifier and default size; the content fills it. Ctrl+W closes it.
@@ -31,7 +39,7 @@ std::unique_ptr<QWidget> makeWindow(const QString& title, const QString& identif
     window->resize(size);
     auto* close = new QAction(QStringLiteral("Close"), window.get());
     close->setObjectName(QStringLiteral("closeWindow"));
-    close->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(QKeySequence::Close)});
+    close->setShortcuts(closeWindowShortcuts(QKeySequence::keyBindings(QKeySequence::Close)));
     close->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(close, &QAction::triggered, window.get(), &QWidget::close);
     window->addAction(close);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +20,10 @@ namespace tolvan {
 class AppModel;
 class AppearanceSetting;
 class ChangeSignal;
+
+// The shortcuts of a single window's Close action: Ctrl+W, then the platform's other close keys, each once (an
+// action that holds a key twice makes it ambiguous, and the key then does nothing).
+QList<QKeySequence> closeWindowShortcuts(const QList<QKeySequence>& platformClose);
 
 // The app's single windows besides the board, each made the first time it is opened and reused after: "Analytics"
 // (identifier "analytics", 720 by 720), "Tolvan Diagnostics" ("diagnostics", 760 by 680) and the settings window

@@ -69,7 +69,8 @@ void SwitcherPanel::paintEvent(QPaintEvent*) {
 void SwitcherPanel::setContent(QWidget* content) {
     layout()->addWidget(content);
     const QMargins margins = layout()->contentsMargins();
-    resize(content->sizeHint().expandedTo(content->minimumSize()).grownBy(margins));
+    // A content of fixed size (the switcher's view) is that size, however much its own layout would like.
+    resize(content->sizeHint().expandedTo(content->minimumSize()).boundedTo(content->maximumSize()).grownBy(margins));
 }
 
 void SwitcherPanel::applyWindowStates() {

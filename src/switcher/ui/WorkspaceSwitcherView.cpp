@@ -276,7 +276,7 @@ qreal rowHeight() {
 
 qreal hintHeight(const QString& text, int width) {
     const QFontMetrics metrics(sized(11));
-    const int textWidth = std::max(1, width - int(labelStart) - int(scaledPoints(rowInset)));
+    const int textWidth = std::max(1, width - int(scaledPoints(labelStart)) - int(scaledPoints(rowInset)));
     return metrics.boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text).height() + 2 * scaledPoints(4);
 }
 
@@ -651,6 +651,9 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The hint lines wrap to the list's width: the rows are laid out again whenever it changes (first laid out
+    // before the panel has its size, a hint would keep the height of a narrow list and leave a band under it).
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -916,8 +919,13 @@ bool WorkspaceSwitcherView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize)
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize) {
+        // A list made shorter (the on-desktop note appearing under it) keeps the selected row in view.
+        if (m_scrollTarget)
+            if (const int row = m_model->rowOf(*m_scrollTarget); row >= 0)
+                m_list->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
         placeRename();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

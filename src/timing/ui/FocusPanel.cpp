@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tolvan {
 
@@ -20,6 +21,21 @@ FocusPanel::FocusPanel(TimerModel& timer, QWidget* parent)
     layout->addWidget(m_view);
     setMinimumSize(420, 320);
     resize(820, 600);
+}
+
+void FocusPanel::setTakesKeyboard(bool takes) {
+    if (takes == takesKeyboard())
+        return;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowDoesNotAcceptFocus, !takes);
+    setAttribute(Qt::WA_ShowWithoutActivating, !takes);
+    if (QWindow* window = windowHandle()) {
+        // Told to the window system as it is: setWindowFlags would make the window again and hide it.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+    } else {
+        setWindowFlags(flags);
+    }
 }
 
 void FocusPanel::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include "timing/FocusPanelRules.h"
 #include "timing/TimerModel.h"
 #include "timing/ui/FocusPanel.h"
+#include "timing/ui/FocusPanelView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -87,11 +88,27 @@ void FocusPanelController::show() {
     keepOnScreen();
     const Stage stage = m_timer.presentation().stage();
     const bool above = FocusPanelRules::floats(stage);
+    const bool rating = stage == Stage::rating;
+    m_panel->setTakesKeyboard(rating);
     if (FocusPanelRules::ordersFront(stage, m_panel->isVisible())) {
         m_panel->show();
         m_panel->raise();
     }
     applyWindowStates(above);
+    const std::optional<TimeSession>& session = m_timer.presentation().session();
+    const QString rated = rating && session ? session->id : QString();
+    if (!rated.isEmpty() && rated != m_activatedRating)
+        activate();
+    m_activatedRating = rated;
+}
+
+void FocusPanelController::activate() {
+    m_panel->view()->focusRating();
+    m_panel->activateWindow();
+    // A stop by the global hot key reached the app through its key grab, so the toolkit's own time of the last
+    // input is older than the user's action and focus-stealing prevention would keep the keyboard where it was.
+    if (m_x11 && m_x11->isUsable() && m_x11->newestInputTime() != 0)
+        m_x11->requestActivation(static_cast<xcb_window_t>(m_panel->winId()), m_x11->newestInputTime());
 }
 
 void FocusPanelController::applyWindowStates(bool above) {

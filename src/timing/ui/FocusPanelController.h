@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <memory>
 
@@ -14,9 +15,10 @@ class TimerModel;
 class X11Connection;
 
 // Owns the focus panel and shows it as the timer presents: the running stage in the normal window order, the
-// rating stage above other windows, nothing while hidden. The panel is on every desktop and out of the taskbar
-// and pager; those window states go through the app's X11 connection (none: offscreen, no states). The panel's
-// frame is kept in the defaults between runs; a frame whose title strip is on no screen is centred again.
+// rating stage above other windows and holding the keyboard, nothing while hidden. The panel is on every desktop
+// and out of the taskbar and pager; those window states go through the app's X11 connection (none: offscreen, no
+// states). The panel's frame is kept in the defaults between runs; a frame whose title strip is on no screen is
+// centred again.
 class FocusPanelController final : public QObject {
     Q_OBJECT
 
@@ -44,6 +46,8 @@ private:
     void makePanel();
     void placeFirstTime();
     void applyWindowStates(bool above);
+    // Gives the panel the keyboard (once per rating: the stage opening, not every later sync).
+    void activate();
     void saveFrame();
 
     TimerModel& m_timer;
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<FocusPanel> m_panel;
     bool m_hasPositioned = false;
     bool m_syncScheduled = false;
+    QString m_activatedRating;
 };
 
 } // namespace tolvan

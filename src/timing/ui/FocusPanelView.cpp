@@ -77,6 +77,11 @@ void FocusPanelView::refresh() {
     restartDismissal();
 }
 
+void FocusPanelView::focusRating() {
+    if (m_stages->currentWidget() == m_rating)
+        m_rating->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool FocusPanelView::acceptsInput() const {
     const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
     return FocusPanelRules::acceptsInput(m_timer.ratingRaisedAt(), m_timer.now(), std::chrono::milliseconds(interval));

@@ -30,6 +30,9 @@ public:
 
     const FocusPanelRules::Content& content() const { return m_content; }
 
+    // Puts the keyboard on the rating stage (when it shows), as the panel takes the keyboard.
+    void focusRating();
+
     // The actions of the stages, as their buttons call them.
     void stop();
     void pick(Mood mood);

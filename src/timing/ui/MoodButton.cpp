@@ -17,7 +17,9 @@ MoodButton::MoodButton(Mood mood, QWidget* parent)
     setAccessibleName(moodTitle(mood));
     setObjectName(QStringLiteral("focusPanel.mood.") + storedValue(mood));
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard reaches it by Tab (the rating stage adds the arrows and Return); a click leaves the keyboard
+    // where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void MoodButton::paintEvent(QPaintEvent*) {
@@ -29,6 +31,11 @@ void MoodButton::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(hover);
         painter.drawRoundedRect(rect(), 10, 10);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
     }
 
     // Emoji 52, 6 apart from the title, which is 6 apart from the 4 high bar; the stack centred in the frame.

@@ -7,7 +7,7 @@
 namespace tolvan {
 
 // One mood of the rating stage: its emoji, its title and a small bar in its colour, all of the 116 by 108 frame
-// clickable.
+// clickable. Reached with Tab, chosen with Space; a ring shows that it holds the keyboard.
 class MoodButton final : public QAbstractButton {
     Q_OBJECT
 

@@ -3,9 +3,12 @@
 #include "timing/ui/MoodButton.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tolvan {
 
@@ -30,8 +33,7 @@ RatingStage::RatingStage(QWidget* parent)
     : QWidget(parent)
     , m_name(label(this, 12, true, QStringLiteral("focusPanel.name")))
     , m_headline(label(this, 26, false, QStringLiteral("focusPanel.headline")))
-    , m_outcome(label(this, 20, true, QStringLiteral("focusPanel.outcome")))
-    , m_skip(new QPushButton(QStringLiteral("Skip"), this)) {
+    , m_outcome(label(this, 20, true, QStringLiteral("focusPanel.outcome"))) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(20);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,14 +48,24 @@ RatingStage::RatingStage(QWidget* parent)
         auto* button = new MoodButton(mood, this);
         connect(button, &MoodButton::clicked, this, [this, mood] { emit moodPicked(mood); });
         moods->addWidget(button);
+        m_choices.append(button);
     }
     layout->addLayout(moods);
     layout->setAlignment(moods, Qt::AlignHCenter);
 
+    // Made after the moods: the keyboard's order is the order the widgets were made in.
+    m_skip = new QPushButton(QStringLiteral("Skip"), this);
     m_skip->setObjectName(QStringLiteral("focusPanel.skip"));
     m_skip->setFlat(true);
     m_skip->setCursor(Qt::PointingHandCursor);
-    m_skip->setFocusPolicy(Qt::NoFocus);
+    m_skip->setFocusPolicy(Qt::TabFocus);
+    m_choices.append(m_skip);
+    for (QAbstractButton* choice : m_choices)
+        choice->installEventFilter(this);
+    // The stage itself holds the keyboard when it opens, so a stray Return chooses nothing; Tab goes to the first
+    // mood.
+    setFocusPolicy(Qt::StrongFocus);
+    setObjectName(QStringLiteral("focusPanel.rating"));
     QFont skipFont = m_skip->font();
     skipFont.setPixelSize(20);
     m_skip->setFont(skipFont);
@@ -62,6 +74,49 @@ RatingStage::RatingStage(QWidget* parent)
     m_skip->setPalette(palette);
     layout->addWidget(m_skip, 0, Qt::AlignHCenter);
     connect(m_skip, &QPushButton::clicked, this, &RatingStage::skipClicked);
+}
+
+bool RatingStage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const qsizetype at = m_choices.indexOf(qobject_cast<QAbstractButton*>(watched));
+    if (at < 0 || key->modifiers() != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        m_choices[std::max<qsizetype>(0, at - 1)]->setFocus(Qt::BacktabFocusReason);
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        m_choices[std::min(m_choices.size() - 1, at + 1)]->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_choices[at]->click();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+void RatingStage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        emit skipClicked();
+        return;
+    }
+    // Before any choice holds the keyboard an arrow goes to the first mood, as Tab does.
+    if (event->modifiers() == Qt::NoModifier &&
+        (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down || event->key() == Qt::Key_Left ||
+         event->key() == Qt::Key_Up) &&
+        !m_choices.isEmpty()) {
+        event->accept();
+        m_choices.first()->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RatingStage::render(const FocusPanelRules::Content& content) {

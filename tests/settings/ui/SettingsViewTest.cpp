@@ -360,25 +360,42 @@ TEST_F(SettingsViewTest, theUpdateRowAgainstTheFeedAndAfterFailedChecks) {
         EXPECT_EQ(text(view, u"settings.updates.value"_qs), u"Up to date"_qs);
     }
     UpdateChecker offline = checker();
-    offline.transport = [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; };
+    int fetches = 0;
+    offline.transport = [&fetches](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
+        ++fetches;
+        co_return std::nullopt;
+    };
     const auto lastCheckedHoursAgo = [&](double hours) {
         defaults.setDouble(offline.lastCheckKey, double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 - hours * 3600.0);
     };
     const auto checked = [&](SettingsView& view) {
         return waitUntil([&] { return view.updates()->verdict().has_value(); });
     };
+    // A failed check ends: the row says so and offers to check again.
+    const QString failed = u"Could not tell (offline, or the feed did not parse)"_qs;
     defaults.remove(offline.lastCheckKey);
     {
         SettingsView& view = makeView(offline);
         ASSERT_TRUE(checked(view));
-        EXPECT_EQ(text(view, u"settings.updates.value"_qs), u"Checking…"_qs);
+        EXPECT_EQ(text(view, u"settings.updates.failure"_qs), failed);
+        EXPECT_FALSE(child<QLabel>(view, u"settings.updates.value"_qs)->isVisible());
         EXPECT_FALSE(child<QPushButton>(view, u"settings.updates.download"_qs)->isVisible());
+        auto* retry = child<QPushButton>(view, u"settings.updates.retry"_qs);
+        ASSERT_TRUE(retry->isVisible());
+        EXPECT_EQ(retry->text(), u"Try Again"_qs);
+        save(view, u"update-failed"_qs);
+        const int before = fetches;
+        retry->click();
+        ASSERT_TRUE(checked(view));
+        EXPECT_EQ(fetches, before + 1);
+        EXPECT_EQ(text(view, u"settings.updates.failure"_qs), failed);
+        EXPECT_TRUE(retry->isVisible());
     }
     lastCheckedHoursAgo(167);
     {
         SettingsView& view = makeView(offline);
         ASSERT_TRUE(checked(view));
-        EXPECT_EQ(text(view, u"settings.updates.value"_qs), u"Checking…"_qs);
+        EXPECT_EQ(text(view, u"settings.updates.failure"_qs), failed);
     }
     lastCheckedHoursAgo(168.01);
     SettingsView& view = makeView(offline);
@@ -388,6 +405,7 @@ TEST_F(SettingsViewTest, theUpdateRowAgainstTheFeedAndAfterFailedChecks) {
     auto* download = child<QPushButton>(view, u"settings.updates.download"_qs);
     ASSERT_TRUE(download->isVisible());
     EXPECT_EQ(download->text(), u"Download the latest version"_qs);
+    EXPECT_TRUE(child<QPushButton>(view, u"settings.updates.retry"_qs)->isVisible());
     download->click();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].path(), u"/"_qs);
@@ -503,7 +521,7 @@ TEST_F(SettingsViewTest, theExtensionRowFollowsTheCompanionOnItsButtonAndWhenThe
     EXPECT_EQ(button->text(), u"Manage…"_qs);
     EXPECT_EQ(launcher.starts.last().program, u"/opt/tolvan/tolvan-finder-sync"_qs);
 
-    // Stopped elsewhere: the row reads it again when the app becomes active, not before.
+    // Stopped elsewhere: the row reads it again when the app becomes active.
     companion.emplace();
     settle();
     EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
@@ -516,6 +534,35 @@ TEST_F(SettingsViewTest, theExtensionRowFollowsTheCompanionOnItsButtonAndWhenThe
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
     EXPECT_EQ(button->text(), u"Manage…"_qs);
+}
+
+TEST_F(SettingsViewTest, whileShownTheExtensionRowFollowsTheCompanionStartingAndStopping) {
+    SettingsView& view = makeView();
+    buildAll();
+    auto* status = child<QLabel>(view, u"settings.finder.extension.text"_qs);
+    settle();
+    ASSERT_FALSE(FinderSyncLock::isHeld());
+    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+
+    // Started at login or from a terminal, with no click and no activation of the app.
+    std::optional<FinderSyncLock> companion{std::in_place};
+    ASSERT_TRUE(companion->take());
+    clock.advance(FinderIntegration::followInterval);
+    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
+    companion.reset();
+    clock.advance(FinderIntegration::followInterval);
+    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+
+    // Once the window is closed nothing is read any more; shown again, the row reads at once.
+    view.hide();
+    settle();
+    companion.emplace();
+    ASSERT_TRUE(companion->take());
+    clock.advance(10 * FinderIntegration::followInterval);
+    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+    view.show();
+    settle();
+    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
 }
 
 TEST_F(SettingsViewTest, reviewIsOfferedOnlyWhileDesktopNamesOfEarlierVersionsAreStored) {

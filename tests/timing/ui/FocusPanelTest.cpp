@@ -7,6 +7,7 @@
 #include "timing/ui/MoodButton.h"
 #include "timing/ui/PanelError.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -139,6 +140,62 @@ TEST_F(FocusPanelTest, skipClosesTheRatingWithoutAMood) {
     settle();
     EXPECT_FALSE(panel().isVisible());
     EXPECT_EQ(storedMood(sessionID), QString());
+}
+
+TEST_F(FocusPanelTest, theRatingStageTakesTheKeyboardAndIsRatedOrSkippedWithKeysAlone) {
+    makeController();
+    const struct {
+        const char* name;
+        QList<Qt::Key> keys;
+        QString stored; // empty: skipped, no mood
+    } cases[] = {
+        {"Tab and Return choose the first mood", {Qt::Key_Tab, Qt::Key_Return}, u"deep"_qs},
+        {"the arrows move and Space chooses",
+         {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Space},
+         u"focused"_qs},
+        {"an arrow first goes to the first mood", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter}, u"focused"_qs},
+        {"Tab walks to the last mood",
+         {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return},
+         u"interrupted"_qs},
+        {"the arrows stop at Skip, which Return chooses",
+         {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right,
+          Qt::Key_Return},
+         QString()},
+        {"Escape skips", {Qt::Key_Escape}, QString()},
+        {"Escape skips from a mood too", {Qt::Key_Tab, Qt::Key_Escape}, QString()},
+    };
+    bool screenshotTaken = false;
+    QWidget elsewhere; // the window the user works in, which has the keyboard before the rating
+    elsewhere.show();
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.name);
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        start(1500);
+        EXPECT_FALSE(panel().takesKeyboard()); // a running session leaves the keyboard where it is
+        stop();
+        ASSERT_EQ(timer->presentation().stage(), Stage::rating);
+        const QString sessionID = timer->presentation().session()->id;
+        EXPECT_TRUE(panel().takesKeyboard());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel()));
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), u"focusPanel.rating"_qs);
+        clock.advance(1s); // past the guard against the click or key that stopped the session
+        for (const Qt::Key key : one.keys) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            if (key == Qt::Key_Tab && !screenshotTaken) {
+                EXPECT_EQ(QApplication::focusWidget(), moodButton(Mood::deep))
+                    << QApplication::focusWidget()->objectName().toStdString() << " "
+                    << QApplication::focusWidget()->metaObject()->className();
+                screenshot(panel(), u"focus-panel-rating-after-tab"_qs);
+                screenshotTaken = true;
+            }
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return timer->presentation().isHidden(); }));
+        settle();
+        EXPECT_FALSE(panel().isVisible());
+        EXPECT_EQ(storedMood(sessionID), one.stored);
+    }
 }
 
 TEST_F(FocusPanelTest, closingWhileRunningStopsAndTheRatingComesBack) {

@@ -133,7 +133,7 @@ TEST_F(FocusPanelX11Test, thePanelIsAboveOtherWindowsOnlyWhileRating) {
     EXPECT_EQ(client->cardinal(panelWindow(), "_NET_WM_DESKTOP"), X11Connection::allDesktops);
 }
 
-TEST_F(FocusPanelX11Test, aMoodClickLeavesTheActiveWindowAsItWas) {
+TEST_F(FocusPanelX11Test, theRunningPanelLeavesTheKeyboardAndTheRatingTakesItForTabAndReturn) {
     QWidget other;
     other.setWindowTitle(u"Other"_qs);
     other.resize(300, 200);
@@ -145,29 +145,24 @@ TEST_F(FocusPanelX11Test, aMoodClickLeavesTheActiveWindowAsItWas) {
     ASSERT_TRUE(run(u"wmctrl"_qs, {u"-i"_qs, u"-a"_qs, QString::number(otherWindow)}));
     ASSERT_TRUE(waitFor([&] { return activeWindow() == otherWindow; }));
 
+    // While the session runs the panel declines the keyboard (a click on it leaves the active window as it was,
+    // under a window manager that focuses on a click; the test display's focuses nothing on a click).
     startAndShow();
+    EXPECT_EQ(takesInput(panelWindow()), false);
+    EXPECT_EQ(activeWindow(), otherWindow);
+
+    // The rating takes the keyboard, so it is answered without the pointer.
     test::await(timer->stop());
     settle();
-    clock.advance(1s); // past the double-click guard
     const QString sessionID = timer->presentation().session()->id;
     ASSERT_TRUE(waitFor([&] { return bool(x11->windowStates(panelWindow()) & WindowState::above); }));
-    EXPECT_EQ(activeWindow(), otherWindow);
-
-    // The test display's window manager focuses nothing on a click, so what keeps a click from activating the
-    // panel under a desktop that does is checked directly: the panel declines keyboard input.
-    EXPECT_EQ(takesInput(panelWindow()), false);
-
-    MoodButton* button = controller->panel()->findChild<MoodButton*>(u"focusPanel.mood.deep"_qs);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return button->isVisible(); }));
-    const QPoint centre = button->mapToGlobal(button->rect().center());
-    ASSERT_TRUE(run(u"xdotool"_qs,
-                    {u"mousemove"_qs, QString::number(centre.x()), QString::number(centre.y()), u"click"_qs, u"1"_qs}));
+    EXPECT_EQ(takesInput(panelWindow()), true);
+    ASSERT_TRUE(waitFor([&] { return activeWindow() == panelWindow(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return controller->panel()->isActiveWindow(); }));
+    clock.advance(1s); // past the double-click guard
+    ASSERT_TRUE(run(u"xdotool"_qs, {u"key"_qs, u"Tab"_qs, u"Return"_qs}));
     ASSERT_TRUE(test::waitUntil([&] { return timer->presentation().isHidden(); }));
     EXPECT_EQ(storedMood(sessionID), u"deep"_qs);
-    QThread::msleep(100);
-    client->sync();
-    EXPECT_EQ(activeWindow(), otherWindow);
 }
 
 } // namespace
