@@ -5,6 +5,7 @@
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
+#include "folders/NativePath.h"
 #include "folders/PackageExtensions.h"
 #include "folders/Paths.h"
 #include "folders/SecurityScopedBookmark.h"
@@ -164,7 +165,9 @@ SourceFacts BoardRelocationEnvironment::facts(const QUrl& source) const {
     if (!source.isLocalFile())
         return facts;
     const QString path = cleanedPath(source.toLocalFile());
-    const QByteArray native = QFile::encodeName(path);
+    // The item's own bytes: a name that is not UTF-8 does not survive the text of its path.
+    const QByteArray given = NativePath::of(source);
+    const QByteArray native = NativePath::isUtf8(given) ? QFile::encodeName(path) : given;
 
     facts.isReadable = forcedErrno(native) == 0 && ::access(native.constData(), R_OK) == 0;
 
