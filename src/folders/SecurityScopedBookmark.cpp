@@ -59,6 +59,12 @@ ResolvedBookmark SecurityScopedBookmark::resolve(const QByteArray& bytes) {
 
 std::optional<SecurityScopedBookmark::AccessProblem> SecurityScopedBookmark::accessProblem(const QUrl& url,
                                                                                            bool expectsFolder) {
+    // A name that is not UTF-8 is looked at by its bytes, which its text has lost.
+    if (const QByteArray native = NativePath::of(url); !NativePath::isUtf8(native)) {
+        FileStatus status;
+        if (FileStatus::read(native, FileStatus::Links::follow, status) == 0)
+            return BookmarkResolver::accessProblem(url.toLocalFile(), status, expectsFolder);
+    }
     return BookmarkResolver::accessProblem(url.toLocalFile(), std::nullopt, expectsFolder);
 }
 

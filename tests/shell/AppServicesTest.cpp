@@ -204,12 +204,13 @@ TEST_F(AppServicesTest, aFolderWhoseNameIsNotUtf8ReachesTheRunningInstanceAndThe
     EXPECT_EQ(added.errors, QString());
     EXPECT_TRUE(test::waitUntil([&] { return storedBookmarkPaths() == QByteArrayList{folder}; }, 10000))
         << "stored: " << storedBookmarkPaths().join(", ").toHex().toStdString();
+    QThread::msleep(500); // the board shows the new card
     // Named relative to the working folder, it is the same folder: already on the board.
     const Launch again = laterWithBytes({"--add-to-board", "bad-\xFF\xFE"}, QFile::encodeName(cards));
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.errors, QString());
     QThread::msleep(500);
-    EXPECT_EQ(storedBookmarkPaths(), QByteArrayList{folder});
+    EXPECT_EQ(storedBookmarkPaths().join('|').toStdString(), folder.toStdString());
     ::rmdir(folder.constData()); // the temporary folder's clean-up goes by text, which cannot name it
 }
 
