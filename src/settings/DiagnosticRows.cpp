@@ -51,7 +51,9 @@ Row settingsFiles(const QStringList& keptAside) {
     if (keptAside.isEmpty())
         return {QStringLiteral("Settings files"), QStringLiteral("read"), Signal::ok, Style::standard, std::nullopt};
     return {QStringLiteral("Settings files"), keptAside.join(u'\n'), Signal::problem, Style::monospaced,
-            *keptAsideMessage(keptAside)};
+            (keptAside.size() == 1 ? QStringLiteral("Kept aside because it could not be read.")
+                                   : QStringLiteral("Kept aside because they could not be read.")) +
+                QStringLiteral(" Tolvan started with the default settings.")};
 }
 
 std::optional<QString> keptAsideMessage(const QStringList& keptAside) {

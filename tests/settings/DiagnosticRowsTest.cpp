@@ -169,7 +169,9 @@ TEST(DiagnosticRowsTest, aSettingsFileKeptAsideIsAProblemNamingTheKeptFile) {
     const Row row = settingsFiles({kept});
     EXPECT_EQ(row.value, kept);
     EXPECT_EQ(row.signal, Signal::problem);
-    EXPECT_EQ(row.detail, u"A settings file could not be read and was kept aside as "_qs + kept +
-                              u". Tolvan started with the default settings."_qs);
-    EXPECT_EQ(keptAsideMessage({kept}), row.detail);
+    EXPECT_EQ(row.detail, u"Kept aside because it could not be read. Tolvan started with the default settings."_qs);
+    EXPECT_EQ(keptAsideMessage({kept}), u"A settings file could not be read and was kept aside as "_qs + kept +
+                                            u". Tolvan started with the default settings."_qs);
+    EXPECT_EQ(settingsFiles({kept, kept + u"-2"_qs}).value, kept + u'\n' + kept + u"-2"_qs);
+    EXPECT_TRUE(keptAsideMessage({kept, kept + u"-2"_qs})->startsWith(u"Settings files could not be read"_qs));
 }
