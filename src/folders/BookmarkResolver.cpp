@@ -224,7 +224,7 @@ namespace {
 // holds the path.
 QByteArray bytesIfLost(const QString& text, QByteArrayView bytes) {
     return text.contains(QChar::ReplacementCharacter) && !NativePath::isUtf8(bytes.toByteArray()) ? bytes.toByteArray()
-                                                                                                   : QByteArray();
+                                                                                                  : QByteArray();
 }
 
 // The item left its path, or something else is there now: look for it by identity (see locate).

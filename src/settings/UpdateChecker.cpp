@@ -19,8 +19,8 @@ constexpr qsizetype longestVersion = 32;
 constexpr double farthestMilliseconds = 9.2e18;
 
 bool isVersionCharacter(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
-           c == u'-' || c == u'+' || c == u'_' || c == u'~';
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'-' ||
+           c == u'+' || c == u'_' || c == u'~';
 }
 
 std::optional<HttpsFetch::Limits>& feedLimitsOverride() {

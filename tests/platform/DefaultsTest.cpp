@@ -342,4 +342,3 @@ TEST(Defaults, aSuiteOverItsSizeBoundIsKeptAsideWhenAskedAndTheProcessNamesEvery
 
 } // namespace
 } // namespace tolvan
-

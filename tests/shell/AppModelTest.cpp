@@ -363,9 +363,8 @@ TEST_F(AppModelGraphTest, aSettingsFileOverItsSizeBoundIsKeptAsideAtStartUpAndTh
                                  .entryList({QFileInfo(settings).fileName() + u".unreadable-*"_qs}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     const QString keptPath = QFileInfo(settings).absolutePath() + u'/' + kept.first();
-    EXPECT_EQ(app->graph()->board().errorMessage(),
-              u"A settings file could not be read and was kept aside as "_qs + keptPath +
-                  u". Tolvan started with the default settings."_qs);
+    EXPECT_EQ(app->graph()->board().errorMessage(), u"A settings file could not be read and was kept aside as "_qs +
+                                                        keptPath + u". Tolvan started with the default settings."_qs);
     EXPECT_TRUE(Defaults::keptAsideFiles().contains(keptPath));
     QFile::remove(keptPath);
 }

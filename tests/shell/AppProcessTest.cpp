@@ -52,8 +52,9 @@ double processorSeconds(qint64 pid) {
 }
 
 qsizetype openDescriptors(qint64 pid) {
-    return QDir(u"/proc/"_qs + QString::number(pid) + u"/fd"_qs).entryList(QDir::AllEntries | QDir::System |
-                                                                          QDir::NoDotAndDotDot).size();
+    return QDir(u"/proc/"_qs + QString::number(pid) + u"/fd"_qs)
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
 }
 
 TEST_F(AppProcessTest, aNewUserWithoutXdgVariablesGetsTheDatabaseInLocalShareAndNothingInLibrary) {

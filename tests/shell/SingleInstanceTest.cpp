@@ -1,26 +1,26 @@
-#include "base/VirtualClock.h"
 #include "shell/SingleInstance.h"
+#include "base/VirtualClock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -90,8 +90,7 @@ protected:
             return std::make_pair(claim, later.answer());
         });
     }
-    template <typename Future>
-    static bool settled(Future& future, int timeoutMs = 10000) {
+    template <typename Future> static bool settled(Future& future, int timeoutMs = 10000) {
         return test::waitUntil(
             [&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, timeoutMs);
     }
@@ -363,9 +362,7 @@ TEST_F(SingleInstanceTest, twoThousandConnectionsAtOnceStallTheEventLoopForLessT
     qint64 longestStall = 0;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart());
-    });
+    QObject::connect(&tick, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
     std::atomic<int> connected = 0;
     std::future<void> flood = std::async(std::launch::async, [&connected] {
         std::vector<int> fds;
