@@ -5,6 +5,7 @@
 #include "base/RequestGuard.h"
 #include "base/Settled.h"
 #include "folders/FileUrl.h"
+#include "folders/NativePath.h"
 #include "folders/Paths.h"
 #include "store/CardRepository.h"
 #include "store/Database.h"
@@ -32,6 +33,9 @@ std::optional<QUrl> BoardModel::checkedLocation(const QUrl& location) {
     if (std::any_of(components.cbegin(), components.cend(),
                     [](const QString& c) { return c == QLatin1String(".") || c == QLatin1String(".."); }))
         return std::nullopt;
+    // A name that is not UTF-8 keeps its bytes, which the decoded text has lost.
+    if (const QByteArray native = NativePath::of(location); !NativePath::isUtf8(native))
+        return NativePath::fileUrl(paths::withoutTrailingSlashes(native));
     return fileUrl(path);
 }
 

@@ -5,6 +5,7 @@
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
+#include "folders/NativePath.h"
 #include "folders/Paths.h"
 #include "folders/TrashLocations.h"
 
@@ -219,12 +220,20 @@ QByteArray volumeRootOf(const QByteArray& path, std::uint64_t device) {
 
 namespace {
 
+// The bytes of a path whose text lost some of them (each byte that is no UTF-8 became U+FFFD); empty when the text
+// holds the path.
+QByteArray bytesIfLost(const QString& text, QByteArrayView bytes) {
+    return text.contains(QChar::ReplacementCharacter) && !NativePath::isUtf8(bytes.toByteArray()) ? bytes.toByteArray()
+                                                                                                  : QByteArray();
+}
+
 // The item left its path, or something else is there now: look for it by identity (see locate).
 BookmarkResolver::Located locateElsewhere(const BookmarkData& data, Identity identity, int atPathError,
                                           const FileStatus& atPath) {
     using Located = BookmarkResolver::Located;
     const auto at = [&](const QByteArray& path, bool stale, std::optional<FileStatus> status) {
-        return Located{QFile::decodeName(path), stale, status};
+        const QString text = QFile::decodeName(path);
+        return Located{text, stale, status, bytesIfLost(text, path)};
     };
     // Something is in the way of looking: the access checks that follow report it.
     if (isPermissionError(atPathError))
@@ -280,8 +289,10 @@ BookmarkResolver::Located BookmarkResolver::locate(const QByteArray& bytes, cons
     if (atPathError == 0 && identity.matches(atPath)) {
         const bool stale = view->version < BookmarkData::currentVersion;
         if (!knownPath.isEmpty() && readsAs(view->path, knownPath))
-            return {knownPath, stale, atPath};
-        return {QString::fromUtf8(view->path), stale, atPath};
+            return {knownPath, stale, atPath, bytesIfLost(knownPath, view->path)};
+        QString text = QString::fromUtf8(view->path);
+        QByteArray native = bytesIfLost(text, view->path);
+        return {std::move(text), stale, atPath, std::move(native)};
     }
 
     return locateElsewhere(*BookmarkData::decode(bytes), identity, atPathError, atPath);
@@ -305,12 +316,14 @@ QByteArray BookmarkResolver::makeBookmark(const QByteArray& path) {
 BookmarkResolver::Resolved BookmarkResolver::resolve(const QByteArray& bytes, const QString& knownPath) {
     Resolved result;
     result.location = locate(bytes, knownPath);
-    result.bookmark.url = fileUrl(result.location.path);
+    const QByteArray& native = result.location.nativePath;
+    result.bookmark.url = native.isEmpty() ? fileUrl(result.location.path) : NativePath::fileUrl(native);
     if (result.location.stale) {
         const auto backend = SecurityScopedBookmark::accessBackend();
         const bool granted = backend->startAccessing(result.bookmark.url);
         try {
-            result.bookmark.refreshedData = makeBookmark(QFile::encodeName(result.location.path));
+            result.bookmark.refreshedData =
+                makeBookmark(native.isEmpty() ? QFile::encodeName(result.location.path) : native);
         } catch (const BookmarkError&) {
             // The stale bookmark stays stored until a later resolution refreshes it.
         }

@@ -19,6 +19,8 @@ public:
         bool stale = false;
         // The status of `path` (symbolic links followed) when resolution read it successfully.
         std::optional<FileStatus> status;
+        // The path's bytes when its text may not hold them (a name that is not UTF-8); empty otherwise.
+        QByteArray nativePath;
     };
 
     // Throws BookmarkError::couldNotResolve. `knownPath` is a path the caller already holds for the item (a card's

@@ -1,6 +1,7 @@
 #include "folders/FolderIdentity.h"
 
 #include "folders/FileStatus.h"
+#include "folders/NativePath.h"
 
 #include <QFile>
 
@@ -10,7 +11,7 @@ std::optional<FolderIdentity> FolderIdentity::of(const QUrl& url) {
     if (!url.isLocalFile())
         return std::nullopt;
     FileStatus status;
-    if (FileStatus::read(QFile::encodeName(url.toLocalFile()), FileStatus::Links::follow, status) != 0)
+    if (FileStatus::read(NativePath::of(url), FileStatus::Links::follow, status) != 0)
         return std::nullopt;
     return FolderIdentity{status.inode, status.device};
 }

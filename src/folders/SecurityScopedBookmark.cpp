@@ -2,6 +2,7 @@
 
 #include "folders/BookmarkError.h"
 #include "folders/BookmarkResolver.h"
+#include "folders/NativePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,10 @@ QByteArray SecurityScopedBookmark::create(const QUrl& url) {
             path.isEmpty() ? url.toString() : path,
             QStringLiteral("The file couldn’t be opened because the specified URL type isn’t supported."));
     }
+    // The bytes of the name, which its text may not hold (a name that is not UTF-8).
+    const QByteArray native = NativePath::of(url);
+    if (!NativePath::isUtf8(native))
+        return BookmarkResolver::makeBookmark(native);
     return BookmarkResolver::makeBookmark(QFile::encodeName(QDir::cleanPath(path)));
 }
 
@@ -54,6 +59,12 @@ ResolvedBookmark SecurityScopedBookmark::resolve(const QByteArray& bytes) {
 
 std::optional<SecurityScopedBookmark::AccessProblem> SecurityScopedBookmark::accessProblem(const QUrl& url,
                                                                                            bool expectsFolder) {
+    // A name that is not UTF-8 is looked at by its bytes, which its text has lost.
+    if (const QByteArray native = NativePath::of(url); !NativePath::isUtf8(native)) {
+        FileStatus status;
+        if (FileStatus::read(native, FileStatus::Links::follow, status) == 0)
+            return BookmarkResolver::accessProblem(url.toLocalFile(), status, expectsFolder);
+    }
     return BookmarkResolver::accessProblem(url.toLocalFile(), std::nullopt, expectsFolder);
 }
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -214,10 +215,17 @@ QJsonObject readValues(const QString& path) {
     return readSuite(path).values;
 }
 
+// The files this process kept aside, in order.
+std::mutex g_keptAsideMutex;
+QStringList& keptAsideList() {
+    static QStringList kept;
+    return kept;
+}
+
 // Moves what is at path aside to "<name>.unreadable-<UTC time>" in the same folder, never replacing an earlier
-// copy. A link to a regular file keeps its target aside (the file it points at is the suite's, and the link stays
-// to be written through); anything else is moved itself.
-bool keepAside(const QString& path) {
+// copy, and answers where it went. A link to a regular file keeps its target aside (the file it points at is the
+// suite's, and the link stays to be written through); anything else is moved itself.
+std::optional<QString> keepAside(const QString& path) {
     QByteArray entry = QFile::encodeName(path);
     struct stat st {};
     if (::stat(entry.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -231,12 +239,16 @@ bool keepAside(const QString& path) {
     const QByteArray kept = entry + ".unreadable-" + stamp;
     for (int attempt = 1; attempt <= 1000; ++attempt) {
         const QByteArray name = attempt == 1 ? kept : kept + '-' + QByteArray::number(attempt);
-        if (::renameat2(AT_FDCWD, entry.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0)
-            return true;
+        if (::renameat2(AT_FDCWD, entry.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE) == 0) {
+            const QString keptPath = QFile::decodeName(name);
+            std::lock_guard lock(g_keptAsideMutex);
+            keptAsideList().append(keptPath);
+            return keptPath;
+        }
         if (errno != EEXIST)
-            return false;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -307,6 +319,21 @@ std::optional<QVariantList> Defaults::arrayValue(const QString& key) const {
 std::optional<QVariantMap> Defaults::dictionaryValue(const QString& key) const {
     const QVariant v = object(key);
     return v.typeId() == QMetaType::QVariantMap ? std::optional<QVariantMap>(v.toMap()) : std::nullopt;
+}
+
+std::optional<QString> Defaults::keepAsideIfUnreadable() {
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10'000);
+    if (!QFileInfo::exists(QFileInfo(m_path).absolutePath()) || !lock.tryLock(10'000))
+        return std::nullopt;
+    if (readSuite(m_path).state != SuiteFile::State::unreadable)
+        return std::nullopt;
+    return keepAside(m_path);
+}
+
+QStringList Defaults::keptAsideFiles() {
+    std::lock_guard lock(g_keptAsideMutex);
+    return keptAsideList();
 }
 
 bool Defaults::set(const QString& key, const QVariant& value) {

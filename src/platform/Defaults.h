@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -57,6 +58,12 @@ public:
     bool setString(const QString& key, const QString& value) { return set(key, QVariant(value)); }
     bool setData(const QString& key, const QByteArray& value) { return set(key, QVariant(value)); }
     bool remove(const QString& key) { return set(key, QVariant()); }
+
+    // Keeps an unreadable suite aside now, as a write would, so that start-up can say so before anything is
+    // written; answers where it went (none when the suite is readable or absent, or it could not be moved).
+    std::optional<QString> keepAsideIfUnreadable();
+    // Every file this process has kept aside (by either way), oldest first.
+    static QStringList keptAsideFiles();
 
 private:
     QString m_path;

@@ -5,6 +5,7 @@
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
+#include "folders/NativePath.h"
 #include "folders/PackageExtensions.h"
 #include "folders/Paths.h"
 #include "folders/SecurityScopedBookmark.h"

@@ -1,24 +1,32 @@
 #include "services/ServicesRequest.h"
 
-#include <QFile>
+#include "folders/NativePath.h"
 
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvan {
 
 namespace {
 
-std::optional<QUrl> asItem(const QString& path) {
-    if (path.isEmpty() || path.contains(QChar(0)) || !path.startsWith(u'/'))
+// The path cleaned byte by byte: "/" and "." are single bytes in any name, so the Latin-1 view of the bytes cleans
+// them without reading them as text.
+QByteArray cleaned(const QByteArray& path) {
+    return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+}
+
+std::optional<QUrl> asItem(const QByteArray& path) {
+    if (path.isEmpty() || path.contains('\0') || !path.startsWith('/'))
         return std::nullopt;
-    return QUrl::fromLocalFile(QDir::cleanPath(path));
+    return NativePath::fileUrl(cleaned(path));
 }
 
 std::optional<QUrl> checked(const QUrl& url) {
     if (!url.isValid() || url.scheme() != u"file"_qs || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return std::nullopt;
-    const QString path = url.toLocalFile();
-    if (path.isEmpty() || path.contains(QChar(0)) || !path.startsWith(u'/') || QDir::cleanPath(path) != path)
+    const QByteArray path = NativePath::of(url);
+    if (path.isEmpty() || path.contains('\0') || !path.startsWith('/') || cleaned(path) != path)
         return std::nullopt;
     return url;
 }
@@ -50,30 +58,40 @@ std::optional<ServicesRequest> ServicesRequest::parse(const QByteArray& line) {
     return request;
 }
 
-QList<QUrl> readSelection(const QStringList& arguments, const QString& workingFolder) {
+QList<QUrl> readSelection(const QByteArrayList& arguments, const QByteArray& workingFolder) {
     QList<QUrl> items;
-    for (const QString& argument : arguments) {
+    for (const QByteArray& argument : arguments) {
         std::optional<QUrl> item;
-        if (argument.isEmpty() || argument.contains(QChar(0))) {
+        if (argument.isEmpty() || argument.contains('\0')) {
             return {};
-        } else if (argument.startsWith(u"file:"_qs)) {
-            item = checked(QUrl(argument, QUrl::StrictMode));
-            if (!item) {
-                // A URL with "." or ".." components names a clean path all the same.
-                const QUrl url(argument, QUrl::StrictMode);
-                if (url.isValid() && url.scheme() == u"file"_qs && url.host().isEmpty() && !url.hasQuery() &&
-                    !url.hasFragment())
-                    item = asItem(url.toLocalFile());
-            }
-        } else if (!argument.contains(u':') || argument.startsWith(u'/') || argument.startsWith(u'.')) {
-            const QString path = argument.startsWith(u'/') ? argument : workingFolder + u'/' + argument;
-            item = asItem(path);
+        } else if (argument.startsWith("file:")) {
+            const QUrl url = QUrl::fromEncoded(argument, QUrl::StrictMode);
+            item = checked(url);
+            // A URL with "." or ".." components names a clean path all the same.
+            if (!item && url.isValid() && url.scheme() == u"file"_qs && url.host().isEmpty() && !url.hasQuery() &&
+                !url.hasFragment())
+                item = asItem(NativePath::of(url));
+        } else if (!argument.contains(':') || argument.startsWith('/') || argument.startsWith('.')) {
+            item = asItem(argument.startsWith('/') ? argument : workingFolder + '/' + argument);
         }
         if (!item)
             return {};
         items.append(*item);
     }
     return items;
+}
+
+QByteArray currentFolder() {
+    char path[PATH_MAX];
+    return ::getcwd(path, sizeof path) ? QByteArray(path) : QByteArray();
+}
+
+QList<QUrl> readSelection(const QStringList& arguments, const QString& workingFolder) {
+    QByteArrayList bytes;
+    bytes.reserve(arguments.size());
+    for (const QString& argument : arguments)
+        bytes.append(argument.toUtf8());
+    return readSelection(bytes, workingFolder.toUtf8());
 }
 
 QList<QUrl> checkedSelection(const QList<QUrl>& items) {
@@ -89,7 +107,8 @@ QList<QUrl> checkedSelection(const QList<QUrl>& items) {
 
 bool isExistingFolder(const QUrl& url) {
     struct stat status {};
-    return ::stat(QFile::encodeName(url.toLocalFile()).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    const QByteArray path = NativePath::of(url);
+    return !path.isEmpty() && ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 } // namespace tolvan

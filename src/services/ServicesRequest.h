@@ -39,14 +39,20 @@ inline const QString noFolders = QStringLiteral("Tolvan tracks folders, not file
 inline const QString notReady = QStringLiteral("Tolvan is not ready yet.");
 } // namespace ServicesRefusal
 
+// The process's working folder as the file system gives it (empty when it cannot be read).
+QByteArray currentFolder();
+
 // The selection of a command line (or a file manager's %F): every argument an absolute path or a "file:" URL without
 // a host, none holding NUL; relative paths are made absolute against the working folder; every path is cleaned.
 // Anything else empties the whole list.
+// The arguments are taken as the bytes the process was given (a file name need not be UTF-8), and each item keeps
+// them: its URL's escapes are the name's bytes.
+QList<QUrl> readSelection(const QByteArrayList& arguments, const QByteArray& workingFolder = currentFolder());
 QList<QUrl> readSelection(const QStringList& arguments, const QString& workingFolder = QDir::currentPath());
 // The items of a received request checked the same way: local file URLs without a host, absolute clean paths, no
 // NUL; anything else empties the list.
 QList<QUrl> checkedSelection(const QList<QUrl>& items);
-// Whether an existing folder (links followed; packages count) is at the URL's path.
+// Whether an existing folder (links followed; packages count) is at the URL's path (its bytes).
 bool isExistingFolder(const QUrl& url);
 
 } // namespace tolvan

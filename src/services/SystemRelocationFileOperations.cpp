@@ -1,6 +1,7 @@
 #include "folders/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
+#include "folders/NativePath.h"
 #include "folders/PackageExtensions.h"
 #include "folders/Paths.h"
 #include "platform/Trash.h"
@@ -41,7 +42,7 @@ void checkFault(const QByteArray& path) {
 }
 
 QByteArray nativePath(const QUrl& url) {
-    return QFile::encodeName(url.toLocalFile());
+    return NativePath::of(url);
 }
 
 QString nameOf(const QByteArray& path) {

@@ -48,6 +48,24 @@ QList<Row> database(const DatabaseDiagnostics& database, const QLocale& locale) 
     };
 }
 
+Row settingsFiles(const QStringList& keptAside) {
+    if (keptAside.isEmpty())
+        return {QStringLiteral("Settings files"), QStringLiteral("read"), Signal::ok, Style::standard, std::nullopt};
+    return {QStringLiteral("Settings files"), keptAside.join(u'\n'), Signal::problem, Style::monospaced,
+            (keptAside.size() == 1 ? QStringLiteral("Kept aside because it could not be read.")
+                                   : QStringLiteral("Kept aside because they could not be read.")) +
+                QStringLiteral(" Tolvan started with the default settings.")};
+}
+
+std::optional<QString> keptAsideMessage(const QStringList& keptAside) {
+    if (keptAside.isEmpty())
+        return std::nullopt;
+    const bool one = keptAside.size() == 1;
+    return (one ? QStringLiteral("A settings file could not be read and was kept aside as ")
+                : QStringLiteral("Settings files could not be read and were kept aside as ")) +
+           keptAside.join(QStringLiteral(", ")) + QStringLiteral(". Tolvan started with the default settings.");
+}
+
 Row migration(const MigrationOutcome& outcome) {
     if (outcome.applied.isEmpty()) {
         return {QStringLiteral("Applied now"),

@@ -53,6 +53,12 @@ QList<Row> updates(const QUrl& feed, const std::optional<QString>& bundleBuild,
 QList<Row> notification(const QString& name, bool observing, qint64 received, const std::optional<QDateTime>& lastAt,
                         const std::function<QString(const QDateTime&)>& timeOfDay);
 
+// The settings files kept aside because they could not be read (over their size bound, not a regular file, no
+// suite): the row "Settings files", "read" when none, else naming each kept file.
+Row settingsFiles(const QStringList& keptAside);
+// What the board says at start-up of the files kept aside; none when there are none.
+std::optional<QString> keptAsideMessage(const QStringList& keptAside);
+
 // A number with one digit after a full stop, whatever the locale ("12.5").
 QString oneDecimal(double value);
 

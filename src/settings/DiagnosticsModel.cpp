@@ -2,6 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "base/Settled.h"
+#include "platform/Defaults.h"
 
 #include <QPointer>
 
@@ -58,8 +59,8 @@ QCoro::Task<> DiagnosticsModel::load() {
         setState(State::failed(read.errorText()));
         co_return;
     }
-    setState(State::ready(
-        DiagnosticsReport{m_services.container, m_services.migration, std::move(*read), m_services.notifier.name()}));
+    setState(State::ready(DiagnosticsReport{m_services.container, m_services.migration, std::move(*read),
+                                            m_services.notifier.name(), Defaults::keptAsideFiles()}));
 }
 
 } // namespace tolvan

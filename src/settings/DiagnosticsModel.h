@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@ struct DiagnosticsReport {
     MigrationOutcome migration;
     DatabaseDiagnostics database;
     QString notificationName;
+    // The settings files this process kept aside because they could not be read.
+    QStringList keptAsideSettings;
     bool operator==(const DiagnosticsReport&) const = default;
 };
 

@@ -3,6 +3,8 @@
 #include "platform/BundleInfo.h"
 #include "settings/UpdateAvailabilityNotice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace tolvan {
@@ -11,6 +13,15 @@ namespace {
 
 constexpr qint64 dueAfterSeconds = 21'600;
 constexpr qint64 feedByteLimit = 524'288;
+constexpr qsizetype longestVersion = 32;
+// Below 2^63, so that a time of at most this many milliseconds converts exactly and its distance from any time the
+// app meets still fits.
+constexpr double farthestMilliseconds = 9.2e18;
+
+bool isVersionCharacter(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' || c == u'-' ||
+           c == u'+' || c == u'_' || c == u'~';
+}
 
 std::optional<HttpsFetch::Limits>& feedLimitsOverride() {
     static std::optional<HttpsFetch::Limits> limits;
@@ -68,7 +79,13 @@ std::optional<QDateTime> UpdateChecker::lastSuccessfulCheck() const {
     const std::optional<double> seconds = defaults.doubleValue(lastCheckKey);
     if (!seconds)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), Qt::UTC);
+    const double milliseconds = *seconds * 1000.0;
+    if (!std::isfinite(milliseconds) || std::abs(milliseconds) > farthestMilliseconds)
+        return std::nullopt;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(qint64(milliseconds), Qt::UTC);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
 }
 
 bool UpdateChecker::isDue(qint64 runningBuild, const QDateTime& now) const {
@@ -120,7 +137,7 @@ QCoro::Task<Appcast::Verdict> UpdateChecker::check(qint64 runningBuild, QDateTim
 std::optional<UpdateChecker::Offer> UpdateChecker::available(qint64 runningBuild) const {
     const std::optional<qint64> build = defaults.integerValue(foundBuildKey);
     const std::optional<QString> version = defaults.stringValue(foundVersionKey);
-    if (!build || !version)
+    if (!build || !version || !isPlainVersion(*version))
         return std::nullopt;
     if (*build <= runningBuild)
         return std::nullopt;
@@ -128,6 +145,15 @@ std::optional<UpdateChecker::Offer> UpdateChecker::available(qint64 runningBuild
     if (*build <= dismissed)
         return std::nullopt;
     return Offer{*build, *version};
+}
+
+bool UpdateChecker::isPlainVersion(const QString& version) {
+    if (version.isEmpty())
+        return true;
+    const QChar first = version.front();
+    const bool startsAlphanumeric = isVersionCharacter(first) && first.isLetterOrNumber();
+    return version.size() <= longestVersion && startsAlphanumeric &&
+           std::all_of(version.begin(), version.end(), isVersionCharacter);
 }
 
 qint64 UpdateChecker::buildFromText(const std::optional<QString>& text) {

@@ -43,8 +43,16 @@ struct UpdateChecker {
         QString version;
         bool operator==(const Offer&) const = default;
     };
+    // Nothing is offered either when the stored version is not a plain version text (isPlainVersion): a feed's text
+    // is shown in the banner's sentence.
     std::optional<Offer> available(qint64 runningBuild) const;
+    // None also when the stored number of seconds is not finite or its milliseconds do not fit a 64-bit integer
+    // (±9.2e18 ms, about ±292 million years), so that the time and its distance from now are always defined.
     std::optional<QDateTime> lastSuccessfulCheck() const;
+    // Whether a version text may be shown: empty (a feed may give none), or at most 32 characters, each an ASCII
+    // letter or digit or one of ".-+_~", starting with a letter or digit. No control, direction mark, blank or other
+    // script can reach the sentence around it.
+    static bool isPlainVersion(const QString& version);
 
     // https://<the product's site>/appcast.xml.
     static const QUrl& feedURL();

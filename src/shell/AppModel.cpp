@@ -5,10 +5,12 @@
 #include "base/Settled.h"
 #include "platform/Defaults.h"
 #include "platform/X11Connection.h"
+#include "settings/DiagnosticRows.h"
 #include "shell/OpenedStore.h"
 #include "shell/TolvanAppDelegate.h"
 #include "store/SQLiteConnection.h"
 #include "store/Schema.h"
+#include "store/TolvanSettings.h"
 
 #include <QPointer>
 
@@ -199,6 +201,9 @@ QCoro::Task<> AppModel::runStartup() {
         co_return;
     setStartup(Startup::starting());
     const RequestGuard guard(this);
+    // A settings file that cannot be read is kept aside now, so that the board can say so instead of the settings
+    // seeming lost.
+    keepAsideIfUnreadable(Defaults::standard());
     auto opening = settle(openServices(databaseFileName()));
     Settled<TolvanServices> opened = co_await std::move(opening);
     if (!guard)
@@ -207,6 +212,7 @@ QCoro::Task<> AppModel::runStartup() {
         setStartup(Startup::failed(opened.errorText()));
         co_return;
     }
+    keepAsideIfUnreadable(Defaults(TolvanSettings::suitePath(opened->container)));
     if (!m_x11) {
         m_ownX11 = X11Connection::forApplication();
         m_x11 = m_ownX11.get();
@@ -237,6 +243,11 @@ QCoro::Task<> AppModel::runStartup() {
     co_await std::move(loads);
 }
 
+void AppModel::keepAsideIfUnreadable(Defaults suite) {
+    if (const std::optional<QString> kept = suite.keepAsideIfUnreadable())
+        m_keptAside.append(*kept);
+}
+
 QCoro::Task<> AppModel::runFirstLoads() {
     QPointer<AppModel> self(this);
     // The board's reload first (its failure shows in the board's banner), then the pruning of the desktop bindings
@@ -247,6 +258,10 @@ QCoro::Task<> AppModel::runFirstLoads() {
         QPointer<DesktopLabelController> labels(&m_graph->desktopLabels());
         auto reloading = board->reload();
         co_await std::move(reloading);
+        if (self && board && !board->errorMessage()) {
+            if (const std::optional<QString> kept = DiagnosticRows::keptAsideMessage(self->m_keptAside))
+                board->setErrorMessage(kept);
+        }
         if (board)
             board->pruneDesktopBindings();
         auto resuming = resumeCoordinator(coordinator);

@@ -3,6 +3,7 @@
 #include "base/Completion.h"
 #include "desktops/DesktopIdentityMigration.h"
 #include "folders/NewCardLocationSettings.h"
+#include "platform/Defaults.h"
 #include "services/ServicesApp.h"
 #include "shell/ModelGraph.h"
 #include "shell/WindowRegistry.h"
@@ -131,8 +132,11 @@ private:
     void installDelegateHooks();
     void releaseGraph();
     void setStartup(Startup startup);
+    void keepAsideIfUnreadable(Defaults suite);
 
     Startup m_startup;
+    // The settings files that start-up found unreadable and kept aside; the board says so after its first load.
+    QStringList m_keptAside;
     Clock& m_clock;
     FocusSettings m_focus;
     NewCardLocationSettings::FolderPicker m_folderPicker;

@@ -123,10 +123,12 @@ HandOver handOver(const QByteArray& path, const QByteArray& request, const QDead
 } // namespace
 
 // One later launch's connection on the first process's side: its request lines answered in turn as they arrive.
+// Its descriptor is closed as soon as it ends, so that a connection made to wait for its turn never holds one.
 class SingleInstance::Connection : public QObject {
 public:
-    Connection(int fd, SingleInstance& owner)
+    Connection(int fd, SingleInstance& owner, QDateTime deadline)
         : QObject(&owner)
+        , deadline(std::move(deadline))
         , m_fd(fd)
         , m_owner(owner)
         , m_readable(fd, QSocketNotifier::Read)
@@ -135,13 +137,30 @@ public:
         connect(&m_readable, &QSocketNotifier::activated, this, &Connection::read);
         connect(&m_writable, &QSocketNotifier::activated, this, &Connection::write);
     }
-    ~Connection() override {
+    ~Connection() override { release(); }
+
+    // Ends the connection now: its descriptor closed, the owner told, the object deleted later.
+    void end() {
+        if (m_fd < 0)
+            return;
+        release();
+        m_owner.connectionEnded(this);
+        deleteLater();
+    }
+
+    // When the connection is closed unless it completes a line first.
+    QDateTime deadline;
+
+private:
+    void release() {
+        if (m_fd < 0)
+            return;
         m_readable.setEnabled(false);
         m_writable.setEnabled(false);
         ::close(m_fd);
+        m_fd = -1;
     }
 
-private:
     void read() {
         const bool open = readAvailable(m_fd, m_in, longestRequest);
         if (m_refused) {
@@ -152,6 +171,7 @@ private:
             while ((lineEnd = m_in.indexOf('\n')) >= 0) {
                 const QByteArray line = m_in.left(lineEnd + 1).trimmed();
                 m_in.remove(0, lineEnd + 1);
+                m_owner.lineCompleted(this);
                 if (line.size() > longestRequest) {
                     send(oversizedAnswer());
                     continue;
@@ -162,7 +182,7 @@ private:
                     return;
                 send(answer);
                 emit m_owner.requestReceived(line);
-                if (!guard)
+                if (!guard || m_fd < 0)
                     return;
             }
             // A sender that never ends its line is not allowed to grow the buffer without bound: a request beyond
@@ -174,6 +194,8 @@ private:
                 m_closing = true;
             }
         }
+        if (m_fd < 0)
+            return;
         // The other end has closed: what is still to send goes first (a half-closed sender may wait for it).
         if (!open) {
             m_closing = true;
@@ -189,6 +211,8 @@ private:
     }
 
     void write() {
+        if (m_fd < 0)
+            return;
         if (!writeAvailable(m_fd, m_out, m_written)) {
             end();
             return;
@@ -202,13 +226,7 @@ private:
             end();
     }
 
-    void end() {
-        m_readable.setEnabled(false);
-        m_writable.setEnabled(false);
-        deleteLater();
-    }
-
-    const int m_fd;
+    int m_fd;
     SingleInstance& m_owner;
     QSocketNotifier m_readable;
     QSocketNotifier m_writable;
@@ -220,9 +238,17 @@ private:
 };
 
 SingleInstance::SingleInstance(QObject* parent)
-    : QObject(parent) {}
+    : SingleInstance(SystemClock::shared(), parent) {}
+
+SingleInstance::SingleInstance(Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock) {}
 
 SingleInstance::~SingleInstance() {
+    // The connections go first: none may tell this object of its end while it is being destroyed.
+    const QList<Connection*> connections = m_connections;
+    m_connections.clear();
+    qDeleteAll(connections);
     if (m_serverFd >= 0) {
         delete m_serverNotifier;
         ::close(m_serverFd);
@@ -299,14 +325,90 @@ bool SingleInstance::listen(const QString& directory) {
     return true;
 }
 
+bool SingleInstance::isAccepting() const {
+    return m_serverNotifier && m_serverNotifier->isEnabled();
+}
+
 void SingleInstance::acceptConnections() {
-    for (;;) {
+    // A few at a time: a flood of connections is taken over several turns, between which the app does its work.
+    for (int taken = 0; taken < acceptsPerTurn;) {
         const int fd = ::accept4(m_serverFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0)
-            new Connection(fd, *this);
-        else if (errno != EINTR)
+        if (fd >= 0) {
+            admit(fd);
+            ++taken;
+        } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // The connection waits in the backlog until a descriptor is free; watching the socket meanwhile would
+            // wake the loop at once, again and again.
+            pauseAccepting();
             return;
+        } else if (errno != EINTR && errno != ECONNABORTED) {
+            return;
+        }
     }
+}
+
+void SingleInstance::admit(int fd) {
+    // The oldest makes way: a sender that is still to complete its line after all the later ones came is the one
+    // most likely never to.
+    if (m_connections.size() >= maximumConnections)
+        m_connections.front()->end();
+    m_connections.append(new Connection(fd, *this, m_clock.now().addMSecs(lineTimeout.count())));
+    if (!m_sweeping)
+        closeLateConnections();
+}
+
+void SingleInstance::lineCompleted(Connection* connection) {
+    connection->deadline = m_clock.now().addMSecs(lineTimeout.count());
+    if (m_connections.removeOne(connection))
+        m_connections.append(connection);
+}
+
+void SingleInstance::connectionEnded(Connection* connection) {
+    m_connections.removeOne(connection);
+    if (m_paused)
+        resumeAccepting();
+}
+
+void SingleInstance::pauseAccepting() {
+    m_paused = true;
+    m_serverNotifier->setEnabled(false);
+    if (!m_retryPending)
+        resumeLater();
+}
+
+void SingleInstance::resumeAccepting() {
+    m_paused = false;
+    if (m_serverNotifier)
+        m_serverNotifier->setEnabled(true);
+}
+
+QCoro::Task<> SingleInstance::resumeLater() {
+    // Descriptors may come free elsewhere in the process, with none of the connections ending.
+    m_retryPending = true;
+    QPointer<SingleInstance> self(this);
+    co_await m_clock.sleep(retryAfterRunningOut);
+    if (!self)
+        co_return;
+    m_retryPending = false;
+    if (m_paused)
+        resumeAccepting();
+}
+
+QCoro::Task<> SingleInstance::closeLateConnections() {
+    m_sweeping = true;
+    QPointer<SingleInstance> self(this);
+    while (!m_connections.isEmpty()) {
+        const QDateTime now = m_clock.now();
+        Connection* first = m_connections.front();
+        if (first->deadline <= now) {
+            first->end();
+            continue;
+        }
+        co_await m_clock.sleep(std::chrono::milliseconds(now.msecsTo(first->deadline)));
+        if (!self)
+            co_return;
+    }
+    m_sweeping = false;
 }
 
 QByteArray SingleInstance::showBoardRequest() {

@@ -1,9 +1,11 @@
 #include "folders/SecurityScopedBookmark.h"
 #include "folders/BookmarkData.h"
 #include "folders/BookmarkError.h"
+#include "folders/BookmarkResolver.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FolderFixture.h"
 #include "folders/FolderIdentity.h"
+#include "folders/NativePath.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolvan {
@@ -454,6 +457,31 @@ TEST(FolderIdentityRule, volumesMustBeBothAbsentOrBothEqual) {
     EXPECT_FALSE(FolderIdentity::sameFolder({7, std::nullopt}, {7, 1}));
     EXPECT_FALSE(FolderIdentity::sameFolder({7, 1}, {7, 2}));
     EXPECT_FALSE(FolderIdentity::sameFolder({7, 1}, {8, 1}));
+}
+
+// A name is bytes; these are no UTF-8, and the name's text (each byte a U+FFFD) names nothing.
+TEST(SecurityScopedBookmarkBytes, aFolderWhoseNameIsNotUtf8IsBookmarkedAndResolvedByItsBytes) {
+    const QByteArray folder = QFile::encodeName(test::makeTempDirectory()) + "/bad-\xFF\xFE";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QUrl url = NativePath::fileUrl(folder);
+    EXPECT_EQ(NativePath::of(url), folder);
+    const std::optional<FolderIdentity> identity = FolderIdentity::of(url);
+    ASSERT_TRUE(identity);
+
+    const QByteArray bookmark = SecurityScopedBookmark::create(url);
+    const std::optional<BookmarkData::View> view = BookmarkData::parse(bookmark);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->path.toByteArray(), folder);
+    const ResolvedBookmark resolved = SecurityScopedBookmark::resolve(bookmark);
+    EXPECT_EQ(NativePath::of(resolved.url), folder);
+    // Also when the caller's path for it is the name's text, which reads the same as the bytes decoded.
+    const BookmarkResolver::Resolved known = BookmarkResolver::resolve(bookmark, QFile::decodeName(folder));
+    EXPECT_EQ(NativePath::of(known.bookmark.url), folder);
+    const std::optional<FolderIdentity> resolvedIdentity = FolderIdentity::of(resolved.url);
+    ASSERT_TRUE(resolvedIdentity);
+    EXPECT_TRUE(FolderIdentity::sameFolder(*resolvedIdentity, *identity));
+    EXPECT_FALSE(SecurityScopedBookmark::accessProblem(resolved.url, true));
+    ::rmdir(folder.constData()); // the temporary folder's clean-up goes by text, which cannot name it
 }
 
 } // namespace

@@ -312,5 +312,33 @@ TEST(Defaults, anUnreadableFileThroughALinkIsKeptAsideBesideItAndTheLinkStays) {
     EXPECT_EQ(contents(QFileInfo(target).absolutePath() + QLatin1Char('/') + kept.first()), "{\"values\": {\"a\": ");
 }
 
+TEST(Defaults, aSuiteOverItsSizeBoundIsKeptAsideWhenAskedAndTheProcessNamesEveryFileItKeptAside) {
+    Defaults d = freshSuite();
+    ASSERT_TRUE(d.setBool(QStringLiteral("readable"), true));
+    EXPECT_EQ(d.keepAsideIfUnreadable(), std::nullopt) << "a readable suite stays where it is";
+    EXPECT_EQ(d.boolValue(QStringLiteral("readable")), true);
+    const QStringList before = Defaults::keptAsideFiles();
+
+    // A suite one byte over the bound of 16 MiB.
+    {
+        QFile file(d.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    }
+    const std::optional<QString> kept = d.keepAsideIfUnreadable();
+    ASSERT_TRUE(kept);
+    const QStringList copies = keptCopies(d.path());
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(*kept, QFileInfo(d.path()).absolutePath() + QLatin1Char('/') + copies.first());
+    EXPECT_EQ(QFileInfo(*kept).size(), 16 * 1024 * 1024 + 1);
+    EXPECT_FALSE(QFileInfo::exists(d.path()));
+    EXPECT_EQ(Defaults::keptAsideFiles(), before + QStringList{*kept});
+    // A write keeping one aside adds it too.
+    writeContents(d.path(), "garbage");
+    EXPECT_TRUE(d.setBool(QStringLiteral("c"), true));
+    EXPECT_EQ(Defaults::keptAsideFiles().size(), before.size() + 2);
+    EXPECT_EQ(d.keepAsideIfUnreadable(), std::nullopt);
+}
+
 } // namespace
 } // namespace tolvan

@@ -1,11 +1,19 @@
 #include "services/ServicesRequest.h"
 
+#include "folders/NativePath.h"
+#include "services/BoardRelocationEnvironment.h"
+
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tolvan {
 namespace {
@@ -51,6 +59,78 @@ TEST(ServicesSelection, aFolderFollowsLinksAndCountsPackagesAndADeletedOneIsNone
     EXPECT_FALSE(isExistingFolder(QUrl::fromLocalFile(root + u"/file.txt"_qs)));
     QDir(root + u"/Folder"_qs).removeRecursively();
     EXPECT_FALSE(isExistingFolder(QUrl::fromLocalFile(root + u"/Folder"_qs)));
+}
+
+// Each argument is the bytes a file manager or a shell passed; the name need not be UTF-8.
+TEST(ServicesSelection, aNameThatIsNotUtf8KeepsItsBytesFromTheArgumentsThroughTheLineIntoTheInstance) {
+    struct Case {
+        const char* name;
+        QByteArray argument;
+        QByteArray workingFolder;
+        QByteArray path;
+    };
+    const std::vector<Case> cases{
+        {"a byte that is no UTF-8 at the root", "/\xFE", "/w", "/\xFE"},
+        {"a relative name", "bad-\xFF\xFE", "/home/u", "/home/u/bad-\xFF\xFE"},
+        {"in a working folder that is not UTF-8", "notes", "/home/\xE9t\xE9", "/home/\xE9t\xE9/notes"},
+        {"with dot components", "/x/./y/../\xFE\xFD/", "/w", "/x/\xFE\xFD"},
+        {"with a percent sign", "/100%\xFF", "/w", "/100%\xFF"},
+        {"an overlong encoding of a slash", "/a\xC0\xAF", "/w", "/a\xC0\xAF"},
+        {"UTF-8", "/\xC3\xA9t\xC3\xA9", "/w", "/\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QUrl> items = readSelection(QByteArrayList{c.argument}, c.workingFolder);
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(NativePath::of(items.front()), c.path);
+        ServicesRequest request;
+        request.verb = ServicesRequest::addToBoard;
+        request.items = items;
+        const std::optional<ServicesRequest> received = ServicesRequest::parse(request.line());
+        ASSERT_TRUE(received);
+        const QList<QUrl> checked = checkedSelection(received->items);
+        ASSERT_EQ(checked.size(), 1);
+        EXPECT_EQ(NativePath::of(checked.front()), c.path);
+    }
+    // The bytes travel as escapes of the item's URL, itself percent-encoded as a field of the line.
+    ServicesRequest request;
+    request.verb = ServicesRequest::addToBoard;
+    request.items = readSelection(QByteArrayList{"/\xFE"}, "/w");
+    EXPECT_EQ(request.line(), "add-to-board - file%3A%2F%2F%2F%25FE");
+    // A UTF-8 name gives the very URL it gave before.
+    EXPECT_EQ(readSelection(QByteArrayList{"/\xC3\xA9 #1"}, "/w"), QList<QUrl>{QUrl::fromLocalFile(u"/\u00E9 #1"_qs)});
+}
+
+TEST(ServicesSelection, anExistingFolderWhoseNameIsNotUtf8IsAFolder) {
+    const QByteArray root = QFile::encodeName(test::makeTempDirectory());
+    const QByteArray folder = root + "/bad-\xFF\xFE";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QList<QUrl> items = readSelection(QByteArrayList{"bad-\xFF\xFE"}, root);
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(isExistingFolder(items.front()));
+    ServicesRequest request;
+    request.verb = ServicesRequest::addToBoard;
+    request.items = items;
+    const std::optional<ServicesRequest> received = ServicesRequest::parse(request.line());
+    ASSERT_TRUE(received);
+    EXPECT_TRUE(isExistingFolder(received->items.front()));
+    // The name's text, where each of its bytes became U+FFFD, names no folder.
+    EXPECT_FALSE(isExistingFolder(QUrl::fromLocalFile(QFile::decodeName(folder))));
+    ::rmdir(folder.constData()); // the temporary folder's clean-up goes by text, which cannot name it
+}
+
+TEST(ServicesSelection, aSentFileWhoseNameIsNotUtf8IsReadWhereItIs) {
+    const QByteArray root = QFile::encodeName(test::makeTempDirectory());
+    const QByteArray file = root + "/bad-\xFF\xFE.txt";
+    ASSERT_TRUE(::close(::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)) == 0);
+    ASSERT_EQ(::mkdir((root + "/Card").constData(), 0700), 0);
+    const QList<QUrl> items = readSelection(QByteArrayList{file}, root);
+    ASSERT_EQ(items.size(), 1);
+    const SourceFacts facts =
+        BoardRelocationEnvironment(QUrl::fromLocalFile(QFile::decodeName(root + "/Card"))).facts(items.front());
+    EXPECT_TRUE(facts.isReadable);
+    EXPECT_TRUE(facts.isRegularFile);
+    ::unlink(file.constData()); // the temporary folder's clean-up goes by text, which cannot name it
 }
 
 } // namespace

@@ -167,3 +167,17 @@ TEST(DiagnosticRowsTest, theUpdateAndNotificationRows) {
     EXPECT_EQ(observer.value, u"not registered"_qs);
     EXPECT_EQ(observer.signal, Signal::problem);
 }
+
+TEST(DiagnosticRowsTest, aSettingsFileKeptAsideIsAProblemNamingTheKeptFile) {
+    EXPECT_EQ(settingsFiles({}), (Row{u"Settings files"_qs, u"read"_qs, Signal::ok, Style::standard, std::nullopt}));
+    EXPECT_EQ(keptAsideMessage({}), std::nullopt);
+    const QString kept = u"/home/u/.config/Tolvan/io.quorvast.Tolvan.json.unreadable-20261227T120000Z"_qs;
+    const Row row = settingsFiles({kept});
+    EXPECT_EQ(row.value, kept);
+    EXPECT_EQ(row.signal, Signal::problem);
+    EXPECT_EQ(row.detail, u"Kept aside because it could not be read. Tolvan started with the default settings."_qs);
+    EXPECT_EQ(keptAsideMessage({kept}), u"A settings file could not be read and was kept aside as "_qs + kept +
+                                            u". Tolvan started with the default settings."_qs);
+    EXPECT_EQ(settingsFiles({kept, kept + u"-2"_qs}).value, kept + u'\n' + kept + u"-2"_qs);
+    EXPECT_TRUE(keptAsideMessage({kept, kept + u"-2"_qs})->startsWith(u"Settings files could not be read"_qs));
+}

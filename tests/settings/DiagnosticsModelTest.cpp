@@ -1,6 +1,7 @@
 #include "settings/DiagnosticsModel.h"
 #include "base/Settled.h"
 #include "base/VirtualClock.h"
+#include "platform/Defaults.h"
 #include "platform/NoticeTransport.h"
 #include "store/SQLiteConnection.h"
 #include "support/DatabaseFixture.h"
@@ -153,4 +154,21 @@ TEST_F(DiagnosticsModelTest, aFailedRegistrationStillReportsCountsNothingAndIsTr
     EXPECT_EQ(registrations.count(), 1);
     notifier.post();
     ASSERT_TRUE(test::waitUntil([&] { return model.notificationsReceived() == 1; }));
+}
+
+TEST_F(DiagnosticsModelTest, theReportNamesTheSettingsFilesThisProcessKeptAside) {
+    Defaults suite(test::makeTempDirectory(u"kept-aside"_qs) + u"/suite.json"_qs);
+    ASSERT_TRUE(suite.setBool(u"k"_qs, true));
+    {
+        QFile file(suite.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    }
+    const std::optional<QString> kept = suite.keepAsideIfUnreadable();
+    ASSERT_TRUE(kept);
+    DiagnosticsModel model(services(), clock);
+    test::await(model.load());
+    ASSERT_EQ(model.state().kind, Kind::ready);
+    EXPECT_TRUE(model.state().report->keptAsideSettings.contains(*kept));
+    EXPECT_EQ(model.state().report->keptAsideSettings, Defaults::keptAsideFiles());
 }

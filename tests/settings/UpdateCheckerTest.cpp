@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace tolvan;
@@ -144,5 +147,65 @@ TEST(UpdateCheckerRunningBuild, anOptionalSignThenAsciiDigitsInRangeElseZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.value_or(u"(none)"_qs).toStdString());
         EXPECT_EQ(UpdateChecker::buildFromText(c.text), c.build);
+    }
+}
+
+TEST_F(UpdateCheckerTest, aStoredTimeOutsideTheRepresentableRangeReadsAsNoneAndMakesACheckDue) {
+    struct Case {
+        const char* name;
+        double seconds;
+        bool readsAsTime;
+    };
+    const std::vector<Case> cases = {
+        {"1e300 seconds", 1e300, false},
+        {"-1e300 seconds", -1e300, false},
+        {"just past 64-bit milliseconds", 9.3e15, false},
+        {"before 64-bit milliseconds", -9.3e15, false},
+        {"infinity", std::numeric_limits<double>::infinity(), false},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+        {"a hundred million years ahead", 3.2e15, true},
+        {"the epoch", 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setInteger(u"tolvan.update.lastCheckedFromBuild"_qs, 57);
+        // A store that cannot hold the number (JSON has no infinity or NaN) leaves something that is no number.
+        defaults().setDouble(u"tolvan.update.lastSuccessfulCheck"_qs, c.seconds);
+        const std::optional<QDateTime> read = checker().lastSuccessfulCheck();
+        EXPECT_EQ(read.has_value(), c.readsAsTime);
+        if (read) {
+            EXPECT_EQ(double(read->toMSecsSinceEpoch()), c.seconds * 1000.0);
+        }
+        EXPECT_EQ(checker().isDue(57, start), !c.readsAsTime || c.seconds < double(start.toSecsSinceEpoch()));
+    }
+}
+
+TEST_F(UpdateCheckerTest, aStoredVersionIsOfferedOnlyAsAPlainVersionTextOfAtMostThirtyTwoCharacters) {
+    struct Case {
+        const char* name;
+        QString version;
+        bool offered;
+    };
+    const std::vector<Case> cases = {
+        {"digits and dots", u"1.6.2"_qs, true},
+        {"a pre-release", u"2.0-beta.1+build.7"_qs, true},
+        {"none given", QString(), true},
+        {"thirty-two characters", QString(32, u'1'), true},
+        {"thirty-three characters", QString(33, u'1'), false},
+        {"a hundred thousand characters", QString(100'000, u'9'), false},
+        {"a right-to-left override", u"1.6\u202E.exe"_qs, false},
+        {"a directional isolate", u"\u20681.6\u2069"_qs, false},
+        {"a blank", u"1.6 now"_qs, false},
+        {"a new line", u"1.6\nDownload"_qs, false},
+        {"another script's digits", u"\u0661.\u0662"_qs, false},
+        {"a leading dot", u".1"_qs, false},
+        {"a NUL", u"1.6"_qs + QChar(0), false},
+    };
+    defaults().setInteger(u"tolvan.update.availableBuild"_qs, 120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setString(u"tolvan.update.availableVersion"_qs, c.version);
+        EXPECT_EQ(checker().available(119).has_value(), c.offered);
+        EXPECT_EQ(UpdateChecker::isPlainVersion(c.version), c.offered);
     }
 }

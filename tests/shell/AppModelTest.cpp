@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -345,6 +346,27 @@ TEST_F(AppModelGraphTest, theStartBuildsTheBoardOverTheTimerAndLoadsItBeforeItIs
     EXPECT_EQ(&board.workspaces(), &app->graph()->workspaces());
     EXPECT_EQ(board.errorMessage(), std::nullopt);
     EXPECT_EQ(boardCardIDs(board), QStringList{card.id});
+}
+
+TEST_F(AppModelGraphTest, aSettingsFileOverItsSizeBoundIsKeptAsideAtStartUpAndTheBoardNamesTheKeptFile) {
+    const QString settings = Defaults::standardPath();
+    QDir().mkpath(QFileInfo(settings).absolutePath());
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    }
+    test::await(app->start());
+    ASSERT_EQ(app->startup(), AppModel::Startup::ready());
+    EXPECT_FALSE(QFileInfo::exists(settings));
+    const QStringList kept = QDir(QFileInfo(settings).absolutePath())
+                                 .entryList({QFileInfo(settings).fileName() + u".unreadable-*"_qs}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QFileInfo(settings).absolutePath() + u'/' + kept.first();
+    EXPECT_EQ(app->graph()->board().errorMessage(), u"A settings file could not be read and was kept aside as "_qs +
+                                                        keptPath + u". Tolvan started with the default settings."_qs);
+    EXPECT_TRUE(Defaults::keptAsideFiles().contains(keptPath));
+    QFile::remove(keptPath);
 }
 
 TEST_F(AppModelGraphTest, aRetryLetsGoOfTheOldBoardFirstAndLoadsANewOne) {

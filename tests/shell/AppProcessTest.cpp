@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "platform/BundleInfo.h"
 #include "platform/Defaults.h"
+#include "shell/SingleInstance.h"
 #include "store/CardRepository.h"
 #include "store/TimeSessionRepository.h"
 #include "support/DatabaseFixture.h"
@@ -22,10 +23,15 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tolvan {
 namespace {
@@ -33,6 +39,25 @@ namespace {
 using test::modeOf;
 
 class AppProcessTest : public test::AppProcessFixture {};
+
+// The processor time a process has used so far, in seconds.
+double processorSeconds(qint64 pid) {
+    QFile stat(u"/proc/"_qs + QString::number(pid) + u"/stat"_qs);
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command's name in parentheses: utime and stime are the 12th and 13th.
+    const QByteArrayList fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+qsizetype openDescriptors(qint64 pid) {
+    return QDir(u"/proc/"_qs + QString::number(pid) + u"/fd"_qs)
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
 
 // A fresh start makes the app's own folders, and nothing named after the App Group identifier.
 TEST_F(AppProcessTest, aNewUserWithoutXdgVariablesGetsTheDatabaseInLocalShareAndNothingInLibrary) {
@@ -150,6 +175,61 @@ TEST_F(AppProcessTest, theGlobalHotKeyTogglesTheSwitcherAlsoWithTheLocksOn) {
             << "Ctrl+Shift+Space did not close the switcher (" << locks << " turned on)";
     }
     run(u"xdotool"_qs, {u"key"_qs, u"Num_Lock"_qs, u"Caps_Lock"_qs});
+}
+
+// A client of the instance socket that connects and never writes, as any program of the user's may.
+TEST_F(AppProcessTest, elevenHundredSilentClientsUnderALimitOf1024FilesLeaveTheAppIdleAndALaunchIsAnswered) {
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < 2048)
+        GTEST_SKIP() << "the test needs 2048 open files of its own; the hard limit is " << own.rlim_max;
+    const rlimit saved = own;
+    own.rlim_cur = 2048;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    app.setChildProcessModifier([] {
+        const rlimit common{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &common);
+    });
+    launch();
+    waitUntilReady(container());
+    const qint64 pid = app.processId();
+
+    const QByteArray path = QFile::encodeName(SingleInstance::runtimeDirectory() + u"/instance.socket"_qs);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    std::vector<int> clients;
+    QElapsedTimer connecting;
+    connecting.start();
+    while (clients.size() < 1100 && connecting.elapsed() < 20000) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            clients.push_back(fd);
+        } else {
+            ::close(fd); // the backlog is full: the app takes it in its own time
+            QThread::msleep(1);
+        }
+    }
+    EXPECT_EQ(clients.size(), 1100u);
+
+    QThread::msleep(300);
+    const double before = processorSeconds(pid);
+    QThread::sleep(2);
+    const double used = (processorSeconds(pid) - before) / 2.0;
+    EXPECT_GE(before, 0.0);
+    EXPECT_LT(used, 0.2) << "share of a core while the clients wait";
+    EXPECT_LT(openDescriptors(pid), 512) << "descriptors the app holds";
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(TOLVAN_APP), {});
+    ASSERT_TRUE(second.waitForFinished(10000)) << "the second launch kept running";
+    EXPECT_EQ(second.exitCode(), 0) << "the second launch was not answered";
+    for (const int fd : clients)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 TEST_F(AppProcessTest, aSecondLaunchExitsZeroAndTheFirstRaisesItsBoardWindow) {

@@ -1,6 +1,7 @@
 // The file-manager entries against the real app: later launches of `tolvan --add-to-board` and
 // `tolvan --send-to-folder` on the run's X display, with a notification service of the test's own on a private bus.
 #include "AppProcessFixture.h"
+#include "folders/BookmarkData.h"
 #include "store/CardRepository.h"
 #include "support/DatabaseFixture.h"
 #include "support/TestEnvironment.h"
@@ -13,6 +14,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tolvan {
 namespace {
@@ -78,6 +86,58 @@ protected:
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardError()).trimmed()};
     }
+    // The same, with arguments and working folder as bytes: QProcess passes arguments as text, which cannot hold a
+    // name that is not UTF-8.
+    Launch laterWithBytes(const QByteArrayList& arguments, const QByteArray& workingFolder = {}) {
+        QByteArrayList strings{QByteArrayLiteral(TOLVAN_APP)};
+        strings.append(arguments);
+        std::vector<char*> argv;
+        for (QByteArray& argument : strings)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        QByteArrayList variables;
+        for (const QString& variable : environment.toStringList())
+            variables.append(variable.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        int errors[2];
+        if (::pipe2(errors, O_CLOEXEC) != 0)
+            return {};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+        if (!workingFolder.isEmpty())
+            posix_spawn_file_actions_addchdir_np(&actions, workingFolder.constData());
+        pid_t pid = 0;
+        const int spawned = ::posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(errors[1]);
+        if (spawned != 0) {
+            ::close(errors[0]);
+            return {};
+        }
+        QByteArray written;
+        char chunk[4096];
+        ssize_t n = 0;
+        while ((n = ::read(errors[0], chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+            written.append(chunk, qsizetype(std::max<ssize_t>(n, 0)));
+        ::close(errors[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, QString::fromLocal8Bit(written).trimmed()};
+    }
+    // The paths the stored cards' bookmarks hold, as bytes.
+    QByteArrayList storedBookmarkPaths() {
+        QByteArrayList paths;
+        auto connection = test::openStoreFile(databasePath());
+        for (const Card& card : CardRepository::cards(*connection)) {
+            if (const std::optional<BookmarkData::View> view = BookmarkData::parse(card.bookmark))
+                paths.append(view->path.toByteArray());
+        }
+        return paths;
+    }
     QString write(const QString& path, const QByteArray& bytes = "x") {
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -132,6 +192,26 @@ TEST_F(AppServicesTest, addingToTheBoardTakesTheFoldersAndRefusesFilesOnlyWithAN
     const Launch web = later({u"--send-to-folder"_qs, u"https://example.com/a"_qs});
     EXPECT_EQ(web.exitCode, 1);
     EXPECT_EQ(web.errors, u"Tolvan could not read the selection."_qs);
+}
+
+TEST_F(AppServicesTest, aFolderWhoseNameIsNotUtf8ReachesTheRunningInstanceAndTheBoardByItsBytes) {
+    launch();
+    waitUntilReady(container());
+    const QByteArray folder = QFile::encodeName(cards) + "/bad-\xFF\xFE";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const Launch added = laterWithBytes({"--add-to-board", folder});
+    EXPECT_EQ(added.exitCode, 0);
+    EXPECT_EQ(added.errors, QString());
+    EXPECT_TRUE(test::waitUntil([&] { return storedBookmarkPaths() == QByteArrayList{folder}; }, 10000))
+        << "stored: " << storedBookmarkPaths().join(", ").toHex().toStdString();
+    QThread::msleep(500); // the board shows the new card
+    // Named relative to the working folder, it is the same folder: already on the board.
+    const Launch again = laterWithBytes({"--add-to-board", "bad-\xFF\xFE"}, QFile::encodeName(cards));
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.errors, QString());
+    QThread::msleep(500);
+    EXPECT_EQ(storedBookmarkPaths().join('|').toStdString(), folder.toStdString());
+    ::rmdir(folder.constData()); // the temporary folder's clean-up goes by text, which cannot name it
 }
 
 // Last: the keys it types go to the display.

@@ -214,6 +214,7 @@ ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, Launch
         return rows;
     };
     addRows(section(QStringLiteral("Data folder")), DiagnosticRows::appGroup(m_report.container), content);
+    addRows(section(QStringLiteral("Settings")), {DiagnosticRows::settingsFiles(m_report.keptAsideSettings)}, content);
     addRows(section(QStringLiteral("Database")), DiagnosticRows::database(m_report.database), content);
     addRows(section(QStringLiteral("Migrations")), {DiagnosticRows::migration(m_report.migration)}, content);
     QVBoxLayout* tables = section(QStringLiteral("Tables"));

@@ -47,19 +47,28 @@ namespace {
 // The request of this launch: the board, or one of the file-manager entries (`--add-to-board PATH…`,
 // `--send-to-folder PATH…`) with its items, read against the working folder, and the startup-notification id the
 // launcher gave it.
-tolvan::ServicesRequest launchRequest(const QStringList& arguments, const QByteArray& startupId) {
+tolvan::ServicesRequest launchRequest(const QByteArrayList& arguments, const QByteArray& startupId) {
     tolvan::ServicesRequest request;
     request.verb = tolvan::ServicesRequest::showBoard;
     request.startupId = startupId.isEmpty() ? QByteArray("-") : startupId;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--add-to-board"_qs || arguments[i] == u"--send-to-folder"_qs) {
-            request.verb = arguments[i] == u"--add-to-board"_qs ? tolvan::ServicesRequest::addToBoard
-                                                                : tolvan::ServicesRequest::sendToFolder;
+        if (arguments[i] == "--add-to-board" || arguments[i] == "--send-to-folder") {
+            request.verb = arguments[i] == "--add-to-board" ? tolvan::ServicesRequest::addToBoard
+                                                            : tolvan::ServicesRequest::sendToFolder;
             request.items = tolvan::readSelection(arguments.mid(i + 1));
             break;
         }
     }
     return request;
+}
+
+// The arguments as the process was given them, once the toolkit has taken its own: a file name need not be UTF-8,
+// and QCoreApplication::arguments() would have replaced each byte of it that is not.
+QByteArrayList rawArguments(int argc, char** argv) {
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    return arguments;
 }
 
 // How long leaving may wait for a database job that is still running after the quit's own bound.
@@ -85,7 +94,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One app per user, claimed before anything opens the database: a later launch hands its request over.
-    const tolvan::ServicesRequest request = launchRequest(QCoreApplication::arguments(), startupId);
+    const tolvan::ServicesRequest request = launchRequest(rawArguments(argc, argv), startupId);
     tolvan::SingleInstance instance;
     switch (instance.claim(request.line())) {
     case tolvan::SingleInstance::Claim::first:

@@ -166,6 +166,29 @@ TEST_F(DiagnosticsViewTest, theMonospacedValuesTakeTheCalloutsSizeWithoutAFontWa
     EXPECT_NEAR(QFontInfo(cards->font()).pixelSize(), QFontInfo(scaledFont(QApplication::font(), 12)).pixelSize(), 1);
 }
 
+TEST_F(DiagnosticsViewTest, aSettingsFileKeptAsideIsShownByItsPathAsAProblem) {
+    server.answer(u"/appcast.xml"_qs,
+                  Response{200, R"(<rss><channel><item><enclosure sparkle:version="1"/></item></channel></rss>)"});
+    Defaults suite(QDir(makeTempDirectory(u"kept"_qs)).filePath(u"io.quorvast.Tolvan.json"_qs));
+    ASSERT_TRUE(suite.setBool(u"k"_qs, true));
+    {
+        QFile file(suite.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1));
+    }
+    const std::optional<QString> kept = suite.keepAsideIfUnreadable();
+    ASSERT_TRUE(kept);
+    DiagnosticsModel model(services(), clock);
+    DiagnosticsView view(model, checker());
+    view.resize(760, 900);
+    view.show();
+    view.startLoad();
+    ASSERT_TRUE(waitUntil([&] { return view.report() != nullptr; }));
+    EXPECT_TRUE(value(*view.report(), u"Settings files"_qs).contains(*kept));
+    EXPECT_TRUE(hasMark(*view.report(), u"Settings files"_qs));
+    save(view, u"settings-kept-aside"_qs);
+}
+
 TEST_F(DiagnosticsViewTest, aFailedRegistrationShowsNotRegisteredInAReadyReportAndPostCountsNothing) {
     server.answer(u"/appcast.xml"_qs,
                   Response{200, R"(<rss><channel><item><enclosure sparkle:version="1"/></item></channel></rss>)"});

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tolvan::test {
 namespace {
 
@@ -125,12 +127,28 @@ TEST_F(UpdateBannerTest, itShowsOnlyABuildNewerThanTheRunningOneAndNotNowPutsItA
     EXPECT_EQ(view->pending(), (UpdateChecker::Offer{131, u"2.1"_qs}));
 }
 
-TEST_F(UpdateBannerTest, aVersionFromTheFeedIsShownAsPlainText) {
-    offer(130, u"<img src=x>"_qs);
+TEST_F(UpdateBannerTest, aStoredVersionThatIsNoPlainVersionTextIsNoOfferAndAPlainOneIsShownAsPlainText) {
+    struct Case {
+        const char* name;
+        QString version;
+    };
+    const std::vector<Case> refused{
+        {"markup", u"<img src=x>"_qs},
+        {"a right-to-left override", u"1.6\u202E.Download it"_qs},
+        {"a hundred thousand characters", QString(100'000, u'9')},
+    };
     auto view = banner();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        offer(130, c.version);
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_EQ(view->pending(), std::nullopt);
+    }
+    offer(130, u"1.6.2-beta"_qs);
+    ASSERT_TRUE(view->isVisible());
     auto* label = view->findChild<QLabel*>(u"update.message"_qs);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(label->text().contains(u"<img src=x>"_qs));
+    EXPECT_TRUE(label->text().startsWith(u"Tolvan 1.6.2-beta is out."_qs)) << label->text().toStdString();
 }
 
 TEST_F(UpdateBannerTest, downloadWhileTheRecheckFindsNothingNewerRemovesTheBannerWithoutDownloading) {
