@@ -261,7 +261,7 @@ TEST_F(RelocationRunning, aDestinationRemovedBeforeTheRunFailsTheCopyWithoutNami
     const QList<RelocationOutcome> outcomes = run(plan);
 
     EXPECT_EQ(outcomes[0].result,
-              Result::failed(Stage::copying, u"NSPOSIXErrorDomain 2: No such file or directory"_qs));
+              Result::failed(Stage::copying, u"No such file or directory"_qs));
     EXPECT_EQ(contents(u"Sources/a.txt"_qs), "a");
 }
 

@@ -119,17 +119,20 @@ TEST(ServicesSelection, anExistingFolderWhoseNameIsNotUtf8IsAFolder) {
     ::rmdir(folder.constData()); // the temporary folder's clean-up goes by text, which cannot name it
 }
 
-TEST(ServicesSelection, aSentFileWhoseNameIsNotUtf8IsReadWhereItIs) {
+TEST(ServicesSelection, aSentFileWhoseNameIsNotUtf8ArrivesByItsBytesAndIsRefusedAsUnreadable) {
     const QByteArray root = QFile::encodeName(test::makeTempDirectory());
     const QByteArray file = root + "/bad-\xFF\xFE.txt";
     ASSERT_TRUE(::close(::open(file.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)) == 0);
     ASSERT_EQ(::mkdir((root + "/Card").constData(), 0700), 0);
     const QList<QUrl> items = readSelection(QByteArrayList{file}, root);
     ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(NativePath::of(items.front()), file);
+    // The copy and the Trash go by text paths, which cannot name the file: it is refused as unreadable rather than
+    // taken for another item.
     const SourceFacts facts =
         BoardRelocationEnvironment(QUrl::fromLocalFile(QFile::decodeName(root + "/Card"))).facts(items.front());
-    EXPECT_TRUE(facts.isReadable);
-    EXPECT_TRUE(facts.isRegularFile);
+    EXPECT_FALSE(facts.isReadable);
+    EXPECT_EQ(facts.url, items.front());
     ::unlink(file.constData()); // the temporary folder's clean-up goes by text, which cannot name it
 }
 

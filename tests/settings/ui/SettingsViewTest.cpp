@@ -542,16 +542,16 @@ TEST_F(SettingsViewTest, whileShownTheExtensionRowFollowsTheCompanionStartingAnd
     auto* status = child<QLabel>(view, u"settings.finder.extension.text"_qs);
     settle();
     ASSERT_FALSE(FinderSyncLock::isHeld());
-    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is off — badges will not appear"_qs);
 
     // Started at login or from a terminal, with no click and no activation of the app.
     std::optional<FinderSyncLock> companion{std::in_place};
     ASSERT_TRUE(companion->take());
     clock.advance(FinderIntegration::followInterval);
-    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
     companion.reset();
     clock.advance(FinderIntegration::followInterval);
-    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is off — badges will not appear"_qs);
 
     // Once the window is closed nothing is read any more; shown again, the row reads at once.
     view.hide();
@@ -559,10 +559,10 @@ TEST_F(SettingsViewTest, whileShownTheExtensionRowFollowsTheCompanionStartingAnd
     companion.emplace();
     ASSERT_TRUE(companion->take());
     clock.advance(10 * FinderIntegration::followInterval);
-    EXPECT_EQ(status->text(), u"Finder extension is off — badges will not appear"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is off — badges will not appear"_qs);
     view.show();
     settle();
-    EXPECT_EQ(status->text(), u"Finder extension is on"_qs);
+    EXPECT_EQ(status->text(), u"Badge helper is on"_qs);
 }
 
 TEST_F(SettingsViewTest, reviewIsOfferedOnlyWhileDesktopNamesOfEarlierVersionsAreStored) {
