@@ -1,5 +1,6 @@
 #include "card_detail/CardTasks.h"
 
+#include "base/FileDescriptor.h"
 #include "base/NaturalOrder.h"
 #include "base/Text.h"
 #include "card_detail/StepCountMemory.h"
@@ -101,25 +102,6 @@ bool holdsBacktick(QStringView rest) {
 }
 
 // File calls. Each asks the fault seam about the full path it touches first.
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Where relative paths start: an open folder and its path, or the working directory with absolute paths.
 struct Place {
@@ -258,7 +240,7 @@ struct Read {
 std::optional<Read> readThroughFolder(const Place& place, RelativePath& folder, std::string_view name) {
     if (forced(place, folder.name()))
         return std::nullopt;
-    const Descriptor directory(
+    const FileDescriptor directory(
         ::openat(place.directory, folder.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!directory.isOpen() || forced(place, folder.name()) || ::fstat(directory.get(), &st) != 0)
@@ -267,7 +249,7 @@ std::optional<Read> readThroughFolder(const Place& place, RelativePath& folder, 
     result.folder = FileVersion::of(st);
     if (forced(place, folder.inside(name)))
         return std::nullopt;
-    const Descriptor opened(::openat(directory.get(), name.data(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor opened(::openat(directory.get(), name.data(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (!opened.isOpen() || forced(place, folder.inside(name)) || ::fstat(opened.get(), &st) != 0)
         return std::nullopt;
     result.workingFile = FileVersion::of(st);
@@ -314,7 +296,7 @@ public:
 private:
     qsizetype m_index = -1; // of the open folder
     Place m_place;
-    Descriptor m_directory;
+    FileDescriptor m_directory;
 };
 
 // The entries that may be task folders (listed as directories, with a leading number), gathered before anything is

@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "folders/BookmarkError.h"
-#include "folders/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/PackageExtensions.h"
 #include "folders/Paths.h"

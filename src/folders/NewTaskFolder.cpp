@@ -1,7 +1,7 @@
 #include "folders/NewTaskFolder.h"
 
 #include "base/Text.h"
-#include "folders/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/NewCardFolder.h"
 #include "folders/PackageExtensions.h"

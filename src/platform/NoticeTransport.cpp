@@ -1,5 +1,7 @@
 #include "platform/NoticeTransport.h"
 
+#include "base/FileDescriptor.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QPointer>
@@ -20,37 +22,6 @@ namespace tolvan {
 
 namespace {
 
-// A file descriptor closed when it goes.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd)
-        : m_fd(fd) {}
-    Fd(Fd&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 // A directory is private when it is a real directory owned by this user that nobody else may enter.
 bool isPrivateDirectory(int fd) {
     struct stat st {};
@@ -61,17 +32,17 @@ bool isPrivateDirectory(int fd) {
 
 // Opens (creating when asked) the directory `name` inside `parent` without following a link, and keeps it only
 // when it is private.
-Fd openPrivateChild(int parent, const char* name, bool create) {
+FileDescriptor openPrivateChild(int parent, const char* name, bool create) {
     if (create && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
         return {};
-    Fd fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid() || !isPrivateDirectory(fd.get()))
+    FileDescriptor fd(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isOpen() || !isPrivateDirectory(fd.get()))
         return {};
     return fd;
 }
 
 struct Base {
-    Fd fd;
+    FileDescriptor fd;
     QString path;
 };
 
@@ -79,28 +50,28 @@ struct Base {
 Base openBase(bool create) {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && runtime.startsWith('/')) {
-        Fd parent(::open(runtime.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (parent.valid() && isPrivateDirectory(parent.get())) {
-            Fd fd = openPrivateChild(parent.get(), "tolvan-notices", create);
-            if (fd.valid())
+        FileDescriptor parent(::open(runtime.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parent.isOpen() && isPrivateDirectory(parent.get())) {
+            FileDescriptor fd = openPrivateChild(parent.get(), "tolvan-notices", create);
+            if (fd.isOpen())
                 return {std::move(fd), QString::fromLocal8Bit(runtime) + QStringLiteral("/tolvan-notices")};
             return {};
         }
     }
-    Fd tmp(::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!tmp.valid())
+    FileDescriptor tmp(::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!tmp.isOpen())
         return {};
     const QByteArray name = "tolvan-notices-" + QByteArray::number(::getuid());
-    Fd fd = openPrivateChild(tmp.get(), name.constData(), create);
-    if (!fd.valid())
+    FileDescriptor fd = openPrivateChild(tmp.get(), name.constData(), create);
+    if (!fd.isOpen())
         return {};
     return {std::move(fd), QStringLiteral("/tmp/") + QString::fromLatin1(name)};
 }
 
 // The directory of one notice name inside the root.
-Fd openNameDirectory(const QString& name, bool create) {
+FileDescriptor openNameDirectory(const QString& name, bool create) {
     Base base = openBase(create);
-    if (!base.fd.valid())
+    if (!base.fd.isOpen())
         return {};
     return openPrivateChild(base.fd.get(), NoticeTransport::fileNameFor(name).toLatin1().constData(), create);
 }
@@ -125,8 +96,8 @@ bool isSocketName(const char* name) {
 } // namespace
 
 struct NoticeTransport::Registration::State {
-    Fd directory;
-    Fd socket;
+    FileDescriptor directory;
+    FileDescriptor socket;
     QByteArray entry;
     std::function<void()> handler;
     // Owned by the context, so that it goes with it.
@@ -190,17 +161,17 @@ QString NoticeTransport::fileNameFor(const QString& name) {
 
 std::optional<QString> NoticeTransport::directory() {
     Base base = openBase(true);
-    if (!base.fd.valid())
+    if (!base.fd.isOpen())
         return std::nullopt;
     return base.path;
 }
 
 void NoticeTransport::post(const QString& name) {
-    Fd directory = openNameDirectory(name, false);
-    if (!directory.valid())
+    FileDescriptor directory = openNameDirectory(name, false);
+    if (!directory.isOpen())
         return;
-    Fd listing(::dup(directory.get()));
-    if (!listing.valid())
+    FileDescriptor listing(::dup(directory.get()));
+    if (!listing.isOpen())
         return;
     DIR* dir = ::fdopendir(listing.get());
     if (!dir)
@@ -214,8 +185,8 @@ void NoticeTransport::post(const QString& name) {
     }
     ::closedir(dir);
 
-    Fd sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!sender.valid())
+    FileDescriptor sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!sender.isOpen())
         return;
     const char byte = 'n';
     for (const QByteArray& entry : entries) {
@@ -241,10 +212,10 @@ std::unique_ptr<NoticeTransport::Registration> NoticeTransport::observe(const QS
         return nullptr;
     auto state = std::make_shared<Registration::State>();
     state->directory = openNameDirectory(name, true);
-    if (!state->directory.valid())
+    if (!state->directory.isOpen())
         return nullptr;
-    state->socket = Fd(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!state->socket.valid())
+    state->socket = FileDescriptor(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!state->socket.isOpen())
         return nullptr;
     bool bound = false;
     for (int attempt = 0; attempt < 8 && !bound; ++attempt) {

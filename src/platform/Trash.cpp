@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "base/FileDescriptor.h"
+
 #include "platform/XdgDirectories.h"
 
 #include <QDateTime>
@@ -33,49 +35,16 @@ QString systemSentence(int code) {
     throw TrashError(what + QStringLiteral(": ") + systemSentence(code));
 }
 
-// Closes the descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor&& other) noexcept
-        : m_fd(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            if (m_fd >= 0)
-                ::close(m_fd);
-            m_fd = other.release();
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
 QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 // The folder `name` inside the open folder, made (0700) when missing; never a link, always a folder of this user.
-Descriptor openOwnFolder(int parent, const char* name, const QByteArray& path) {
+FileDescriptor openOwnFolder(int parent, const char* name, const QByteArray& path) {
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
         fail(QStringLiteral("The trash folder %1 could not be made").arg(QFile::decodeName(path)), errno);
-    Descriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.isOpen())
         fail(QStringLiteral("The trash folder %1 could not be opened").arg(QFile::decodeName(path)), errno);
     struct stat status {};
@@ -89,8 +58,8 @@ Descriptor openOwnFolder(int parent, const char* name, const QByteArray& path) {
 // A trash folder made ready: its files/ and info/ folders open, and how the info file names the item's place.
 struct TrashFolder {
     QByteArray path;
-    Descriptor files{-1};
-    Descriptor info{-1};
+    FileDescriptor files{-1};
+    FileDescriptor info{-1};
     QByteArray topFolder; // for a volume's trash: the paths in its info files are relative to this folder
 };
 
@@ -109,11 +78,11 @@ bool openHomeTrash(dev_t device, TrashFolder& trash) {
     struct stat status {};
     if (::stat(home.constData(), &status) != 0 || status.st_dev != device)
         return false;
-    Descriptor homeFolder(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor homeFolder(::open(home.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!homeFolder.isOpen())
         return false;
     trash.path = home + "/Trash";
-    const Descriptor folder = openOwnFolder(homeFolder.get(), "Trash", trash.path);
+    const FileDescriptor folder = openOwnFolder(homeFolder.get(), "Trash", trash.path);
     openParts(trash, folder.get());
     return true;
 }
@@ -137,7 +106,7 @@ void openVolumeTrash(const QByteArray& itemPath, dev_t device, TrashFolder& tras
     const QByteArray top = topFolderOf(itemPath, device);
     const QByteArray prefix = top == "/" ? QByteArray() : top;
     const QByteArray uid = QByteArray::number(::geteuid());
-    Descriptor topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor topFolder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!topFolder.isOpen())
         fail(QStringLiteral("The top folder %1 of its file system could not be opened").arg(QFile::decodeName(top)),
              errno);
@@ -145,11 +114,11 @@ void openVolumeTrash(const QByteArray& itemPath, dev_t device, TrashFolder& tras
     struct stat shared {};
     if (::fstatat(topFolder.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
         (shared.st_mode & S_ISVTX)) {
-        Descriptor sharedFolder(::openat(topFolder.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor sharedFolder(::openat(topFolder.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (sharedFolder.isOpen()) {
             try {
                 trash.path = prefix + "/.Trash/" + uid;
-                const Descriptor folder = openOwnFolder(sharedFolder.get(), uid.constData(), trash.path);
+                const FileDescriptor folder = openOwnFolder(sharedFolder.get(), uid.constData(), trash.path);
                 openParts(trash, folder.get());
                 return;
             } catch (const TrashError&) {
@@ -159,7 +128,7 @@ void openVolumeTrash(const QByteArray& itemPath, dev_t device, TrashFolder& tras
     }
     const QByteArray own = ".Trash-" + uid;
     trash.path = prefix + '/' + own;
-    const Descriptor folder = openOwnFolder(topFolder.get(), own.constData(), trash.path);
+    const FileDescriptor folder = openOwnFolder(topFolder.get(), own.constData(), trash.path);
     openParts(trash, folder.get());
 }
 
@@ -200,19 +169,6 @@ QByteArray infoText(const QByteArray& storedPath) {
     return "[Trash Info]\nPath=" + storedPath.toPercentEncoding("/") +
            "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
            '\n';
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += n;
-    }
-    return true;
 }
 
 // Renames the item into the folder without replacing anything there; false with errno set on failure.
@@ -256,7 +212,7 @@ public:
         for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
             const QByteArray candidate = trashedName(name, attempt, nameLimit);
             const QByteArray infoName = candidate + kInfoSuffix;
-            Descriptor info(::openat(trash.info.get(), infoName.constData(),
+            FileDescriptor info(::openat(trash.info.get(), infoName.constData(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (!info.isOpen()) {
                 if (errno == EEXIST)
@@ -264,7 +220,8 @@ public:
                 fail(QStringLiteral("The Trash could not record %1").arg(shown), errno);
             }
             const auto dropInfo = [&] { ::unlinkat(trash.info.get(), infoName.constData(), 0); };
-            if (!writeAll(info.get(), infoText(stored)) || ::close(info.release()) != 0) {
+            const QByteArray text = infoText(stored);
+            if (!writeAll(info.get(), text.constData(), std::size_t(text.size())) || ::close(info.release()) != 0) {
                 const int error = errno;
                 dropInfo();
                 fail(QStringLiteral("The Trash could not record %1").arg(shown), error);

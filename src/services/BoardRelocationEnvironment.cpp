@@ -1,7 +1,7 @@
 #include "services/BoardRelocationEnvironment.h"
 
 #include "folders/FileAttributeFaults.h"
-#include "folders/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"

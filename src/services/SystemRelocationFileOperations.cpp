@@ -1,4 +1,4 @@
-#include "folders/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
 #include "folders/NativePath.h"

@@ -1,5 +1,6 @@
 #include "settings/UpdateDownload.h"
 
+#include "base/FileDescriptor.h"
 #include "platform/BundleInfo.h"
 #include "platform/XdgDirectories.h"
 #include "settings/UpdateChecker.h"
@@ -36,31 +37,6 @@ QString archiveName(const QString& version) {
 }
 
 // Closes the descriptor when it goes.
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int value)
-        : fd(value) {}
-    ~Descriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += n;
-    }
-    return true;
-}
-
 // Opens the folder "Updates" inside the open parent, made when missing: a real folder of this user, never a link.
 std::variant<int, Failure> openUpdatesFolder(int parent) {
     if (::mkdirat(parent, "Updates", 0700) != 0 && errno != EEXIST)
@@ -87,17 +63,17 @@ std::optional<Failure> writeArchive(const QString& folderPath, const QByteArray&
     const QByteArray parentPath = QFile::encodeName(QFileInfo(folderPath).absolutePath());
     if (!QDir().mkpath(QFile::decodeName(parentPath)))
         return Failure::couldNotWrite;
-    const Descriptor parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent.fd < 0)
+    const FileDescriptor parent(::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parent.get() < 0)
         return Failure::couldNotWrite;
-    const std::variant<int, Failure> opened = openUpdatesFolder(parent.fd);
+    const std::variant<int, Failure> opened = openUpdatesFolder(parent.get());
     if (const Failure* failure = std::get_if<Failure>(&opened))
         return *failure;
-    const Descriptor folder(std::get<int>(opened));
+    const FileDescriptor folder(std::get<int>(opened));
 
     const auto present = [&]() -> std::optional<Failure> {
         struct stat status {};
-        if (::fstatat(folder.fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? std::nullopt : std::optional<Failure>(Failure::couldNotWrite);
         if (S_ISLNK(status.st_mode))
             return Failure::linkInTheWay;
@@ -110,13 +86,13 @@ std::optional<Failure> writeArchive(const QString& folderPath, const QByteArray&
 
     const QByteArray temporary =
         '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".part";
-    const Descriptor file(
-        ::openat(folder.fd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.fd < 0)
+    const FileDescriptor file(
+        ::openat(folder.get(), temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (file.get() < 0)
         return Failure::couldNotWrite;
-    const auto dropTemporary = [&] { ::unlinkat(folder.fd, temporary.constData(), 0); };
+    const auto dropTemporary = [&] { ::unlinkat(folder.get(), temporary.constData(), 0); };
     // Never executable, whatever the creation mask leaves.
-    if (!writeAll(file.fd, bytes) || ::fchmod(file.fd, 0644) != 0 || ::fsync(file.fd) != 0) {
+    if (!writeAll(file.get(), bytes.constData(), std::size_t(bytes.size())) || ::fchmod(file.get(), 0644) != 0 || ::fsync(file.get()) != 0) {
         dropTemporary();
         return Failure::couldNotWrite;
     }
@@ -126,7 +102,7 @@ std::optional<Failure> writeArchive(const QString& folderPath, const QByteArray&
         dropTemporary();
         return failure;
     }
-    if (::renameat(folder.fd, temporary.constData(), folder.fd, name.constData()) != 0) {
+    if (::renameat(folder.get(), temporary.constData(), folder.get(), name.constData()) != 0) {
         dropTemporary();
         return Failure::couldNotWrite;
     }

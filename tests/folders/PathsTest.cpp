@@ -1,5 +1,5 @@
 #include "folders/Paths.h"
-#include "folders/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "folders/FileUrl.h"
 #include "folders/SystemError.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace tolvan {
 
 // Owns an open file descriptor and closes it when it goes (or is reset). Move-only; -1 means none.
@@ -29,5 +31,8 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Writes all `size` bytes to fd, going on after an interrupted write; false with errno set when a write fails.
+bool writeAll(int fd, const char* data, std::size_t size);
 
 } // namespace tolvan
