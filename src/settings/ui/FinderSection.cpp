@@ -133,7 +133,7 @@ void ExtensionStatusRow::showStatus() {
     m_button->setText(status.button);
 }
 
-ServicesRow::ServicesRow(FinderIntegration& integration, QWidget* parent)
+ServicesRow::ServicesRow(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("settings.finder.services"));
     auto* layout = column(this);
@@ -151,14 +151,6 @@ ServicesRow::ServicesRow(FinderIntegration& integration, QWidget* parent)
                                           "Menu. A file manager gives no way to read whether it is on, so Tolvan "
                                           "cannot show it here."),
                            this));
-    QPushButton* open =
-        smallButton(QStringLiteral("Open Keyboard Shortcuts…"), QStringLiteral("settings.finder.shortcuts"), this);
-    layout->addWidget(open, 0, Qt::AlignLeft);
-    QPointer<FinderIntegration> target(&integration);
-    connect(open, &QPushButton::clicked, this, [target] {
-        if (target)
-            target->openServicesSettings();
-    });
 }
 
 FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderIntegration* integration,
@@ -192,7 +184,7 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
     layout->addSpacing(scaledPixels(4));
     layout->addWidget(new ExtensionStatusRow(*m_integration, this));
     layout->addSpacing(scaledPixels(4));
-    layout->addWidget(new ServicesRow(*m_integration, this));
+    layout->addWidget(new ServicesRow(this));
 
     m_updating = new QWidget(this);
     m_updating->setObjectName(QStringLiteral("settings.finder.updating"));

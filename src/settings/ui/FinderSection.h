@@ -40,14 +40,14 @@ private:
     QPushButton* m_button;
 };
 
-// The file-manager entry "Add to Tolvan Board", where to find it, and the way to the keyboard-shortcut settings.
+// The file-manager entry "Add to Tolvan Board" and where to find it.
 class ServicesRow final : public QWidget {
     Q_OBJECT
 public:
-    explicit ServicesRow(FinderIntegration& integration, QWidget* parent = nullptr);
+    explicit ServicesRow(QWidget* parent = nullptr);
 };
 
-// "Finder": the status tag switch of the board's mirror, the badge switch, the badge companion's state, the
+// "File Manager": the status tag switch of the board's mirror, the badge switch, the badge companion's state, the
 // file-manager entry, and while there is one the mirror's last failure.
 class FinderSection final : public QWidget {
     Q_OBJECT

@@ -278,11 +278,6 @@ TEST_F(SettingsViewTest, theControlsCallTheirModels) {
     EXPECT_TRUE(desktopLabels->isChecked());
     settle();
 
-    // "Open Keyboard Shortcuts…" opens the desktop's keyboard settings.
-    child<QPushButton>(view, u"settings.finder.shortcuts"_qs)->click();
-    ASSERT_FALSE(launcher.starts.isEmpty());
-    EXPECT_EQ(launcher.starts.last(), (RecordingLauncher::Start{u"systemsettings"_qs, {u"kcm_keys"_qs}}));
-
     // The shortcut section's reset has the app's hot keys installed again, as long as the shortcuts exist.
     child<QPushButton>(view, u"resetShortcut"_qs)->click();
     EXPECT_EQ(reinstalls, 1);
