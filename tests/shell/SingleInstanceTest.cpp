@@ -57,9 +57,15 @@ protected:
         runtime = test::makeTempDirectory(u"runtime"_qs);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
-    void TearDown() override { qputenv("XDG_RUNTIME_DIR", m_saved); }
+    void TearDown() override {
+        // A listening instance's sweep of late connections waits on the clock after the instance is gone.
+        clock.advance(std::chrono::hours(1));
+        qputenv("XDG_RUNTIME_DIR", m_saved);
+    }
 
     QString runtime;
+    // The listening instances' clock: their connections' deadlines pass only when a test moves it.
+    VirtualClock clock;
 
     static QByteArray socketPath() {
         return QFile::encodeName(SingleInstance::runtimeDirectory() + u"/instance.socket"_qs);
@@ -122,7 +128,7 @@ TEST_F(SingleInstanceTest, aLaterLaunchHandsItsRequestToTheFirstAndTheFirstIsTol
         QFile stale(runtime + u"/tolvan/instance.socket"_qs);
         ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     }
-    SingleInstance first;
+    SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     QSignalSpy requests(&first, &SingleInstance::requestReceived);
 
@@ -139,7 +145,7 @@ TEST_F(SingleInstanceTest, aLaterLaunchHandsItsRequestToTheFirstAndTheFirstIsTol
 }
 
 TEST_F(SingleInstanceTest, theAnswerComesAfterTheHandlersChecksAndAnOversizedRequestIsRefused) {
-    SingleInstance first;
+    SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     first.setRequestHandler([](const QByteArray& line) {
         return line.startsWith("add-to-board") ? QByteArrayLiteral("Tolvan tracks folders, not files.") : "ok";
@@ -172,7 +178,7 @@ TEST_F(SingleInstanceTest, theAnswerComesAfterTheHandlersChecksAndAnOversizedReq
 TEST_F(SingleInstanceTest, theSocketIsTheUsersAloneAndGoesWithTheFirstProcess) {
     const QString socket = SingleInstance::runtimeDirectory() + u"/instance.socket"_qs;
     {
-        SingleInstance first;
+        SingleInstance first(clock);
         ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
         struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(socket).constData(), &st), 0);
@@ -185,7 +191,7 @@ TEST_F(SingleInstanceTest, theSocketIsTheUsersAloneAndGoesWithTheFirstProcess) {
 }
 
 TEST_F(SingleInstanceTest, aSenderThatClosesItsSideAfterItsRequestsGetsEachAnswer) {
-    SingleInstance first;
+    SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     QSignalSpy requests(&first, &SingleInstance::requestReceived);
     const QByteArray path = QFile::encodeName(SingleInstance::runtimeDirectory() + u"/instance.socket"_qs);
@@ -229,7 +235,6 @@ TEST_F(SingleInstanceTest, aHolderThatDoesNotAnswerFailsTheLaterLaunchWithinItsT
 }
 
 TEST_F(SingleInstanceTest, aConnectionWithoutACompleteLineIsClosedOnceItsTimeIsUpAndALineGivesItMoreTime) {
-    VirtualClock clock;
     SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     struct Client {
@@ -282,7 +287,6 @@ TEST_F(SingleInstanceTest, aConnectionWithoutACompleteLineIsClosedOnceItsTimeIsU
 }
 
 TEST_F(SingleInstanceTest, silentClientsHoldNoMoreThanTheBoundAndALaunchIsAnsweredWhileTheyWait) {
-    VirtualClock clock;
     SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     // Four times the bound of silent clients, none of them timed out (the clock stands still).
@@ -314,7 +318,6 @@ TEST_F(SingleInstanceTest, silentClientsHoldNoMoreThanTheBoundAndALaunchIsAnswer
 }
 
 TEST_F(SingleInstanceTest, outOfDescriptorsTheSocketIsNotWatchedUntilOneIsFreeAndTheWaitingClientIsThenTaken) {
-    VirtualClock clock;
     SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     const int client = silentClient(SOCK_STREAM | SOCK_CLOEXEC);
@@ -356,7 +359,7 @@ TEST_F(SingleInstanceTest, outOfDescriptorsTheSocketIsNotWatchedUntilOneIsFreeAn
 // The loop's longest stall while two thousand clients connect at once (and leave after a while), measured by a
 // timer that should fire every millisecond.
 TEST_F(SingleInstanceTest, twoThousandConnectionsAtOnceStallTheEventLoopForLessThanATenthOfASecond) {
-    SingleInstance first;
+    SingleInstance first(clock);
     ASSERT_EQ(first.claim(SingleInstance::showBoardRequest()), SingleInstance::Claim::first);
     QElapsedTimer sinceTick;
     qint64 longestStall = 0;
