@@ -31,7 +31,7 @@ WorkspaceModel::~WorkspaceModel() {
     cancelReReading();
 }
 
-// MARK: - Reading the desktops
+// Reading the desktops
 
 std::optional<QString> WorkspaceModel::currentSpaceOnMainScreen(const QList<SpaceDisplay>& displays,
                                                                 std::optional<std::uint32_t> mainScreenNumber) {
@@ -120,7 +120,7 @@ void WorkspaceModel::activeSpaceDidChange() {
         emit activeSpaceNoticed();
 }
 
-// MARK: - Bindings
+// Bindings
 
 void WorkspaceModel::reloadBindings() {
     QHash<QString, QString> byCard;
@@ -184,7 +184,7 @@ void WorkspaceModel::unbindCards(const QSet<QString>& keptCardIDs) {
     m_store.unbindCards(keptCardIDs);
 }
 
-// MARK: - Switching
+// Switching
 
 QCoro::Task<bool> WorkspaceModel::goToDesktop(QString cardID) {
     if (!m_provider.isAvailable())
@@ -216,7 +216,7 @@ QCoro::Task<bool> WorkspaceModel::goToSpace(QString spaceUUID) {
     co_return switched;
 }
 
-// MARK: - State
+// State
 
 QStringList WorkspaceModel::allSpaceUUIDs() const {
     QStringList all;
