@@ -388,30 +388,18 @@ void WorkCoordinator::updateLoop() {
         cancelLoop();
         return;
     }
-    if (m_loop)
+    if (m_loop.isRunning())
         return;
     m_lastCheck = m_timer.now();
-    const CancelToken token;
-    m_loop = token;
     // Begins with its pause, so starting it here runs nothing of the loop now.
-    checkLoop(QPointer<WorkCoordinator>(this), m_sleep, token);
+    m_loop.start(this, m_sleep, checkInterval, [this] {
+        if (!m_isCheckPending)
+            check();
+    });
 }
 
 void WorkCoordinator::cancelLoop() {
-    if (m_loop)
-        m_loop->cancel();
-    m_loop.reset();
-}
-
-QCoro::Task<> WorkCoordinator::checkLoop(QPointer<WorkCoordinator> self, Pause sleep, CancelToken cancel) {
-    while (true) {
-        auto pausing = sleep(checkInterval, cancel);
-        const bool paused = co_await std::move(pausing);
-        if (!paused || cancel.isCancelled() || !self)
-            co_return;
-        if (!self->m_isCheckPending)
-            self->check();
-    }
+    m_loop.stop();
 }
 
 // Status
