@@ -9,6 +9,7 @@
 #include "store/StoredTime.h"
 #include "store/TaxonomyRepository.h"
 #include "store/TimeSessionRepository.h"
+#include "store/Transaction.h"
 
 #include "store/RawText.h"
 
@@ -367,19 +368,8 @@ AnalyticsLoad loadInside(SQLiteConnection& c, const AnalyticsBounds& bounds) {
 
 AnalyticsLoad load(SQLiteConnection& connection, const AnalyticsBounds& bounds) {
     // A deferred transaction: every read sees one state of the store, and no write lock is asked for.
-    connection.execute(QStringLiteral("BEGIN"));
-    try {
-        AnalyticsLoad result = loadInside(connection, bounds);
-        connection.execute(QStringLiteral("COMMIT"));
-        return result;
-    } catch (...) {
-        try {
-            connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
+    return inTransaction(connection, TransactionMode::Deferred,
+                         [&](SQLiteConnection& c) { return loadInside(c, bounds); });
 }
 
 QHash<QString, CardLoadSums> sumsOf(const QList<TimeSession>& sessions, const AnalyticsBounds& bounds,

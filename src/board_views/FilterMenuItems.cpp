@@ -51,20 +51,6 @@ QString prioritySymbol(Priority priority) {
     return QString();
 }
 
-QString statusSymbol(CardStatus status) {
-    switch (status) {
-    case CardStatus::notStarted:
-        return QStringLiteral("circle.dotted");
-    case CardStatus::inProgress:
-        return QStringLiteral("circle.lefthalf.filled");
-    case CardStatus::waiting:
-        return QStringLiteral("hourglass");
-    case CardStatus::complete:
-        return QStringLiteral("checkmark.circle.fill");
-    }
-    return QString();
-}
-
 QList<FilterMenuEntry> filterMenuEntries(const FilterInputs& inputs) {
     const BoardFilter& filter = inputs.filter;
     const bool archived = inputs.mode == BoardMode::archived;

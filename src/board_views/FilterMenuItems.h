@@ -11,10 +11,9 @@
 
 namespace tolvan {
 
-// The symbols the Filter menu puts before each priority and status (the due-soon rows show the statuses' too, the
-// card menu's Priority submenu the priorities').
+// The symbols the Filter menu puts before each priority (the card menu's Priority submenu shows them too; a status's
+// is statusSymbol()).
 QString prioritySymbol(Priority priority);
-QString statusSymbol(CardStatus status);
 
 // One line of the Filter menu, from top to bottom: a section heading, a separator, or an item. Items that are
 // checkable show a check mark while on; choosing one turns it off or on.

@@ -35,7 +35,7 @@ DesktopLabelController::~DesktopLabelController() {
         tearDown();
 }
 
-// MARK: - Observation
+// Observation
 
 void DesktopLabelController::start() {
     if (!m_observers.isEmpty())
@@ -89,7 +89,7 @@ void DesktopLabelController::requestReconcile() {
     });
 }
 
-// MARK: - Passes
+// Passes
 
 QCoro::Task<> DesktopLabelController::reconcile() {
     if (m_isTornDown)
@@ -226,7 +226,7 @@ std::optional<std::uint32_t> DesktopLabelController::screenForSpace(const QStrin
     return std::nullopt;
 }
 
-// MARK: - Switches and the end
+// Switches and the end
 
 void DesktopLabelController::missionControlDidChange(bool isOpen) {
     for (const auto& [space, window] : m_windows)

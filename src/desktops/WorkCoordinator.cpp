@@ -63,7 +63,7 @@ const WorkspaceProviding& WorkCoordinator::workspaces() const {
     return m_workspaces;
 }
 
-// MARK: - Asking
+// Asking
 
 Here WorkCoordinator::hereFor(const std::optional<QString>& spaceUUID) const {
     std::optional<Card> card;
@@ -170,7 +170,7 @@ void WorkCoordinator::check() {
     m_isCheckPending = ask(Event::check(now, gap), m_workspaces.currentSpaceUUID()).has_value();
 }
 
-// MARK: - The queue
+// The queue
 
 Completion<> WorkCoordinator::afterQueued() {
     return enqueue([](WorkCoordinator&) -> QCoro::Task<> { co_return; });
@@ -200,7 +200,7 @@ QCoro::Task<> WorkCoordinator::runQueued(QPointer<WorkCoordinator> self, std::sh
     done.finish();
 }
 
-// MARK: - Deciding and applying
+// Deciding and applying
 
 QCoro::Task<> WorkCoordinator::decideAndApply(Asked asked) {
     const RequestGuard guard(this);
@@ -335,7 +335,7 @@ QCoro::Task<> WorkCoordinator::closeAutomatic(QString sessionID, QDateTime at) {
         setPendingClose(WorkDecision::PendingClose{std::move(sessionID), std::move(at)});
 }
 
-// MARK: - Focus
+// Focus
 
 QCoro::Task<> WorkCoordinator::startFocus(Card card, qint64 targetSeconds, bool useStoredTarget) {
     return startFocus(std::move(card), useStoredTarget ? std::nullopt : std::optional<qint64>(targetSeconds));
@@ -369,7 +369,7 @@ QCoro::Task<> WorkCoordinator::startFocusNow(Card card, std::optional<qint64> ta
     }
 }
 
-// MARK: - The check loop
+// The check loop
 
 bool WorkCoordinator::needsCheck() const {
     if (!m_hasResumed)
@@ -388,33 +388,21 @@ void WorkCoordinator::updateLoop() {
         cancelLoop();
         return;
     }
-    if (m_loop)
+    if (m_loop.isRunning())
         return;
     m_lastCheck = m_timer.now();
-    const CancelToken token;
-    m_loop = token;
     // Begins with its pause, so starting it here runs nothing of the loop now.
-    checkLoop(QPointer<WorkCoordinator>(this), m_sleep, token);
+    m_loop.start(this, m_sleep, checkInterval, [this] {
+        if (!m_isCheckPending)
+            check();
+    });
 }
 
 void WorkCoordinator::cancelLoop() {
-    if (m_loop)
-        m_loop->cancel();
-    m_loop.reset();
+    m_loop.stop();
 }
 
-QCoro::Task<> WorkCoordinator::checkLoop(QPointer<WorkCoordinator> self, Pause sleep, CancelToken cancel) {
-    while (true) {
-        auto pausing = sleep(checkInterval, cancel);
-        const bool paused = co_await std::move(pausing);
-        if (!paused || cancel.isCancelled() || !self)
-            co_return;
-        if (!self->m_isCheckPending)
-            self->check();
-    }
-}
-
-// MARK: - Status
+// Status
 
 int WorkCoordinator::timingStatus() const {
     std::optional<WorkDecision::OpenRow> row = openRow();
@@ -440,7 +428,7 @@ int WorkCoordinator::timingStatus() const {
     return 6;
 }
 
-// MARK: - Observable properties
+// Observable properties
 
 void WorkCoordinator::setPendingClose(std::optional<WorkDecision::PendingClose> pendingClose) {
     updateProperty(this, m_pendingClose, std::move(pendingClose), &WorkCoordinator::pendingCloseChanged);

@@ -7,6 +7,7 @@
 #include "board/WorkCoordinating.h"
 #include "desktops/InputActivityReading.h"
 #include "desktops/Pause.h"
+#include "desktops/PeriodicLoop.h"
 #include "desktops/WorkDecision.h"
 
 #include <QDateTime>
@@ -77,7 +78,7 @@ public:
     const std::optional<QDateTime>& reference() const { return m_reference; }
     const std::optional<QDateTime>& lastCheck() const { return m_lastCheck; }
     // Whether a check loop runs.
-    bool isLooping() const { return m_loop.has_value(); }
+    bool isLooping() const { return m_loop.isRunning(); }
     // Whether checks are worth running now.
     bool needsCheck() const;
     // The timing status code, 0 to 8, that the switcher words.
@@ -139,7 +140,6 @@ private:
     QCoro::Task<> startFocusNow(Card card, std::optional<qint64> targetSeconds);
     void updateLoop();
     void cancelLoop();
-    static QCoro::Task<> checkLoop(QPointer<WorkCoordinator> self, Pause sleep, CancelToken cancel);
 
     void setPendingClose(std::optional<WorkDecision::PendingClose> pendingClose);
     void setIsPaused(bool paused);
@@ -162,7 +162,7 @@ private:
     bool m_hasResumed = false;
     std::optional<QDateTime> m_reference;
     std::optional<WorkDecision::PendingClose> m_pendingClose;
-    std::optional<CancelToken> m_loop;
+    PeriodicLoop m_loop;
     std::optional<QDateTime> m_lastCheck;
     bool m_isCheckPending = false;
     bool m_isPaused = false;

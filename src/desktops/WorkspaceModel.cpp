@@ -31,7 +31,7 @@ WorkspaceModel::~WorkspaceModel() {
     cancelReReading();
 }
 
-// MARK: - Reading the desktops
+// Reading the desktops
 
 std::optional<QString> WorkspaceModel::currentSpaceOnMainScreen(const QList<SpaceDisplay>& displays,
                                                                 std::optional<std::uint32_t> mainScreenNumber) {
@@ -84,31 +84,18 @@ void WorkspaceModel::scheduleReReading() {
         cancelReReading();
         return;
     }
-    if (m_reReading)
-        return;
-    const CancelToken token;
-    m_reReading = token;
     // Begins with its pause, so starting it here touches nothing before this refresh has returned.
-    reRead(QPointer<WorkspaceModel>(this), m_sleep, token);
+    m_reReading.start(this, m_sleep, reReadInterval, [this] {
+        const QPointer<WorkspaceModel> model(this);
+        const std::optional<QString> before = m_currentSpaceUUID;
+        refresh();
+        if (model && m_currentSpaceUUID != before && m_onDesktopChanged)
+            m_onDesktopChanged(m_currentSpaceUUID);
+    });
 }
 
 void WorkspaceModel::cancelReReading() {
-    if (m_reReading)
-        m_reReading->cancel();
-    m_reReading.reset();
-}
-
-QCoro::Task<> WorkspaceModel::reRead(QPointer<WorkspaceModel> model, Pause sleep, CancelToken cancel) {
-    while (true) {
-        auto pausing = sleep(reReadInterval, cancel);
-        const bool paused = co_await std::move(pausing);
-        if (!paused || cancel.isCancelled() || !model)
-            co_return;
-        const std::optional<QString> before = model->m_currentSpaceUUID;
-        model->refresh();
-        if (model && model->m_currentSpaceUUID != before && model->m_onDesktopChanged)
-            model->m_onDesktopChanged(model->m_currentSpaceUUID);
-    }
+    m_reReading.stop();
 }
 
 void WorkspaceModel::activeSpaceDidChange() {
@@ -120,7 +107,7 @@ void WorkspaceModel::activeSpaceDidChange() {
         emit activeSpaceNoticed();
 }
 
-// MARK: - Bindings
+// Bindings
 
 void WorkspaceModel::reloadBindings() {
     QHash<QString, QString> byCard;
@@ -184,7 +171,7 @@ void WorkspaceModel::unbindCards(const QSet<QString>& keptCardIDs) {
     m_store.unbindCards(keptCardIDs);
 }
 
-// MARK: - Switching
+// Switching
 
 QCoro::Task<bool> WorkspaceModel::goToDesktop(QString cardID) {
     if (!m_provider.isAvailable())
@@ -216,7 +203,7 @@ QCoro::Task<bool> WorkspaceModel::goToSpace(QString spaceUUID) {
     co_return switched;
 }
 
-// MARK: - State
+// State
 
 QStringList WorkspaceModel::allSpaceUUIDs() const {
     QStringList all;

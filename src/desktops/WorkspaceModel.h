@@ -5,6 +5,7 @@
 #include "board/StartFocus.h"
 #include "board/WorkspaceProviding.h"
 #include "desktops/Pause.h"
+#include "desktops/PeriodicLoop.h"
 #include "desktops/SpaceDisplay.h"
 #include "desktops/StatusWorkspaces.h"
 
@@ -70,7 +71,7 @@ public:
     WorkspaceState workspaceState(const QString& cardID) const override;
     bool isCurrentOnOtherDisplay(const QString& spaceUUID) const override;
     // Whether a re-read task runs (two or more displays with desktops of their own at the last refresh).
-    bool isReReading() const { return m_reReading.has_value(); }
+    bool isReReading() const { return m_reReading.isRunning(); }
 
     // ---- Operations.
     // Reads the desktops afresh. Calls no hook.
@@ -109,7 +110,6 @@ signals:
 private:
     void scheduleReReading();
     void cancelReReading();
-    static QCoro::Task<> reRead(QPointer<WorkspaceModel> model, Pause sleep, CancelToken cancel);
 
     SpaceProviding& m_provider;
     WorkspaceBindings& m_store;
@@ -128,7 +128,7 @@ private:
     QList<SpaceDisplay> m_displays;
     // Whether desktops could be read at the last refresh.
     bool m_available = false;
-    std::optional<CancelToken> m_reReading;
+    PeriodicLoop m_reReading;
 };
 
 } // namespace tolvan

@@ -41,15 +41,14 @@ QByteArray drawnCircle(const QString& color) {
 } // namespace
 
 const QList<TolvanFinderSyncExtension::Badge>& TolvanFinderSyncExtension::badges() {
+    const auto badge = [](CardStatus status, const char* color) {
+        return Badge{status, storedValue(status), title(status), statusSymbol(status), QString::fromLatin1(color)};
+    };
     static const QList<Badge> all{
-        {CardStatus::notStarted, QStringLiteral("not_started"), QStringLiteral("Not Started"),
-         QStringLiteral("circle.dotted"), QStringLiteral("#8E8E93")},
-        {CardStatus::inProgress, QStringLiteral("in_progress"), QStringLiteral("In Progress"),
-         QStringLiteral("circle.lefthalf.filled"), QStringLiteral("#2A78D6")},
-        {CardStatus::waiting, QStringLiteral("waiting"), QStringLiteral("Waiting on Others"),
-         QStringLiteral("hourglass"), QStringLiteral("#EDA100")},
-        {CardStatus::complete, QStringLiteral("complete"), QStringLiteral("Complete"),
-         QStringLiteral("checkmark.circle.fill"), QStringLiteral("#1BAF7A")},
+        badge(CardStatus::notStarted, "#8E8E93"),
+        badge(CardStatus::inProgress, "#2A78D6"),
+        badge(CardStatus::waiting, "#EDA100"),
+        badge(CardStatus::complete, "#1BAF7A"),
     };
     return all;
 }

@@ -1,5 +1,6 @@
 #include "folders/BookmarkResolver.h"
 
+#include "base/DirectoryListing.h"
 #include "folders/BookmarkData.h"
 #include "folders/BookmarkError.h"
 #include "folders/FileSystemError.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -73,27 +73,22 @@ public:
         if (!isFolderOnVolume(folder, FileStatus::Links::follow))
             return std::nullopt;
         --m_directoriesLeft;
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        DirectoryListing listing{FileDescriptor(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+        if (!listing.isOpen())
             return std::nullopt;
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            return std::nullopt;
-        }
         std::optional<QByteArray> found;
         while (m_entriesLeft > 0) {
-            const dirent* entry = ::readdir(dir);
+            const dirent* entry = listing.next();
             if (!entry)
                 break;
             --m_entriesLeft;
             const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            if (isDotOrDotDot(name))
                 continue;
             const bool unknownType = entry->d_type == DT_UNKNOWN;
             if (entry->d_ino == m_identity.inode || unknownType) {
                 FileStatus status;
-                if (FileStatus::readAt(::dirfd(dir), folder, name, FileStatus::Links::noFollow, status) == 0) {
+                if (FileStatus::readAt(listing.fd(), folder, name, FileStatus::Links::noFollow, status) == 0) {
                     if (m_identity.matches(status)) {
                         found = paths::child(folder, QByteArray(name));
                         break;
@@ -106,7 +101,6 @@ public:
             if (subfolders && entry->d_type == DT_DIR)
                 subfolders->append(paths::child(folder, QByteArray(name)));
         }
-        ::closedir(dir);
         return found;
     }
 

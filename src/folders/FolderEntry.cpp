@@ -1,5 +1,6 @@
 #include "folders/FolderEntry.h"
 
+#include "base/DirectoryListing.h"
 #include "base/NaturalOrder.h"
 #include "folders/FileStatus.h"
 #include "folders/FileSystemError.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -25,11 +25,6 @@ struct Listed {
     NaturalOrder::Key key;
 };
 
-// Closes the directory on every path out of the listing.
-struct DirectoryCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 } // namespace
 
 QList<FolderEntry> FolderEntry::list(const QUrl& folder) {
@@ -40,20 +35,13 @@ QList<FolderEntry> FolderEntry::list(const QUrl& folder) {
         throw fail(ENOENT);
     if (const int forced = FileSystemFaults::forcedErrno(native))
         throw fail(forced);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    DirectoryListing dir{FileDescriptor(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+    if (!dir.isOpen())
         throw fail(errno);
-    std::unique_ptr<DIR, DirectoryCloser> dir(::fdopendir(fd));
-    if (!dir) {
-        const int code = errno;
-        ::close(fd);
-        throw fail(code);
-    }
 
     std::vector<Listed> listed;
     while (true) {
-        errno = 0;
-        const dirent* child = ::readdir(dir.get());
+        const dirent* child = dir.next();
         if (!child) {
             if (errno != 0)
                 throw fail(errno);
@@ -64,7 +52,7 @@ QList<FolderEntry> FolderEntry::list(const QUrl& folder) {
         bool isDirectory = child->d_type == DT_DIR;
         if (child->d_type == DT_UNKNOWN) {
             FileStatus status;
-            isDirectory = FileStatus::readAt(::dirfd(dir.get()), native, child->d_name, FileStatus::Links::noFollow,
+            isDirectory = FileStatus::readAt(dir.fd(), native, child->d_name, FileStatus::Links::noFollow,
                                              status) == 0 &&
                           status.isDirectory();
         }

@@ -1,5 +1,6 @@
 #include "folders/FolderWatcher.h"
 
+#include "base/DirectoryListing.h"
 #include "folders/FileStatus.h"
 #include "folders/Paths.h"
 
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <latch>
 #include <optional>
 #include <poll.h>
@@ -220,8 +220,8 @@ std::unique_ptr<FolderWatcher> FolderWatcher::create(const QUrl& folder, std::fu
     state->rootWatch = ::inotify_add_watch(state->inotifyFd, state->root.constData(), kRootMask);
     if (state->rootWatch < 0)
         return nullptr;
-    if (DIR* dir = ::opendir(state->root.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
+    if (DirectoryListing listing = DirectoryListing::open(state->root.constData()); listing.isOpen()) {
+        while (const dirent* entry = listing.next()) {
             const QByteArray name(entry->d_name);
             if (isHidden(name))
                 continue;
@@ -235,7 +235,6 @@ std::unique_ptr<FolderWatcher> FolderWatcher::create(const QUrl& folder, std::fu
             if (isDirectory)
                 state->addChildWatch(name);
         }
-        ::closedir(dir);
     }
     try {
         return std::unique_ptr<FolderWatcher>(new FolderWatcher(std::move(state)));

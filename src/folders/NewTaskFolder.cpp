@@ -1,5 +1,6 @@
 #include "folders/NewTaskFolder.h"
 
+#include "base/DirectoryListing.h"
 #include "base/Text.h"
 #include "base/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <limits>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,23 +103,13 @@ bool holdsBriefingFile(int directory, const QByteArray& name) {
 // The numbers of the card folder's directories: every numbered directory's number is taken; the highest is that
 // of the task folders only (a numbered directory without a BRIEFING.md does not raise it). Returns 0 or errno.
 int readNumbers(int directory, Numbers& out) {
-    const int listing = ::dup(directory);
-    if (listing < 0)
+    DirectoryListing listing = DirectoryListing::copyOf(directory);
+    if (!listing.isOpen())
         return errno;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        const int code = errno;
-        ::close(listing);
-        return code;
-    }
-    int code = 0;
     for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            code = errno;
-            break;
-        }
+        const dirent* entry = listing.next();
+        if (!entry)
+            return errno;
         const QByteArray native(entry->d_name);
         if (native.startsWith('.'))
             continue; // hidden entries, "." and ".."
@@ -135,8 +125,6 @@ int readNumbers(int directory, Numbers& out) {
         if (*number > out.highest && !PackageExtensions::packageExtension(name) && holdsBriefingFile(directory, native))
             out.highest = *number;
     }
-    ::closedir(dir);
-    return code;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/NoticeTransport.h"
 
+#include "base/DirectoryListing.h"
 #include "base/FileDescriptor.h"
 
 #include <QCryptographicHash>
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -170,20 +170,17 @@ void NoticeTransport::post(const QString& name) {
     FileDescriptor directory = openNameDirectory(name, false);
     if (!directory.isOpen())
         return;
-    FileDescriptor listing(::dup(directory.get()));
-    if (!listing.isOpen())
-        return;
-    DIR* dir = ::fdopendir(listing.get());
-    if (!dir)
-        return;
-    listing.release();
     // Collect the names first: removing stale entries while reading the directory could skip others.
     QList<QByteArray> entries;
-    while (dirent* entry = ::readdir(dir)) {
-        if (isSocketName(entry->d_name))
-            entries.append(QByteArray(entry->d_name));
+    {
+        DirectoryListing listing = DirectoryListing::copyOf(directory.get());
+        if (!listing.isOpen())
+            return;
+        while (const dirent* entry = listing.next()) {
+            if (isSocketName(entry->d_name))
+                entries.append(QByteArray(entry->d_name));
+        }
     }
-    ::closedir(dir);
 
     FileDescriptor sender(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!sender.isOpen())

@@ -137,6 +137,17 @@ std::optional<std::uint32_t> X11Connection::rootCardinal(xcb_atom_t property) {
     return value;
 }
 
+std::optional<xcb_window_t> X11Connection::activeWindow() {
+    if (!m_hasEwmh)
+        return std::nullopt;
+    const std::optional<Property> found = rootProperty(m_ewmh._NET_ACTIVE_WINDOW, 1);
+    if (!found || found->format != 32 || found->value.size() < 4)
+        return std::nullopt;
+    std::uint32_t window = 0;
+    std::memcpy(&window, found->value.constData(), sizeof window);
+    return window;
+}
+
 int X11Connection::watchRootProperty(xcb_atom_t property, std::function<void()> handler) {
     if (!isUsable() || property == XCB_NONE || !handler)
         return 0;

@@ -80,6 +80,9 @@ public:
     std::optional<Property> rootProperty(xcb_atom_t property, std::uint32_t maximumLength = 1024);
     // The root's CARDINAL property of one value; none when it is not set or has another type.
     std::optional<std::uint32_t> rootCardinal(xcb_atom_t property);
+    // The window the window manager names as active (the root's _NET_ACTIVE_WINDOW); none when it names none or
+    // cannot be read.
+    std::optional<xcb_window_t> activeWindow();
 
     // Calls the handler on the main thread after changes of that root property; changes read in one go are one
     // call. Returns the watch's number for stopWatching; 0 when not usable.

@@ -1,5 +1,6 @@
 #include "services/BoardRelocationEnvironment.h"
 
+#include "base/DirectoryListing.h"
 #include "folders/FileAttributeFaults.h"
 #include "base/FileDescriptor.h"
 #include "folders/FileSystemError.h"
@@ -18,7 +19,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,18 +66,12 @@ struct PackageScan {
     bool scan(int directoryFd, const QByteArray& path, int depth) {
         if (depth > 256)
             return false;
-        const int listingFd = ::dup(directoryFd);
-        if (listingFd < 0)
+        DirectoryListing directory = DirectoryListing::copyOf(directoryFd);
+        if (!directory.isOpen())
             return false;
-        DIR* directory = ::fdopendir(listingFd);
-        if (!directory) {
-            ::close(listingFd);
-            return false;
-        }
         bool complete = true;
         while (!done()) {
-            errno = 0;
-            const dirent* entry = ::readdir(directory);
+            const dirent* entry = directory.next();
             if (!entry) {
                 complete = errno == 0;
                 break;
@@ -108,7 +102,6 @@ struct PackageScan {
                     complete = false;
             }
         }
-        ::closedir(directory);
         return complete;
     }
 };
@@ -211,23 +204,15 @@ template <typename Each> void listFolder(const QString& path, Each&& each) {
     const QByteArray native = QFile::encodeName(path);
     if (const int forced = forcedErrno(native))
         throw FileSystemError(forced, path, FileSystemError::Subject::folder);
-    DIR* directory = ::opendir(native.constData());
-    if (!directory)
+    DirectoryListing directory = DirectoryListing::open(native.constData());
+    if (!directory.isOpen())
         throw FileSystemError(errno, path, FileSystemError::Subject::folder);
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory);
-        if (!entry) {
-            const int error = errno;
-            ::closedir(directory);
-            if (error != 0)
-                throw FileSystemError(error, path, FileSystemError::Subject::folder);
-            return;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        each(entry->d_name, std::strlen(entry->d_name));
+    while (const dirent* entry = directory.next()) {
+        if (!isDotOrDotDot(entry->d_name))
+            each(entry->d_name, std::strlen(entry->d_name));
     }
+    if (errno != 0)
+        throw FileSystemError(errno, path, FileSystemError::Subject::folder);
 }
 
 } // namespace

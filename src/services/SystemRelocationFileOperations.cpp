@@ -1,3 +1,4 @@
+#include "base/DirectoryListing.h"
 #include "base/FileDescriptor.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -56,32 +56,19 @@ QString nameOf(const QByteArray& path) {
     throwErrno(code);
 }
 
-// A directory listing over its own descriptor, closed when it goes. The names, "." and ".." left out.
+// The names in the directory, "." and ".." left out, read over a descriptor of the listing's own.
 std::vector<QByteArray> listNames(int directoryFd) {
-    const int listingFd = ::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0);
-    if (listingFd < 0)
+    DirectoryListing directory = DirectoryListing::copyOf(directoryFd);
+    if (!directory.isOpen())
         throwErrno(errno);
-    DIR* directory = ::fdopendir(listingFd);
-    if (!directory) {
-        const int error = errno;
-        ::close(listingFd);
-        throwErrno(error);
-    }
-    ::rewinddir(directory);
     std::vector<QByteArray> names;
-    while (true) {
-        errno = 0;
-        const dirent* entry = ::readdir(directory);
-        if (!entry) {
-            const int error = errno;
-            ::closedir(directory);
-            if (error != 0)
-                throwErrno(error);
-            return names;
-        }
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+    while (const dirent* entry = directory.next()) {
+        if (!isDotOrDotDot(entry->d_name))
             names.emplace_back(entry->d_name);
     }
+    if (errno != 0)
+        throwErrno(errno);
+    return names;
 }
 
 struct stat lstatAt(int directoryFd, const char* name) {

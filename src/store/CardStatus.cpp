@@ -38,6 +38,20 @@ QString title(CardStatus status) {
     return {};
 }
 
+QString statusSymbol(CardStatus status) {
+    switch (status) {
+    case CardStatus::notStarted:
+        return QStringLiteral("circle.dotted");
+    case CardStatus::inProgress:
+        return QStringLiteral("circle.lefthalf.filled");
+    case CardStatus::waiting:
+        return QStringLiteral("hourglass");
+    case CardStatus::complete:
+        return QStringLiteral("checkmark.circle.fill");
+    }
+    return QString();
+}
+
 namespace {
 // The stored values in the order of allCardStatuses().
 constexpr std::array<QLatin1StringView, 4> storedTexts{QLatin1StringView("not_started"),

@@ -18,6 +18,9 @@ const std::array<CardStatus, 4>& allCardStatuses();
 QString storedValue(CardStatus status);
 // "Not Started", "In Progress", "Waiting on Others", "Complete".
 QString title(CardStatus status);
+// The symbol that stands for the status wherever it is drawn (menus, the task card, the file badges):
+// "circle.dotted", "circle.lefthalf.filled", "hourglass", "checkmark.circle.fill".
+QString statusSymbol(CardStatus status);
 // Exact, case-sensitive match of a stored value; any other text gives nothing.
 std::optional<CardStatus> cardStatusFromStored(const QString& stored);
 // The same from the stored UTF-8.

@@ -3,6 +3,7 @@
 #include "store/BusyRetry.h"
 #include "store/MigrationError.h"
 #include "store/SQLiteConnection.h"
+#include "store/Transaction.h"
 
 namespace tolvan {
 
@@ -265,24 +266,13 @@ qint64 userVersion(SQLiteConnection& connection) {
 // Runs one migration in its own write transaction; false when another process ran it while we waited for the
 // write lock. A failure is rolled back before it is rethrown.
 bool applyOne(SQLiteConnection& connection, const Migration& migration) {
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        if (userVersion(connection) >= migration.version) {
-            connection.execute(QStringLiteral("COMMIT"));
+    return inTransaction(connection, [&](SQLiteConnection& c) {
+        if (userVersion(c) >= migration.version)
             return false;
-        }
-        connection.execute(migration.statements);
-        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration.version));
-        connection.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        try {
-            connection.execute(QStringLiteral("ROLLBACK"));
-        } catch (...) {
-            // The migration's own error is the one to report.
-        }
-        throw;
-    }
-    return true;
+        c.execute(migration.statements);
+        c.execute(QStringLiteral("PRAGMA user_version = %1").arg(migration.version));
+        return true;
+    });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "timing/FocusBudgetPrompt.h"
 
+#include "timing/FocusSettings.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,13 +42,7 @@ void FocusBudgetPrompt::setAsking(bool asking) {
 }
 
 const QList<qint64>& FocusBudgetPrompt::choices() {
-    static const QList<qint64> lengths = [] {
-        QList<qint64> list;
-        for (qint64 seconds = 300; seconds <= 3600; seconds += 300)
-            list.append(seconds);
-        return list;
-    }();
-    return lengths;
+    return FocusSettings::standardLengths();
 }
 
 qint64 FocusBudgetPrompt::nearestChoice(qint64 seconds) {

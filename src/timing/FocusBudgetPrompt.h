@@ -31,7 +31,7 @@ public:
     // Answers the waiting caller; ignored when nobody waits.
     void answer(std::optional<qint64> seconds);
 
-    // The lengths offered: 300 to 3600 seconds in steps of 300.
+    // The lengths offered: the standard focus lengths, 300 to 3600 seconds in steps of 300.
     static const QList<qint64>& choices();
     // The offered length nearest to the seconds; of two equally near the smaller.
     static qint64 nearestChoice(qint64 seconds);

@@ -54,7 +54,7 @@ TimerModel::~TimerModel() {
     cancelTicker();
 }
 
-// MARK: - Derived values
+// Derived values
 
 std::optional<TimeSession> TimerModel::focusSession() const {
     if (!m_openSession || isPlainAutomatic(*m_openSession))
@@ -89,7 +89,7 @@ bool TimerModel::hasRunningTimer() const {
     return m_openSession.has_value() || !m_startsInFlight.isEmpty() || m_automaticStartsInFlight > 0;
 }
 
-// MARK: - Observed fields
+// Observed fields
 
 void TimerModel::present(const FocusPresentation::Event& event) {
     updateProperty(this, m_presentation, FocusPresentation::reduce(m_presentation, event),
@@ -131,7 +131,7 @@ void TimerModel::dismissError() {
     setErrorMessage(std::nullopt);
 }
 
-// MARK: - Ticker
+// Ticker
 
 void TimerModel::updateElapsed() {
     if (!m_openSession)
@@ -161,13 +161,13 @@ QCoro::Task<> TimerModel::tick(QPointer<TimerModel> model, CancelToken token, Cl
     }
 }
 
-// MARK: - Store calls
+// Store calls
 
 QCoro::Task<std::optional<TimeSession>> TimerModel::endOpenSession(EndRequest request) {
     return m_database.writeIfChanged(&TimeSessionRepository::endOpenSession, std::move(request));
 }
 
-// MARK: - Focus sessions
+// Focus sessions
 
 QCoro::Task<> TimerModel::start(Card card, qint64 targetSeconds, bool useStoredTarget) {
     return start(std::move(card), useStoredTarget ? std::nullopt : std::optional<qint64>(targetSeconds));
@@ -299,7 +299,7 @@ QCoro::Task<std::optional<TimeSession>> TimerModel::stop() {
     co_return ended;
 }
 
-// MARK: - Rating
+// Rating
 
 QCoro::Task<> TimerModel::rate(Mood mood, QString sessionID) {
     if (!m_justStopped || m_justStopped->id != sessionID || m_ratingInFlight)
@@ -333,7 +333,7 @@ void TimerModel::resolveRating(const QString& sessionID) {
         setJustStopped(std::nullopt);
 }
 
-// MARK: - Loading the open session
+// Loading the open session
 
 QCoro::Task<RefreshOutcome> TimerModel::refresh() {
     const RequestGuard guard(this);
@@ -404,7 +404,7 @@ QCoro::Task<RefreshOutcome> TimerModel::refresh() {
     co_return RefreshOutcome::applied;
 }
 
-// MARK: - Automatic sessions
+// Automatic sessions
 
 QCoro::Task<bool> TimerModel::startAutomatic(Card card, QDateTime openAt) {
     if (m_isShutDown)

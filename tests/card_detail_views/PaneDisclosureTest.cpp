@@ -1,4 +1,5 @@
 #include "card_detail_views/ui/PaneDisclosure.h"
+#include "base/Text.h"
 #include "card_detail_views/PaneSummary.h"
 #include "card_detail_views/ui/PanePick.h"
 #include "platform/SizeScale.h"
@@ -135,7 +136,7 @@ TEST(PaneMenuTest, aClickAnywhereOnTheCapsuleOpensTheCallersMenuAndItsNamesAreIt
     int builds = 0;
     PaneMenu menu(u"Project"_qs, [&](QMenu& items) {
         ++builds;
-        items.addAction(menuText(u"Q&A"_qs));
+        items.addAction(text::menuItemText(u"Q&A"_qs));
     });
     menu.setPickText(u"A project name long enough to be cut short"_qs);
     menu.setValue(u"Q&A"_qs);

@@ -206,6 +206,29 @@ TEST_F(DatabaseTest, aFailingBeginRunsNeitherTheBodyNorARollback) {
     EXPECT_FALSE(ranBody);
 }
 
+TEST_F(DatabaseTest, onlyAnImmediateTransactionTakesTheWriteLockAtBegin) {
+    struct Case {
+        const char* name;
+        TransactionMode mode;
+        int stateInside;
+    };
+    const Case cases[] = {
+        {"immediate", TransactionMode::Immediate, SQLITE_TXN_WRITE},
+        {"deferred", TransactionMode::Deferred, SQLITE_TXN_NONE},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto task = database->run([mode = testCase.mode](SQLiteConnection& c) {
+            const int inside = inTransaction(
+                c, mode, [](SQLiteConnection& tc) { return sqlite3_txn_state(tc.handle(), "main"); });
+            return std::make_pair(inside, sqlite3_get_autocommit(c.handle()));
+        });
+        const auto [inside, autocommitAfter] = test::awaitOrThrow(std::move(task));
+        EXPECT_EQ(inside, testCase.stateInside);
+        EXPECT_EQ(autocommitAfter, 1); // committed
+    }
+}
+
 TEST_F(DatabaseTest, aFailingCommitIsRolledBackAndItsErrorRethrown) {
     // A deferred foreign key violation fails only at COMMIT.
     auto setUp = database->run([](SQLiteConnection& c) {

@@ -161,7 +161,7 @@ void FilterMenu::rebuildMenu() {
     for (const FilterMenuEntry& entry : filterMenuEntries(inputs)) {
         switch (entry.kind) {
         case FilterMenuEntry::Kind::section:
-            m_menu->addSection(QString(entry.title).replace(u'&', QStringLiteral("&&")));
+            m_menu->addSection(text::menuItemText(entry.title));
             break;
         case FilterMenuEntry::Kind::separator:
             m_menu->addSeparator();

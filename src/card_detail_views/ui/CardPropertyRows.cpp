@@ -2,6 +2,7 @@
 
 #include "base/Calendar.h"
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "base/DateTexts.h"
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
@@ -48,16 +49,6 @@ QWidget* field(const QString& title, QWidget* control, QWidget* parent) {
     return box;
 }
 
-// Starts one board write in a task of its own, not tied to the rows.
-template <typename Start> void startOnBoard(BoardModel* board, Start start) {
-    if (!board)
-        return;
-    postTask(board, [board, start]() -> QCoro::Task<> {
-        auto running = start(*board);
-        co_await std::move(running);
-    });
-}
-
 } // namespace
 
 CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* parent)
@@ -85,7 +76,7 @@ CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* par
                     // The status the card has already: nothing is written.
                     if (!m_card || m_card->status == status)
                         return;
-                    startOnBoard(m_board, [id = m_card->id, status](BoardModel& board) {
+                    startOn(m_board, [id = m_card->id, status](BoardModel& board) {
                         return board.writeStatus(id, status, 0);
                     });
                 });
@@ -104,7 +95,7 @@ CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* par
                 group->addAction(action);
                 connect(action, &QAction::triggered, this, [this, priority] {
                     if (m_card)
-                        startOnBoard(m_board, [card = *m_card, priority](BoardModel& board) {
+                        startOn(m_board, [card = *m_card, priority](BoardModel& board) {
                             return board.setPriority(priority, card);
                         });
                 });
@@ -122,13 +113,13 @@ CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* par
             for (const Project& project : m_board->projects())
                 choices.emplace_back(project.id, project.name);
             for (const auto& [id, name] : choices) {
-                QAction* action = menu.addAction(menuText(name));
+                QAction* action = menu.addAction(text::menuItemText(name));
                 action->setCheckable(true);
                 action->setChecked(m_card->projectID == id);
                 group->addAction(action);
                 connect(action, &QAction::triggered, this, [this, id = id] {
                     if (m_card)
-                        startOnBoard(m_board, [cardID = m_card->id, id](BoardModel& board) {
+                        startOn(m_board, [cardID = m_card->id, id](BoardModel& board) {
                             return board.setProject(id, cardID);
                         });
                 });
@@ -247,7 +238,7 @@ void CardPropertyRows::addDeadline() {
     if (!m_card)
         return;
     const QDateTime inAWeek = deadlineInAWeek(m_clock.now(), Calendar::current());
-    startOnBoard(m_board, [card = *m_card, inAWeek](BoardModel& board) { return board.setDeadline(inAWeek, card); });
+    startOn(m_board, [card = *m_card, inAWeek](BoardModel& board) { return board.setDeadline(inAWeek, card); });
 }
 
 void CardPropertyRows::openPopover() {
@@ -292,14 +283,14 @@ void CardPropertyRows::pickDay() {
     // The picked day at the time of day of the card's deadline (of now without one).
     const QDateTime base = (m_card->deadline ? *m_card->deadline : m_clock.now()).toLocalTime();
     const QDateTime picked(m_calendar->selectedDate(), base.time(), Qt::LocalTime);
-    startOnBoard(m_board, [card = *m_card, picked](BoardModel& board) { return board.setDeadline(picked, card); });
+    startOn(m_board, [card = *m_card, picked](BoardModel& board) { return board.setDeadline(picked, card); });
 }
 
 void CardPropertyRows::clearDeadline() {
     if (m_popover)
         m_popover->close();
     if (m_card)
-        startOnBoard(m_board, [card = *m_card](BoardModel& board) { return board.setDeadline(std::nullopt, card); });
+        startOn(m_board, [card = *m_card](BoardModel& board) { return board.setDeadline(std::nullopt, card); });
 }
 
 } // namespace tolvan

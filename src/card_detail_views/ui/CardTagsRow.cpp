@@ -1,6 +1,7 @@
 #include "card_detail_views/ui/CardTagsRow.h"
 
 #include "base/PostedTask.h"
+#include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/TaxonomySheetRules.h"
 #include "board_views/ThemeColor.h"
@@ -51,15 +52,6 @@ protected:
     }
     bool hitButton(const QPoint& position) const override { return rect().contains(position); }
 };
-
-template <typename Start> void startOnBoard(BoardModel* board, Start start) {
-    if (!board)
-        return;
-    postTask(board, [board, start]() -> QCoro::Task<> {
-        auto running = start(*board);
-        co_await std::move(running);
-    });
-}
 
 } // namespace
 
@@ -113,7 +105,7 @@ QMenu* TagChip::makeMenu(QWidget* parent) {
     QMenu* colours = menu->addMenu(QStringLiteral("Color"));
     for (const ColorChoiceItem& item : colorChoiceItems(m_tag.color)) {
         // The palette's own symbols, not tinted.
-        QAction* action = colours->addAction(symbolIcon(item.symbol, QColor(item.light)), menuText(item.name));
+        QAction* action = colours->addAction(symbolIcon(item.symbol, QColor(item.light)), text::menuItemText(item.name));
         action->setData(item.symbol);
         connect(action, &QAction::triggered, this, [this, light = item.light] { emit colorChosen(light, m_tag.id); });
     }
@@ -183,11 +175,11 @@ void CardTagsRow::showChips() {
         auto* chip = new TagChip(tag, this);
         connect(chip, &TagChip::removeRequested, this, [this](const QString& tagID) {
             if (m_card)
-                startOnBoard(m_board,
+                startOn(m_board,
                              [tagID, card = *m_card](BoardModel& board) { return board.removeTag(tagID, card); });
         });
         connect(chip, &TagChip::colorChosen, this, [this](const QString& color, const QString& tagID) {
-            startOnBoard(m_board, [color, tagID](BoardModel& board) { return board.setTagColor(color, tagID); });
+            startOn(m_board, [color, tagID](BoardModel& board) { return board.setTagColor(color, tagID); });
         });
         m_flow->addWidget(chip);
         chip->show();
@@ -217,7 +209,7 @@ void CardTagsRow::commit() {
     if (!outcome.staysOpen)
         setAdding(false);
     if (outcome.add && m_card)
-        startOnBoard(m_board,
+        startOn(m_board,
                      [name = *outcome.add, card = *m_card](BoardModel& board) { return board.addTag(name, card); });
 }
 

@@ -58,15 +58,6 @@ LaidOut layOut(const QString& text, const QFont& font, int width, QTextLayout* l
     return result;
 }
 
-template <typename Start> void startOnBoard(BoardModel* board, Start start) {
-    if (!board)
-        return;
-    postTask(board, [board, start]() -> QCoro::Task<> {
-        auto running = start(*board);
-        co_await std::move(running);
-    });
-}
-
 } // namespace
 
 GoalFace::GoalFace(QWidget* parent)
@@ -178,7 +169,7 @@ void GoalRow::presentEditor() {
     const QPointer<BoardModel> board = m_board;
     auto save = [board, card](const QString& draft) {
         const std::optional<QString> goal = goalToStore(draft);
-        startOnBoard(board.data(), [goal, card](BoardModel& model) { return model.setGoal(goal, card); });
+        startOn(board.data(), [goal, card](BoardModel& model) { return model.setGoal(goal, card); });
     };
     m_sheets->present(
         [card, save](QWidget* parent) -> QDialog* {

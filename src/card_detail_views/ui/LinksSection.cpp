@@ -1,6 +1,7 @@
 #include "card_detail_views/ui/LinksSection.h"
 
 #include "base/PostedTask.h"
+#include "base/Text.h"
 #include "board_views/DialogTexts.h"
 #include "board_views/ui/ConfirmationDialog.h"
 #include "board_views/ui/SheetPresenter.h"
@@ -59,16 +60,6 @@ int symbolSide() {
 // text, so the plain text goes in escaped, as rich text.
 QString plainToolTip(const QString& text) {
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
-
-// A task of the model's own, not tied to the pane.
-void runOnModel(CardDetailModel* detail, QCoro::Task<> (CardDetailModel::*operation)(Link), const Link& link) {
-    if (!detail)
-        return;
-    postTask(detail, [detail, operation, link]() -> QCoro::Task<> {
-        auto running = (detail->*operation)(link);
-        co_await std::move(running);
-    });
 }
 
 // The pane's content: the attach button, then the list or the line saying there are no links, 8 points apart.
@@ -318,7 +309,7 @@ void LinkList::click(int row, const QPoint& position) {
             return;
         }
         if (removeRect(row).contains(position)) {
-            runOnModel(m_detail, &CardDetailModel::detachLink, link);
+            startOn(m_detail, [link](CardDetailModel& model) { return model.detachLink(link); });
             return;
         }
     }
@@ -378,7 +369,7 @@ QMenu* LinkList::makeContextMenu(const Link& link, QWidget* parent) {
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("Remove from This Card"));
     connect(remove, &QAction::triggered, this,
-            [detail, link] { runOnModel(detail.data(), &CardDetailModel::detachLink, link); });
+            [detail, link] { startOn(detail.data(), [link](CardDetailModel& model) { return model.detachLink(link); }); });
     return menu;
 }
 
@@ -497,8 +488,10 @@ void LinksSection::openAttachMenu() {
 void LinksSection::fillAttachMenu(QMenu& menu) {
     const QList<Link> attachable = m_detail ? m_detail->attachableLinks() : QList<Link>();
     for (const Link& link : attachable) {
-        connect(menu.addAction(menuText(link.label)), &QAction::triggered, this,
-                [detail = m_detail, link] { runOnModel(detail.data(), &CardDetailModel::attachLink, link); });
+        connect(menu.addAction(text::menuItemText(link.label)), &QAction::triggered, this,
+                [detail = m_detail, link] {
+                    startOn(detail.data(), [link](CardDetailModel& model) { return model.attachLink(link); });
+                });
     }
     if (!attachable.isEmpty())
         menu.addSeparator();

@@ -109,9 +109,4 @@ void PaneMenu::open() {
     m_menu->popup(mapToGlobal(QPoint(0, height())));
 }
 
-QString menuText(const QString& name) {
-    QString doubled = name;
-    return doubled.replace(u'&', QStringLiteral("&&"));
-}
-
 } // namespace tolvan

@@ -59,7 +59,4 @@ private:
     QMenu* m_menu = nullptr;
 };
 
-// A menu item's text for a name from data: "&" doubled, so it shows as written rather than as a mnemonic.
-QString menuText(const QString& name);
-
 } // namespace tolvan

@@ -200,20 +200,6 @@ QString TaskStatusPill::shortName(CardStatus status) {
     return status == CardStatus::waiting ? QStringLiteral("Waiting") : title(status);
 }
 
-QString TaskStatusPill::symbolName(CardStatus status) {
-    switch (status) {
-    case CardStatus::notStarted:
-        return QStringLiteral("circle.dotted");
-    case CardStatus::inProgress:
-        return QStringLiteral("circle.lefthalf.filled");
-    case CardStatus::waiting:
-        return QStringLiteral("hourglass");
-    case CardStatus::complete:
-        return QStringLiteral("checkmark.circle.fill");
-    }
-    return QStringLiteral("circle.dotted");
-}
-
 QSize TaskStatusPill::sizeHint() const {
     const QFontMetrics metrics(font());
     int widest = 0;
@@ -241,7 +227,7 @@ void TaskStatusPill::paintEvent(QPaintEvent*) {
     const int symbol = scaledPixels(14);
     painter.drawPixmap(
         x, (height() - symbol) / 2,
-        symbolPixmap(symbolName(m_status), symbol, iconColor(m_status).resolve(colours), devicePixelRatioF()));
+        symbolPixmap(statusSymbol(m_status), symbol, iconColor(m_status).resolve(colours), devicePixelRatioF()));
     x += symbol + gap;
     const QColor ink = pillTextColor(m_status).resolve(colours);
     painter.setPen(ink);

@@ -64,7 +64,6 @@ public:
     void setStatus(CardStatus status);
     // "Not Started", "In Progress", "Waiting", "Complete".
     static QString shortName(CardStatus status);
-    static QString symbolName(CardStatus status);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

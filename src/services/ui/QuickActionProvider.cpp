@@ -2,7 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "services/ui/DesktopNotification.h"
+#include "platform/desktop/DesktopNotification.h"
 #include "services/ui/SendToFolderPanelController.h"
 #include "services/ui/SendToFolderService.h"
 

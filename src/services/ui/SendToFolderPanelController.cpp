@@ -95,7 +95,7 @@ void SendToFolderPanelController::activate(std::optional<quint32> userTime) {
     m_x11->setWindowStates(window, WindowState::above, true);
     // Asked as the application with the request's time, so that focus-stealing prevention lets the panel take the
     // keyboard when the request came from another program (a file manager) a moment ago.
-    m_x11->sendToRoot(window, m_x11->atom("_NET_ACTIVE_WINDOW"), {1u, userTime.value_or(0u), 0u, 0u, 0u});
+    m_x11->requestActivation(window, userTime.value_or(0u));
 }
 
 void SendToFolderPanelController::orderOut() {

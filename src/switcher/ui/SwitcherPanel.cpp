@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cstring>
 
 namespace tolvan {
 
@@ -38,12 +37,8 @@ SwitcherPanel::~SwitcherPanel() {
 bool SwitcherPanel::isActiveOnDisplay() {
     if (!m_x11 || !m_x11->ewmh() || !testAttribute(Qt::WA_WState_Created))
         return false;
-    const std::optional<X11Connection::Property> active = m_x11->rootProperty(m_x11->ewmh()->_NET_ACTIVE_WINDOW, 1);
-    if (!active || active->format != 32 || active->value.size() < 4)
-        return false;
-    std::uint32_t window = 0;
-    std::memcpy(&window, active->value.constData(), sizeof window);
-    return window == static_cast<std::uint32_t>(winId());
+    const std::optional<xcb_window_t> active = m_x11->activeWindow();
+    return active && *active == static_cast<xcb_window_t>(winId());
 }
 
 void SwitcherPanel::activeWindowChanged() {

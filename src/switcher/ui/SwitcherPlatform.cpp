@@ -14,7 +14,6 @@
 #include <xcb/xinput.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace tolvan {
@@ -349,12 +348,7 @@ void SwitcherPlatform::panelWentAway() {
 std::optional<std::uint32_t> SwitcherPlatform::activeWindow() const {
     if (!m_x11)
         return std::nullopt;
-    const std::optional<X11Connection::Property> property = m_x11->rootProperty(m_x11->ewmh()->_NET_ACTIVE_WINDOW, 1);
-    if (!property || property->format != 32 || property->value.size() < 4)
-        return std::nullopt;
-    std::uint32_t window = 0;
-    std::memcpy(&window, property->value.constData(), sizeof window);
-    return window;
+    return m_x11->activeWindow();
 }
 
 bool SwitcherPlatform::isApplicationActive() {

@@ -1,5 +1,6 @@
 #include "switcher/ui/WorkspaceSwitcherView.h"
 
+#include "base/Text.h"
 #include "board_views/SwatchColor.h"
 #include "board_views/ThemeColor.h"
 #include "platform/Announcer.h"
@@ -52,10 +53,6 @@ QFont sized(qreal points, QFont::Weight weight = QFont::Normal) {
 // figures), so a running clock does not jitter.
 QFont monospacedDigits(qreal points) {
     return sized(points);
-}
-
-QString menuTitle(QString title) {
-    return title.replace(u'&', u"&&"_qs);
 }
 
 QFrame* divider(QWidget* parent) {
@@ -205,7 +202,7 @@ QMenu* makeSwitcherMenu(const QList<MenuEntry>& entries, QWidget* parent) {
     for (const MenuEntry& entry : entries) {
         switch (entry.kind) {
         case MenuEntry::Kind::item: {
-            QAction* action = menu->addAction(menuTitle(entry.title));
+            QAction* action = menu->addAction(text::menuItemText(entry.title));
             if (!entry.symbol.isEmpty())
                 action->setIcon(symbolIcon(entry.symbol, color));
             QObject::connect(action, &QAction::triggered, menu, [choose = entry.choose] {
@@ -216,7 +213,7 @@ QMenu* makeSwitcherMenu(const QList<MenuEntry>& entries, QWidget* parent) {
         }
         case MenuEntry::Kind::submenu: {
             QMenu* child = makeSwitcherMenu(entry.children, menu);
-            child->setTitle(menuTitle(entry.title));
+            child->setTitle(text::menuItemText(entry.title));
             menu->addMenu(child);
             break;
         }
@@ -224,10 +221,10 @@ QMenu* makeSwitcherMenu(const QList<MenuEntry>& entries, QWidget* parent) {
             menu->addSeparator();
             break;
         case MenuEntry::Kind::plainLine:
-            menu->addAction(menuTitle(entry.title))->setEnabled(false);
+            menu->addAction(text::menuItemText(entry.title))->setEnabled(false);
             break;
         case MenuEntry::Kind::sectionHeader:
-            menu->addSection(menuTitle(entry.title));
+            menu->addSection(text::menuItemText(entry.title));
             break;
         }
     }

@@ -99,6 +99,15 @@ TEST_F(BareServer, rootPropertiesAreReadAsTheServerHoldsThem) {
     EXPECT_EQ(atoms->value.size(), 8);
 }
 
+TEST_F(BareServer, theActiveWindowIsTheOneTheRootNames) {
+    EXPECT_EQ(x11->activeWindow(), std::nullopt) << "not set";
+    client->setCardinal(client->root(), "_NET_ACTIVE_WINDOW", 0x400007);
+    EXPECT_EQ(x11->activeWindow(), std::optional<xcb_window_t>(0x400007));
+    xcb_delete_property(client->connection(), client->root(), client->atom("_NET_ACTIVE_WINDOW"));
+    client->sync();
+    EXPECT_EQ(X11Connection(QByteArrayLiteral(":65000")).activeWindow(), std::nullopt) << "no display";
+}
+
 TEST_F(BareServer, aWatchHearsChangesOfItsPropertyOnTheMainThreadUntilItStops) {
     const xcb_atom_t watched = x11->atom("_TOLVAN_WATCHED");
     int calls = 0;

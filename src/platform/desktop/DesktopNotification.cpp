@@ -1,4 +1,4 @@
-#include "services/ui/DesktopNotification.h"
+#include "platform/desktop/DesktopNotification.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
