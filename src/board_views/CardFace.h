@@ -2,8 +2,8 @@
 
 #include "board/Deadline.h"
 #include "board/StartFocus.h"
-#include "board_views/ThemeColor.h"
 #include "folders/CardResolution.h"
+#include "look/ThemeColor.h"
 #include "store/Card.h"
 #include "store/ChecklistProgress.h"
 #include "store/Priority.h"

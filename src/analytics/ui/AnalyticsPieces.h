@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analytics/AnalyticsViewRules.h"
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 
 #include <QColor>
 #include <QList>

@@ -5,7 +5,7 @@
 #include "analytics/ui/AnalyticsBarChart.h"
 #include "analytics/ui/AnalyticsPieces.h"
 #include "base/PostedTask.h"
-#include "board_views/ui/Banners.h"
+#include "look/ui/Banners.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

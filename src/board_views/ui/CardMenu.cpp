@@ -5,8 +5,8 @@
 #include "board/BoardModel.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/DialogTexts.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ConfirmationDialog.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ConfirmationDialog.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 #include "board_views/ui/FilterMenu.h"
-#include "board_views/ui/PlainToolButton.h"
+#include "look/ui/PlainToolButton.h"
 
 #include "base/Text.h"
 #include "board/BoardModel.h"
-#include "board_views/SwatchColor.h"
-#include "board_views/ThemeColor.h"
+#include "look/SwatchColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

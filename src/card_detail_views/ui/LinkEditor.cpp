@@ -1,10 +1,10 @@
 #include "card_detail_views/ui/LinkEditor.h"
 
 #include "base/PostedTask.h"
-#include "board_views/ThemeColor.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 
 #include <QEvent>

@@ -2,10 +2,10 @@
 
 #include "base/DateTexts.h"
 #include "base/DurationText.h"
-#include "board_views/ThemeColor.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 #include "timing/MoodPresentation.h"

@@ -2,7 +2,7 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "services/FinderIntegration.h"
 #include "services/FinderTagMirror.h"

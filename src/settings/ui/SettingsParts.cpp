@@ -1,6 +1,6 @@
 #include "settings/ui/SettingsParts.h"
 
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

@@ -1,9 +1,9 @@
 #include "settings/ui/SettingsView.h"
 
 #include "base/ChangeSignal.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "folders/NewCardLocationSettings.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"

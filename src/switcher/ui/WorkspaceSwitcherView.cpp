@@ -1,7 +1,7 @@
 #include "switcher/ui/WorkspaceSwitcherView.h"
 
-#include "board_views/SwatchColor.h"
-#include "board_views/ThemeColor.h"
+#include "look/SwatchColor.h"
+#include "look/ThemeColor.h"
 #include "platform/Announcer.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"

@@ -3,7 +3,7 @@
 #include "analytics/ui/AnalyticsBarChart.h"
 #include "analytics/ui/AnalyticsPieces.h"
 #include "analytics/ui/AnalyticsView.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 
 #include <QApplication>
