@@ -3,7 +3,7 @@
 #include "analytics/AnalyticsModel.h"
 #include "analytics/AnalyticsViewRules.h"
 #include "analytics/ui/AnalyticsBarChart.h"
-#include "analytics/ui/AnalyticsPieces.h"
+#include "analytics/ui/AnalyticsSectionWidgets.h"
 #include "base/PostedTask.h"
 #include "look/ui/Banners.h"
 #include "platform/SizeScale.h"

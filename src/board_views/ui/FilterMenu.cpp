@@ -19,7 +19,7 @@
 namespace tolvan {
 namespace {
 
-constexpr DynamicColor menuSymbol{u"#B2ACA2", u"#6B675F"};
+constexpr DynamicColor menuSymbol = ThemeColor::secondaryText;
 constexpr DynamicColor badgeFill{u"#E0A030", u"#D98A0B"};
 constexpr DynamicColor badgeText{u"#171613", u"#171613"};
 

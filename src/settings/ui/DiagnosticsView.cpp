@@ -2,6 +2,7 @@
 
 #include "base/DateTexts.h"
 #include "base/PostedTask.h"
+#include "look/SignalColor.h"
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
@@ -27,10 +28,10 @@ using DiagnosticRows::Row;
 using DiagnosticRows::Signal;
 using DiagnosticRows::Style;
 
-constexpr DynamicColor secondary{u"#B2ACA2", u"#6B675F"};
-constexpr DynamicColor green{u"#32D74B", u"#248A3D"};
-constexpr DynamicColor orange{u"#FF9F0A", u"#C93400"};
-constexpr DynamicColor red{u"#FF453A", u"#D70015"};
+constexpr DynamicColor secondary = ThemeColor::secondaryText;
+constexpr DynamicColor green = SignalColor::green;
+constexpr DynamicColor orange = SignalColor::orange;
+constexpr DynamicColor red = SignalColor::red;
 
 QFont calloutFont(const QFont& base) {
     return scaledFont(base, 12);

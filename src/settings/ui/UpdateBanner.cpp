@@ -22,11 +22,6 @@ namespace tolvan {
 
 namespace {
 
-constexpr DynamicColor bannerFill{u"#201F1C", u"#EEEDE9"};
-constexpr DynamicColor bannerRule{u"#2D2B27", u"#E1DED7"};
-constexpr DynamicColor secondary{u"#B2ACA2", u"#6B675F"};
-constexpr DynamicColor primary{u"#EFECE6", u"#1A1917"};
-
 // The leading symbol, "arrow.down.circle" as high as a line of the banner's text, in the secondary pair.
 class DownloadSymbol final : public QLabel {
 public:
@@ -52,7 +47,7 @@ private:
         setFixedSize(line, line);
         const int side = int(line * 0.85);
         const qreal ratio = devicePixelRatioF();
-        setPixmap(symbolPixmap(QStringLiteral("arrow.down.circle"), side, secondary.resolve(palette()), ratio));
+        setPixmap(symbolPixmap(QStringLiteral("arrow.down.circle"), side, ThemeColor::secondaryText.resolve(palette()), ratio));
         setAlignment(Qt::AlignCenter);
     }
 };
@@ -79,11 +74,11 @@ UpdateBanner::UpdateBanner(UpdateChecker checker, std::function<Workspace&()> wo
 void UpdateBanner::makeContents() {
     if (m_chrome)
         return;
-    m_chrome = new BannerChrome(bannerFill, bannerRule, this);
+    m_chrome = new BannerChrome(ThemeColor::bannerFill, ThemeColor::bannerRule, this);
     layout()->addWidget(m_chrome);
     QHBoxLayout* row = m_chrome->row();
     row->addWidget(new DownloadSymbol(m_chrome), 0, Qt::AlignTop);
-    auto* message = new ThemedLabel(QString(), primary, m_chrome);
+    auto* message = new ThemedLabel(QString(), ThemeColor::text, m_chrome);
     message->setObjectName(QStringLiteral("update.message"));
     // The version comes from the feed: shown as plain text, never as markup.
     message->setTextFormat(Qt::PlainText);
@@ -95,7 +90,7 @@ void UpdateBanner::makeContents() {
     m_message = message;
 
     m_download = addLink(UpdateBannerRules::downloadTitle, QStringLiteral("update.download"), [this] { download(); });
-    m_downloading = new ThemedLabel(UpdateBannerRules::downloadingText, secondary, m_chrome);
+    m_downloading = new ThemedLabel(UpdateBannerRules::downloadingText, ThemeColor::secondaryText, m_chrome);
     m_downloading->setObjectName(QStringLiteral("update.downloading"));
     m_downloading->setTextFormat(Qt::PlainText);
     m_downloading->setFont(font);

@@ -1,7 +1,7 @@
 #include "AnalyticsStoreFixture.h"
 
 #include "analytics/ui/AnalyticsBarChart.h"
-#include "analytics/ui/AnalyticsPieces.h"
+#include "analytics/ui/AnalyticsSectionWidgets.h"
 #include "analytics/ui/AnalyticsView.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
