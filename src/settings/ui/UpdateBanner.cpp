@@ -4,10 +4,10 @@
 #include "look/ThemeColor.h"
 #include "look/ui/Banners.h"
 #include "look/ui/PlainToolButton.h"
+#include "look/ui/SymbolLabel.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/Workspace.h"
-#include "platform/symbols/SymbolImage.h"
 #include "settings/UpdateAvailabilityNotice.h"
 #include "settings/UpdateDownload.h"
 
@@ -23,32 +23,23 @@ namespace tolvan {
 namespace {
 
 // The leading symbol, "arrow.down.circle" as high as a line of the banner's text, in the secondary pair.
-class DownloadSymbol final : public QLabel {
+class DownloadSymbol final : public SymbolLabel {
 public:
     explicit DownloadSymbol(QWidget* parent)
-        : QLabel(parent) {
+        : SymbolLabel(QStringLiteral("arrow.down.circle"), ThemeColor::secondaryText, 0, parent) {
         setObjectName(QStringLiteral("update.symbol"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAlignment(Qt::AlignCenter);
         draw();
     }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            draw();
-    }
-
-private:
-    void draw() {
+    void fitSide() override {
         QFont font = this->font();
         font = scaledFont(font, 12);
         const int line = QFontMetrics(font).height();
         setFixedSize(line, line);
-        const int side = int(line * 0.85);
-        const qreal ratio = devicePixelRatioF();
-        setPixmap(symbolPixmap(QStringLiteral("arrow.down.circle"), side, ThemeColor::secondaryText.resolve(palette()), ratio));
-        setAlignment(Qt::AlignCenter);
+        setSide(int(line * 0.85));
     }
 };
 
