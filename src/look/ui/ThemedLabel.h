@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/LookPalette.h"
 #include "look/ThemeColor.h"
 
 #include <QLabel>
@@ -22,8 +23,5 @@ private:
     DynamicColor m_color;
     bool m_applying = false;
 };
-
-// A palette for one look in the board's own colours, for a whole application or a window.
-QPalette boardPalette(Appearance appearance);
 
 } // namespace tolvan
