@@ -122,16 +122,16 @@ QList<MoodRung> moodRungs(const AnalyticsSnapshot& snapshot) {
         const char* emoji;
         const char* chip;
         const char* name;
-        ColorPair chipText;
-        ColorPair chipBackground;
+        DynamicColor chipText;
+        DynamicColor chipBackground;
     };
     static const Look looks[6] = {
-        {"\U0001F603", "1", "Deep", {"#57C257", "#0A6E0A"}, {"#20331A", "#DEEFDE"}},
-        {"\U0001F642", "2", "Focused", {"#6DC5A7", "#0A7A52"}, {"#24382C", "#E1F5EE"}},
-        {"\U0001F610", "3", "OK", {"#D6AD5C", "#8A5E00"}, {"#40341A", "#FDF3DE"}},
-        {"\U0001F615", "4", "Scattered", {"#DF9A83", "#B93805"}, {"#432C20", "#FCEBE5"}},
-        {"\U0001F61E", "5", "Interrupted", {"#E09E9E", "#C21716"}, {"#452F2B", "#FBE7E7"}},
-        {"\u25CC", "\u2014", "Unrated", {"#CFC9BE", "#4A463F"}, {"#34312C", "#EEEDEB"}},
+        {"\U0001F603", "1", "Deep", {u"#57C257", u"#0A6E0A"}, {u"#20331A", u"#DEEFDE"}},
+        {"\U0001F642", "2", "Focused", {u"#6DC5A7", u"#0A7A52"}, {u"#24382C", u"#E1F5EE"}},
+        {"\U0001F610", "3", "OK", {u"#D6AD5C", u"#8A5E00"}, {u"#40341A", u"#FDF3DE"}},
+        {"\U0001F615", "4", "Scattered", {u"#DF9A83", u"#B93805"}, {u"#432C20", u"#FCEBE5"}},
+        {"\U0001F61E", "5", "Interrupted", {u"#E09E9E", u"#C21716"}, {u"#452F2B", u"#FBE7E7"}},
+        {"\u25CC", "\u2014", "Unrated", {u"#CFC9BE", u"#4A463F"}, {u"#34312C", u"#EEEDEB"}},
     };
     QList<MoodRung> rungs;
     for (const auto& row : snapshot.moodRows) {

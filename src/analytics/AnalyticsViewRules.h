@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsModel.h"
 #include "analytics/AnalyticsSnapshot.h"
+#include "look/ThemeColor.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,20 +11,13 @@
 
 namespace tolvan {
 
-// A pair of colour texts, dark first, light second.
-struct ColorPair {
-    const char* dark;
-    const char* light;
-    bool operator==(const ColorPair&) const = default;
-};
-
 // What the analytics window's sections show, as plain values the widgets only draw.
 namespace AnalyticsViewRules {
 
 // The section colours.
-constexpr ColorPair secondaryText{"#B2ACA2", "#6B675F"};
-constexpr ColorPair text{"#EFECE6", "#1A1917"};
-constexpr ColorPair unratedName{"#CFC9BE", "#4A463F"};
+constexpr DynamicColor secondaryText = ThemeColor::secondaryText;
+constexpr DynamicColor text = ThemeColor::text;
+constexpr DynamicColor unratedName{u"#CFC9BE", u"#4A463F"};
 
 // "—" for no seconds, "<1m" for no whole minute, else the duration of the minutes ("1h 30m").
 QString minutesText(qint64 seconds, qint64 minutes);
@@ -61,9 +55,9 @@ struct MoodRung {
     QString emoji;
     QString chip; // "1" … "5", "—"
     QString name;
-    ColorPair nameColor;
-    ColorPair chipText;
-    ColorPair chipBackground;
+    DynamicColor nameColor;
+    DynamicColor chipText;
+    DynamicColor chipBackground;
     std::optional<QString> percent;
     QString duration;
     QString accessibleName;

@@ -141,9 +141,9 @@ QString stopFocusTooltip() {
 DeadlineChipStyle deadlineChipStyle(DeadlineUrgency urgency) {
     switch (urgency) {
     case DeadlineUrgency::none:
-        return {QString(), {u"#E5C07B", u"#7A5B12"}, {u"#2B2418", u"#F7EFDD"}, false};
+        return {QString(), ThemeColor::warningText, ThemeColor::warningFill, false};
     case DeadlineUrgency::soon:
-        return {QStringLiteral("calendar"), {u"#E5C07B", u"#7A5B12"}, {u"#2B2418", u"#F7EFDD"}, false};
+        return {QStringLiteral("calendar"), ThemeColor::warningText, ThemeColor::warningFill, false};
     case DeadlineUrgency::urgent:
         return {
             QStringLiteral("clock.badge.exclamationmark"), {u"#F2A06B", u"#A03A12"}, {u"#3B2419", u"#FBE9DE"}, false};
@@ -171,7 +171,7 @@ ProgressRowContent progressRow(const ChecklistProgress& progress) {
     } else {
         row.track = {u"#35322B", u"#EBE7DF"};
         row.fill = {u"#7F7A70", u"#B3AEA4"};
-        row.ink = {u"#9A948A", u"#726D65"};
+        row.ink = ThemeColor::faintText;
     }
     return row;
 }

@@ -2,8 +2,8 @@
 
 #include "board/Deadline.h"
 #include "board/StartFocus.h"
-#include "board_views/ThemeColor.h"
 #include "folders/CardResolution.h"
+#include "look/ThemeColor.h"
 #include "store/Card.h"
 #include "store/ChecklistProgress.h"
 #include "store/Priority.h"
@@ -41,20 +41,20 @@ struct CardFaceInputs {
 
 // ---- The face's colours, dark first, light second.
 namespace CardFaceColor {
-inline constexpr DynamicColor fill{u"#26241F", u"#FFFFFF"};
-inline constexpr DynamicColor mutedFill{u"#211F1B", u"#FBFAF8"};
-inline constexpr DynamicColor mutedBorder{u"#302E29", u"#E1E5DF"};
+inline constexpr DynamicColor fill = ThemeColor::surface;
+inline constexpr DynamicColor mutedFill = ThemeColor::mutedSurface;
+inline constexpr DynamicColor mutedBorder = ThemeColor::mutedRule;
 inline constexpr DynamicColor overdueBorder{u"#4E2F2A", u"#F0D3CF"};
 inline constexpr DynamicColor runningBorder{u"#4A3C22", u"#EBDDC2"};
-inline constexpr DynamicColor border{u"#383530", u"#E6E3DD"};
-inline constexpr DynamicColor name{u"#EFECE6", u"#1A1917"};
-inline constexpr DynamicColor mutedName{u"#B2ACA2", u"#6B675F"};
-inline constexpr DynamicColor detail{u"#9A948A", u"#726D65"};
+inline constexpr DynamicColor border = ThemeColor::cardRule;
+inline constexpr DynamicColor name = ThemeColor::text;
+inline constexpr DynamicColor mutedName = ThemeColor::secondaryText;
+inline constexpr DynamicColor detail = ThemeColor::faintText;
 inline constexpr DynamicColor separator{u"#4E4A42", u"#B4AFA5"};
-inline constexpr DynamicColor action{u"#B2ACA2", u"#6B675F"};
+inline constexpr DynamicColor action = ThemeColor::secondaryText;
 inline constexpr DynamicColor nowInk{u"#F2A06B", u"#B0400C"};
 inline constexpr DynamicColor nowFill{u"#3B2419", u"#FBEADF"};
-inline constexpr DynamicColor prioritySymbol{u"#9A948A", u"#726D65"};
+inline constexpr DynamicColor prioritySymbol = ThemeColor::faintText;
 // The running-session strip.
 inline constexpr DynamicColor stopSymbol{u"#D9503F", u"#C0392B"};
 inline constexpr DynamicColor trackingText{u"#E8B860", u"#8A5A08"};

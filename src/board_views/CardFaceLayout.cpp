@@ -2,6 +2,7 @@
 
 #include "base/Calendar.h"
 #include "board_views/FlowLayout.h"
+#include "look/TextStyle.h"
 #include "platform/SizeScale.h"
 
 #include <QFontMetricsF>
@@ -25,13 +26,7 @@ constexpr double tagDotSize = 6;   // a tag's dot
 constexpr double chipPaddingX = 7;
 constexpr double chipPaddingY = 2;
 
-// A font of the application's family at a size in points, where a point is a logical pixel at the standard text
-// size, scaled with the user's font.
-QFont sized(const QFont& base, double points, QFont::Weight weight) {
-    QFont font = scaledFont(base, points);
-    font.setWeight(weight);
-    return font;
-}
+using TextStyle::sized;
 
 // The name in at most two lines of the width: broken between words where it can, the second line shortened at
 // its end when the name needs more.

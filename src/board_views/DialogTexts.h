@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/PendingFileDrop.h"
+#include "look/ConfirmationTexts.h"
 #include "store/Card.h"
 
 #include <QList>
@@ -8,17 +9,6 @@
 #include <QStringList>
 
 namespace tolvan {
-
-// The texts of a confirmation dialog, and which button Return presses.
-struct ConfirmationTexts {
-    QString title;
-    QString message;
-    QString confirmButton;
-    QString cancelButton = QStringLiteral("Cancel");
-    // True: Return presses Cancel, so a stray Return never confirms a destructive step.
-    bool cancelIsDefault = false;
-    bool operator==(const ConfirmationTexts&) const = default;
-};
 
 // Loose files dropped on the board: the name of the one folder they came from, or the number of folders.
 ConfirmationTexts droppedFilesConfirmation(const QList<PendingFileDrop>& drops);

@@ -1,10 +1,10 @@
 #include "BoardModelFixture.h"
 
 #include "board_views/ArchivedListModel.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/ArchivedView.h"
 #include "board_views/ui/BoardView.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 

@@ -1,9 +1,9 @@
 #include "BoardModelFixture.h"
 
 #include "board_views/BannerRules.h"
-#include "board_views/ui/Banners.h"
 #include "board_views/ui/BoardView.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/Banners.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "BoardModelFixture.h"
 
 #include "board_views/BoardColumnModel.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/CardFaceDelegate.h"
 #include "board_views/ui/ColumnRow.h"
 #include "board_views/ui/StatusLamp.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 

@@ -5,10 +5,10 @@
 #include "board_views/NewCardSheetProgress.h"
 #include "board_views/NewCardSheetState.h"
 #include "board_views/PreviewContent.h"
-#include "board_views/SwatchColor.h"
 #include "board_views/TaxonomySheetRules.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "folders/SecurityScopedBookmark.h"
+#include "look/SwatchColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

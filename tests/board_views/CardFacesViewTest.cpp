@@ -4,7 +4,7 @@
 #include "board_views/CardDragging.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/CardFaceDelegate.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/symbols/SymbolImage.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"

@@ -3,10 +3,10 @@
 #include "base/PostedTask.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/CardMenuRules.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/CardMenu.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,7 @@
-#include "board_views/ui/ConfirmationDialog.h"
+#include "look/ui/ConfirmationDialog.h"
+
+#include "board_views/DialogTexts.h"
+#include "board_views/ui/DroppedFilesConfirmation.h"
 
 #include <gtest/gtest.h>
 

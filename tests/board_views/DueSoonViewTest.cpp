@@ -3,7 +3,7 @@
 #include "board_views/DueSoonListModel.h"
 #include "board_views/ui/DeadlineBadge.h"
 #include "board_views/ui/DueSoonView.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/RecordingWorkspace.h"
 #include "support/TestEnvironment.h"

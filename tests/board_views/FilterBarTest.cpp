@@ -1,11 +1,11 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterBar.h"
 #include "board_views/ui/FilterMenu.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "folders/FolderChooser.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 

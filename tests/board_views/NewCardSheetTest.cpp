@@ -2,9 +2,9 @@
 
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/NewCardSheet.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "folders/NewCardModel.h"
 #include "folders/SecurityScopedBookmark.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "board_views/ui/PreviewSheet.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/ColorChoice.h"
 #include "board_views/ui/ProjectsAndTagsSheet.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 

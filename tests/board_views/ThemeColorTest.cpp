@@ -1,5 +1,5 @@
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 
 #include <gtest/gtest.h>
 

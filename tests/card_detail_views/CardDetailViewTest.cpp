@@ -2,10 +2,10 @@
 
 #include "board/BoardModel.h"
 #include "board_views/ui/PreviewSheet.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "store/CardRepository.h"
 #include "support/RecordingPasteboard.h"

@@ -2,10 +2,10 @@
 
 #include "base/Calendar.h"
 #include "base/DateTexts.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/ui/CardPropertyRows.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/PanePick.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/CardRepository.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"

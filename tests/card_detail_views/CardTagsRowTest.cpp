@@ -1,9 +1,9 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/TagCommit.h"
 #include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/TestEnvironment.h"
 

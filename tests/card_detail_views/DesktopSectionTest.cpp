@@ -1,7 +1,5 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ui/Swatch.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/DesktopSectionAction.h"
 #include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/CardDetailView.h"
@@ -10,6 +8,8 @@
 #include "desktops/Pause.h"
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
+#include "look/ui/Swatch.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/FakeSpaceProvider.h"
 #include "support/RecordingPasteboard.h"
 #include "support/RecordingWorkspace.h"

@@ -1,11 +1,11 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/GoalEditing.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/GoalRow.h"
 #include "card_detail_views/ui/MarkdownEditorSheet.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/TestEnvironment.h"
 

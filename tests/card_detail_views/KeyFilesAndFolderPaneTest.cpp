@@ -1,12 +1,12 @@
 #include "BoardModelFixture.h"
 
 #include "board/BoardModel.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/DetailPaneSettings.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/ChecklistSection.h"
 #include "card_detail_views/ui/FolderBrowserSection.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/KeyFileRepository.h"
 #include "support/RecordingPasteboard.h"
 #include "support/RecordingWorkspace.h"

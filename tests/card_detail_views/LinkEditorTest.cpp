@@ -1,9 +1,9 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/LinkDraft.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/LinkEditor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/RecordingPasteboard.h"
 #include "support/RecordingWorkspace.h"

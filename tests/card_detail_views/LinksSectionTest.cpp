@@ -1,12 +1,12 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/DetailPaneSettings.h"
 #include "card_detail_views/LinkDraft.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/LinkEditor.h"
 #include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/RecordingPasteboard.h"
 #include "support/RecordingWorkspace.h"
 #include "support/TestEnvironment.h"

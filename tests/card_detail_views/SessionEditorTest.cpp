@@ -2,8 +2,8 @@
 
 #include "base/DateTexts.h"
 #include "base/VirtualClock.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/TestEnvironment.h"
 

@@ -1,11 +1,11 @@
 #include "BoardModelFixture.h"
 
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/SessionsSectionRules.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/SessionEditor.h"
 #include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SessionsSection.h"
+#include "look/ui/ThemedLabel.h"
 #include "store/TimeSessionRepository.h"
 #include "support/RecordingPasteboard.h"
 #include "support/RecordingWorkspace.h"

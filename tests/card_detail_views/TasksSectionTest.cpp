@@ -1,12 +1,12 @@
 #include "BoardModelFixture.h"
 
 #include "board/BoardModel.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/NewTaskSheet.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/TaskCardView.h"
 #include "card_detail_views/ui/TasksSection.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/FakeMotionPreference.h"
 #include "support/RecordingAnnouncer.h"
 #include "support/RecordingPasteboard.h"

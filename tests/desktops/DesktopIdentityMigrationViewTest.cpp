@@ -1,5 +1,5 @@
 #include "desktops/ui/DesktopIdentityMigrationView.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "desktops/DesktopIdentityMigration.h"
 #include "platform/SizeScale.h"
 #include "support/ScriptedSaveChooser.h"

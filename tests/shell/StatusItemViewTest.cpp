@@ -2,8 +2,8 @@
 #include "shell/ui/StatusItem.h"
 
 #include "board/BoardCommandsFixture.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "shell/StatusItemController.h"
 #include "shell/ui/StatusMark.h"
 #include "shell/ui/StatusStrip.h"

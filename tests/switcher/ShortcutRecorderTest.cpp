@@ -1,4 +1,4 @@
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/FakeHotKeys.h"
 #include "support/TestEnvironment.h"

@@ -3,7 +3,7 @@
 #include "switcher/ui/SwitcherPanel.h"
 #include "switcher/ui/SwitcherPlatform.h"
 
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

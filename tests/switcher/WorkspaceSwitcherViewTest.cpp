@@ -1,6 +1,6 @@
 #include "switcher/ui/WorkspaceSwitcherView.h"
 
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/RecordingAnnouncer.h"
 #include "support/TestEnvironment.h"

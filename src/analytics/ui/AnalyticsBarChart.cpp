@@ -1,7 +1,7 @@
 #include "analytics/ui/AnalyticsBarChart.h"
 
 #include "analytics/AnalyticsViewRules.h"
-#include "analytics/ui/AnalyticsPieces.h"
+#include "analytics/ui/AnalyticsSectionWidgets.h"
 #include "platform/AppModule.h"
 #include "platform/SizeScale.h"
 

@@ -3,9 +3,9 @@
 #include "analytics/AnalyticsModel.h"
 #include "analytics/AnalyticsViewRules.h"
 #include "analytics/ui/AnalyticsBarChart.h"
-#include "analytics/ui/AnalyticsPieces.h"
+#include "analytics/ui/AnalyticsSectionWidgets.h"
 #include "base/PostedTask.h"
-#include "board_views/ui/Banners.h"
+#include "look/ui/Banners.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

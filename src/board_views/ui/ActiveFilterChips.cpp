@@ -1,8 +1,8 @@
 #include "board_views/ui/ActiveFilterChips.h"
 
 #include "board/BoardModel.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/Swatch.h"
+#include "look/ThemeColor.h"
+#include "look/ui/Swatch.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

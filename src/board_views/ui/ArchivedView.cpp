@@ -2,9 +2,9 @@
 
 #include "board/BoardModel.h"
 #include "board_views/ArchivedListModel.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/StatusLamp.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 
 #include <QListView>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #include "board_views/ui/BoardWindowSlots.h"
 
 #include "board/BoardModel.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 
 #include <QPointer>

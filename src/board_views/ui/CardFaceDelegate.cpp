@@ -3,7 +3,7 @@
 #include "board/BoardModel.h"
 #include "board/WorkspaceProviding.h"
 #include "board_views/BoardColumnModel.h"
-#include "board_views/SwatchColor.h"
+#include "look/SwatchColor.h"
 #include "platform/symbols/SymbolImage.h"
 #include "timing/TimerModel.h"
 

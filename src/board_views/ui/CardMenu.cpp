@@ -5,8 +5,9 @@
 #include "board/BoardModel.h"
 #include "board_views/BoardColumnModel.h"
 #include "board_views/DialogTexts.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ConfirmationDialog.h"
+#include "look/SignalColor.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ConfirmationDialog.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QAbstractItemView>
@@ -17,7 +18,7 @@ namespace tolvan {
 namespace {
 
 // The platform's red of destructive entries, dark first.
-constexpr DynamicColor destructiveText{u"#FF453A", u"#D70015"};
+constexpr DynamicColor destructiveText = SignalColor::red;
 
 const char* const destructiveProperty = "tolvanDestructive";
 

@@ -1,9 +1,9 @@
 #include "board_views/ui/ColorChoice.h"
 
 #include "base/Text.h"
-#include "board_views/SwatchColor.h"
 #include "board_views/TaxonomySheetRules.h"
-#include "board_views/ui/Swatch.h"
+#include "look/SwatchColor.h"
+#include "look/ui/Swatch.h"
 #include "platform/symbols/SymbolImage.h"
 
 #include <QMenu>

@@ -2,10 +2,10 @@
 
 #include "board/BoardModel.h"
 #include "board_views/BoardViewRules.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/StatusLamp.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "board_views/ui/DeadlineBadge.h"
 
-#include "board_views/ThemeColor.h"
+#include "look/SignalColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -10,7 +11,7 @@ namespace tolvan {
 namespace {
 
 constexpr DynamicColor systemOrange{u"#FF9F0A", u"#C46A00"};
-constexpr DynamicColor systemRed{u"#FF453A", u"#D70015"};
+constexpr DynamicColor systemRed = SignalColor::red;
 constexpr int symbolSide = 11;
 constexpr int spacing = 4;
 

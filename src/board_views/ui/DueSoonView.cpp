@@ -4,10 +4,10 @@
 #include "board/BoardModel.h"
 #include "board_views/DueSoonListModel.h"
 #include "board_views/FilterMenuItems.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/DeadlineBadge.h"
-#include "board_views/ui/Swatch.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/Swatch.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

@@ -2,12 +2,12 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ThemeColor.h"
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterMenu.h"
 #include "board_views/ui/ModeSegmentButton.h"
-#include "board_views/ui/PlainToolButton.h"
 #include "folders/FolderChooser.h"
+#include "look/ThemeColor.h"
+#include "look/ui/PlainToolButton.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

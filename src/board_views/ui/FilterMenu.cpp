@@ -1,10 +1,10 @@
 #include "board_views/ui/FilterMenu.h"
-#include "board_views/ui/PlainToolButton.h"
+#include "look/ui/PlainToolButton.h"
 
 #include "base/Text.h"
 #include "board/BoardModel.h"
-#include "board_views/SwatchColor.h"
-#include "board_views/ThemeColor.h"
+#include "look/SwatchColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -19,7 +19,7 @@
 namespace tolvan {
 namespace {
 
-constexpr DynamicColor menuSymbol{u"#B2ACA2", u"#6B675F"};
+constexpr DynamicColor menuSymbol = ThemeColor::secondaryText;
 constexpr DynamicColor badgeFill{u"#E0A030", u"#D98A0B"};
 constexpr DynamicColor badgeText{u"#171613", u"#171613"};
 

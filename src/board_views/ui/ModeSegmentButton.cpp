@@ -1,6 +1,6 @@
 #include "board_views/ui/ModeSegmentButton.h"
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

@@ -3,8 +3,8 @@
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
 #include "board_views/NewCardSheetProgress.h"
-#include "board_views/ThemeColor.h"
 #include "folders/NewCardModel.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

@@ -1,7 +1,7 @@
 #include "board_views/ui/PreviewSheet.h"
 
 #include "base/InBackground.h"
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

@@ -4,8 +4,8 @@
 #include "board/BoardModel.h"
 #include "board_views/TaxonomySheetRules.h"
 #include "board_views/ui/ColorChoice.h"
-#include "board_views/ui/ConfirmationDialog.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ConfirmationDialog.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

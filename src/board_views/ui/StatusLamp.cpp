@@ -1,7 +1,7 @@
 #include "board_views/ui/StatusLamp.h"
 
-#include "board_views/SwatchColor.h"
-#include "board_views/ThemeColor.h"
+#include "look/SwatchColor.h"
+#include "look/ThemeColor.h"
 
 #include <QPainter>
 

@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ui/Banners.h"
 #include "board_views/ui/FlowLayoutBox.h"
 #include "board_views/ui/PreviewSheet.h"
 #include "board_views/ui/SheetPresenter.h"
@@ -20,6 +19,7 @@
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/SessionsSection.h"
 #include "card_detail_views/ui/TasksSection.h"
+#include "look/ui/Banners.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

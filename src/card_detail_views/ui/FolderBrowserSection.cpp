@@ -1,11 +1,11 @@
 #include "card_detail_views/ui/FolderBrowserSection.h"
 
 #include "base/PostedTask.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/PaneSummary.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

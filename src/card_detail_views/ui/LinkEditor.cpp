@@ -1,10 +1,11 @@
 #include "card_detail_views/ui/LinkEditor.h"
 
 #include "base/PostedTask.h"
-#include "board_views/ThemeColor.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
+#include "look/SignalColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 
 #include <QEvent>
@@ -18,7 +19,7 @@
 namespace tolvan {
 namespace {
 
-constexpr DynamicColor red{u"#FF453A", u"#D70015"};
+constexpr DynamicColor red = SignalColor::red;
 
 QFont sizedFont(qreal points, bool bold = false) {
     QFont font = PaneFont::body();

@@ -3,9 +3,7 @@
 #include "base/PostedTask.h"
 #include "base/Text.h"
 #include "board_views/DialogTexts.h"
-#include "board_views/ui/ConfirmationDialog.h"
 #include "board_views/ui/SheetPresenter.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
@@ -13,6 +11,8 @@
 #include "card_detail_views/ui/LinkEditor.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/PanePick.h"
+#include "look/ui/ConfirmationDialog.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

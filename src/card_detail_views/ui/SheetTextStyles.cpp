@@ -1,18 +1,13 @@
 #include "card_detail_views/ui/SheetTextStyles.h"
 
-#include "platform/SizeScale.h"
+#include "look/TextStyle.h"
 
-#include <QApplication>
 #include <QPalette>
 
 namespace tolvan::SheetText {
 namespace {
 
-QFont sized(qreal points, QFont::Weight weight = QFont::Normal) {
-    QFont font = scaledFont(QApplication::font(), points);
-    font.setWeight(weight);
-    return font;
-}
+using TextStyle::sized;
 
 QColor textAt(const QPalette& palette, qreal alpha) {
     QColor colour = palette.color(QPalette::WindowText);
@@ -34,7 +29,7 @@ QFont callout() {
 QFont caption() {
     return sized(11);
 }
-QFont caption2() {
+QFont smallCaption() {
     return sized(10);
 }
 

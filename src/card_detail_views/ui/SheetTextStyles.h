@@ -7,8 +7,8 @@ class QPalette;
 
 namespace tolvan {
 
-// The text styles the card detail pane's sheets share: the application font's family at the system's text sizes
-// in points, through the one size scale, and the label colours below the primary text as that text at a lower alpha.
+// The text styles the card detail pane's sheets share: the look's sized application font at the system's text
+// sizes in points, and the label colours below the primary text as that text at a lower alpha.
 namespace SheetText {
 // 13 points, semibold.
 QFont headline();
@@ -19,7 +19,7 @@ QFont callout();
 // 11 points.
 QFont caption();
 // 10 points.
-QFont caption2();
+QFont smallCaption();
 // The palette's text colour at alpha 0.5, 0.26 and 0.1.
 QColor secondaryLabel(const QPalette& palette);
 QColor tertiaryLabel(const QPalette& palette);

@@ -1,12 +1,12 @@
 #include "card_detail_views/ui/TaskCardView.h"
 
 #include "base/PostedTask.h"
-#include "board_views/ThemeColor.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "folders/NewTaskFolder.h"
+#include "look/ThemeColor.h"
 #include "platform/Announcer.h"
 #include "platform/MotionPreference.h"
 #include "platform/Pasteboard.h"

@@ -2,10 +2,11 @@
 
 #include "base/DateTexts.h"
 #include "base/DurationText.h"
-#include "board_views/ThemeColor.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
+#include "look/SignalColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 #include "timing/MoodPresentation.h"
@@ -20,7 +21,7 @@ namespace tolvan {
 
 namespace {
 
-constexpr DynamicColor systemRed{u"#FF453A", u"#D70015"};
+constexpr DynamicColor systemRed = SignalColor::red;
 
 int padding() {
     return scaledPixels(4);

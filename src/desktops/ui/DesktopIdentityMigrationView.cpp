@@ -1,9 +1,9 @@
 #include "desktops/ui/DesktopIdentityMigrationView.h"
 
 #include "base/PostedTask.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ConfirmationDialog.h"
 #include "desktops/DesktopIdentityMigration.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ConfirmationDialog.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 

@@ -1,6 +1,6 @@
 #include "services/ui/RelocationReportView.h"
 
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 #include "services/ui/SendToFolderColors.h"

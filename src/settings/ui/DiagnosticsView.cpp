@@ -2,11 +2,12 @@
 
 #include "base/DateTexts.h"
 #include "base/PostedTask.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/SignalColor.h"
+#include "look/ThemeColor.h"
+#include "look/ui/SymbolLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "platform/SizeScale.h"
-#include "platform/symbols/SymbolImage.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -27,10 +28,10 @@ using DiagnosticRows::Row;
 using DiagnosticRows::Signal;
 using DiagnosticRows::Style;
 
-constexpr DynamicColor secondary{u"#B2ACA2", u"#6B675F"};
-constexpr DynamicColor green{u"#32D74B", u"#248A3D"};
-constexpr DynamicColor orange{u"#FF9F0A", u"#C93400"};
-constexpr DynamicColor red{u"#FF453A", u"#D70015"};
+constexpr DynamicColor secondary = ThemeColor::secondaryText;
+constexpr DynamicColor green = SignalColor::green;
+constexpr DynamicColor orange = SignalColor::orange;
+constexpr DynamicColor red = SignalColor::red;
 
 QFont calloutFont(const QFont& base) {
     return scaledFont(base, 12);
@@ -53,63 +54,22 @@ QLabel* selectable(QLabel* label) {
     return label;
 }
 
-// The signal's mark: a bundled symbol in its colour, drawn again when the look changes.
-class SignalMark final : public QLabel {
-public:
-    SignalMark(Signal signal, QWidget* parent)
-        : QLabel(parent)
-        , m_signal(signal) {
-        setObjectName(QStringLiteral("diagnostics.mark"));
-        draw();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            draw();
-    }
-
-private:
-    void draw() {
-        const int side = scaledPixels(13);
-        setFixedSize(side, side);
-        const auto [name, color] = [this]() -> std::pair<QString, DynamicColor> {
-            switch (m_signal) {
-            case Signal::ok:
-                return {QStringLiteral("checkmark.circle.fill"), green};
-            case Signal::warning:
-                return {QStringLiteral("exclamationmark.circle.fill"), orange};
-            default:
-                return {QStringLiteral("xmark.circle.fill"), red};
-            }
-        }();
-        setPixmap(symbolPixmap(name, side, color.resolve(palette()), devicePixelRatioF()));
-    }
-    Signal m_signal;
-};
-
-// The failure's sign, "exclamationmark.triangle" in the text colour of the current look.
-class FailureSign final : public QLabel {
-public:
-    explicit FailureSign(QWidget* parent)
-        : QLabel(parent) {
-        draw();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            draw();
-    }
-
-private:
-    void draw() {
-        setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), scaledPixels(36),
-                               palette().color(QPalette::WindowText), devicePixelRatioF()));
-    }
-};
+// The signal's mark: its bundled symbol in its colour, 13 points across.
+SymbolLabel* signalMark(Signal signal, QWidget* parent) {
+    const auto [name, color] = [signal]() -> std::pair<QString, DynamicColor> {
+        switch (signal) {
+        case Signal::ok:
+            return {QStringLiteral("checkmark.circle.fill"), green};
+        case Signal::warning:
+            return {QStringLiteral("exclamationmark.circle.fill"), orange};
+        default:
+            return {QStringLiteral("xmark.circle.fill"), red};
+        }
+    }();
+    SymbolLabel* mark = SymbolLabel::fitted(name, color, scaledPixels(13), parent);
+    mark->setObjectName(QStringLiteral("diagnostics.mark"));
+    return mark;
+}
 
 QWidget* sectionHeader(const QString& title, QWidget* parent) {
     auto* header = new QLabel(title, parent);
@@ -160,7 +120,7 @@ DiagnosticRow::DiagnosticRow(const Row& row, QWidget* parent)
     line->setSpacing(6);
     line->addStretch(1);
     if (row.signal != Signal::neutral)
-        line->addWidget(new SignalMark(row.signal, this), 0, Qt::AlignVCenter);
+        line->addWidget(signalMark(row.signal, this), 0, Qt::AlignVCenter);
     auto* value = selectable(new QLabel(row.value, this));
     value->setObjectName(QStringLiteral("diagnostics.value"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -327,7 +287,8 @@ DiagnosticsView::DiagnosticsView(DiagnosticsModel& model, UpdateChecker checker,
 
     auto* failure = new QVBoxLayout(m_failure);
     failure->addStretch(1);
-    failure->addWidget(new FailureSign(m_failure), 0, Qt::AlignHCenter);
+    failure->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), std::nullopt, scaledPixels(36), m_failure),
+                      0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("Could not open the shared database"), m_failure);
     title->setObjectName(QStringLiteral("diagnostics.failureTitle"));
     QFont titleFont = title->font();

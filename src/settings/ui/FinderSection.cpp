@@ -2,7 +2,8 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/SymbolLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "services/FinderIntegration.h"
 #include "services/FinderTagMirror.h"
@@ -92,7 +93,7 @@ ExtensionStatusRow::ExtensionStatusRow(FinderIntegration& integration, QWidget* 
     auto* layout = column(this);
     auto* line = new QHBoxLayout;
     line->setSpacing(scaledPixels(6));
-    m_sign = new SymbolSign(QString(), green, 14, this);
+    m_sign = SymbolLabel::fitted(QString(), green, scaledPixels(14), this);
     line->addWidget(m_sign, 0, Qt::AlignVCenter);
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("settings.finder.extension.text"));
@@ -205,7 +206,7 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
     auto* error = new QHBoxLayout(m_errorRow);
     error->setContentsMargins(0, 0, 0, 0);
     error->setSpacing(scaledPixels(6));
-    error->addWidget(new SymbolSign(QStringLiteral("exclamationmark.triangle"), orange, 14, m_errorRow), 0,
+    error->addWidget(SymbolLabel::fitted(QStringLiteral("exclamationmark.triangle"), orange, scaledPixels(14), m_errorRow), 0,
                      Qt::AlignTop);
     auto* text = new BoundedText(m_errorRow);
     text->setObjectName(QStringLiteral("settings.finder.errorText"));

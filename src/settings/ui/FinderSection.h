@@ -15,7 +15,7 @@ namespace tolvan {
 class BoardModel;
 class FinderIntegration;
 class FinderTagMirror;
-class SymbolSign;
+class SymbolLabel;
 
 // Whether the badge companion runs, with the button that switches it on ("Turn On…") or makes sure it is on
 // ("Manage…"). Read again each time the application becomes active.
@@ -34,7 +34,7 @@ private:
     void showStatus();
 
     FinderIntegration& m_integration;
-    SymbolSign* m_sign;
+    SymbolLabel* m_sign;
     QLabel* m_text;
     QLabel* m_note;
     QPushButton* m_button;

@@ -1,11 +1,9 @@
 #include "settings/ui/SettingsParts.h"
 
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
-#include "platform/symbols/SymbolImage.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -63,31 +61,6 @@ QPushButton* smallButton(const QString& text, const QString& objectName, QWidget
 }
 
 } // namespace SettingsParts
-
-SymbolSign::SymbolSign(QString symbol, DynamicColor color, int points, QWidget* parent)
-    : QLabel(parent)
-    , m_symbol(std::move(symbol))
-    , m_color(color) {
-    const int side = scaledPixels(points);
-    setFixedSize(side, side);
-    draw();
-}
-
-void SymbolSign::setSymbol(QString symbol, DynamicColor color) {
-    m_symbol = std::move(symbol);
-    m_color = color;
-    draw();
-}
-
-void SymbolSign::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        draw();
-}
-
-void SymbolSign::draw() {
-    setPixmap(symbolPixmap(m_symbol, width(), m_color.resolve(palette()), devicePixelRatioF()));
-}
 
 SegmentButton::SegmentButton(const QString& text, Position position, QWidget* parent)
     : QPushButton(text, parent)

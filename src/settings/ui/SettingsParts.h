@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,22 +32,6 @@ QCheckBox* twoLineSwitch(const QString& title, const QString& noteText, const QS
 QPushButton* smallButton(const QString& text, const QString& objectName, QWidget* parent);
 
 } // namespace SettingsParts
-
-// A symbol in one of the app's colour pairs, drawn again when the look changes.
-class SymbolSign final : public QLabel {
-    Q_OBJECT
-public:
-    SymbolSign(QString symbol, DynamicColor color, int points, QWidget* parent);
-    void setSymbol(QString symbol, DynamicColor color);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void draw();
-    QString m_symbol;
-    DynamicColor m_color;
-};
 
 // One segment of a segmented picker: a checkable button whose checked state fills it with the palette's highlight,
 // so the chosen segment stands out in either look.

@@ -1,9 +1,10 @@
 #include "settings/ui/SettingsView.h"
 
 #include "base/ChangeSignal.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/ThemedLabel.h"
 #include "folders/NewCardLocationSettings.h"
+#include "look/ThemeColor.h"
+#include "look/ui/SymbolLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -155,7 +156,7 @@ NewCardsSection::NewCardsSection(NewCardLocationSettings& location, QWidget* par
     m_problemRow->setObjectName(QStringLiteral("settings.newCards.problem"));
     auto* problem = new QHBoxLayout(m_problemRow);
     problem->setContentsMargins(0, 0, 0, 0);
-    auto* sign = new SymbolSign(QStringLiteral("exclamationmark.triangle.fill"), warning, 14, m_problemRow);
+    auto* sign = SymbolLabel::fitted(QStringLiteral("exclamationmark.triangle.fill"), warning, scaledPixels(14), m_problemRow);
     problem->addWidget(sign, 0, Qt::AlignTop);
     m_problemText = new QLabel(m_problemRow);
     m_problemText->setObjectName(QStringLiteral("settings.newCards.problemText"));

@@ -1,13 +1,13 @@
 #include "settings/ui/UpdateBanner.h"
 
 #include "base/PostedTask.h"
-#include "board_views/ThemeColor.h"
-#include "board_views/ui/Banners.h"
-#include "board_views/ui/PlainToolButton.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ThemeColor.h"
+#include "look/ui/Banners.h"
+#include "look/ui/PlainToolButton.h"
+#include "look/ui/SymbolLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/Workspace.h"
-#include "platform/symbols/SymbolImage.h"
 #include "settings/UpdateAvailabilityNotice.h"
 #include "settings/UpdateDownload.h"
 
@@ -22,38 +22,24 @@ namespace tolvan {
 
 namespace {
 
-constexpr DynamicColor bannerFill{u"#201F1C", u"#EEEDE9"};
-constexpr DynamicColor bannerRule{u"#2D2B27", u"#E1DED7"};
-constexpr DynamicColor secondary{u"#B2ACA2", u"#6B675F"};
-constexpr DynamicColor primary{u"#EFECE6", u"#1A1917"};
-
 // The leading symbol, "arrow.down.circle" as high as a line of the banner's text, in the secondary pair.
-class DownloadSymbol final : public QLabel {
+class DownloadSymbol final : public SymbolLabel {
 public:
     explicit DownloadSymbol(QWidget* parent)
-        : QLabel(parent) {
+        : SymbolLabel(QStringLiteral("arrow.down.circle"), ThemeColor::secondaryText, 0, parent) {
         setObjectName(QStringLiteral("update.symbol"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAlignment(Qt::AlignCenter);
         draw();
     }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange)
-            draw();
-    }
-
-private:
-    void draw() {
+    void fitSide() override {
         QFont font = this->font();
         font = scaledFont(font, 12);
         const int line = QFontMetrics(font).height();
         setFixedSize(line, line);
-        const int side = int(line * 0.85);
-        const qreal ratio = devicePixelRatioF();
-        setPixmap(symbolPixmap(QStringLiteral("arrow.down.circle"), side, secondary.resolve(palette()), ratio));
-        setAlignment(Qt::AlignCenter);
+        setSide(int(line * 0.85));
     }
 };
 
@@ -79,11 +65,11 @@ UpdateBanner::UpdateBanner(UpdateChecker checker, std::function<Workspace&()> wo
 void UpdateBanner::makeContents() {
     if (m_chrome)
         return;
-    m_chrome = new BannerChrome(bannerFill, bannerRule, this);
+    m_chrome = new BannerChrome(ThemeColor::bannerFill, ThemeColor::bannerRule, this);
     layout()->addWidget(m_chrome);
     QHBoxLayout* row = m_chrome->row();
     row->addWidget(new DownloadSymbol(m_chrome), 0, Qt::AlignTop);
-    auto* message = new ThemedLabel(QString(), primary, m_chrome);
+    auto* message = new ThemedLabel(QString(), ThemeColor::text, m_chrome);
     message->setObjectName(QStringLiteral("update.message"));
     // The version comes from the feed: shown as plain text, never as markup.
     message->setTextFormat(Qt::PlainText);
@@ -95,7 +81,7 @@ void UpdateBanner::makeContents() {
     m_message = message;
 
     m_download = addLink(UpdateBannerRules::downloadTitle, QStringLiteral("update.download"), [this] { download(); });
-    m_downloading = new ThemedLabel(UpdateBannerRules::downloadingText, secondary, m_chrome);
+    m_downloading = new ThemedLabel(UpdateBannerRules::downloadingText, ThemeColor::secondaryText, m_chrome);
     m_downloading->setObjectName(QStringLiteral("update.downloading"));
     m_downloading->setTextFormat(Qt::PlainText);
     m_downloading->setFont(font);

@@ -1,6 +1,6 @@
 #include "shell/ui/StatusStrip.h"
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "shell/ui/StatusMark.h"
 

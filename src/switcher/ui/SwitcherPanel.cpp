@@ -1,6 +1,6 @@
 #include "switcher/ui/SwitcherPanel.h"
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 #include "platform/X11Connection.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "switcher/ui/WorkspaceShortcutsSection.h"
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 #include "switcher/WorkspaceShortcuts.h"

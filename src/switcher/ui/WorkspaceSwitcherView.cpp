@@ -1,8 +1,9 @@
 #include "switcher/ui/WorkspaceSwitcherView.h"
 
 #include "base/Text.h"
-#include "board_views/SwatchColor.h"
-#include "board_views/ThemeColor.h"
+#include "look/SwatchColor.h"
+#include "look/TextStyle.h"
+#include "look/ThemeColor.h"
 #include "platform/Announcer.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -43,11 +44,7 @@ QColor tertiary(const QPalette& palette) {
     return ThemeColor::faintText.resolve(palette);
 }
 
-QFont sized(qreal points, QFont::Weight weight = QFont::Normal) {
-    QFont font = scaledFont(QApplication::font(), points);
-    font.setWeight(weight);
-    return font;
-}
+using TextStyle::sized;
 
 // The clock's font: the system fonts draw their digits at one width already (Qt 6.4 cannot ask for tabular
 // figures), so a running clock does not jitter.

@@ -7,7 +7,8 @@
 namespace tolvan {
 
 namespace {
-QLabel* secondaryLabel(QWidget* parent, int pixelSize, const QString& name) {
+// A centred label in the palette's placeholder colour, its font at a pixel size.
+QLabel* placeholderLabel(QWidget* parent, int pixelSize, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     QFont font = label->font();
@@ -23,9 +24,9 @@ QLabel* secondaryLabel(QWidget* parent, int pixelSize, const QString& name) {
 
 RunningStage::RunningStage(QWidget* parent)
     : QWidget(parent)
-    , m_name(secondaryLabel(this, 20, QStringLiteral("focusPanel.name")))
+    , m_name(placeholderLabel(this, 20, QStringLiteral("focusPanel.name")))
     , m_clock(new QLabel(this))
-    , m_target(secondaryLabel(this, 20, QStringLiteral("focusPanel.target")))
+    , m_target(placeholderLabel(this, 20, QStringLiteral("focusPanel.target")))
     , m_stop(new QPushButton(QStringLiteral("Stop Focus Timer"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);

@@ -1,9 +1,9 @@
 #include "AnalyticsStoreFixture.h"
 
 #include "analytics/ui/AnalyticsBarChart.h"
-#include "analytics/ui/AnalyticsPieces.h"
+#include "analytics/ui/AnalyticsSectionWidgets.h"
 #include "analytics/ui/AnalyticsView.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 
 #include <QApplication>

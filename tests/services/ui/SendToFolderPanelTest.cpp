@@ -1,4 +1,4 @@
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "services/RelocationReport.h"
 #include "services/ui/DestinationPickerView.h"
 #include "services/ui/RelocationReportView.h"

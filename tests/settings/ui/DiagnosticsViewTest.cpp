@@ -1,6 +1,6 @@
 #include "settings/ui/DiagnosticsView.h"
 #include "base/VirtualClock.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "platform/NoticeTransport.h"
 #include "platform/SizeScale.h"

@@ -1,7 +1,7 @@
 #include "settings/ui/SettingsView.h"
 #include "BoardModelFixture.h"
 #include "base/ChangeSignal.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "desktops/DesktopIdentityMigration.h"
 #include "desktops/DesktopLabelController.h"
 #include "desktops/DesktopLabelSettings.h"

@@ -2,7 +2,7 @@
 #include "BoardModelFixture.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "settings/UpdateAvailabilityNotice.h"
 #include "settings/UpdateBannerRules.h"

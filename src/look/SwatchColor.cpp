@@ -1,4 +1,4 @@
-#include "board_views/SwatchColor.h"
+#include "look/SwatchColor.h"
 
 #include "base/HexColor.h"
 #include "store/ProjectPalette.h"

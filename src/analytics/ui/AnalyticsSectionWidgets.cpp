@@ -1,4 +1,4 @@
-#include "analytics/ui/AnalyticsPieces.h"
+#include "analytics/ui/AnalyticsSectionWidgets.h"
 
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -24,9 +24,8 @@ bool isDark(const QWidget& widget) {
     return appearanceOf(widget.palette()) == Appearance::dark;
 }
 
-QColor resolved(const ColorPair& pair, const QWidget& widget) {
-    return appearanceColor(appearanceOf(widget.palette()), QString::fromLatin1(pair.dark),
-                           QString::fromLatin1(pair.light), widget.palette());
+QColor resolved(DynamicColor pair, const QWidget& widget) {
+    return pair.resolve(widget.palette());
 }
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
@@ -156,7 +155,7 @@ void RowsView::paintEvent(QPaintEvent*) {
     const QFont body = font();
     const QFont small = fontOf(*this, 10);
     const QColor secondary = resolved(AnalyticsViewRules::secondaryText, *this);
-    const QColor rule = resolved(ColorPair{"#383530", "#E3E0DA"}, *this);
+    const QColor rule = resolved(ThemeColor::surfaceRule, *this);
     const int gap = scaledPixels(10);
     int top = 0;
     for (const Row& row : m_rows) {
@@ -286,7 +285,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), resolved(ColorPair{"#383530", "#E3E0DA"}, *this));
+        painter.fillRect(rect(), resolved(ThemeColor::surfaceRule, *this));
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board_views/DialogTexts.h"
+#include "look/ConfirmationTexts.h"
 
 #include <QMessageBox>
 
@@ -13,11 +13,5 @@ namespace tolvan {
 // for already in hand; dismissed runs after the dialog closes by any route, either button or Escape.
 QMessageBox* makeConfirmation(QWidget* parent, const ConfirmationTexts& texts, bool destructive,
                               std::function<void()> confirm, std::function<void()> dismissed);
-
-// The dropped-files confirmation: "Choose Folder…" hands on the drops the dialog shows, taken when the button is
-// pressed, so the write of an empty list that any dismissal makes cannot lose them.
-QMessageBox* makeDroppedFilesConfirmation(QWidget* parent, QList<PendingFileDrop> drops,
-                                          std::function<void(QList<PendingFileDrop>)> chooseFolders,
-                                          std::function<void()> dismissed);
 
 } // namespace tolvan

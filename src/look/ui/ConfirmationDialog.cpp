@@ -1,4 +1,4 @@
-#include "board_views/ui/ConfirmationDialog.h"
+#include "look/ui/ConfirmationDialog.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -36,19 +36,6 @@ QMessageBox* makeConfirmation(QWidget* parent, const ConfirmationTexts& texts, b
             dismissed();
     });
     return box;
-}
-
-QMessageBox* makeDroppedFilesConfirmation(QWidget* parent, QList<PendingFileDrop> drops,
-                                          std::function<void(QList<PendingFileDrop>)> chooseFolders,
-                                          std::function<void()> dismissed) {
-    const ConfirmationTexts texts = droppedFilesConfirmation(drops);
-    return makeConfirmation(
-        parent, texts, false,
-        [drops = std::move(drops), chooseFolders = std::move(chooseFolders)] {
-            if (chooseFolders)
-                chooseFolders(drops);
-        },
-        std::move(dismissed));
 }
 
 } // namespace tolvan

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 
 #include <QWidget>
 
@@ -11,8 +11,6 @@ class QLabel;
 class QPushButton;
 
 namespace tolvan {
-
-class BoardModel;
 
 // The symbol at the head of a banner, as high as a line of the row's font: a circled "i", a warning triangle or
 // the filter's circle of three shortening lines.
@@ -58,7 +56,4 @@ BannerChrome* makeErrorBanner(const QString& message, std::function<void()> dism
 // The notice banner: the message, Undo when there is an undo action, and Dismiss.
 BannerChrome* makeNoticeBanner(const QString& message, std::function<void()> undo, std::function<void()> dismiss,
                                QWidget* parent);
-// The filter hides every card: the board's message and "Clear filters".
-BannerChrome* makeFilteredEmptyBanner(BoardModel* board, QWidget* parent);
-
 } // namespace tolvan

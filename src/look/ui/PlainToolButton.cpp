@@ -1,4 +1,4 @@
-#include "board_views/ui/PlainToolButton.h"
+#include "look/ui/PlainToolButton.h"
 
 #include <QPainter>
 #include <QPainterPath>

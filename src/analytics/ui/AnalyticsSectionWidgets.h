@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analytics/AnalyticsViewRules.h"
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 
 #include <QColor>
 #include <QList>
@@ -15,7 +15,7 @@ class QLabel;
 namespace tolvan {
 
 // A colour pair of the analytics rules, resolved for the widget's look when drawn.
-QColor resolved(const ColorPair& pair, const QWidget& widget);
+QColor resolved(DynamicColor pair, const QWidget& widget);
 bool isDark(const QWidget& widget);
 
 // A label that never reads its text as rich text (names come from folders and users).
@@ -59,10 +59,10 @@ public:
         QString leading; // the emoji or the symbol
         std::optional<QString> dotHex;
         QString chip; // the mood chip's text
-        ColorPair chipText{"#000000", "#000000"};
-        ColorPair chipBackground{"#000000", "#000000"};
+        DynamicColor chipText{u"#000000", u"#000000"};
+        DynamicColor chipBackground{u"#000000", u"#000000"};
         QString name;
-        ColorPair nameColor = AnalyticsViewRules::text;
+        DynamicColor nameColor = AnalyticsViewRules::text;
         QString caption; // after the name, small and secondary
         QString subline; // under the name, small and secondary
         std::optional<QString> percent;

@@ -1,12 +1,10 @@
-#include "board_views/ui/Banners.h"
+#include "look/ui/Banners.h"
 
-#include "board/BoardModel.h"
-#include "board_views/ui/ThemedLabel.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 
 namespace tolvan {
@@ -134,20 +132,6 @@ BannerChrome* makeNoticeBanner(const QString& message, std::function<void()> und
     if (undo)
         banner->addLink(QStringLiteral("Undo"), std::move(undo))->setObjectName(QStringLiteral("undo"));
     banner->addLink(QStringLiteral("Dismiss"), std::move(dismiss))->setObjectName(QStringLiteral("dismiss"));
-    return banner;
-}
-
-BannerChrome* makeFilteredEmptyBanner(BoardModel* board, QWidget* parent) {
-    auto* banner = new BannerChrome(ThemeColor::bannerFill, ThemeColor::bannerRule, parent);
-    banner->setObjectName(QStringLiteral("filteredEmptyBanner"));
-    banner->setAccessibleName(QStringLiteral("board.filteredEmpty"));
-    banner->addSymbolAndMessage(BannerSymbol::Kind::filter, ThemeColor::secondaryText, board->filteredEmptyMessage(),
-                                false);
-    QPointer<BoardModel> weak(board);
-    banner->addLink(QStringLiteral("Clear filters"), [weak] {
-        if (weak)
-            weak->setFilter(BoardFilter{});
-    });
     return banner;
 }
 

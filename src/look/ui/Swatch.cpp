@@ -1,6 +1,6 @@
-#include "board_views/ui/Swatch.h"
+#include "look/ui/Swatch.h"
 
-#include "board_views/SwatchColor.h"
+#include "look/SwatchColor.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "board_views/ThemeColor.h"
+#include "look/LookPalette.h"
+#include "look/ThemeColor.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -22,8 +23,5 @@ private:
     DynamicColor m_color;
     bool m_applying = false;
 };
-
-// A palette for one look in the board's own colours, for a whole application or a window.
-QPalette boardPalette(Appearance appearance);
 
 } // namespace tolvan

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "board_views/ThemeColor.h"
+#include "look/ThemeColor.h"
 
 #include "base/HexColor.h"
 
