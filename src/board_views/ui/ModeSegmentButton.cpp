@@ -63,14 +63,7 @@ void ModeSegmentButton::paintEvent(QPaintEvent*) {
     const bool dark = appearanceOf(colors) == Appearance::dark;
     const qreal radius = scaledPixels(5);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    // Only the outer ends of the row are rounded: the inner sides reach past the segment and are cut off.
-    QRectF shape = bounds;
-    if (m_position != Position::first)
-        shape.setLeft(shape.left() - radius * 2);
-    if (m_position != Position::last)
-        shape.setRight(shape.right() + radius * 2);
-    QPainterPath outline;
-    outline.addRoundedRect(shape, radius, radius);
+    const QPainterPath outline = segmentOutline(bounds, m_position, radius);
     painter.save();
     painter.setClipRect(rect());
     const bool checked = isChecked();

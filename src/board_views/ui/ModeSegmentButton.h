@@ -1,5 +1,7 @@
 #pragma once
 
+#include "look/SegmentOutline.h"
+
 #include <QIcon>
 #include <QToolButton>
 
@@ -11,7 +13,7 @@ namespace tolvan {
 class ModeSegmentButton final : public QToolButton {
     Q_OBJECT
 public:
-    enum class Position { first, middle, last };
+    using Position = SegmentPosition;
     ModeSegmentButton(Position position, QWidget* parent);
 
     // The bundled symbol shown beside the title, drawn in the colour that reads on the segment's fill.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/SegmentOutline.h"
 #include "look/ThemeColor.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ QPushButton* smallButton(const QString& text, const QString& objectName, QWidget
 class SegmentButton final : public QPushButton {
     Q_OBJECT
 public:
-    enum class Position { first, middle, last };
+    using Position = SegmentPosition;
     SegmentButton(const QString& text, Position position, QWidget* parent);
 
     QSize sizeHint() const override;
