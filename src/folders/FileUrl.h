@@ -1,5 +1,7 @@
 #pragma once
 
+#include "folders/NativePath.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -36,7 +38,7 @@ inline bool localPathKeepsItsBytes(const QUrl& url, const QString& localPath) {
     });
     if (!suspect || !url.host().isEmpty())
         return true;
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()) == QFile::encodeName(localPath);
+    return NativePath::isUtf8(NativePath::of(url));
 }
 
 } // namespace tolvan
