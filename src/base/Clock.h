@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+class QObject;
+
 namespace tolvan {
 
 // The source of the current time and of waiting. Models take a Clock so that tests can run on virtual time
@@ -15,12 +17,17 @@ public:
     virtual QDateTime now() const = 0;
     // Suspends the calling coroutine for the given duration (at least until the next event-loop turn).
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;
+    // As sleep(), but the wait also ends when the owner is destroyed (at once when it is already gone). An owner's
+    // coroutine checks its guard after every wait; with this it ends together with its owner instead of waiting
+    // on, a frame nothing will ever free once the event loop stops. The owner lives on the caller's thread.
+    virtual QCoro::Task<> sleep(std::chrono::milliseconds duration, const QObject& owner) = 0;
 };
 
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    QCoro::Task<> sleep(std::chrono::milliseconds duration, const QObject& owner) override;
     // The process-wide instance.
     static SystemClock& shared();
 };

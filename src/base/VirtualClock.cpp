@@ -6,12 +6,36 @@ namespace tolvan {
 
 VirtualClock::VirtualClock(QDateTime start) : m_now(std::move(start)) {}
 
+VirtualClock::~VirtualClock() {
+    for (auto& [key, sleeper] : m_sleepers)
+        QObject::disconnect(sleeper.ownerGone);
+}
+
+bool VirtualClock::SleepAwaiter::await_ready() const noexcept { return deadline <= clock->m_now; }
+
 void VirtualClock::SleepAwaiter::await_suspend(std::coroutine_handle<> h) {
-    clock->m_sleepers.emplace(std::make_pair(deadline.toMSecsSinceEpoch(), clock->m_sequence++), h);
+    const SleeperKey key{deadline.toMSecsSinceEpoch(), clock->m_sequence++};
+    Sleeper& sleeper = clock->m_sleepers.emplace(key, Sleeper{h, {}}).first->second;
+    if (!owner)
+        return;
+    VirtualClock* const wakingClock = clock;
+    sleeper.ownerGone = QObject::connect(owner, &QObject::destroyed, [wakingClock, key] {
+        const auto it = wakingClock->m_sleepers.find(key);
+        if (it == wakingClock->m_sleepers.end())
+            return;
+        const std::coroutine_handle<> handle = it->second.handle;
+        QObject::disconnect(it->second.ownerGone);
+        wakingClock->m_sleepers.erase(it);
+        handle.resume();
+    });
 }
 
 QCoro::Task<> VirtualClock::sleep(std::chrono::milliseconds duration) {
     co_await SleepAwaiter{this, m_now.addMSecs(duration.count())};
+}
+
+QCoro::Task<> VirtualClock::sleep(std::chrono::milliseconds duration, const QObject& owner) {
+    co_await SleepAwaiter{this, m_now.addMSecs(duration.count()), &owner};
 }
 
 void VirtualClock::advanceTo(const QDateTime& time) {
@@ -19,7 +43,8 @@ void VirtualClock::advanceTo(const QDateTime& time) {
     QCoreApplication::sendPostedEvents();
     while (!m_sleepers.empty() && m_sleepers.begin()->first.first <= target) {
         auto it = m_sleepers.begin();
-        auto handle = it->second;
+        const std::coroutine_handle<> handle = it->second.handle;
+        QObject::disconnect(it->second.ownerGone);
         m_now = QDateTime::fromMSecsSinceEpoch(it->first.first, Qt::UTC);
         m_sleepers.erase(it);
         handle.resume();

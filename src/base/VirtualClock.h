@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include <QMetaObject>
+
 namespace tolvan {
 
 // A clock for tests: time stands still until advance() moves it. Sleepers wake in deadline order (ties in the
@@ -15,9 +17,14 @@ namespace tolvan {
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC));
+    ~VirtualClock() override;
+    VirtualClock(const VirtualClock&) = delete;
+    VirtualClock& operator=(const VirtualClock&) = delete;
 
     QDateTime now() const override { return m_now; }
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    // Wakes at the deadline, or at once (leaving the queue) when the owner is destroyed first.
+    QCoro::Task<> sleep(std::chrono::milliseconds duration, const QObject& owner) override;
 
     // Moves time forward, waking every sleeper whose deadline is reached.
     void advance(std::chrono::milliseconds duration);
@@ -29,17 +36,25 @@ public:
     std::size_t sleepers() const { return m_sleepers.size(); }
 
 private:
+    using SleeperKey = std::pair<qint64, std::uint64_t>; // deadline, then the order of falling asleep
+
     struct SleepAwaiter {
         VirtualClock* clock;
         QDateTime deadline;
-        bool await_ready() const noexcept { return deadline <= clock->m_now; }
+        const QObject* owner = nullptr; // alive here: sleep() suspends at once
+        bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> h);
         void await_resume() const noexcept {}
     };
 
+    struct Sleeper {
+        std::coroutine_handle<> handle;
+        QMetaObject::Connection ownerGone; // empty for a sleep without owner
+    };
+
     QDateTime m_now;
     std::uint64_t m_sequence = 0;
-    std::map<std::pair<qint64, std::uint64_t>, std::coroutine_handle<>> m_sleepers;
+    std::map<SleeperKey, Sleeper> m_sleepers;
 };
 
 } // namespace tolvan

@@ -11,7 +11,7 @@ namespace {
 
 QCoro::Task<> showAfterDelay(Clock& clock, QPointer<NewCardSheetProgress> progress, quint64 run,
                              const quint64* currentRun, std::function<void()> show) {
-    co_await clock.sleep(NewCardSheetProgress::delay);
+    co_await clock.sleep(NewCardSheetProgress::delay, *progress);
     if (!progress || *currentRun != run)
         co_return;
     show();

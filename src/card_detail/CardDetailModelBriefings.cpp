@@ -31,7 +31,7 @@ QCoro::Task<CardDetailModel::BriefingCopy> CardDetailModel::copyTaskBriefing(Car
 
 QCoro::Task<> CardDetailModel::clearCopiedMarkLater(QDateTime at) {
     const QPointer<CardDetailModel> self(this);
-    auto sleeping = m_clock.sleep(copiedMarkDuration);
+    auto sleeping = m_clock.sleep(copiedMarkDuration, *this);
     try {
         co_await std::move(sleeping);
     } catch (...) {

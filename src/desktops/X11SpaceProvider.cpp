@@ -179,7 +179,7 @@ QCoro::Task<bool> X11SpaceProvider::switchToSpace(QString spaceUUID, CancelToken
             co_return false;
         if (spaces::hasArrived(spaceUUID, self->activeSpaceUUID(), self->displays()))
             co_return true;
-        auto pause = clock.sleep(interval);
+        auto pause = clock.sleep(interval, *self);
         co_await std::move(pause);
         if (!self || cancel.isCancelled())
             co_return false;
@@ -282,7 +282,7 @@ QCoro::Task<bool> X11SpaceProvider::moveWindow(WindowNumber window, QString spac
             co_return true;
         if (!facts.exists || !(clock.now() < deadline))
             co_return false;
-        auto pause = clock.sleep(interval);
+        auto pause = clock.sleep(interval, *self);
         co_await std::move(pause);
         if (!self || cancel.isCancelled())
             co_return false;

@@ -93,7 +93,7 @@ void FinderIntegration::setFollowing(bool following) {
             co_return;
         const RequestGuard guard(this, m_follows);
         while (true) {
-            auto waiting = m_clock.sleep(followInterval);
+            auto waiting = m_clock.sleep(followInterval, *this);
             co_await std::move(waiting);
             if (!guard)
                 co_return;
@@ -117,7 +117,7 @@ QCoro::Task<> FinderIntegration::turnOnExtension() {
     for (int check = 0; check < lockChecks; ++check) {
         if (FinderSyncLock::isHeld())
             break;
-        auto waiting = m_clock.sleep(lockCheckInterval);
+        auto waiting = m_clock.sleep(lockCheckInterval, *this);
         co_await std::move(waiting);
         if (!guard)
             co_return;

@@ -386,7 +386,7 @@ QCoro::Task<> SingleInstance::resumeLater() {
     // Descriptors may come free elsewhere in the process, with none of the connections ending.
     m_retryPending = true;
     QPointer<SingleInstance> self(this);
-    co_await m_clock.sleep(retryAfterRunningOut);
+    co_await m_clock.sleep(retryAfterRunningOut, *this);
     if (!self)
         co_return;
     m_retryPending = false;
@@ -404,7 +404,7 @@ QCoro::Task<> SingleInstance::closeLateConnections() {
             first->end();
             continue;
         }
-        co_await m_clock.sleep(std::chrono::milliseconds(now.msecsTo(first->deadline)));
+        co_await m_clock.sleep(std::chrono::milliseconds(now.msecsTo(first->deadline)), *this);
         if (!self)
             co_return;
     }

@@ -74,7 +74,7 @@ void TolvanAppDelegate::checkForUpdates() {
 
 QCoro::Task<> TolvanAppDelegate::checkForUpdatesAfterLaunch() {
     QPointer<TolvanAppDelegate> self(this);
-    auto waiting = m_clock.sleep(launchUpdateCheckDelay);
+    auto waiting = m_clock.sleep(launchUpdateCheckDelay, *this);
     co_await std::move(waiting);
     if (self)
         self->checkForUpdates();
@@ -84,7 +84,7 @@ QCoro::Task<> TolvanAppDelegate::runPeriodicUpdateChecks() {
     QPointer<TolvanAppDelegate> self(this);
     Clock& clock = m_clock;
     while (true) {
-        auto waiting = clock.sleep(updateCheckInterval);
+        auto waiting = clock.sleep(updateCheckInterval, *self);
         co_await std::move(waiting);
         if (!self)
             co_return;

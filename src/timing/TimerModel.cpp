@@ -156,7 +156,7 @@ QCoro::Task<> TimerModel::tick(QPointer<TimerModel> model, CancelToken token, Cl
     using namespace std::chrono_literals;
     while (!token.isCancelled() && model && model->m_openSession) {
         model->updateElapsed();
-        auto pause = clock->sleep(1000ms);
+        auto pause = clock->sleep(1000ms, *model);
         co_await std::move(pause);
     }
 }

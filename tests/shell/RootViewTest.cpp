@@ -311,9 +311,6 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
         QTest::keyClick(shown, Qt::Key_W, Qt::ControlModifier);
         EXPECT_FALSE(shown->isVisible()) << identifier.toStdString();
     }
-    // The closed settings window stopped following the badge helper; its last look at the helper's lock is two
-    // seconds of the system clock away, and ends before the window goes.
-    QTest::qWait(2500);
 }
 
 TEST(SceneWindowShortcuts, closeIsCtrlWAndThePlatformsOtherCloseKeysEachOnce) {

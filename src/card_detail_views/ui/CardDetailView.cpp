@@ -389,7 +389,7 @@ void CardDetailView::showBriefingFace() {
 
 QCoro::Task<> CardDetailView::returnToCopyBriefing(std::chrono::milliseconds after, quint64 ticket) {
     const QPointer<CardDetailView> self(this);
-    auto sleeping = m_parts.clock.sleep(after);
+    auto sleeping = m_parts.clock.sleep(after, *this);
     try {
         co_await std::move(sleeping);
     } catch (...) {

@@ -126,12 +126,13 @@ void FocusPanelView::restartDismissal() {
     m_dismissal = token;
     QPointer<TimerModel> timer(&m_timer);
     Clock* clock = &m_timer.clock();
-    postTask(this, [timer, clock, token, key]() -> QCoro::Task<> {
-        // A second at a time, so a cancelled wait (a rating given, the panel gone, the app quitting) ends within a
-        // second instead of staying asleep for the rest of the minute.
+    QPointer<FocusPanelView> panel(this);
+    postTask(this, [panel, timer, clock, token, key]() -> QCoro::Task<> {
+        // A second at a time, so a cancelled wait (a rating given) ends within a second instead of staying asleep
+        // for the rest of the minute; the panel's going (which cancels too) ends it at once.
         constexpr std::chrono::milliseconds step{1000};
         for (std::chrono::milliseconds left = FocusPanelRules::ratingTimeout; left.count() > 0; left -= step) {
-            co_await clock->sleep(std::min(step, left));
+            co_await clock->sleep(std::min(step, left), *panel);
             if (token.isCancelled())
                 co_return;
         }
