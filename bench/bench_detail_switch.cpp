@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     QWidget window;
     window.resize(paneSize);
     CardDetailView pane(
-        board, CardDetailParts{workspace, pasteboard, store.clock(), nullptr, nullptr, store.defaults()}, &window);
+        board, CardDetailServices{workspace, pasteboard, store.clock(), nullptr, nullptr, store.defaults()}, &window);
     pane.resize(paneSize);
     window.show();
     QImage image(paneSize, QImage::Format_ARGB32_Premultiplied);

@@ -1,7 +1,7 @@
 #include "board_views/CardFaceLayout.h"
 
 #include "base/Calendar.h"
-#include "board_views/FlowLayout.h"
+#include "look/FlowLayout.h"
 #include "look/TextStyle.h"
 #include "platform/SizeScale.h"
 
@@ -425,9 +425,8 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         const int gone = items[dropped].part;
         items.removeIf([gone](const DetailItem& item) { return item.part == gone; });
         // The separator that led to a part left out leads to nothing.
-        const auto lastPart = std::find_if(items.rbegin(), items.rend(), [](const DetailItem& item) {
-            return item.part >= 0;
-        });
+        const auto lastPart =
+            std::find_if(items.rbegin(), items.rend(), [](const DetailItem& item) { return item.part >= 0; });
         if (lastPart != items.rend() && lastPart->piece.kind == Piece::Kind::separator)
             items.erase(std::next(lastPart).base());
     }

@@ -43,11 +43,11 @@ QPalette applicationPalette(Appearance appearance) {
     if (appearance == Appearance::light) {
         const QColor text(0x1d, 0x1d, 0x1f);
         return buildPalette(QPalette(QColor(0xec, 0xec, 0xec)), {{QPalette::Base, Qt::white},
-                                                                {QPalette::Text, text},
-                                                                {QPalette::WindowText, text},
-                                                                {QPalette::ButtonText, text},
-                                                                {QPalette::Highlight, QColor(0x00, 0x7a, 0xff)},
-                                                                {QPalette::HighlightedText, Qt::white}});
+                                                                 {QPalette::Text, text},
+                                                                 {QPalette::WindowText, text},
+                                                                 {QPalette::ButtonText, text},
+                                                                 {QPalette::Highlight, QColor(0x00, 0x7a, 0xff)},
+                                                                 {QPalette::HighlightedText, Qt::white}});
     }
     const QColor window(0x2b, 0x2b, 0x2e);
     const QColor base(0x1e, 0x1e, 0x20);
@@ -74,6 +74,24 @@ QPalette applicationPalette(Appearance appearance) {
                          {QPalette::HighlightedText, Qt::white},
                          {QPalette::Link, QColor(0x40, 0x9c, 0xff)}},
                         disabled);
+}
+
+namespace {
+QColor textAt(const QPalette& palette, float alpha) {
+    QColor colour = palette.color(QPalette::WindowText);
+    colour.setAlphaF(alpha);
+    return colour;
+}
+} // namespace
+
+QColor dimmedText(const QPalette& palette) {
+    return textAt(palette, 0.5F);
+}
+QColor faintText(const QPalette& palette) {
+    return textAt(palette, 0.26F);
+}
+QColor faintestText(const QPalette& palette) {
+    return textAt(palette, 0.1F);
 }
 
 } // namespace tolvan

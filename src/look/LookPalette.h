@@ -22,4 +22,11 @@ QPalette boardPalette(Appearance appearance);
 // The application's palette for a look chosen in the settings: neutral greys with the platform's blue highlight.
 QPalette applicationPalette(Appearance appearance);
 
+// The palette's own window text at a lower alpha, for lines below the primary text that take the palette's colour
+// rather than a pair of the look (a sheet's captions, footers and hints): dimmed at 0.5, faint at 0.26, faintest at
+// 0.1.
+QColor dimmedText(const QPalette& palette);
+QColor faintText(const QPalette& palette);
+QColor faintestText(const QPalette& palette);
+
 } // namespace tolvan

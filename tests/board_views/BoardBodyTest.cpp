@@ -122,7 +122,7 @@ protected:
         return names;
     }
 
-    BoardViewParts parts;
+    BoardBodyFactories parts;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<BoardView> view;
 };

@@ -1,4 +1,4 @@
-#include "board_views/FlowLayout.h"
+#include "look/FlowLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(FlowLayout, aChildWiderThanTheWidthStandsAloneAtItsFullWidth) {
 } // namespace
 } // namespace tolvan
 
-#include "board_views/ui/FlowLayoutBox.h"
+#include "look/ui/FlowLayoutBox.h"
 
 #include <QWidget>
 

@@ -36,7 +36,8 @@ protected:
 
 TEST_F(NewCardSheetTest, theProgressLineAppearsOnlyAfter400MsOfCreatingAndTurnsCancelIntoClose) {
     NewCardModel draft(newCardLocation.get());
-    NewCardSheet sheet(&draft, [this] { ++creates; }, [this] { ++cancels; }, clock);
+    NewCardSheet sheet(
+        &draft, [this] { ++creates; }, [this] { ++cancels; }, clock);
     sheet.show();
     QApplication::processEvents();
     EXPECT_FALSE(sheet.createButton()->isEnabled()) << "nothing typed";
@@ -76,7 +77,8 @@ TEST_F(NewCardSheetTest, theProgressLineAppearsOnlyAfter400MsOfCreatingAndTurnsC
 TEST_F(NewCardSheetTest, aQuickCreationNeverShowsTheLineAndAFailedOneGivesTheFieldTheFocusBack) {
     NewCardModel draft(newCardLocation.get());
     draft.setTypedName(u"Report"_qs);
-    NewCardSheet sheet(&draft, [] {}, [] {}, clock);
+    NewCardSheet sheet(
+        &draft, [] {}, [] {}, clock);
     sheet.show();
     QApplication::setActiveWindow(&sheet);
     QTest::qWait(100); // the root check that runs as the sheet shows
@@ -108,7 +110,7 @@ TEST_F(NewCardSheetTest, aQuickCreationNeverShowsTheLineAndAFailedOneGivesTheFie
 TEST_F(NewCardSheetTest, theBoardShowsTheSheetWhileItHoldsADraftAndCreateMakesTheFolder) {
     QWidget window;
     window.resize(800, 500);
-    BoardView view(model.get(), BoardViewParts::standard(clock), &window);
+    BoardView view(model.get(), BoardBodyFactories::standard(clock), &window);
     window.show();
     const auto sheet = [&] { return qobject_cast<NewCardSheet*>(view.newCardSheet()); };
     EXPECT_FALSE(sheet());

@@ -50,8 +50,8 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(width, 760);
         pane.reset(new CardDetailView(*model,
-                                      CardDetailParts{workspace, pasteboard, clock, nullptr, nullptr,
-                                                      Defaults(makeTempDirectory() + u"/d.json"_qs)},
+                                      CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr,
+                                                         Defaults(makeTempDirectory() + u"/d.json"_qs)},
                                       window.get()));
         pane->resize(window->size());
         window->show();

@@ -167,7 +167,7 @@ protected:
         window->resize(380, 760);
         Defaults suite(makeTempDirectory() + u"/d.json"_qs);
         suite.set(DetailPaneSettings::defaultsKey(DetailPaneSettings::Section::desktop), false);
-        pane.reset(new CardDetailView(*model, CardDetailParts{workspace, pasteboard, clock, nullptr, nullptr, suite},
+        pane.reset(new CardDetailView(*model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr, suite},
                                       window.get()));
         pane->resize(window->size());
         window->show();
@@ -392,7 +392,7 @@ TEST_F(DesktopSectionTest, anArchivedCardHasNoDesktopPane) {
     ASSERT_TRUE(load());
     model->setSelectedCardID(card.id);
     window = std::make_unique<QWidget>();
-    pane.reset(new CardDetailView(*model, CardDetailParts{workspace, pasteboard, clock}, window.get()));
+    pane.reset(new CardDetailView(*model, CardDetailServices{workspace, pasteboard, clock}, window.get()));
     EXPECT_FALSE(pane->slot(u"desktopPane"_qs)->isVisibleTo(pane.get()));
 }
 

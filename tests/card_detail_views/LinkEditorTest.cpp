@@ -55,7 +55,8 @@ protected:
         card = addCard(u"Acme"_qs);
         ASSERT_TRUE(load());
         model->setSelectedCardID(card.id);
-        pane = std::make_unique<CardDetailView>(*model, CardDetailParts{workspace, pasteboard, clock, nullptr, nullptr,
+        pane =
+            std::make_unique<CardDetailView>(*model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr,
                                                                         Defaults(makeTempDirectory() + u"/d.json"_qs)});
         ASSERT_TRUE(waitUntil([&] { return !pane->isLoading() && !pane->detail().isLoading(); }));
     }

@@ -56,7 +56,7 @@ protected:
         window->resize(380, 900);
         Defaults suite(makeTempDirectory() + u"/d.json"_qs);
         suite.set(DetailPaneSettings::defaultsKey(DetailPaneSettings::Section::links), false);
-        pane.reset(new CardDetailView(*model, CardDetailParts{workspace, pasteboard, clock, nullptr, nullptr, suite},
+        pane.reset(new CardDetailView(*model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr, suite},
                                       window.get()));
         pane->resize(window->size());
         window->show();

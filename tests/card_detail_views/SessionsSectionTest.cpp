@@ -105,7 +105,7 @@ protected:
             window = std::make_unique<QWidget>();
             window->resize(380, 760);
             pane.reset(new CardDetailView(
-                *model, CardDetailParts{workspace, pasteboard, clock, nullptr, nullptr, suite}, window.get()));
+                *model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr, suite}, window.get()));
             pane->resize(window->size());
             window->show();
         }

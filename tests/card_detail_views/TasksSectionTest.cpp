@@ -63,8 +63,8 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(width, 900);
         pane.reset(new CardDetailView(*model,
-                                      CardDetailParts{workspace, pasteboard, clock, &announcer, &motion,
-                                                      Defaults(makeTempDirectory() + u"/d.json"_qs)},
+                                      CardDetailServices{workspace, pasteboard, clock, &announcer, &motion,
+                                                         Defaults(makeTempDirectory() + u"/d.json"_qs)},
                                       window.get()));
         pane->resize(window->size());
         window->show();

@@ -28,13 +28,6 @@ QColor resolved(DynamicColor pair, const QWidget& widget) {
     return pair.resolve(widget.palette());
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
-}
-
 SectionHeading::SectionHeading(const QString& title, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);

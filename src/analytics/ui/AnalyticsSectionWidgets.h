@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsViewRules.h"
 #include "look/ThemeColor.h"
+#include "look/ui/PlainLabel.h"
 
 #include <QColor>
 #include <QList>
@@ -17,9 +18,6 @@ namespace tolvan {
 // A colour pair of the analytics rules, resolved for the widget's look when drawn.
 QColor resolved(DynamicColor pair, const QWidget& widget);
 bool isDark(const QWidget& widget);
-
-// A label that never reads its text as rich text (names come from folders and users).
-QLabel* plainLabel(const QString& text, QWidget* parent);
 
 // The heading of a section: the title, and the subtitle in the secondary colour when there is one.
 class SectionHeading : public QWidget {

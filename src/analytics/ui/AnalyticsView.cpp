@@ -6,6 +6,7 @@
 #include "analytics/ui/AnalyticsSectionWidgets.h"
 #include "base/PostedTask.h"
 #include "look/ui/Banners.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -26,23 +27,16 @@ namespace R = AnalyticsViewRules;
 
 namespace {
 
-void setSecondary(QLabel* label, const QWidget& look, qreal points = 10) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, resolved(R::secondaryText, look));
-    label->setPalette(palette);
-    label->setFont(scaledFont(look.font(), points));
-}
-
-QLabel* secondaryLabel(QWidget* parent, qreal points = 10) {
-    auto* label = plainLabel(QString(), parent);
+// Wrapping lines in the secondary colour, 10 points unless told.
+QLabel* secondaryLines(QWidget* parent, qreal points = 10) {
+    auto* label = secondaryTextLabel(QString(), points, parent);
     label->setWordWrap(true);
-    setSecondary(label, *parent, points);
     return label;
 }
 
 // A line at the trailing edge (the total lines and the check line).
 QLabel* trailingLine(QWidget* parent) {
-    auto* label = secondaryLabel(parent);
+    auto* label = secondaryLines(parent);
     label->setWordWrap(false);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setContentsMargins(0, scaledPixels(4), 0, 0);
@@ -93,7 +87,7 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
     runningRow->setContentsMargins(0, 0, 0, 0);
     runningRow->setSpacing(scaledPixels(6));
     m_runningIcon = new QLabel(m_running);
-    m_runningText = secondaryLabel(m_running);
+    m_runningText = secondaryLines(m_running);
     runningRow->addWidget(m_runningIcon);
     runningRow->addWidget(m_runningText, 1);
     m_column->addWidget(m_running);
@@ -101,8 +95,7 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
     // 4. The cards waiting on others.
     QWidget* stuck = section(QStringLiteral("Waiting on Others for more than a week"), m_stuckHeading);
     m_stuckHeading->setSubtitle(QStringLiteral("Longest first."));
-    m_stuckEmpty = plainLabel(QStringLiteral("Nothing has been waiting more than seven days."), stuck);
-    setSecondary(m_stuckEmpty, *this, 13);
+    m_stuckEmpty = secondaryTextLabel(QStringLiteral("Nothing has been waiting more than seven days."), 13, stuck);
     m_stuckEmpty->setContentsMargins(0, scaledPixels(6), 0, scaledPixels(6));
     m_stuckRows = new RowsView(stuck);
     m_stuckRows->setObjectName(QStringLiteral("analytics.stuck"));
@@ -131,12 +124,11 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
     // 10. The range, 11. where the time went.
     buildRange();
     QWidget* projects = section(QStringLiteral("Where the time went"), m_projectsHeading);
-    m_projectsEmpty = plainLabel(QStringLiteral("Nothing tracked yet."), projects);
-    setSecondary(m_projectsEmpty, *this, 13);
+    m_projectsEmpty = secondaryTextLabel(QStringLiteral("Nothing tracked yet."), 13, projects);
     m_projectRows = new RowsView(projects);
     m_projectRows->setObjectName(QStringLiteral("analytics.projects"));
     m_projectsTotal = trailingLine(projects);
-    m_projectsCaption = secondaryLabel(projects);
+    m_projectsCaption = secondaryLines(projects);
     m_projectsCaption->setContentsMargins(0, scaledPixels(2), 0, 0);
     for (QWidget* child : {static_cast<QWidget*>(m_projectsEmpty), static_cast<QWidget*>(m_projectRows),
                            static_cast<QWidget*>(m_projectsTotal), static_cast<QWidget*>(m_projectsCaption)})
@@ -157,9 +149,9 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
     m_recordingSection->setObjectName(QStringLiteral("analytics.recording"));
     m_recordingRows = new RowsView(m_recordingSection);
     m_recordingTotal = trailingLine(m_recordingSection);
-    auto* recordingCaption = plainLabel(
-        QStringLiteral("On-desktop time leaves out gaps of more than 5 minutes without input."), m_recordingSection);
-    setSecondary(recordingCaption, *this);
+    auto* recordingCaption =
+        secondaryTextLabel(QStringLiteral("On-desktop time leaves out gaps of more than 5 minutes without input."), 10,
+                           m_recordingSection);
     m_recordingSection->layout()->addWidget(m_recordingRows);
     m_recordingSection->layout()->addWidget(m_recordingTotal);
     m_recordingSection->layout()->addWidget(recordingCaption);
@@ -168,12 +160,11 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
 
     // 16. How the work felt.
     QWidget* mood = section(QStringLiteral("How the work felt"), m_moodHeading);
-    m_moodEmpty = plainLabel(QStringLiteral("Nothing tracked yet."), mood);
-    setSecondary(m_moodEmpty, *this, 13);
+    m_moodEmpty = secondaryTextLabel(QStringLiteral("Nothing tracked yet."), 13, mood);
     m_moodRows = new RowsView(mood);
     m_moodRows->setObjectName(QStringLiteral("analytics.mood"));
     m_moodFooter = new RowsView(mood);
-    m_moodCaption = secondaryLabel(mood);
+    m_moodCaption = secondaryLines(mood);
     for (QWidget* child : {static_cast<QWidget*>(m_moodEmpty), static_cast<QWidget*>(m_moodRows),
                            static_cast<QWidget*>(m_moodFooter), static_cast<QWidget*>(m_moodCaption)})
         mood->layout()->addWidget(child);
@@ -181,7 +172,7 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
 
     // 18. How sessions ended.
     QWidget* endings = section(QStringLiteral("How sessions ended"), m_endingsHeading);
-    m_endingsNotice = secondaryLabel(endings, 13);
+    m_endingsNotice = secondaryLines(endings, 13);
     m_endingRows = new RowsView(endings);
     m_endingRows->setObjectName(QStringLiteral("analytics.endings"));
     m_endingsCheck = trailingLine(endings);
@@ -190,10 +181,9 @@ AnalyticsView::AnalyticsView(AnalyticsModel& model, QWidget* parent)
     unrated->setContentsMargins(0, scaledPixels(6), 0, 0);
     unrated->setSpacing(scaledPixels(4));
     for (int i = 0; i < 3; ++i) {
-        auto* line = plainLabel(QString(), m_unrated);
+        // The first line in the text colour, the others below it in the secondary one.
+        QLabel* line = i == 0 ? plainLabel(QString(), m_unrated) : secondaryTextLabel(QString(), 10, m_unrated);
         line->setWordWrap(true);
-        if (i > 0)
-            setSecondary(line, *this);
         unrated->addWidget(line);
         m_unratedLines.append(line);
     }

@@ -15,11 +15,11 @@
 #include "board_views/ui/ColumnRow.h"
 #include "board_views/ui/DroppedFilesConfirmation.h"
 #include "board_views/ui/FilteredEmptyBanner.h"
-#include "board_views/ui/SheetPresenter.h"
 #include "folders/NewCardModel.h"
 #include "look/ThemeColor.h"
 #include "look/ui/Banners.h"
 #include "look/ui/ConfirmationDialog.h"
+#include "look/ui/SheetPresenter.h"
 #include "platform/SizeScale.h"
 #include "timing/TimerModel.h"
 
@@ -133,9 +133,9 @@ private:
 };
 
 BoardView::BoardView(BoardModel* board, QWidget* parent)
-    : BoardView(board, BoardViewParts::standard(), parent) {}
+    : BoardView(board, BoardBodyFactories::standard(), parent) {}
 
-BoardView::BoardView(BoardModel* board, BoardViewParts parts, QWidget* parent)
+BoardView::BoardView(BoardModel* board, BoardBodyFactories parts, QWidget* parent)
     : QWidget(parent)
     , m_board(board)
     , m_parts(std::move(parts))

@@ -5,7 +5,7 @@
 #include "board/ProjectFilter.h"
 #include "board_views/BannerRules.h"
 #include "board_views/BoardKeyboard.h"
-#include "board_views/ui/BoardViewParts.h"
+#include "board_views/ui/BoardBodyFactories.h"
 #include "store/Card.h"
 
 #include <QMessageBox>
@@ -43,7 +43,7 @@ class BoardView : public QWidget {
 public:
     // With the app's standard parts.
     explicit BoardView(BoardModel* board, QWidget* parent = nullptr);
-    BoardView(BoardModel* board, BoardViewParts parts, QWidget* parent = nullptr);
+    BoardView(BoardModel* board, BoardBodyFactories parts, QWidget* parent = nullptr);
     ~BoardView() override;
 
     QWidget* content() const { return m_content; }
@@ -107,7 +107,7 @@ private:
     void presentBulkArchive();
 
     QPointer<BoardModel> m_board;
-    BoardViewParts m_parts;
+    BoardBodyFactories m_parts;
     bool m_shownOnce = false;
     QVBoxLayout* m_layout;
     QWidget* m_bar = nullptr;

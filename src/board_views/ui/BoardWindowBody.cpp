@@ -15,8 +15,8 @@
 namespace tolvan {
 namespace {
 
-BoardViewParts partsWithTop(std::function<QWidget*(QWidget* parent)> top) {
-    BoardViewParts parts = BoardViewParts::standard();
+BoardBodyFactories partsWithTop(std::function<QWidget*(QWidget* parent)> top) {
+    BoardBodyFactories parts = BoardBodyFactories::standard();
     parts.top = std::move(top);
     return parts;
 }

@@ -3,9 +3,7 @@
 #include "base/Clock.h"
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ui/FlowLayoutBox.h"
 #include "board_views/ui/PreviewSheet.h"
-#include "board_views/ui/SheetPresenter.h"
 #include "card_detail_views/CardDetailHeader.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
@@ -20,6 +18,8 @@
 #include "card_detail_views/ui/SessionsSection.h"
 #include "card_detail_views/ui/TasksSection.h"
 #include "look/ui/Banners.h"
+#include "look/ui/FlowLayoutBox.h"
+#include "look/ui/SheetPresenter.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -94,18 +94,18 @@ QWidget* makeSlot(const QString& name, QWidget* parent) {
 
 } // namespace
 
-CardDetailView::CardDetailView(BoardModel& board, CardDetailParts parts, QWidget* parent)
+CardDetailView::CardDetailView(BoardModel& board, CardDetailServices services, QWidget* parent)
     : QWidget(parent)
     , m_board(&board)
-    , m_parts(std::move(parts))
+    , m_services(std::move(services))
     , m_detail(std::make_unique<CardDetailModel>(
           board.services(),
           [board = QPointer<BoardModel>(&board)](const QString& message) {
               if (board)
                   board->setErrorMessage(message);
           },
-          m_parts.workspace, m_parts.clock, m_parts.closures))
-    , m_paneSettings(m_parts.defaults ? *m_parts.defaults : Defaults::standard()) {
+          m_services.workspace, m_services.clock, m_services.closures))
+    , m_paneSettings(m_services.defaults ? *m_services.defaults : Defaults::standard()) {
     setObjectName(QStringLiteral("cardDetail"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -153,8 +153,8 @@ CardDetailView::~CardDetailView() {
     m_title->removeEventFilter(this);
 }
 
-QWidget* CardDetailView::make(BoardModel& board, CardDetailParts parts, QWidget* parent) {
-    return new CardDetailView(board, std::move(parts), parent);
+QWidget* CardDetailView::make(BoardModel& board, CardDetailServices services, QWidget* parent) {
+    return new CardDetailView(board, std::move(services), parent);
 }
 
 void CardDetailView::buildHeader(QVBoxLayout* column) {
@@ -239,7 +239,7 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     QWidget* surface = column->parentWidget();
     auto* properties = makeSlot(QStringLiteral("propertyRows"), surface);
     properties->layout()->setSpacing(scaledPixels(12));
-    m_propertyRows = new CardPropertyRows(*m_board, m_parts.clock, properties);
+    m_propertyRows = new CardPropertyRows(*m_board, m_services.clock, properties);
     properties->layout()->addWidget(m_propertyRows);
     m_tagsRow = new CardTagsRow(*m_board, properties);
     properties->layout()->addWidget(m_tagsRow);
@@ -251,7 +251,7 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     column->addWidget(goal);
     QWidget* tasks = makeSlot(QStringLiteral("tasksPane"), surface);
     m_tasks = new TasksSection(
-        *m_detail, TaskCardPlatform{m_parts.workspace, m_parts.pasteboard, m_parts.announcer, m_parts.motion}, tasks);
+        *m_detail, TaskCardPlatform{m_services.workspace, m_services.pasteboard, m_services.announcer, m_services.motion}, tasks);
     tasks->layout()->addWidget(m_tasks);
     column->addWidget(tasks);
     auto* panes = makeSlot(QStringLiteral("collapsiblePanes"), surface);
@@ -270,13 +270,13 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     };
     QWidget* keyFiles = panes->findChild<QWidget*>(QStringLiteral("keyFilesPane"));
     keyFiles->layout()->addWidget(
-        new ChecklistSection(*m_detail, expanded(DetailPaneSettings::Section::keyFiles), m_parts.motion, keyFiles));
+        new ChecklistSection(*m_detail, expanded(DetailPaneSettings::Section::keyFiles), m_services.motion, keyFiles));
     QWidget* links = panes->findChild<QWidget*>(QStringLiteral("linksPane"));
     links->layout()->addWidget(
-        new LinksSection(*m_detail, expanded(DetailPaneSettings::Section::links), m_parts.motion, links));
+        new LinksSection(*m_detail, expanded(DetailPaneSettings::Section::links), m_services.motion, links));
     QWidget* folder = panes->findChild<QWidget*>(QStringLiteral("folderPane"));
     folder->layout()->addWidget(
-        new FolderBrowserSection(*m_detail, expanded(DetailPaneSettings::Section::folder), m_parts.motion, folder));
+        new FolderBrowserSection(*m_detail, expanded(DetailPaneSettings::Section::folder), m_services.motion, folder));
 }
 
 QWidget* CardDetailView::slot(const QString& name) const {
@@ -347,7 +347,7 @@ void CardDetailView::showCard() {
             new SessionsSection(*m_detail, *m_board, *m_card,
                                 {[this, section] { return !m_paneSettings.isFolded(section); },
                                  [this, section](bool open) { m_paneSettings.setFolded(!open, section); }},
-                                m_parts.motion, m_parts.clock, m_timeSlot);
+                                m_services.motion, m_services.clock, m_timeSlot);
         m_timeSlot->layout()->addWidget(m_sessionsSection);
     }
     m_desktopSlot->setVisible(!m_card->isArchived());
@@ -359,7 +359,7 @@ void CardDetailView::showCard() {
             new DesktopSection(*m_board, *m_card, *m_detail,
                                {[this, section] { return !m_paneSettings.isFolded(section); },
                                 [this, section](bool open) { m_paneSettings.setFolded(!open, section); }},
-                               m_parts.motion, m_desktopSlot);
+                               m_services.motion, m_desktopSlot);
         m_desktopSlot->layout()->addWidget(m_desktopSection);
     }
     m_propertyRows->setCard(*m_card);
@@ -380,7 +380,7 @@ void CardDetailView::showCard() {
 
 void CardDetailView::showBriefingFace() {
     const CardDetailHeader::BriefingFace face =
-        CardDetailHeader::briefingFace(m_board ? m_board->briefingCopiedAt() : std::nullopt, m_parts.clock.now());
+        CardDetailHeader::briefingFace(m_board ? m_board->briefingCopiedAt() : std::nullopt, m_services.clock.now());
     m_briefing->setFace(face.showsCopied ? 1 : 0);
     const quint64 ticket = ++m_briefingFaceTicket;
     if (face.showsCopied)
@@ -389,7 +389,7 @@ void CardDetailView::showBriefingFace() {
 
 QCoro::Task<> CardDetailView::returnToCopyBriefing(std::chrono::milliseconds after, quint64 ticket) {
     const QPointer<CardDetailView> self(this);
-    auto sleeping = m_parts.clock.sleep(after, *this);
+    auto sleeping = m_services.clock.sleep(after, *this);
     try {
         co_await std::move(sleeping);
     } catch (...) {

@@ -37,7 +37,7 @@ class Workspace;
 
 // What the card detail pane is made with besides the board: the platform its model reaches and the suite its
 // fold settings live in.
-struct CardDetailParts {
+struct CardDetailServices {
     Workspace& workspace;
     Pasteboard& pasteboard;
     Clock& clock;
@@ -56,11 +56,11 @@ struct CardDetailParts {
 class CardDetailView : public QWidget {
     Q_OBJECT
 public:
-    CardDetailView(BoardModel& board, CardDetailParts parts, QWidget* parent = nullptr);
+    CardDetailView(BoardModel& board, CardDetailServices services, QWidget* parent = nullptr);
     ~CardDetailView() override;
 
     // The shell's factory for the board window's inspector.
-    static QWidget* make(BoardModel& board, CardDetailParts parts, QWidget* parent);
+    static QWidget* make(BoardModel& board, CardDetailServices services, QWidget* parent);
 
     const std::optional<Card>& card() const { return m_card; }
     CardDetailModel& detail() { return *m_detail; }
@@ -118,7 +118,7 @@ private:
     void commitTitle();
 
     QPointer<BoardModel> m_board;
-    CardDetailParts m_parts;
+    CardDetailServices m_services;
     std::unique_ptr<CardDetailModel> m_detail;
     DetailPaneSettings m_paneSettings;
     std::optional<Card> m_card;

@@ -4,13 +4,13 @@
 #include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/TaxonomySheetRules.h"
-#include "board_views/ui/FlowLayoutBox.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/TagCommit.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/PanePick.h"
 #include "look/ThemeColor.h"
+#include "look/ui/FlowLayoutBox.h"
 #include "look/ui/Swatch.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -105,7 +105,8 @@ QMenu* TagChip::makeMenu(QWidget* parent) {
     QMenu* colours = menu->addMenu(QStringLiteral("Color"));
     for (const ColorChoiceItem& item : colorChoiceItems(m_tag.color)) {
         // The palette's own symbols, not tinted.
-        QAction* action = colours->addAction(symbolIcon(item.symbol, QColor(item.light)), text::menuItemText(item.name));
+        QAction* action =
+            colours->addAction(symbolIcon(item.symbol, QColor(item.light)), text::menuItemText(item.name));
         action->setData(item.symbol);
         connect(action, &QAction::triggered, this, [this, light = item.light] { emit colorChosen(light, m_tag.id); });
     }
@@ -175,8 +176,7 @@ void CardTagsRow::showChips() {
         auto* chip = new TagChip(tag, this);
         connect(chip, &TagChip::removeRequested, this, [this](const QString& tagID) {
             if (m_card)
-                startOn(m_board,
-                             [tagID, card = *m_card](BoardModel& board) { return board.removeTag(tagID, card); });
+                startOn(m_board, [tagID, card = *m_card](BoardModel& board) { return board.removeTag(tagID, card); });
         });
         connect(chip, &TagChip::colorChosen, this, [this](const QString& color, const QString& tagID) {
             startOn(m_board, [color, tagID](BoardModel& board) { return board.setTagColor(color, tagID); });
@@ -209,8 +209,7 @@ void CardTagsRow::commit() {
     if (!outcome.staysOpen)
         setAdding(false);
     if (outcome.add && m_card)
-        startOn(m_board,
-                     [name = *outcome.add, card = *m_card](BoardModel& board) { return board.addTag(name, card); });
+        startOn(m_board, [name = *outcome.add, card = *m_card](BoardModel& board) { return board.addTag(name, card); });
 }
 
 bool CardTagsRow::eventFilter(QObject* watched, QEvent* event) {

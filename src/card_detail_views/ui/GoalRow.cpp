@@ -2,12 +2,12 @@
 
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
-#include "board_views/ui/SheetPresenter.h"
 #include "card_detail_views/GoalEditing.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/MarkdownEditorSheet.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "look/ui/SheetPresenter.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 

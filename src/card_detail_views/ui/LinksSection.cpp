@@ -3,7 +3,6 @@
 #include "base/PostedTask.h"
 #include "base/Text.h"
 #include "board_views/DialogTexts.h"
-#include "board_views/ui/SheetPresenter.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
@@ -12,6 +11,7 @@
 #include "card_detail_views/ui/PaneButton.h"
 #include "card_detail_views/ui/PanePick.h"
 #include "look/ui/ConfirmationDialog.h"
+#include "look/ui/SheetPresenter.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -368,8 +368,9 @@ QMenu* LinkList::makeContextMenu(const Link& link, QWidget* parent) {
     });
     menu->addSeparator();
     QAction* remove = menu->addAction(QStringLiteral("Remove from This Card"));
-    connect(remove, &QAction::triggered, this,
-            [detail, link] { startOn(detail.data(), [link](CardDetailModel& model) { return model.detachLink(link); }); });
+    connect(remove, &QAction::triggered, this, [detail, link] {
+        startOn(detail.data(), [link](CardDetailModel& model) { return model.detachLink(link); });
+    });
     return menu;
 }
 
@@ -488,10 +489,9 @@ void LinksSection::openAttachMenu() {
 void LinksSection::fillAttachMenu(QMenu& menu) {
     const QList<Link> attachable = m_detail ? m_detail->attachableLinks() : QList<Link>();
     for (const Link& link : attachable) {
-        connect(menu.addAction(text::menuItemText(link.label)), &QAction::triggered, this,
-                [detail = m_detail, link] {
-                    startOn(detail.data(), [link](CardDetailModel& model) { return model.attachLink(link); });
-                });
+        connect(menu.addAction(text::menuItemText(link.label)), &QAction::triggered, this, [detail = m_detail, link] {
+            startOn(detail.data(), [link](CardDetailModel& model) { return model.attachLink(link); });
+        });
     }
     if (!attachable.isEmpty())
         menu.addSeparator();

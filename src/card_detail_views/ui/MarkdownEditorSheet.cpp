@@ -2,6 +2,7 @@
 
 #include "card_detail_views/GoalEditing.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
+#include "look/LookPalette.h"
 #include "platform/SizeScale.h"
 
 #include <QFontDatabase>
@@ -23,7 +24,7 @@ QFrame* divider(QWidget* parent) {
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, SheetText::quaternaryLabel(parent->palette()));
+    palette.setColor(QPalette::WindowText, faintestText(parent->palette()));
     line->setPalette(palette);
     return line;
 }
@@ -73,7 +74,7 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
     subtitle->setFont(SheetText::caption());
-    setTextColour(subtitle, SheetText::secondaryLabel(palette()));
+    setTextColour(subtitle, dimmedText(palette()));
     heading->addWidget(title);
     heading->addWidget(subtitle);
     column->addLayout(heading);
@@ -97,7 +98,7 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     m_placeholder->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_placeholder->setContentsMargins(scaledPixels(4), scaledPixels(4), scaledPixels(4), scaledPixels(4));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTextColour(m_placeholder, SheetText::tertiaryLabel(palette()));
+    setTextColour(m_placeholder, faintText(palette()));
     area->addWidget(m_placeholder, 0, 0);
     area->addWidget(m_editor, 0, 0);
     m_placeholder->lower();
@@ -112,7 +113,7 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     hint->setTextFormat(Qt::RichText);
     hint->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     hint->setFont(fixedPitch(SheetText::caption()));
-    setTextColour(hint, SheetText::tertiaryLabel(palette()));
+    setTextColour(hint, faintText(palette()));
     footer->addWidget(hint);
     footer->addStretch(1);
     m_cancel->setObjectName(QStringLiteral("markdownEditorCancel"));

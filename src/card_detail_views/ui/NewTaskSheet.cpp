@@ -4,6 +4,7 @@
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
 #include "folders/NewTaskFolder.h"
+#include "look/LookPalette.h"
 #include "platform/SizeScale.h"
 
 #include <QEvent>
@@ -35,7 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(SheetText::quaternaryLabel(palette()), 1));
+        painter.setPen(QPen(faintestText(palette()), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
@@ -192,7 +193,7 @@ void NewTaskSheet::changeEvent(QEvent* event) {
 }
 
 void NewTaskSheet::showColours() {
-    const QColor secondary = SheetText::secondaryLabel(palette());
+    const QColor secondary = dimmedText(palette());
     for (QLabel* label : {m_caption, m_briefingLabel}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, secondary);
@@ -202,7 +203,7 @@ void NewTaskSheet::showColours() {
     red.setColor(QPalette::WindowText, QColor(0xE5, 0x48, 0x4D));
     m_problem->setPalette(red);
     QPalette editor = m_text->palette();
-    editor.setColor(QPalette::PlaceholderText, SheetText::tertiaryLabel(palette()));
+    editor.setColor(QPalette::PlaceholderText, faintText(palette()));
     m_text->setPalette(editor);
 }
 

@@ -4,6 +4,7 @@
 #include "base/DateTexts.h"
 #include "base/DurationText.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
+#include "look/LookPalette.h"
 #include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -188,7 +189,7 @@ void SessionEditor::showState() {
 
 void SessionEditor::showColours() {
     const QColor orange = systemOrange.resolve(palette());
-    setTextColour(m_footer, m_problem ? orange : SheetText::secondaryLabel(palette()));
+    setTextColour(m_footer, m_problem ? orange : dimmedText(palette()));
     const int side = QFontMetrics(m_footer->font()).ascent();
     m_warning->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), side, orange, devicePixelRatioF()));
 }

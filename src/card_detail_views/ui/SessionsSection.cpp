@@ -6,13 +6,14 @@
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
 #include "board_views/ui/CardMenu.h"
-#include "board_views/ui/SheetPresenter.h"
 #include "card_detail/CardDetailModel.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/ui/SessionEditor.h"
 #include "card_detail_views/ui/SessionTimeList.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
+#include "look/LookPalette.h"
 #include "look/ui/ConfirmationDialog.h"
+#include "look/ui/SheetPresenter.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
@@ -52,7 +53,7 @@ QSize RunningClock::sizeHint() const {
 void RunningClock::paintEvent(QPaintEvent*) {
     ++m_paints;
     QPainter painter(this);
-    painter.setPen(SheetText::secondaryLabel(palette()));
+    painter.setPen(dimmedText(palette()));
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);
 }
 

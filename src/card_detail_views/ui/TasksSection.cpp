@@ -1,10 +1,10 @@
 #include "card_detail_views/ui/TasksSection.h"
 
-#include "board_views/ui/SheetPresenter.h"
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/NewTaskSheet.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "look/ui/SheetPresenter.h"
 #include "platform/SizeScale.h"
 
 #include <QEvent>

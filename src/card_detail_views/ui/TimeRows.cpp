@@ -5,6 +5,7 @@
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/SessionList.h"
 #include "card_detail_views/ui/SheetTextStyles.h"
+#include "look/LookPalette.h"
 #include "look/SignalColor.h"
 #include "look/ThemeColor.h"
 #include "platform/SizeScale.h"
@@ -194,7 +195,7 @@ void SessionRow::paint(QPainter& painter, const QRect& rect, const QPalette& pal
             painter.drawText(layout.emoji.left(), layout.baseline, moodEmoji(*m_session.mood));
             painter.setFont(callout());
         }
-        painter.setPen(SheetText::secondaryLabel(palette));
+        painter.setPen(dimmedText(palette));
         drawTabular(painter, layout.durationX, layout.baseline, duration);
     }
     painter.restore();
@@ -248,7 +249,7 @@ int DayRow::height(int width) const {
 }
 
 QColor DayRow::trailingColor(const QPalette& palette) const {
-    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : SheetText::secondaryLabel(palette);
+    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : dimmedText(palette);
 }
 
 void DayRow::paint(QPainter& painter, const QRect& rect, const QPalette& palette) const {
@@ -316,7 +317,7 @@ QColor VisitRow::spanColor(const QPalette& palette) const {
 }
 
 QColor VisitRow::trailingColor(const QPalette& palette) const {
-    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : SheetText::secondaryLabel(palette);
+    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : dimmedText(palette);
 }
 
 void VisitRow::paint(QPainter& painter, const QRect& rect, const QPalette& palette) const {

@@ -4,6 +4,7 @@
 #include "desktops/DesktopIdentityMigration.h"
 #include "look/ThemeColor.h"
 #include "look/ui/ConfirmationDialog.h"
+#include "look/ui/PlainLabel.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
@@ -30,12 +31,6 @@ constexpr qreal symbolSide = 14;
 
 // The failure line's red.
 constexpr DynamicColor failureRed{u"#FF6961", u"#C5221F"};
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 ConfirmationTexts deletionTexts() {
     ConfirmationTexts texts;

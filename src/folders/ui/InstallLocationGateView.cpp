@@ -1,7 +1,7 @@
 #include "folders/ui/InstallLocationGateView.h"
 
 #include "base/PostedTask.h"
-#include "platform/SizeScale.h"
+#include "look/TextStyle.h"
 #include "platform/Workspace.h"
 
 #include <QHBoxLayout>
@@ -36,10 +36,7 @@ InstallLocationGateView::InstallLocationGateView(InstallLocationGate gate, Works
 
     auto* title = new QLabel(gate.title(), this);
     title->setObjectName(QLatin1String(titleName));
-    QFont titleFont = title->font();
-    titleFont = scaledFont(titleFont, 22);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    title->setFont(TextStyle::sized(title->font(), 22, QFont::Bold));
 
     auto* description = new QLabel(gate.description(), this);
     description->setObjectName(QLatin1String(descriptionName));

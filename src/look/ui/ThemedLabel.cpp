@@ -1,5 +1,7 @@
 #include "look/ui/ThemedLabel.h"
 
+#include "look/TextStyle.h"
+
 #include <QEvent>
 
 namespace tolvan {
@@ -32,6 +34,13 @@ void ThemedLabel::applyColor() {
     own.setColor(QPalette::Text, color);
     setPalette(own);
     m_applying = false;
+}
+
+ThemedLabel* secondaryTextLabel(const QString& text, qreal points, QWidget* parent) {
+    auto* label = new ThemedLabel(text, ThemeColor::secondaryText, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(TextStyle::sized(parent ? parent->font() : QFont(), points));
+    return label;
 }
 
 } // namespace tolvan

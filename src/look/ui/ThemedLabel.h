@@ -24,4 +24,8 @@ private:
     bool m_applying = false;
 };
 
+// A line of plain text (never read as markup: it may hold a user's names) in the secondary text colour, at a size
+// in points of its parent's font.
+ThemedLabel* secondaryTextLabel(const QString& text, qreal points, QWidget* parent);
+
 } // namespace tolvan

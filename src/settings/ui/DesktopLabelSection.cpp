@@ -5,7 +5,7 @@
 #include "desktops/DesktopLabelSettings.h"
 #include "platform/SizeScale.h"
 #include "settings/SettingsRows.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSectionWidgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 
 namespace tolvan {
 
-using namespace SettingsParts;
+using namespace SettingsSectionWidgets;
 
 DesktopLabelSection::DesktopLabelSection(DesktopLabelController& labels, DesktopIdentityMigration& migration,
                                          std::function<void(const QString&)> openWindow, QWidget* parent)

@@ -8,7 +8,7 @@
 #include "services/FinderIntegration.h"
 #include "services/FinderTagMirror.h"
 #include "settings/SettingsRows.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSectionWidgets.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -24,7 +24,7 @@ namespace tolvan {
 
 namespace {
 
-using namespace SettingsParts;
+using namespace SettingsSectionWidgets;
 
 // Selectable plain text in orange that grows with its lines up to a bound and scrolls beyond it: the mirror's
 // failure names one folder a line, and there may be thousands.
@@ -206,8 +206,9 @@ FinderSection::FinderSection(BoardModel& board, FinderTagMirror& mirror, FinderI
     auto* error = new QHBoxLayout(m_errorRow);
     error->setContentsMargins(0, 0, 0, 0);
     error->setSpacing(scaledPixels(6));
-    error->addWidget(SymbolLabel::fitted(QStringLiteral("exclamationmark.triangle"), orange, scaledPixels(14), m_errorRow), 0,
-                     Qt::AlignTop);
+    error->addWidget(
+        SymbolLabel::fitted(QStringLiteral("exclamationmark.triangle"), orange, scaledPixels(14), m_errorRow), 0,
+        Qt::AlignTop);
     auto* text = new BoundedText(m_errorRow);
     text->setObjectName(QStringLiteral("settings.finder.errorText"));
     m_error = text;

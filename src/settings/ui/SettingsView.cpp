@@ -12,7 +12,7 @@
 #include "settings/SettingsRows.h"
 #include "settings/ui/DesktopLabelSection.h"
 #include "settings/ui/FinderSection.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSectionWidgets.h"
 #include "switcher/ui/WorkspaceShortcutsSection.h"
 #include "timing/FocusSettings.h"
 
@@ -26,7 +26,7 @@
 
 namespace tolvan {
 
-using namespace SettingsParts;
+using namespace SettingsSectionWidgets;
 
 AppearanceSection::AppearanceSection(AppearanceSetting& setting, QWidget* parent)
     : QWidget(parent)
@@ -156,7 +156,8 @@ NewCardsSection::NewCardsSection(NewCardLocationSettings& location, QWidget* par
     m_problemRow->setObjectName(QStringLiteral("settings.newCards.problem"));
     auto* problem = new QHBoxLayout(m_problemRow);
     problem->setContentsMargins(0, 0, 0, 0);
-    auto* sign = SymbolLabel::fitted(QStringLiteral("exclamationmark.triangle.fill"), warning, scaledPixels(14), m_problemRow);
+    auto* sign =
+        SymbolLabel::fitted(QStringLiteral("exclamationmark.triangle.fill"), warning, scaledPixels(14), m_problemRow);
     problem->addWidget(sign, 0, Qt::AlignTop);
     m_problemText = new QLabel(m_problemRow);
     m_problemText->setObjectName(QStringLiteral("settings.newCards.problemText"));

@@ -76,9 +76,9 @@ BoardWindow::BoardWindow(AppModel* app, InstallLocation::Verdict installLocation
                 if (!m_detailWorkspace || !m_detailPasteboard)
                     return BoardWindowSlots::placeholderDetailPane(board, parent);
                 return CardDetailView::make(board,
-                                            CardDetailParts{*m_detailWorkspace, *m_detailPasteboard,
-                                                            SystemClock::shared(), m_announcer,
-                                                            m_motion ? m_motion() : nullptr},
+                                            CardDetailServices{*m_detailWorkspace, *m_detailPasteboard,
+                                                               SystemClock::shared(), m_announcer,
+                                                               m_motion ? m_motion() : nullptr},
                                             parent);
             };
             // First in the main column: the update banner, over the standard update keys; the file manager it

@@ -4,11 +4,11 @@
 #include "look/SwatchColor.h"
 #include "look/TextStyle.h"
 #include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/Announcer.h"
 #include "platform/SizeScale.h"
 #include "platform/symbols/SymbolImage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,15 +59,6 @@ QFrame* divider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setForegroundRole(QPalette::Mid);
     return line;
-}
-
-QLabel* secondaryLabel(const QString& text, qreal points, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(sized(points));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondary(QApplication::palette()));
-    label->setPalette(palette);
-    return label;
 }
 
 } // namespace
@@ -599,7 +590,7 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
     auto* messageLayout = new QVBoxLayout(m_message);
     messageLayout->setContentsMargins(0, 0, 0, 0);
     messageLayout->setSpacing(0);
-    m_messageText = secondaryLabel(QString(), 11, m_message);
+    m_messageText = secondaryTextLabel(QString(), 11, m_message);
     m_messageText->setObjectName(u"workspaceSwitcher.message"_qs);
     m_messageText->setWordWrap(true);
     m_messageText->setContentsMargins(inset, scaledPixels(5), inset, scaledPixels(5));
@@ -611,14 +602,14 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
     auto* focusLayout = new QVBoxLayout(focusBlock);
     focusLayout->setContentsMargins(inset, scaledPixels(8), inset, scaledPixels(8));
     focusLayout->setSpacing(scaledPixels(4));
-    m_noFocus = secondaryLabel(noFocusRunning, 13, focusBlock);
+    m_noFocus = secondaryTextLabel(noFocusRunning, 13, focusBlock);
     m_noFocus->setObjectName(u"workspaceSwitcher.noFocus"_qs);
     m_tracking = new QLabel(focusBlock);
     m_tracking->setObjectName(u"workspaceSwitcher.tracking"_qs);
     m_elapsedRow = new QWidget(focusBlock);
     auto* elapsedLayout = new QHBoxLayout(m_elapsedRow);
     elapsedLayout->setContentsMargins(0, 0, 0, 0);
-    m_elapsed = secondaryLabel(QString(), 13, m_elapsedRow);
+    m_elapsed = secondaryTextLabel(QString(), 13, m_elapsedRow);
     m_elapsed->setFont(monospacedDigits(13));
     m_elapsed->setObjectName(u"workspaceSwitcher.elapsed"_qs);
     auto* stop = new QPushButton(SwitcherViewRules::stopFocus, m_elapsedRow);
@@ -700,7 +691,7 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
         clickPauseCheckbox(m_state, m_actions);
         syncFooter();
     });
-    m_status = secondaryLabel(QString(), 11, footer);
+    m_status = secondaryTextLabel(QString(), 11, footer);
     m_status->setObjectName(u"workspaceSwitcher.status"_qs);
     m_status->setWordWrap(true);
 
@@ -713,7 +704,7 @@ WorkspaceSwitcherView::WorkspaceSwitcherView(SwitcherState& state, SwitcherActio
     noteLayout->setSpacing(scaledPixels(4));
     auto* noteTitle = new QLabel(u"Time on desktops"_qs, m_note);
     noteTitle->setFont(sized(11, QFont::DemiBold));
-    auto* noteText = secondaryLabel(SwitcherContent::onDesktopExplanation(), 11, m_note);
+    auto* noteText = secondaryTextLabel(SwitcherContent::onDesktopExplanation(), 11, m_note);
     noteText->setWordWrap(true);
     auto* ok = new QPushButton(u"OK"_qs, m_note);
     ok->setObjectName(u"workspaceSwitcher.noteOK"_qs);

@@ -1,6 +1,7 @@
 #include "timing/ui/RatingStage.h"
 
 #include "timing/ui/MoodButton.h"
+#include "timing/ui/StageLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,28 +13,11 @@
 
 namespace tolvan {
 
-namespace {
-QLabel* label(QWidget* parent, int pixelSize, bool secondary, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-        label->setPalette(palette);
-    }
-    return label;
-}
-} // namespace
-
 RatingStage::RatingStage(QWidget* parent)
     : QWidget(parent)
-    , m_name(label(this, 12, true, QStringLiteral("focusPanel.name")))
-    , m_headline(label(this, 26, false, QStringLiteral("focusPanel.headline")))
-    , m_outcome(label(this, 20, true, QStringLiteral("focusPanel.outcome"))) {
+    , m_name(stageLabel(this, 12, StageTone::placeholder, QStringLiteral("focusPanel.name")))
+    , m_headline(stageLabel(this, 26, StageTone::text, QStringLiteral("focusPanel.headline")))
+    , m_outcome(stageLabel(this, 20, StageTone::placeholder, QStringLiteral("focusPanel.outcome"))) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(20);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,32 +1,18 @@
 #include "timing/ui/RunningStage.h"
 
+#include "timing/ui/StageLabel.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tolvan {
 
-namespace {
-// A centred label in the palette's placeholder colour, its font at a pixel size.
-QLabel* placeholderLabel(QWidget* parent, int pixelSize, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
-    return label;
-}
-} // namespace
-
 RunningStage::RunningStage(QWidget* parent)
     : QWidget(parent)
-    , m_name(placeholderLabel(this, 20, QStringLiteral("focusPanel.name")))
+    , m_name(stageLabel(this, 20, StageTone::placeholder, QStringLiteral("focusPanel.name")))
     , m_clock(new QLabel(this))
-    , m_target(placeholderLabel(this, 20, QStringLiteral("focusPanel.target")))
+    , m_target(stageLabel(this, 20, StageTone::placeholder, QStringLiteral("focusPanel.target")))
     , m_stop(new QPushButton(QStringLiteral("Stop Focus Timer"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(14);

@@ -1,7 +1,6 @@
 #include "settings/ui/SettingsView.h"
 #include "BoardModelFixture.h"
 #include "base/ChangeSignal.h"
-#include "look/ui/ThemedLabel.h"
 #include "desktops/DesktopIdentityMigration.h"
 #include "desktops/DesktopLabelController.h"
 #include "desktops/DesktopLabelSettings.h"
@@ -9,6 +8,7 @@
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
 #include "folders/NewCardLocationSettings.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/SizeScale.h"
@@ -17,7 +17,7 @@
 #include "settings/AppearanceSetting.h"
 #include "settings/ui/DesktopLabelSection.h"
 #include "settings/ui/FinderSection.h"
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSectionWidgets.h"
 #include "settings/ui/SettingsWindowBody.h"
 #include "support/FakeHotKeys.h"
 #include "support/FakeSpaceProvider.h"
@@ -490,7 +490,7 @@ TEST_F(SettingsViewTest, theMirrorsFailureIsBoundedScrollablePlainTextInOrange) 
     EXPECT_LE(error->height(), error->fontMetrics().lineSpacing() * 8);
     EXPECT_GT(error->verticalScrollBar()->maximum(), 0);
     EXPECT_LT(view.height(), 2000);
-    EXPECT_EQ(error->palette().color(QPalette::Text), SettingsParts::orange.resolve(error->palette()));
+    EXPECT_EQ(error->palette().color(QPalette::Text), SettingsSectionWidgets::orange.resolve(error->palette()));
 
     tagMirror->setLastError(u"Some folders could not be tagged:\nCards: Read-only file system"_qs);
     settle();

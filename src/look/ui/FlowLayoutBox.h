@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board_views/FlowLayout.h"
+#include "look/FlowLayout.h"
 
 #include <QLayout>
 #include <QList>

@@ -24,7 +24,7 @@ struct NewCardSheetInputs {
 // The parts of the board window body that are made elsewhere, each built by a factory when the body needs it. A
 // part without a factory is left out (the due-soon mode shows a plain title in its place). The standard parts are
 // those of the app; tests may hand the body their own.
-struct BoardViewParts {
+struct BoardBodyFactories {
     // The widget first in the main column, over the bar, built once with the body.
     std::function<QWidget*(QWidget* parent)> top;
     // The bar over the banners (the filter bar), built once with the body; a divider goes under it.
@@ -39,7 +39,7 @@ struct BoardViewParts {
     std::function<QDialog*(BoardModel& board, std::function<void()> dismiss, QWidget* parent)> projectsAndTagsSheet;
 
     // The app's own parts; the new-card sheet times its progress line on the clock, which outlives the parts.
-    static BoardViewParts standard(Clock& clock = SystemClock::shared());
+    static BoardBodyFactories standard(Clock& clock = SystemClock::shared());
 };
 
 } // namespace tolvan

@@ -1,4 +1,4 @@
-#include "board_views/ui/SheetPresenter.h"
+#include "look/ui/SheetPresenter.h"
 
 namespace tolvan {
 

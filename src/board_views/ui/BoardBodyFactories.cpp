@@ -1,7 +1,7 @@
 // The parts of the board window body that the app builds from widgets of their own: the filter bar, the due-soon
 // list, the new-card sheet and the projects-and-tags sheet. The update banner waits for the updates of a later
 // version and is left out.
-#include "board_views/ui/BoardViewParts.h"
+#include "board_views/ui/BoardBodyFactories.h"
 
 #include "board/BoardModel.h"
 #include "board_views/ui/DueSoonView.h"
@@ -14,8 +14,8 @@
 
 namespace tolvan {
 
-BoardViewParts BoardViewParts::standard(Clock& clock) {
-    BoardViewParts parts;
+BoardBodyFactories BoardBodyFactories::standard(Clock& clock) {
+    BoardBodyFactories parts;
     parts.bar = [](BoardModel& board, QWidget* parent) -> QWidget* {
         // The chooser of "Existing Folder…" lives as long as the bar that uses it.
         auto chooser = std::make_shared<FileDialogFolderChooser>(parent);
@@ -23,9 +23,7 @@ BoardViewParts BoardViewParts::standard(Clock& clock) {
         QObject::connect(bar, &QObject::destroyed, [chooser] {});
         return bar;
     };
-    parts.dueSoon = [](BoardModel& board, QWidget* parent) -> QWidget* {
-        return new DueSoonView(&board, {}, parent);
-    };
+    parts.dueSoon = [](BoardModel& board, QWidget* parent) -> QWidget* { return new DueSoonView(&board, {}, parent); };
     parts.newCardSheet = [&clock](BoardModel& board, NewCardSheetInputs inputs, QWidget* parent) -> QDialog* {
         auto* sheet = new NewCardSheet(&inputs.card, std::move(inputs.create), std::move(inputs.cancel), clock, parent);
         sheet->setCreating(inputs.isCreating);

@@ -1,4 +1,4 @@
-#include "board_views/ui/FlowLayoutBox.h"
+#include "look/ui/FlowLayoutBox.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "board_views/FlowLayout.h"
+#include "look/FlowLayout.h"
 
 #include <algorithm>
 #include <limits>

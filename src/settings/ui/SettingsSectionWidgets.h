@@ -13,7 +13,7 @@ class QVBoxLayout;
 namespace tolvan {
 
 // The pieces the settings window's sections are made of.
-namespace SettingsParts {
+namespace SettingsSectionWidgets {
 
 inline constexpr DynamicColor secondary = ThemeColor::secondaryText;
 inline constexpr DynamicColor warning = ThemeColor::warningText;
@@ -32,7 +32,7 @@ QCheckBox* twoLineSwitch(const QString& title, const QString& noteText, const QS
 // A small bordered button.
 QPushButton* smallButton(const QString& text, const QString& objectName, QWidget* parent);
 
-} // namespace SettingsParts
+} // namespace SettingsSectionWidgets
 
 // One segment of a segmented picker: a checkable button whose checked state fills it with the palette's highlight,
 // so the chosen segment stands out in either look.

@@ -1,4 +1,4 @@
-#include "settings/ui/SettingsParts.h"
+#include "settings/ui/SettingsSectionWidgets.h"
 
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
@@ -10,7 +10,7 @@
 
 namespace tolvan {
 
-namespace SettingsParts {
+namespace SettingsSectionWidgets {
 
 QLabel* sectionTitle(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title, parent);
@@ -60,7 +60,7 @@ QPushButton* smallButton(const QString& text, const QString& objectName, QWidget
     return button;
 }
 
-} // namespace SettingsParts
+} // namespace SettingsSectionWidgets
 
 SegmentButton::SegmentButton(const QString& text, Position position, QWidget* parent)
     : QPushButton(text, parent)
