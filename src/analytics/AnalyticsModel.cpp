@@ -37,7 +37,7 @@ void AnalyticsModel::prepareFirstState() const {
     self->m_snapshot.interval = m_bounds.week;
     self->m_snapshot.rangeLabel =
         statsRangeLabel(m_loadedAt, loadedCalendar(), *m_labels, std::nullopt, StatsRange::week);
-    self->rememberPerLoad();
+    self->indexLoad();
 }
 
 const Calendar& AnalyticsModel::loadedCalendar() const {
@@ -137,7 +137,7 @@ void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calen
     m_localeID = localeID;
     m_labels = std::make_unique<StatsDateLabels>(calendar, localeID);
     m_cached = std::move(load);
-    rememberPerLoad();
+    indexLoad();
 
     QList<ProjectFilterOption> projectOptions;
     for (const Project& project : m_cached.projects)
@@ -158,7 +158,7 @@ void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calen
     applyFilters();
 }
 
-void AnalyticsModel::rememberPerLoad() {
+void AnalyticsModel::indexLoad() {
     m_weekLabels.clear();
     for (const QDateTime& start : m_bounds.weekStarts)
         m_weekLabels.append(weekLabel(start));
@@ -341,7 +341,7 @@ bool AnalyticsModel::passesFilters(const QString& cardID, const std::optional<QS
     return tags != m_cached.cardTagIDs.constEnd() && tags->contains(*m_tagFilter);
 }
 
-void AnalyticsModel::passCards() {
+void AnalyticsModel::markProjectAndTagMatches() {
     std::vector<char> projectPasses(size_t(m_projectKeys.size()));
     for (qsizetype p = 0; p < m_projectKeys.size(); ++p)
         projectPasses[size_t(p)] = m_projectFilter.passes(m_projectKeys[p]);
@@ -358,7 +358,7 @@ void AnalyticsModel::passCards() {
     }
 }
 
-void AnalyticsModel::admitCards() {
+void AnalyticsModel::scopeToFilters() {
     m_admittedFor = Filters{m_projectFilter, m_tagFilter, m_cardFilter};
     if (m_cardFilter) {
         m_admitted.assign(m_entries.size(), 0);
@@ -399,16 +399,16 @@ void AnalyticsModel::admitCards() {
     }
 }
 
-void AnalyticsModel::admitCardsIfChanged() {
+void AnalyticsModel::scopeToFiltersIfChanged() {
     if (m_admittedFor == Filters{m_projectFilter, m_tagFilter, m_cardFilter})
         return;
-    passCards();
-    admitCards();
+    markProjectAndTagMatches();
+    scopeToFilters();
 }
 
 void AnalyticsModel::applyFilters() {
     prepareFirstState();
-    passCards();
+    markProjectAndTagMatches();
     // The card options: tracked cards the project and tag filters admit, named apart where names repeat, in the
     // natural order of their names (board order among equals).
     std::vector<qsizetype> nameCounts(size_t(m_nameGroups), 0);
@@ -434,7 +434,7 @@ void AnalyticsModel::applyFilters() {
         if (chosen < 0 || m_optionOf[size_t(chosen)] < 0)
             setCardFilter(std::nullopt);
     }
-    admitCards();
+    scopeToFilters();
 
     rebuildSnapshot();
     rebuildDaily();
@@ -450,7 +450,7 @@ void AnalyticsModel::setRange(StatsRange range) {
     prepareFirstState();
     if (!updateProperty(this, m_range, range, &AnalyticsModel::rangeChanged))
         return;
-    admitCardsIfChanged();
+    scopeToFiltersIfChanged();
     rebuildSnapshot();
     rebuildDaily();
 }

@@ -142,11 +142,11 @@ signals:
 private:
     void apply(AnalyticsLoad load, const QDateTime& now, const Calendar& calendar, const QString& localeID);
     // Which cards the project and tag filters admit (m_passes).
-    void passCards();
+    void markProjectAndTagMatches();
     // Which cards every filter admits, the card filter included, and their sums by project (m_admitted, m_scope).
-    void admitCards();
+    void scopeToFilters();
     // The same when a filter changed since they were last worked out.
-    void admitCardsIfChanged();
+    void scopeToFiltersIfChanged();
     void rebuildSnapshot();
     void rebuildDaily();
     void rebuildWeekly();
@@ -154,7 +154,7 @@ private:
     void rebuildCompletions();
     void setLoading(bool loading);
     // What every filter change would otherwise work out again from the same load.
-    void rememberPerLoad();
+    void indexLoad();
     void prepareFirstState() const;
     const StatsDateLabels& labels() const;
     ReadOnlyDatabase& reader();

@@ -15,7 +15,7 @@
 namespace tolvan {
 namespace {
 
-namespace M = CardFaceMetrics;
+namespace Metrics = CardFaceMetrics;
 
 constexpr double titleSpacing = 7;
 constexpr double detailSpacing = 6;
@@ -303,10 +303,10 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     layout.nameColor = cardNameColor(card);
     layout.shadowOpacity = cardShadowOpacity(card);
 
-    const double left = M::paddingLeading;
-    const double right = std::max(left, width - M::paddingTrailing);
+    const double left = Metrics::paddingLeading;
+    const double right = std::max(left, width - Metrics::paddingTrailing);
     const double contentWidth = right - left;
-    double y = M::paddingTop;
+    double y = Metrics::paddingTop;
 
     // Title row: the name, then the priority marker, top-aligned.
     layout.marker = priorityMarker(card.priority);
@@ -325,7 +325,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     layout.nameLines = nameLines(card.name(), fonts, nameWidth);
     layout.nameLineHeight = fonts.nameLine;
     layout.nameRect = QRectF(left, y, nameWidth, layout.nameLineHeight * double(layout.nameLines.size()));
-    y += std::max(layout.nameRect.height(), marker.height()) + M::partSpacing;
+    y += std::max(layout.nameRect.height(), marker.height()) + Metrics::partSpacing;
 
     // Detail row: folder name and project when they say something, the location, and the trailing element.
     const double detailHeight = fonts.detailLine;
@@ -461,7 +461,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
 
     // The running-session strip.
     if (showsRunningSession(inputs)) {
-        y += M::partSpacing;
+        y += Metrics::partSpacing;
         const double inner = stripInner(fonts);
         layout.stripRect = QRectF(left, y, contentWidth, inner + 10);
         layout.stopRect = QRectF(left + 7, y + 5 + (inner - 12) / 2, 12, 12);
@@ -474,12 +474,12 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
 
     // The chips: the deadline, then the tags, wrapped by the flow layout.
     if (showsChips(inputs)) {
-        y += M::partSpacing;
+        y += Metrics::partSpacing;
         layout.deadlineStyle = deadlineChipStyle(layout.urgency);
         QList<CardFaceLayout::Chip> chips =
             makeChips(inputs, layout.urgency, layout.deadlineStyle, fonts, now, calendar, true);
         const QList<QSizeF> sizes = sizesOf(chips);
-        const FlowLayout flow{M::chipSpacing};
+        const FlowLayout flow{Metrics::chipSpacing};
         const QSizeF flowSize = flow.sizeThatFits(sizes, contentWidth);
         const QList<QPointF> corners = flow.place(sizes, QRectF(left, y, contentWidth, flowSize.height()));
         for (qsizetype i = 0; i < chips.size(); ++i) {
@@ -496,7 +496,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
 
     // The key-file progress line.
     if (inputs.progress) {
-        y += M::partSpacing;
+        y += Metrics::partSpacing;
         layout.progress = progressRow(*inputs.progress);
         const double textW = fonts.width(fonts.progress, layout.progress->text);
         const double textH = fonts.progressLine;
@@ -510,7 +510,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     // The repair chip.
     layout.repair = repairChip(card, inputs.resolution);
     if (layout.repair) {
-        y += M::partSpacing;
+        y += Metrics::partSpacing;
         const double inner = repairInner(fonts);
         layout.repairRect = QRectF(left, y, contentWidth, inner + 10);
         layout.repairSymbolRect = QRectF(left + 7, y + 5 + (inner - 10) / 2, 10, 10);
@@ -520,7 +520,7 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
         y += inner + 10;
     }
 
-    y += M::paddingBottom;
+    y += Metrics::paddingBottom;
     layout.face = QRectF(0, 0, width, std::ceil(y));
     return layout;
 }
@@ -528,10 +528,10 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
 double cardFaceHeight(const CardFaceInputs& inputs, double width, const CardFaceFonts& fonts, const QDateTime& now,
                       const Calendar& calendar) {
     const Card& card = inputs.card;
-    const double left = M::paddingLeading;
-    const double right = std::max(left, width - M::paddingTrailing);
+    const double left = Metrics::paddingLeading;
+    const double right = std::max(left, width - Metrics::paddingTrailing);
     const double contentWidth = right - left;
-    double y = M::paddingTop;
+    double y = Metrics::paddingTop;
 
     const PriorityMarker marker = priorityMarker(card.priority);
     const QSizeF markerFrame = markerSize(
@@ -539,21 +539,21 @@ double cardFaceHeight(const CardFaceInputs& inputs, double width, const CardFace
     const double nameWidth =
         std::max(0.0, contentWidth - (markerFrame.width() > 0 ? markerFrame.width() + titleSpacing : 0));
     const double lines = double(nameLineCount(card.name(), fonts, nameWidth));
-    y += std::max(fonts.nameLine * lines, markerFrame.height()) + M::partSpacing;
+    y += std::max(fonts.nameLine * lines, markerFrame.height()) + Metrics::partSpacing;
     y += detailRowHeight(detailTrailing(inputs), fonts);
     if (showsRunningSession(inputs))
-        y += M::partSpacing + stripInner(fonts) + 10;
+        y += Metrics::partSpacing + stripInner(fonts) + 10;
     if (showsChips(inputs)) {
         const DeadlineUrgency urgency = card.deadline ? deadlineUrgency(card, now, calendar) : DeadlineUrgency::none;
         const QList<QSizeF> sizes =
             sizesOf(makeChips(inputs, urgency, deadlineChipStyle(urgency), fonts, now, calendar, false));
-        y += M::partSpacing + FlowLayout{M::chipSpacing}.sizeThatFits(sizes, contentWidth).height();
+        y += Metrics::partSpacing + FlowLayout{Metrics::chipSpacing}.sizeThatFits(sizes, contentWidth).height();
     }
     if (inputs.progress)
-        y += M::partSpacing + progressHeight(fonts);
+        y += Metrics::partSpacing + progressHeight(fonts);
     if (repairChip(card, inputs.resolution))
-        y += M::partSpacing + repairInner(fonts) + 10;
-    y += M::paddingBottom;
+        y += Metrics::partSpacing + repairInner(fonts) + 10;
+    y += Metrics::paddingBottom;
     return std::ceil(y);
 }
 

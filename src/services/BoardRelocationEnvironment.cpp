@@ -1,8 +1,8 @@
 #include "services/BoardRelocationEnvironment.h"
 
 #include "base/DirectoryListing.h"
-#include "folders/FileAttributeFaults.h"
 #include "base/FileDescriptor.h"
+#include "folders/FileAttributeFaults.h"
 #include "folders/FileSystemError.h"
 #include "folders/FileSystemFaults.h"
 #include "folders/FileUrl.h"
@@ -328,49 +328,49 @@ RelocationPlan BoardRelocationEnvironment::plan(const QList<SourceFacts>& facts,
 RelocationDecision BoardRelocationEnvironment::decide(const SourceFacts& facts, RelocationMode mode,
                                                       const RelocationEnvironment& environment,
                                                       RelocationNameKeys& takenKeys) {
-    using R = RelocationRefusal;
+    using Refusal = RelocationRefusal;
     if (!facts.isReadable)
-        return RelocationDecision::refuse(R::unreadable);
+        return RelocationDecision::refuse(Refusal::unreadable);
     if (facts.isSystemOwned)
-        return RelocationDecision::refuse(R::systemOwned);
+        return RelocationDecision::refuse(Refusal::systemOwned);
     if (facts.isSymbolicLink)
-        return RelocationDecision::refuse(R::symbolicLink);
+        return RelocationDecision::refuse(Refusal::symbolicLink);
     if (facts.isAliasFile)
-        return RelocationDecision::refuse(R::finderAlias);
+        return RelocationDecision::refuse(Refusal::finderAlias);
     if (facts.isDirectory) {
         if (!facts.isPackage)
-            return RelocationDecision::refuse(R::plainFolder);
+            return RelocationDecision::refuse(Refusal::plainFolder);
         if (facts.isApplication)
-            return RelocationDecision::refuse(R::application);
+            return RelocationDecision::refuse(Refusal::application);
     } else if (!facts.isRegularFile) {
-        return RelocationDecision::refuse(R::unclassified);
+        return RelocationDecision::refuse(Refusal::unclassified);
     }
     if (facts.isDataless)
-        return RelocationDecision::refuse(R::notMaterialised);
+        return RelocationDecision::refuse(Refusal::notMaterialised);
     if (facts.isPackage && facts.containsDatalessDescendant)
-        return RelocationDecision::refuse(R::packageContainsDatalessDescendant);
+        return RelocationDecision::refuse(Refusal::packageContainsDatalessDescendant);
     if (mode == RelocationMode::move) {
         if (facts.isImmutable)
-            return RelocationDecision::refuse(R::immutableSourceInMoveMode);
+            return RelocationDecision::refuse(Refusal::immutableSourceInMoveMode);
         if (facts.isPackage && facts.containsImmutableDescendant)
-            return RelocationDecision::refuse(R::packageContainsImmutableDescendant);
+            return RelocationDecision::refuse(Refusal::packageContainsImmutableDescendant);
     }
     try {
         if (environment.isInsideDestination(facts.url))
-            return RelocationDecision::refuse(R::alreadyInsideDestination);
+            return RelocationDecision::refuse(Refusal::alreadyInsideDestination);
     } catch (...) {
-        return RelocationDecision::refuse(R::containmentUnknown);
+        return RelocationDecision::refuse(Refusal::containmentUnknown);
     }
     const QString name = facts.url.fileName(QUrl::FullyDecoded);
     if (takenKeys.insert(relocationNameKey(name)))
         return RelocationDecision::relocate(name);
     if (mode == RelocationMode::move)
-        return RelocationDecision::refuse(R::nameCollisionInMoveMode);
+        return RelocationDecision::refuse(Refusal::nameCollisionInMoveMode);
     if (std::optional<QString> free = takenKeys.freeName(name)) {
         takenKeys.insert(relocationNameKey(*free));
         return RelocationDecision::relocate(*free);
     }
-    return RelocationDecision::refuse(R::noFreeNameInCopyMode);
+    return RelocationDecision::refuse(Refusal::noFreeNameInCopyMode);
 }
 
 } // namespace tolvan

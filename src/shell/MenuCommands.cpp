@@ -8,7 +8,7 @@
 
 namespace tolvan {
 
-using C = MenuCommand;
+using Command = MenuCommand;
 
 namespace {
 
@@ -22,11 +22,11 @@ std::optional<BoardPreset> activePreset(const BoardModel& board) {
 
 std::optional<BoardMode> modeOf(MenuCommand command) {
     switch (command) {
-    case C::boardMode:
+    case Command::boardMode:
         return BoardMode::board;
-    case C::dueSoonMode:
+    case Command::dueSoonMode:
         return BoardMode::dueSoon;
-    case C::archivedMode:
+    case Command::archivedMode:
         return BoardMode::archived;
     default:
         return std::nullopt;
@@ -35,9 +35,9 @@ std::optional<BoardMode> modeOf(MenuCommand command) {
 
 std::optional<BoardPreset> presetOf(MenuCommand command) {
     switch (command) {
-    case C::thisWeekPreset:
+    case Command::thisWeekPreset:
         return BoardPreset::thisWeek;
-    case C::laterPreset:
+    case Command::laterPreset:
         return BoardPreset::later;
     default:
         return std::nullopt;
@@ -46,13 +46,13 @@ std::optional<BoardPreset> presetOf(MenuCommand command) {
 
 std::optional<CardStatus> statusOf(MenuCommand command) {
     switch (command) {
-    case C::statusNotStarted:
+    case Command::statusNotStarted:
         return CardStatus::notStarted;
-    case C::statusInProgress:
+    case Command::statusInProgress:
         return CardStatus::inProgress;
-    case C::statusWaiting:
+    case Command::statusWaiting:
         return CardStatus::waiting;
-    case C::statusComplete:
+    case Command::statusComplete:
         return CardStatus::complete;
     default:
         return std::nullopt;
@@ -61,13 +61,13 @@ std::optional<CardStatus> statusOf(MenuCommand command) {
 
 std::optional<BoardModel::ReorderMove> reorderOf(MenuCommand command) {
     switch (command) {
-    case C::moveToTop:
+    case Command::moveToTop:
         return BoardModel::ReorderMove::top;
-    case C::moveUp:
+    case Command::moveUp:
         return BoardModel::ReorderMove::up;
-    case C::moveDown:
+    case Command::moveDown:
         return BoardModel::ReorderMove::down;
-    case C::moveToBottom:
+    case Command::moveToBottom:
         return BoardModel::ReorderMove::bottom;
     default:
         return std::nullopt;
@@ -81,12 +81,12 @@ bool canMoveToColumn(const BoardModel& board, ArrowDirection direction) {
 
 bool isEnabled(MenuCommand command, const BoardModel* board, const TimerModel* timer) {
     switch (command) {
-    case C::analytics:
-    case C::diagnostics:
-    case C::settings:
-    case C::quit:
+    case Command::analytics:
+    case Command::diagnostics:
+    case Command::settings:
+    case Command::quit:
         return true;
-    case C::stopTimer:
+    case Command::stopTimer:
         return timer && timer->focusSession().has_value();
     default:
         break;
@@ -94,46 +94,46 @@ bool isEnabled(MenuCommand command, const BoardModel* board, const TimerModel* t
     if (!board)
         return false;
     switch (command) {
-    case C::newCard:
+    case Command::newCard:
         return board->canStartNewCard();
-    case C::addFolder:
-    case C::boardMode:
-    case C::dueSoonMode:
-    case C::archivedMode:
-    case C::refresh:
+    case Command::addFolder:
+    case Command::boardMode:
+    case Command::dueSoonMode:
+    case Command::archivedMode:
+    case Command::refresh:
         return true;
-    case C::openInFinder:
-    case C::status:
-    case C::statusNotStarted:
-    case C::statusInProgress:
-    case C::statusWaiting:
-    case C::statusComplete:
+    case Command::openInFinder:
+    case Command::status:
+    case Command::statusNotStarted:
+    case Command::statusInProgress:
+    case Command::statusWaiting:
+    case Command::statusComplete:
         return board->selectedCard().has_value();
-    case C::thisWeekPreset:
-    case C::laterPreset:
-    case C::sortByPriority:
+    case Command::thisWeekPreset:
+    case Command::laterPreset:
+    case Command::sortByPriority:
         return board->mode() != BoardMode::archived;
-    case C::projectsAndTags:
+    case Command::projectsAndTags:
         return board->newCard() == nullptr;
-    case C::moveToTop:
-    case C::moveUp:
-    case C::moveDown:
-    case C::moveToBottom: {
+    case Command::moveToTop:
+    case Command::moveUp:
+    case Command::moveDown:
+    case Command::moveToBottom: {
         const std::optional<Card> visible = board->visibleSelectedCard();
         return visible && board->canReorder(*visible, *reorderOf(command));
     }
-    case C::moveToColumnLeft:
+    case Command::moveToColumnLeft:
         return canMoveToColumn(*board, ArrowDirection::left);
-    case C::moveToColumnRight:
+    case Command::moveToColumnRight:
         return canMoveToColumn(*board, ArrowDirection::right);
-    case C::archiveCard:
+    case Command::archiveCard:
         return board->canArchiveSelection() || board->canUnarchiveSelection();
-    case C::archiveCompletedCards:
+    case Command::archiveCompletedCards:
         return board->mode() == BoardMode::board && board->newCard() == nullptr && !board->hasAttachedSheet() &&
                !board->archivableCompletedCards().isEmpty();
-    case C::undoArchive:
+    case Command::undoArchive:
         return board->notice() && !board->notice()->undoableCardIDs.isEmpty();
-    case C::startTimer: {
+    case Command::startTimer: {
         const std::optional<Card> selected = board->selectedCard();
         return selected && !selected->isArchived();
     }
@@ -149,7 +149,7 @@ bool isChecked(MenuCommand command, const BoardModel* board) {
         return board->mode() == *mode;
     if (const auto preset = presetOf(command))
         return activePreset(*board) == *preset;
-    if (command == C::sortByPriority)
+    if (command == Command::sortByPriority)
         return board->sortByPriority();
     if (const auto status = statusOf(command)) {
         const std::optional<Card> selected = board->selectedCard();
@@ -159,7 +159,7 @@ bool isChecked(MenuCommand command, const BoardModel* board) {
 }
 
 QString textOf(MenuCommand command, const BoardModel* board) {
-    if (command == C::archiveCard && board) {
+    if (command == Command::archiveCard && board) {
         const std::optional<Card> selected = board->selectedCard();
         if (selected && selected->isArchived())
             return QStringLiteral("Unarchive Card");
@@ -301,7 +301,7 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
     }
 
     switch (command) {
-    case C::newCard:
+    case Command::newCard:
         openWindow(QStringLiteral("board"));
         postTask(this, [board]() -> QCoro::Task<> {
             if (board) {
@@ -310,7 +310,7 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             }
         });
         return;
-    case C::addFolder: {
+    case Command::addFolder: {
         QPointer<MenuCommands> self(this);
         postTask(this, [self, board]() -> QCoro::Task<> {
             if (!board || !self || !self->m_chooser)
@@ -326,7 +326,7 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
         });
         return;
     }
-    case C::openInFinder:
+    case Command::openInFinder:
         postTask(this, [board, selected]() -> QCoro::Task<> {
             const std::optional<Card> card = selected();
             if (board && card) {
@@ -335,11 +335,11 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             }
         });
         return;
-    case C::quit:
+    case Command::quit:
         if (m_quit)
             m_quit();
         return;
-    case C::refresh:
+    case Command::refresh:
         postTask(this, [board]() -> QCoro::Task<> {
             if (board) {
                 auto running = board->reload();
@@ -347,22 +347,23 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             }
         });
         return;
-    case C::projectsAndTags:
+    case Command::projectsAndTags:
         if (board)
             board->setManagingTaxonomy(true);
         return;
-    case C::analytics:
+    case Command::analytics:
         openWindow(QStringLiteral("analytics"));
         return;
-    case C::diagnostics:
+    case Command::diagnostics:
         openWindow(QStringLiteral("diagnostics"));
         return;
-    case C::settings:
+    case Command::settings:
         openWindow(QStringLiteral("settings"));
         return;
-    case C::moveToColumnLeft:
-    case C::moveToColumnRight: {
-        const ArrowDirection direction = command == C::moveToColumnLeft ? ArrowDirection::left : ArrowDirection::right;
+    case Command::moveToColumnLeft:
+    case Command::moveToColumnRight: {
+        const ArrowDirection direction =
+            command == Command::moveToColumnLeft ? ArrowDirection::left : ArrowDirection::right;
         postTask(this, [board, direction]() -> QCoro::Task<> {
             if (board) {
                 auto running = board->moveToAdjacentColumn(direction);
@@ -371,7 +372,7 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
         });
         return;
     }
-    case C::archiveCard:
+    case Command::archiveCard:
         postTask(this, [board, selected]() -> QCoro::Task<> {
             const std::optional<Card> card = selected();
             if (!board || !card)
@@ -385,12 +386,12 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             }
         });
         return;
-    case C::archiveCompletedCards:
+    case Command::archiveCompletedCards:
         openWindow(QStringLiteral("board"));
         if (board)
             board->requestArchiveCompleted();
         return;
-    case C::undoArchive:
+    case Command::undoArchive:
         postTask(this, [board]() -> QCoro::Task<> {
             if (board) {
                 auto running = board->undoArchive();
@@ -398,11 +399,11 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             }
         });
         return;
-    case C::sortByPriority:
+    case Command::sortByPriority:
         if (board)
             board->setSortByPriority(checked.value_or(!board->sortByPriority()));
         return;
-    case C::startTimer:
+    case Command::startTimer:
         postTask(this, [board, selected]() -> QCoro::Task<> {
             const std::optional<Card> card = selected();
             if (board && card) {
@@ -411,7 +412,7 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             }
         });
         return;
-    case C::stopTimer:
+    case Command::stopTimer:
         postTask(this, [timer]() -> QCoro::Task<> {
             if (timer) {
                 auto running = timer->stop();

@@ -402,6 +402,10 @@ TEST_F(AppProcessTest, noWindowTitleNamesTheAppTwice) {
         run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), QString::fromLatin1(keys)});
         EXPECT_TRUE(test::waitUntil([&] { return titles().contains(title); }, 10000))
             << titles().join(u" | "_qs).toStdString();
+        // The window takes the keyboard once it is shown; only then do the next keys go to the board.
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return run(u"xdotool"_qs, {u"getactivewindow"_qs, u"getwindowname"_qs}).trimmed() == title; },
+            10000));
     }
     for (const QString& listed : titles())
         EXPECT_FALSE(listed.endsWith(u" \u2014 Tolvan"_qs)) << listed.toStdString();

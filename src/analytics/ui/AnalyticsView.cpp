@@ -23,7 +23,7 @@
 
 namespace tolvan {
 
-namespace R = AnalyticsViewRules;
+namespace Rules = AnalyticsViewRules;
 
 namespace {
 
@@ -43,7 +43,7 @@ QLabel* trailingLine(QWidget* parent) {
     return label;
 }
 
-void fillPicker(QComboBox* picker, const QList<R::PickerItem>& items, int selected) {
+void fillPicker(QComboBox* picker, const QList<Rules::PickerItem>& items, int selected) {
     const QSignalBlocker blocker(picker);
     picker->clear();
     int selectedRow = 0;
@@ -247,9 +247,9 @@ void AnalyticsView::buildFilters() {
                 choose(*m_model, combo->itemData(row).toInt());
         });
     };
-    chosen(m_projectPicker, &R::chooseProject);
-    chosen(m_tagPicker, &R::chooseTag);
-    chosen(m_cardPicker, &R::chooseCard);
+    chosen(m_projectPicker, &Rules::chooseProject);
+    chosen(m_tagPicker, &Rules::chooseTag);
+    chosen(m_cardPicker, &Rules::chooseCard);
     m_column->addWidget(row);
 }
 
@@ -318,20 +318,20 @@ void AnalyticsView::refreshBanner() {
 }
 
 void AnalyticsView::refreshFilters() {
-    fillPicker(m_projectPicker, R::projectPickerItems(*m_model), R::projectPickerIndex(*m_model));
-    fillPicker(m_tagPicker, R::tagPickerItems(*m_model), R::tagPickerIndex(*m_model));
-    fillPicker(m_cardPicker, R::cardPickerItems(*m_model), R::cardPickerIndex(*m_model));
+    fillPicker(m_projectPicker, Rules::projectPickerItems(*m_model), Rules::projectPickerIndex(*m_model));
+    fillPicker(m_tagPicker, Rules::tagPickerItems(*m_model), Rules::tagPickerIndex(*m_model));
+    fillPicker(m_cardPicker, Rules::cardPickerItems(*m_model), Rules::cardPickerIndex(*m_model));
 }
 
 void AnalyticsView::refreshRunning() {
-    const auto text = R::runningLineText(m_model->snapshot());
+    const auto text = Rules::runningLineText(m_model->snapshot());
     m_running->setVisible(text.has_value());
     if (!text)
         return;
     m_runningText->setText(*text);
     m_running->setAccessibleName(*text);
     const int side = scaledPixels(12);
-    const QColor secondary = resolved(R::secondaryText, *this);
+    const QColor secondary = resolved(Rules::secondaryText, *this);
     if (m_model->snapshot().running->kind == AnalyticsSnapshot::RecordingKind::focus) {
         m_runningIcon->setPixmap(symbolPixmap(QStringLiteral("record.circle"), side, secondary, devicePixelRatioF()));
     } else {
@@ -350,7 +350,7 @@ void AnalyticsView::refreshRunning() {
 
 void AnalyticsView::refreshStuck() {
     QList<RowsView::Row> rows;
-    for (const auto& source : R::stuckRows(m_model->stuckInWaiting())) {
+    for (const auto& source : Rules::stuckRows(m_model->stuckInWaiting())) {
         RowsView::Row row;
         row.name = source.name;
         row.caption = source.caption;
@@ -364,7 +364,7 @@ void AnalyticsView::refreshStuck() {
 }
 
 void AnalyticsView::refreshWeekly() {
-    m_weeklyHeading->setSubtitle(R::weeklySubtitle(m_model->snapshot()));
+    m_weeklyHeading->setSubtitle(Rules::weeklySubtitle(m_model->snapshot()));
     const auto empty = m_model->weeklyEmptyText();
     m_weeklyEmpty->setVisible(empty.has_value());
     m_weeklyChart->setVisible(!empty.has_value());
@@ -373,12 +373,12 @@ void AnalyticsView::refreshWeekly() {
         return;
     }
     const bool dark = isDark(*this);
-    const QStringList colors = R::seriesColorTexts(m_model->seriesNames(), m_model->seriesColors());
+    const QStringList colors = Rules::seriesColorTexts(m_model->seriesNames(), m_model->seriesColors());
     QList<AnalyticsBarChart::Series> series;
     for (qsizetype i = 0; i < m_model->seriesNames().size(); ++i) {
-        const auto hex = R::seriesColorHex(colors[i], dark);
+        const auto hex = Rules::seriesColorHex(colors[i], dark);
         AnalyticsBarChart::Series s{
-            m_model->seriesNames()[i], hex ? QColor(*hex) : resolved(R::secondaryText, *this), {}};
+            m_model->seriesNames()[i], hex ? QColor(*hex) : resolved(Rules::secondaryText, *this), {}};
         for (const QString& week : m_model->weekLabels()) {
             qreal hours = 0;
             for (const WeeklyChartRow& row : m_model->weeklyRows()) {
@@ -391,15 +391,15 @@ void AnalyticsView::refreshWeekly() {
     }
     QStringList weeks;
     for (const QString& week : m_model->weekLabels())
-        weeks.append(R::chartCategoryLabel(week));
-    m_weeklyChart->setData(weeks, series, R::weeklyLegendShown(m_model->seriesNames()));
+        weeks.append(Rules::chartCategoryLabel(week));
+    m_weeklyChart->setData(weeks, series, Rules::weeklyLegendShown(m_model->seriesNames()));
 }
 
 void AnalyticsView::refreshCompletions() {
     QStringList weeks;
     AnalyticsBarChart::Series cards{QStringLiteral("Cards"), palette().color(QPalette::Highlight), {}};
     for (const CompletionRow& row : m_model->completions()) {
-        weeks.append(R::chartCategoryLabel(row.weekLabel));
+        weeks.append(Rules::chartCategoryLabel(row.weekLabel));
         cards.values.append(qreal(row.count));
     }
     m_completionsChart->setData(weeks, {cards}, false);
@@ -425,7 +425,7 @@ void AnalyticsView::refreshProjects() {
     m_projectsTotal->setVisible(!empty);
     QList<RowsView::Row> rows;
     qint64 minutes = 0;
-    for (const auto& source : R::projectRows(snapshot, isDark(*this))) {
+    for (const auto& source : Rules::projectRows(snapshot, isDark(*this))) {
         RowsView::Row row;
         row.mark = RowsView::Mark::dot;
         row.dotHex = source.markColorHex;
@@ -439,8 +439,8 @@ void AnalyticsView::refreshProjects() {
     for (const auto& row : snapshot.projectRows)
         minutes += row.displayMinutes;
     m_projectRows->setRows(std::move(rows));
-    m_projectsTotal->setText(R::totalLine(snapshot, minutes));
-    const auto caption = empty ? std::nullopt : R::projectCaption(snapshot);
+    m_projectsTotal->setText(Rules::totalLine(snapshot, minutes));
+    const auto caption = empty ? std::nullopt : Rules::projectCaption(snapshot);
     m_projectsCaption->setVisible(caption.has_value());
     m_projectsCaption->setText(caption.value_or(QString()));
 }
@@ -464,11 +464,12 @@ void AnalyticsView::refreshDaily() {
                              : QString(int(d) + 1, QChar(0x200B)));
     }
     const bool dark = isDark(*this);
-    const QStringList colors = R::seriesColorTexts(daily.seriesNames, daily.seriesColors);
+    const QStringList colors = Rules::seriesColorTexts(daily.seriesNames, daily.seriesColors);
     QList<AnalyticsBarChart::Series> series;
     for (qsizetype i = 0; i < daily.seriesNames.size(); ++i) {
-        const auto hex = R::seriesColorHex(colors[i], dark);
-        AnalyticsBarChart::Series s{daily.seriesNames[i], hex ? QColor(*hex) : resolved(R::secondaryText, *this), {}};
+        const auto hex = Rules::seriesColorHex(colors[i], dark);
+        AnalyticsBarChart::Series s{
+            daily.seriesNames[i], hex ? QColor(*hex) : resolved(Rules::secondaryText, *this), {}};
         for (const DailyChart::Day& day : daily.days) {
             qreal hours = 0;
             for (const auto& segment : day.segments) {
@@ -484,14 +485,14 @@ void AnalyticsView::refreshDaily() {
 
 void AnalyticsView::refreshRecording() {
     const AnalyticsSnapshot& snapshot = m_model->snapshot();
-    const bool shown = R::showsRecordingSplit(snapshot);
+    const bool shown = Rules::showsRecordingSplit(snapshot);
     m_recordingSection->setVisible(shown);
     m_recordingDivider->setVisible(shown);
     if (!shown)
         return;
     m_recordingHeading->setSubtitle(snapshot.rangeLabel);
     QList<RowsView::Row> rows;
-    const auto sources = R::recordingListRows(snapshot);
+    const auto sources = Rules::recordingListRows(snapshot);
     qint64 minutes = 0;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         RowsView::Row row;
@@ -501,10 +502,10 @@ void AnalyticsView::refreshRecording() {
         row.accessibleName = sources[i].accessibleName;
         rows.append(row);
     }
-    for (const auto& row : R::recordingRows(snapshot))
+    for (const auto& row : Rules::recordingRows(snapshot))
         minutes += row.displayMinutes;
     m_recordingRows->setRows(std::move(rows));
-    m_recordingTotal->setText(R::totalLine(snapshot, minutes));
+    m_recordingTotal->setText(Rules::totalLine(snapshot, minutes));
 }
 
 void AnalyticsView::refreshMood() {
@@ -514,11 +515,11 @@ void AnalyticsView::refreshMood() {
     m_moodEmpty->setVisible(empty);
     m_moodRows->setVisible(!empty);
     m_moodFooter->setVisible(!empty);
-    const auto caption = R::moodCaption(snapshot);
+    const auto caption = Rules::moodCaption(snapshot);
     m_moodCaption->setVisible(!empty && caption.has_value());
     m_moodCaption->setText(caption.value_or(QString()));
     QList<RowsView::Row> rows;
-    const auto rungs = R::moodRungs(snapshot);
+    const auto rungs = Rules::moodRungs(snapshot);
     for (qsizetype i = 0; i < rungs.size(); ++i) {
         RowsView::Row row;
         row.mark = RowsView::Mark::emojiChip;
@@ -538,24 +539,24 @@ void AnalyticsView::refreshMood() {
     }
     m_moodRows->setRows(std::move(rows));
     RowsView::Row footer;
-    footer.name = R::moodFooterLabel(snapshot);
-    footer.nameColor = R::secondaryText;
-    footer.percent = R::moodFooterPercent(snapshot);
-    footer.trailing = R::moodFooterDuration(snapshot);
+    footer.name = Rules::moodFooterLabel(snapshot);
+    footer.nameColor = Rules::secondaryText;
+    footer.percent = Rules::moodFooterPercent(snapshot);
+    footer.trailing = Rules::moodFooterDuration(snapshot);
     footer.ruleBelow = false;
     m_moodFooter->setRows({footer});
 }
 
 void AnalyticsView::refreshEndings() {
     const AnalyticsSnapshot& snapshot = m_model->snapshot();
-    m_endingsHeading->setSubtitle(R::endingsSubtitle(snapshot));
-    const auto notice = R::endingsNotice(snapshot);
+    m_endingsHeading->setSubtitle(Rules::endingsSubtitle(snapshot));
+    const auto notice = Rules::endingsNotice(snapshot);
     m_endingsNotice->setVisible(notice.has_value());
     m_endingsNotice->setText(notice.value_or(QString()));
     m_endingRows->setVisible(!notice);
     m_endingsCheck->setVisible(!notice);
     QList<RowsView::Row> rows;
-    for (const auto& line : R::endingLines(snapshot)) {
+    for (const auto& line : Rules::endingLines(snapshot)) {
         RowsView::Row row;
         row.mark = RowsView::Mark::symbol;
         row.leading = line.symbol;
@@ -566,8 +567,8 @@ void AnalyticsView::refreshEndings() {
         rows.append(row);
     }
     m_endingRows->setRows(std::move(rows));
-    m_endingsCheck->setText(R::endingsCheckLine(snapshot));
-    const QStringList lines = R::unratedLines(snapshot);
+    m_endingsCheck->setText(Rules::endingsCheckLine(snapshot));
+    const QStringList lines = Rules::unratedLines(snapshot);
     m_unrated->setVisible(!lines.isEmpty());
     for (qsizetype i = 0; i < m_unratedLines.size(); ++i) {
         m_unratedLines[i]->setVisible(i < lines.size());

@@ -20,7 +20,7 @@
 namespace tolvan {
 namespace {
 
-namespace M = CardFaceMetrics;
+namespace Metrics = CardFaceMetrics;
 
 // Room around the face's shape in its background image, for the shadow.
 constexpr double backgroundMargin = 2;
@@ -149,24 +149,24 @@ QPixmap CardFaceDelegate::background(const CardFaceLayout& face, const Card& car
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = rounded(shape, M::cornerRadius);
+    const QPainterPath outline = rounded(shape, Metrics::cornerRadius);
     // The shadow under the face, soft at its edge.
     QColor shadow(0, 0, 0);
     shadow.setAlphaF(float(face.shadowOpacity));
-    fillRounded(painter, shape.translated(0, 1), M::cornerRadius, shadow);
+    fillRounded(painter, shape.translated(0, 1), Metrics::cornerRadius, shadow);
     shadow.setAlphaF(float(face.shadowOpacity / 2));
-    fillRounded(painter, shape.adjusted(-0.75, -0.25, 0.75, 1.75), M::cornerRadius + 0.75, shadow);
+    fillRounded(painter, shape.adjusted(-0.75, -0.25, 0.75, 1.75), Metrics::cornerRadius + 0.75, shadow);
     // Fill and the status bar, both inside the rounded shape.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillPath(outline, fill);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.save();
     painter.setClipPath(outline);
-    painter.fillRect(QRectF(shape.left(), shape.top(), M::barWidth, shape.height()), bar);
+    painter.fillRect(QRectF(shape.left(), shape.top(), Metrics::barWidth, shape.height()), bar);
     painter.restore();
-    strokeInside(painter, shape, M::cornerRadius, 1, border);
+    strokeInside(painter, shape, Metrics::cornerRadius, 1, border);
     if (isSelected)
-        strokeInside(painter, shape, M::cornerRadius, 2, ring);
+        strokeInside(painter, shape, Metrics::cornerRadius, 2, ring);
     painter.end();
     m_backgrounds.insert(key, image);
     return image;
