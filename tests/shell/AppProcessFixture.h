@@ -57,6 +57,11 @@ protected:
             GTEST_SKIP() << "wmctrl is not installed (scripts/install-deps installs it)";
         home = test::makeTempDirectory(u"app-home"_qs);
         environment = newUserEnvironment(home);
+        // A login gives the app a session bus. Without one, the toolkit's first use of the bus (the accessibility
+        // bridge, as the window is built) autolaunches a bus on the display, and a launch can wait on that for ever.
+        sessionBusAddress = startPrivateBus(sessionBus);
+        ASSERT_FALSE(sessionBusAddress.isEmpty()) << "no private session bus could be started";
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, sessionBusAddress);
     }
     void TearDown() override {
         if (app.state() != QProcess::NotRunning) {
@@ -65,6 +70,23 @@ protected:
                 app.kill();
             app.waitForFinished(2000);
         }
+        if (sessionBus.state() != QProcess::NotRunning) {
+            sessionBus.terminate();
+            sessionBus.waitForFinished(3000);
+        }
+    }
+
+    // Starts a bus daemon of the test's own (tests/support/private-session-bus.conf) in the process; its address,
+    // empty when none could be started.
+    static QString startPrivateBus(QProcess& bus) {
+        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_qs);
+        if (daemon.isEmpty())
+            return {};
+        bus.start(daemon, {u"--config-file="_qs + QStringLiteral(TOLVAN_PRIVATE_BUS_CONFIG), u"--nofork"_qs,
+                           u"--print-address=1"_qs});
+        if (!bus.waitForStarted(5000) || !test::waitUntil([&] { return bus.canReadLine(); }, 5000))
+            return {};
+        return QString::fromLatin1(bus.readLine().trimmed());
     }
 
     void launch() {
@@ -92,7 +114,10 @@ protected:
         const QString database = container + u"/Tolvan.sqlite"_qs;
         ASSERT_TRUE(
             test::waitUntil([&] { return QFileInfo::exists(database + u"-wal"_qs) && boardWindowListed(); }, 20000))
-            << "no open database at " << database.toStdString();
+            << "no open database at " << database.toStdString() << " (its log "
+            << (QFileInfo::exists(database + u"-wal"_qs) ? "is there" : "is not there")
+            << "; windows listed: " << run(m_wmctrl, {u"-l"_qs}).toStdString() << "; the app "
+            << (app.state() == QProcess::Running ? "runs" : "has ended") << ")";
     }
 
     void expectPrivateProfile(const QString& container) {
@@ -173,6 +198,8 @@ protected:
 
     QString home;
     QProcessEnvironment environment;
+    QProcess sessionBus;
+    QString sessionBusAddress;
     QProcess app;
     QString m_wmctrl;
 };

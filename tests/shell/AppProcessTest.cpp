@@ -308,15 +308,9 @@ private:
 };
 
 TEST_F(AppProcessTest, aSleepSignalFromLogindEndsTheSessionAtTheTimeOfTheSignalThenLetsTheSystemSleep) {
-    const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_qs);
-    if (daemon.isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
     QProcess bus;
-    bus.start(daemon, {u"--config-file="_qs + QStringLiteral(TOLVAN_PRIVATE_BUS_CONFIG), u"--nofork"_qs,
-                       u"--print-address=1"_qs});
-    ASSERT_TRUE(bus.waitForStarted(5000));
-    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 5000)) << "the private bus gave no address";
-    const QString address = QString::fromLatin1(bus.readLine().trimmed());
+    const QString address = startPrivateBus(bus);
+    ASSERT_FALSE(address.isEmpty()) << "no private system bus could be started";
     {
         QDBusConnection connection = QDBusConnection::connectToBus(address, u"fake-logind"_qs);
         ASSERT_TRUE(connection.isConnected());
@@ -399,12 +393,19 @@ TEST_F(AppProcessTest, noWindowTitleNamesTheAppTwice) {
          {std::pair{"ctrl+comma", u"Tolvan Settings"_qs}, {"ctrl+shift+1", u"Analytics"_qs}}) {
         SCOPED_TRACE(keys);
         run(u"xdotool"_qs, {u"windowactivate"_qs, u"--sync"_qs, QString::number(board)});
-        run(u"xdotool"_qs, {u"key"_qs, u"--window"_qs, QString::number(board), QString::fromLatin1(keys)});
-        EXPECT_TRUE(test::waitUntil([&] { return titles().contains(title); }, 10000))
-            << titles().join(u" | "_qs).toStdString();
+        // Keys as the keyboard gives them, to the window that has it. Right after the window manager has moved the
+        // keyboard between two windows of the app, a synthesized press now and then reaches neither; a second
+        // press, as a person would give it, is what this test allows for.
+        const auto opened = [&] {
+            run(u"xdotool"_qs, {u"key"_qs, u"--clearmodifiers"_qs, QString::fromLatin1(keys)});
+            return test::waitUntil([&] { return titles().contains(title); }, 3000);
+        };
+        EXPECT_TRUE(opened() || opened()) << titles().join(u" | "_qs).toStdString();
         // The window takes the keyboard once it is shown; only then do the next keys go to the board.
         EXPECT_TRUE(test::waitUntil(
-            [&] { return run(u"xdotool"_qs, {u"getactivewindow"_qs, u"getwindowname"_qs}).trimmed() == title; },
+            [&] {
+                return run(u"xdotool"_qs, {u"getactivewindow"_qs, u"getwindowname"_qs}).trimmed() == title;
+            },
             10000));
     }
     for (const QString& listed : titles())

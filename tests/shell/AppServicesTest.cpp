@@ -53,25 +53,12 @@ protected:
         AppProcessFixture::SetUp();
         if (IsSkipped())
             return;
-        const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_qs);
-        if (daemon.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (scripts/install-deps installs it)";
-        bus.start(daemon, {u"--config-file="_qs + QStringLiteral(TOLVAN_PRIVATE_BUS_CONFIG), u"--nofork"_qs,
-                           u"--print-address=1"_qs});
-        ASSERT_TRUE(bus.waitForStarted(5000));
-        ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 5000)) << "the private bus gave no address";
-        address = QString::fromLatin1(bus.readLine().trimmed());
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, address);
         files = test::makeTempDirectory(u"services-files"_qs);
         cards = test::makeTempDirectory(u"services-cards"_qs);
     }
     void TearDown() override {
         AppProcessFixture::TearDown();
         QDBusConnection::disconnectFromBus(u"fake-notifications"_qs);
-        if (bus.state() != QProcess::NotRunning) {
-            bus.terminate();
-            bus.waitForFinished(3000);
-        }
     }
 
     // A later launch with the arguments, from the given working folder; its exit code and error output.
@@ -154,14 +141,12 @@ protected:
     }
     QString activeWindowName() { return run(u"xdotool"_qs, {u"getactivewindow"_qs, u"getwindowname"_qs}); }
 
-    QProcess bus;
-    QString address;
     QString files;
     QString cards;
 };
 
 TEST_F(AppServicesTest, addingToTheBoardTakesTheFoldersAndRefusesFilesOnlyWithANotification) {
-    QDBusConnection connection = QDBusConnection::connectToBus(address, u"fake-notifications"_qs);
+    QDBusConnection connection = QDBusConnection::connectToBus(sessionBusAddress, u"fake-notifications"_qs);
     ASSERT_TRUE(connection.isConnected());
     FakeNotifications notifications;
     ASSERT_TRUE(connection.registerObject(u"/org/freedesktop/Notifications"_qs, &notifications,
