@@ -17,9 +17,9 @@ public:
     virtual QDateTime now() const = 0;
     // Suspends the calling coroutine for the given duration (at least until the next event-loop turn).
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration) = 0;
-    // As sleep(), but the wait also ends when the owner is destroyed (at once when it is already gone). An owner's
-    // coroutine checks its guard after every wait; with this it ends together with its owner instead of waiting
-    // on, a frame nothing will ever free once the event loop stops. The owner lives on the caller's thread.
+    // As sleep(), but the wait also ends when the owner is destroyed. An owner's coroutine checks its guard after
+    // every wait; with this it ends together with its owner instead of waiting on, a frame nothing would free once
+    // the event loop stops. The owner is alive when the wait begins and lives on the caller's thread.
     virtual QCoro::Task<> sleep(std::chrono::milliseconds duration, const QObject& owner) = 0;
 };
 
