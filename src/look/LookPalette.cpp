@@ -76,22 +76,20 @@ QPalette applicationPalette(Appearance appearance) {
                         disabled);
 }
 
-namespace {
-QColor textAt(const QPalette& palette, float alpha) {
+QColor fadedText(const QPalette& palette, TextFade fade) {
     QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(alpha);
+    switch (fade) {
+    case TextFade::half:
+        colour.setAlphaF(0.5F);
+        break;
+    case TextFade::quarter:
+        colour.setAlphaF(0.26F);
+        break;
+    case TextFade::tenth:
+        colour.setAlphaF(0.1F);
+        break;
+    }
     return colour;
-}
-} // namespace
-
-QColor dimmedText(const QPalette& palette) {
-    return textAt(palette, 0.5F);
-}
-QColor faintText(const QPalette& palette) {
-    return textAt(palette, 0.26F);
-}
-QColor faintestText(const QPalette& palette) {
-    return textAt(palette, 0.1F);
 }
 
 } // namespace tolvan

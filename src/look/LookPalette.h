@@ -23,10 +23,9 @@ QPalette boardPalette(Appearance appearance);
 QPalette applicationPalette(Appearance appearance);
 
 // The palette's own window text at a lower alpha, for lines below the primary text that take the palette's colour
-// rather than a pair of the look (a sheet's captions, footers and hints): dimmed at 0.5, faint at 0.26, faintest at
-// 0.1.
-QColor dimmedText(const QPalette& palette);
-QColor faintText(const QPalette& palette);
-QColor faintestText(const QPalette& palette);
+// rather than a pair of the look (a sheet's captions, footers, placeholders and hints): at half its alpha, at 0.26
+// and at 0.1.
+enum class TextFade { half, quarter, tenth };
+QColor fadedText(const QPalette& palette, TextFade fade);
 
 } // namespace tolvan

@@ -108,7 +108,7 @@ TEST(TimeRowsTest, anEndedSessionShowsItsMoodWithItsTitleAsTooltipAndItsLength) 
 
     // The duration in the secondary label colour.
     const QPalette palette = boardPalette(Appearance::dark);
-    const QColor secondary = over(dimmedText(palette), palette.color(QPalette::Window));
+    const QColor secondary = over(fadedText(palette, TextFade::half), palette.color(QPalette::Window));
     EXPECT_TRUE(
         hasColour(painted(plain, rect.height(), palette), QRect(rowWidth - 40, 0, 40, rect.height()), secondary));
 }
@@ -159,7 +159,7 @@ TEST(TimeRowsTest, aLongDayTitleWrapsAndTheTrailingTextStaysOnTheFirstLine) {
     day.paint(painter, QRect(0, 0, narrow, wrapped), palette);
     painter.end();
     // The trailing text's ink lies on the first line only.
-    const QColor secondary = over(dimmedText(palette), palette.color(QPalette::Window));
+    const QColor secondary = over(fadedText(palette, TextFade::half), palette.color(QPalette::Window));
     const QRect trailingColumn(narrow - 30, 0, 30, wrapped);
     EXPECT_TRUE(hasColour(image, trailingColumn.adjusted(0, 0, 0, -(wrapped - oneLine)), secondary));
     EXPECT_FALSE(hasColour(image, trailingColumn.adjusted(0, oneLine, 0, 0), secondary));
@@ -173,7 +173,7 @@ TEST(TimeRowsTest, aRecordingVisitDrawsBothTextsInTheSecondaryTextColour) {
     EXPECT_EQ(running.spanColor(palette), QColor(u"#B2ACA2"_qs));
     const VisitRow ended(u"9:15 AM–10:00 AM"_qs, u"45m"_qs, false);
     EXPECT_EQ(ended.spanColor(palette), palette.color(QPalette::WindowText));
-    EXPECT_EQ(ended.trailingColor(palette), dimmedText(palette));
+    EXPECT_EQ(ended.trailingColor(palette), fadedText(palette, TextFade::half));
     EXPECT_EQ(ended.accessibleName(), u"9:15 AM–10:00 AM, 45m"_qs);
 
     // The span starts under the day's title, 19 points in.

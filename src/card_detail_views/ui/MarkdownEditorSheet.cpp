@@ -24,7 +24,7 @@ QFrame* divider(QWidget* parent) {
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, faintestText(parent->palette()));
+    palette.setColor(QPalette::WindowText, fadedText(parent->palette(), TextFade::tenth));
     line->setPalette(palette);
     return line;
 }
@@ -74,7 +74,7 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setWordWrap(true);
     subtitle->setFont(SheetText::caption());
-    setTextColour(subtitle, dimmedText(palette()));
+    setTextColour(subtitle, fadedText(palette(), TextFade::half));
     heading->addWidget(title);
     heading->addWidget(subtitle);
     column->addLayout(heading);
@@ -98,7 +98,7 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     m_placeholder->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     m_placeholder->setContentsMargins(scaledPixels(4), scaledPixels(4), scaledPixels(4), scaledPixels(4));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    setTextColour(m_placeholder, faintText(palette()));
+    setTextColour(m_placeholder, fadedText(palette(), TextFade::quarter));
     area->addWidget(m_placeholder, 0, 0);
     area->addWidget(m_editor, 0, 0);
     m_placeholder->lower();
@@ -113,7 +113,7 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     hint->setTextFormat(Qt::RichText);
     hint->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     hint->setFont(fixedPitch(SheetText::caption()));
-    setTextColour(hint, faintText(palette()));
+    setTextColour(hint, fadedText(palette(), TextFade::quarter));
     footer->addWidget(hint);
     footer->addStretch(1);
     m_cancel->setObjectName(QStringLiteral("markdownEditorCancel"));

@@ -36,7 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setPen(QPen(faintestText(palette()), 1));
+        painter.setPen(QPen(fadedText(palette(), TextFade::tenth), 1));
         painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 };
@@ -193,7 +193,7 @@ void NewTaskSheet::changeEvent(QEvent* event) {
 }
 
 void NewTaskSheet::showColours() {
-    const QColor secondary = dimmedText(palette());
+    const QColor secondary = fadedText(palette(), TextFade::half);
     for (QLabel* label : {m_caption, m_briefingLabel}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, secondary);
@@ -203,7 +203,7 @@ void NewTaskSheet::showColours() {
     red.setColor(QPalette::WindowText, QColor(0xE5, 0x48, 0x4D));
     m_problem->setPalette(red);
     QPalette editor = m_text->palette();
-    editor.setColor(QPalette::PlaceholderText, faintText(palette()));
+    editor.setColor(QPalette::PlaceholderText, fadedText(palette(), TextFade::quarter));
     m_text->setPalette(editor);
 }
 

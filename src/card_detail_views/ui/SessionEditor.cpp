@@ -189,7 +189,7 @@ void SessionEditor::showState() {
 
 void SessionEditor::showColours() {
     const QColor orange = systemOrange.resolve(palette());
-    setTextColour(m_footer, m_problem ? orange : dimmedText(palette()));
+    setTextColour(m_footer, m_problem ? orange : fadedText(palette(), TextFade::half));
     const int side = QFontMetrics(m_footer->font()).ascent();
     m_warning->setPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle"), side, orange, devicePixelRatioF()));
 }

@@ -5,7 +5,7 @@
 namespace tolvan {
 
 // The text styles the card detail pane's sheets share: the look's sized application font at the system's text
-// sizes in points (their colours below the primary text are the look's dimmed, faint and faintest text).
+// sizes in points (their colours below the primary text are the look's faded texts).
 namespace SheetText {
 // 13 points, semibold.
 QFont headline();

@@ -195,7 +195,7 @@ void SessionRow::paint(QPainter& painter, const QRect& rect, const QPalette& pal
             painter.drawText(layout.emoji.left(), layout.baseline, moodEmoji(*m_session.mood));
             painter.setFont(callout());
         }
-        painter.setPen(dimmedText(palette));
+        painter.setPen(fadedText(palette, TextFade::half));
         drawTabular(painter, layout.durationX, layout.baseline, duration);
     }
     painter.restore();
@@ -249,7 +249,7 @@ int DayRow::height(int width) const {
 }
 
 QColor DayRow::trailingColor(const QPalette& palette) const {
-    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : dimmedText(palette);
+    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : fadedText(palette, TextFade::half);
 }
 
 void DayRow::paint(QPainter& painter, const QRect& rect, const QPalette& palette) const {
@@ -317,7 +317,7 @@ QColor VisitRow::spanColor(const QPalette& palette) const {
 }
 
 QColor VisitRow::trailingColor(const QPalette& palette) const {
-    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : dimmedText(palette);
+    return m_isRecording ? PaneColor::secondaryText.resolve(palette) : fadedText(palette, TextFade::half);
 }
 
 void VisitRow::paint(QPainter& painter, const QRect& rect, const QPalette& palette) const {
