@@ -52,6 +52,11 @@ function(tolvan_add_test_suite name)
   endif()
   target_link_libraries(${target} PRIVATE tolvan_test_support ${ARG_LINKS})
   target_link_options(${target} PRIVATE -Wl,-rpath,${TOLVAN_MODULE_DIR})
+  # A failing case reports its file and line by itself; the release build's test programs leave out the debug
+  # information (the sanitizer build keeps its line tables), which would otherwise be most of the build's disk.
+  if(NOT TOLVAN_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
   set(labels ${name} ${ARG_LABELS})
   set(command $<TARGET_FILE:${target}>)
   set(environment "LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=UTC;TOLVAN_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
