@@ -59,7 +59,6 @@ public:
     // The switch of the labels, which setEnabled stores.
     DesktopLabelSettings& settings() const { return m_settings; }
     const std::map<QString, std::shared_ptr<DesktopLabelPanel>>& windows() const { return m_windows; }
-    bool isTornDown() const { return m_isTornDown; }
     bool isReconciling() const { return m_isReconciling; }
     // How many passes ran or began.
     int passes() const { return m_passes; }

@@ -74,11 +74,8 @@ public:
     bool isInputUnavailable() const { return m_isInputUnavailable; }
     const std::optional<WorkDecision::PendingClose>& pendingClose() const { return m_pendingClose; }
     bool isCheckPending() const { return m_isCheckPending; }
-    bool hasResumed() const { return m_hasResumed; }
     const std::optional<QDateTime>& reference() const { return m_reference; }
     const std::optional<QDateTime>& lastCheck() const { return m_lastCheck; }
-    // Whether a check loop runs.
-    bool isLooping() const { return m_loop.isRunning(); }
     // Whether checks are worth running now.
     bool needsCheck() const;
     // The timing status code, 0 to 8, that the switcher words.

@@ -64,7 +64,6 @@ public:
     std::optional<QString> currentSpaceUUID() const override { return m_currentSpaceUUID; }
     QHash<QString, QString> boundSpaceByCard() const override { return m_boundSpaceByCard; }
     const QList<SpaceDisplay>& displays() const { return m_displays; }
-    const QSet<QString>& liveSpaceUUIDs() const { return m_liveSpaceUUIDs; }
     QStringList allSpaceUUIDs() const override;
     std::optional<QString> cardBoundToSpace(const QString& spaceUUID) const override;
     // From the state of the last refresh and reload; never asks the window system.

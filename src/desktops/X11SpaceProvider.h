@@ -39,8 +39,6 @@ public:
     static constexpr std::uint32_t maximumDesktops = 1024;
 
     std::chrono::milliseconds arrivalTimeout() const { return m_arrivalTimeout; }
-    std::chrono::milliseconds arrivalPollInterval() const { return m_arrivalPollInterval; }
-    std::chrono::milliseconds placementTimeout() const { return m_placementTimeout; }
     std::chrono::milliseconds placementPollInterval() const { return m_placementPollInterval; }
 
     // The window manager's desktops as read now: one display, desktops numbered by their index.

@@ -35,10 +35,6 @@ public:
     explicit HotKeyRegistry(HotKeyBackend& backend, std::uint32_t firstID = 1, QObject* parent = nullptr);
 
     HotKeyBackend& backend() { return m_backend; }
-    // The identifier the next attempt takes.
-    std::uint32_t nextID() const { return m_nextID; }
-    bool isHandlerInstalled() const { return m_handlerInstalled; }
-    bool hasHandler(std::uint32_t id) const { return m_handlers.contains(id); }
     std::size_t handlerCount() const { return m_handlers.size(); }
     // The server time of the newest press of a hot key (0 before any): the user's newest action, with which the
     // panel a press opens may take the keyboard.
@@ -69,7 +65,6 @@ public:
                                                 std::uint32_t modifiers, std::function<void()> handler);
 
     std::uint32_t id() const { return m_identifier.id; }
-    bool isRegistered() const { return m_registered; }
     // Ends the registration (the backend is asked once); removes the handler in any case.
     void unregister();
 

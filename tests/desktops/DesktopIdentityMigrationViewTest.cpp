@@ -1,7 +1,8 @@
 #include "desktops/ui/DesktopIdentityMigrationView.h"
-#include "look/ui/ThemedLabel.h"
 #include "desktops/DesktopIdentityMigration.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedSaveChooser.h"
 #include "support/TestEnvironment.h"
 
@@ -46,14 +47,7 @@ protected:
         return widget && widget->isVisible();
     }
     static void screenshots(QWidget& widget, const QString& name) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            const QString path = test::screenshotDirectory() + u"/desktops-names-"_qs + name + u'-' +
-                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-            EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
+        test::saveScreenshotsInBothLooks(widget, u"desktops-names-"_qs + name);
     }
     static void press(QWidget* target, int key) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);

@@ -3,6 +3,7 @@
 #include "base/Completion.h"
 #include "platform/SizeScale.h"
 #include "support/FakeSpaceProvider.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include "QtPrinters.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,12 +18,6 @@ namespace tolvan {
 namespace {
 
 using test::FakeSpaceProvider;
-
-void saveScreenshot(QWidget& window, const QString& name) {
-    const QString dir = test::screenshotDirectory();
-    QDir().mkpath(dir);
-    window.grab().save(dir + u"/desktop-label-"_qs + name + u".png"_qs);
-}
 
 TEST(DesktopLabelWindowTest, drawsTheNameOnItsColourOnlyWhenEitherChanges) {
     DesktopLabelWindow window(FakeSpaceProvider::spaceUUID(1), nullptr);
@@ -40,14 +34,14 @@ TEST(DesktopLabelWindowTest, drawsTheNameOnItsColourOnlyWhenEitherChanges) {
     EXPECT_EQ(window.textColor(), QColor(Qt::white));
     window.apply(u"A"_qs, u"not a colour"_qs);
     EXPECT_EQ(window.cardColor(), QColor(0x8E, 0x8E, 0x93));
-    saveScreenshot(window, u"short"_qs);
+    test::saveScreenshot(window, u"desktop-label-short"_qs);
 
     const QString wide(60, u'W');
     window.apply(wide, u"#4A3AA7"_qs);
     EXPECT_EQ(window.fontPoints(), 30);
     EXPECT_TRUE(window.shownText().endsWith(QChar(0x2026))) << window.shownText().toStdString();
     EXPECT_TRUE(window.textColor() == QColor(Qt::white));
-    saveScreenshot(window, u"long"_qs);
+    test::saveScreenshot(window, u"desktop-label-long"_qs);
 }
 
 TEST(DesktopLabelWindowTest, sitsInTheLowerLeftCornerOfTheScreensAvailableArea) {

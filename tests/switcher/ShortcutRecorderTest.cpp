@@ -1,6 +1,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/FakeHotKeys.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 #include "switcher/WorkspaceShortcuts.h"
 #include "switcher/ui/ShortcutRecorderView.h"
@@ -60,14 +61,7 @@ protected:
     }
     std::optional<QByteArray> stored() const { return defaults.dataValue(u"workspaceShortcut.openSwitcher"_qs); }
     static void screenshots(QWidget& widget, const QString& name) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            const QString path = test::screenshotDirectory() + u"/switcher-shortcuts-"_qs + name + u'-' +
-                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-            EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
+        test::saveScreenshotsInBothLooks(widget, u"switcher-shortcuts-"_qs + name);
     }
 };
 

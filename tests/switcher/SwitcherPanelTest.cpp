@@ -4,12 +4,12 @@
 #include "switcher/ui/SwitcherPlatform.h"
 
 #include "look/ui/ThemedLabel.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -107,17 +107,14 @@ TEST_F(SwitcherPanelTest, isAFramelessToolWindowNamedWorkspacesWhoseEscapeAndClo
     EXPECT_EQ(dismissals, 3);
     EXPECT_TRUE(panel->isVisible());
 
-    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
+    test::inBothLooks([&](Appearance appearance) {
         panel.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         make();
         panel->makeKeyAndOrderFront();
         shown = window();
-        QDir().mkpath(test::screenshotDirectory());
-        shown->grab().save(test::screenshotDirectory() + u"/switcher-panel-"_qs +
-                           (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs);
-    }
+        test::saveScreenshot(shown->grab(), u"switcher-panel-"_qs + test::lookName(appearance));
+    });
 }
 
 TEST_F(SwitcherPanelTest, isPlacedWhereAskedOrCentredAndGoesOnlyOnceItsEventsAreOver) {

@@ -3,7 +3,10 @@
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "support/RecordingAnnouncer.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
+#include "switcher/ui/SwitcherListModel.h"
+#include "switcher/ui/SwitcherRowDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -536,17 +539,8 @@ TEST_F(SwitcherView, rowsFollowEachOtherAtTheListsWidthAndTheSelectionStaysInVie
     }
 }
 
-void save(QWidget* widget, const QString& name, Appearance appearance) {
-    QApplication::processEvents();
-    widget->layout()->activate();
-    const QString path = test::screenshotDirectory() + u"/switcher-"_qs + name + u'-' +
-                         (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-    EXPECT_TRUE(widget->grab().save(path)) << qPrintable(path);
-}
-
 TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
-    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
+    test::inBothLooks([&](Appearance appearance) {
         {
             SwitcherState shown;
             fill(shown);
@@ -554,20 +548,20 @@ TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
             WorkspaceSwitcherView view(shown, recorder.actions(), &announcer);
             view.show();
             QApplication::processEvents();
-            save(&view, u"desktops-and-cards"_qs, appearance);
+            test::saveScreenshot(view, u"switcher-desktops-and-cards-"_qs + test::lookName(appearance));
 
             // Without the note the list has room for the cards; the last card selected and scrolled to.
             shown.setShowsOnDesktopNote(false);
             shown.setSelectedSpaceUUID(std::nullopt);
             shown.setSelectedCardID(u"C3"_qs);
-            save(&view, u"cards-selected"_qs, appearance);
+            test::saveScreenshot(view, u"switcher-cards-selected-"_qs + test::lookName(appearance));
             shown.setShowsOnDesktopNote(true);
             shown.selectCurrentDesktop();
 
             shown.post(u"Could not start Focus."_qs);
             shown.setRenameDraft(CardRenameDraft{u"S2"_qs, u"K2"_qs, u"Tax return"_qs, u"Tax return"_qs});
             QApplication::processEvents();
-            save(&view, u"rename-and-message"_qs, appearance);
+            test::saveScreenshot(view, u"switcher-rename-and-message-"_qs + test::lookName(appearance));
 
             shown.setRenameDraft(std::nullopt);
             shown.setTimer({});
@@ -577,7 +571,7 @@ TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
             shown.setFooter(footer);
             shown.setQuery(u"zebra"_qs);
             QApplication::processEvents();
-            save(&view, u"no-match-names-off"_qs, appearance);
+            test::saveScreenshot(view, u"switcher-no-match-names-off-"_qs + test::lookName(appearance));
 
             // A row menu with its colour submenu open, drawn side by side.
             std::unique_ptr<QMenu> menu(view.delegate()->contextMenu(view.listModel()->index(0), &view));
@@ -600,9 +594,7 @@ TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
             painter.drawPixmap(0, 0, left);
             painter.drawPixmap(left.width(), 0, right);
             painter.end();
-            const QString path = test::screenshotDirectory() + u"/switcher-row-menu-"_qs +
-                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-            EXPECT_TRUE(both.save(path));
+            test::saveScreenshot(both, u"switcher-row-menu-"_qs + test::lookName(appearance));
         }
         {
             SwitcherState empty;
@@ -611,9 +603,9 @@ TEST_F(SwitcherView, screenshotsOfTheMainStatesInBothLooks) {
             QApplication::processEvents();
             EXPECT_EQ(view.listModel()->rowCount(), 0);
             EXPECT_TRUE(view.findChild<QLabel*>(u"workspaceSwitcher.noFocus"_qs)->isVisibleTo(&view));
-            save(&view, u"empty-no-focus"_qs, appearance);
+            test::saveScreenshot(view, u"switcher-empty-no-focus-"_qs + test::lookName(appearance));
         }
-    }
+    });
 }
 
 } // namespace

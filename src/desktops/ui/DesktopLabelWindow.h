@@ -36,14 +36,12 @@ public:
     void close() override;
 
     // What the card shows now, and how often apply drew.
-    const std::optional<QString>& appliedName() const { return m_appliedName; }
     QColor cardColor() const { return m_card; }
     QColor textColor() const { return m_text; }
     double fontPoints() const { return m_fontPoints; }
     int draws() const { return m_draws; }
     // The name as drawn, elided at the end within the text's width.
     QString shownText() const;
-    bool isTranslucent() const { return m_translucent; }
 
     // The bold system font at a size in points, scaled as every view.
     static QFont labelFont(double points);

@@ -1,5 +1,7 @@
 #include "switcher/ui/SwitcherAccessibility.h"
 
+#include "switcher/ui/SwitcherListModel.h"
+#include "switcher/ui/SwitcherRowDelegate.h"
 #include "switcher/ui/WorkspaceSwitcherView.h"
 
 #include <QAccessibleWidget>
