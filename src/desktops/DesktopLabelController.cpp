@@ -126,33 +126,15 @@ QCoro::Task<> DesktopLabelController::reconcilePass() {
     }
     m_workspaces.refresh();
     const QList<SpaceDisplay> displays = m_workspaces.displays();
+    const LabelledSpaces spaces = labelledSpaces(displays);
+    closeWindowsOutside(spaces.labelled);
 
-    QStringList labelled;
-    QStringList numbering;
-    for (const SpaceDisplay& display : displays) {
-        for (const QString& space : display.spaceUUIDs) {
-            numbering.append(space);
-            const auto type = display.spaceTypes.constFind(space);
-            if (type != display.spaceTypes.cend() && labelledSpaceTypes.contains(*type) &&
-                m_workspaces.cardBoundToSpace(space))
-                labelled.append(space);
-        }
-    }
-    for (auto it = m_windows.begin(); it != m_windows.end();) {
-        if (labelled.contains(it->first)) {
-            ++it;
-            continue;
-        }
-        it->second->close();
-        it = m_windows.erase(it);
-    }
-
-    for (const QString& space : std::as_const(labelled)) {
+    for (const QString& space : spaces.labelled) {
         if (!m_settings.isEnabled()) {
             stopWatcherAndClose();
             co_return;
         }
-        const qsizetype index = numbering.indexOf(space);
+        const qsizetype index = spaces.numbering.indexOf(space);
         if (index < 0)
             continue;
         const std::optional<QString> cardID = m_workspaces.cardBoundToSpace(space);
@@ -194,6 +176,32 @@ QCoro::Task<> DesktopLabelController::reconcilePass() {
         m_watcher.stop();
     else
         m_watcher.start();
+}
+
+DesktopLabelController::LabelledSpaces
+DesktopLabelController::labelledSpaces(const QList<SpaceDisplay>& displays) const {
+    LabelledSpaces spaces;
+    for (const SpaceDisplay& display : displays) {
+        for (const QString& space : display.spaceUUIDs) {
+            spaces.numbering.append(space);
+            const auto type = display.spaceTypes.constFind(space);
+            if (type != display.spaceTypes.cend() && labelledSpaceTypes.contains(*type) &&
+                m_workspaces.cardBoundToSpace(space))
+                spaces.labelled.append(space);
+        }
+    }
+    return spaces;
+}
+
+void DesktopLabelController::closeWindowsOutside(const QStringList& labelled) {
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        if (labelled.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->close();
+        it = m_windows.erase(it);
+    }
 }
 
 QString DesktopLabelController::nameFor(const std::optional<QString>& cardID, qsizetype number) const {

@@ -67,7 +67,17 @@ public:
     static std::optional<std::uint32_t> screenForSpace(const QString& spaceUUID, const QList<SpaceDisplay>& displays);
 
 private:
+    // The desktops that show a label (of a labelled type, with a card bound) and, numbering them, every desktop in
+    // the displays' order.
+    struct LabelledSpaces {
+        QStringList labelled;
+        QStringList numbering;
+    };
+
     QCoro::Task<> reconcilePass();
+    LabelledSpaces labelledSpaces(const QList<SpaceDisplay>& displays) const;
+    // Closes and forgets the windows of desktops no longer labelled.
+    void closeWindowsOutside(const QStringList& labelled);
     void trackModels();
     void observedChange();
     void stopWatcherAndClose();
