@@ -6,6 +6,7 @@
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -68,12 +69,7 @@ TEST_F(ArchivedViewTest, facesFollowTheArchiveAndTheFilterAndClearFiltersKeepsTh
     const QString label = view->listModel()->index(2).data(Qt::AccessibleTextRole).toString();
     EXPECT_TRUE(label.startsWith(u"Lost one, Acme, completed "_qs)) << label.toStdString();
     EXPECT_TRUE(label.endsWith(u", folder missing"_qs)) << label.toStdString();
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        EXPECT_TRUE(board.grab().save(screenshotDirectory() + u"/board-archived-"_qs +
-                                      (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-    }
+    saveScreenshotsInBothLooks(board, u"board-archived"_qs);
 
     BoardFilter filter = model->filter();
     filter.project = ProjectFilter::project(u"pb"_qs);

@@ -4,6 +4,7 @@
 #include "board_views/ui/BoardView.h"
 #include "look/ui/Banners.h"
 #include "look/ui/ThemedLabel.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -66,9 +67,7 @@ TEST_F(BannersTest, theThreeBannersStackInOrderAndTheirButtonsAct) {
     EXPECT_EQ(filtered->findChild<QLabel*>(u"bannerMessage"_qs)->text(), model->filteredEmptyMessage());
     EXPECT_TRUE(view.banner(u"errorBanner"_qs)->accessibleName().isEmpty());
 
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
+    inBothLooks([&](Appearance appearance) {
         // The notice strip's fill and its rule in this look.
         const QImage image = view.grab().toImage();
         const QRect strip = notice->geometry();
@@ -76,10 +75,8 @@ TEST_F(BannersTest, theThreeBannersStackInOrderAndTheirButtonsAct) {
         const QString rule = image.pixelColor(strip.left() + 4, strip.bottom()).name().toUpper();
         EXPECT_EQ(fill, appearance == Appearance::dark ? u"#201F1C"_qs : u"#EEEDE9"_qs);
         EXPECT_EQ(rule, appearance == Appearance::dark ? u"#2D2B27"_qs : u"#E1DED7"_qs);
-        const QString path = screenshotDirectory() + u"/board-banners-"_qs +
-                             (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-        EXPECT_TRUE(view.grab().save(path));
-    }
+        saveScreenshot(view, u"board-banners-"_qs + lookName(appearance));
+    });
 
     bool undone = false;
     QObject::connect(&view, &BoardView::undoArchiveRequested, [&] { undone = true; });

@@ -9,6 +9,7 @@
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -37,16 +38,6 @@ protected:
         card.projectID = std::move(projectID);
         storeCard(card);
         return card;
-    }
-
-    static void screenshot(QWidget& widget, const QString& name) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/board-"_qs + name +
-                                 (appearance == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-        }
     }
 
     static QStringList columnTitles(const ColumnRow& row) {
@@ -104,7 +95,7 @@ TEST_F(BoardColumnsTest, theEmptyFlatBoardShowsFourTitledColumnsWithLampsCountsA
         EXPECT_EQ(lamp->size(), QSize(8, 8));
         EXPECT_EQ(lamp->toolTip(), title(column->status()));
     }
-    screenshot(view, u"empty-flat"_qs);
+    saveScreenshotsInBothLooks(view, u"board-empty-flat"_qs);
 }
 
 TEST_F(BoardColumnsTest, hidingAStatusRemovesItsColumnAndTheCompleteColumnOffersArchiving) {
@@ -123,7 +114,7 @@ TEST_F(BoardColumnsTest, hidingAStatusRemovesItsColumnAndTheCompleteColumnOffers
     EXPECT_TRUE(complete->archiveControl()->isVisible());
     EXPECT_FALSE(complete->hint()->isVisible());
     EXPECT_EQ(complete->archiveControl()->toolTip(), u"Archive Completed Cards\u2026"_qs);
-    screenshot(view, u"flat-with-cards"_qs);
+    saveScreenshotsInBothLooks(view, u"board-flat-with-cards"_qs);
 
     BoardFilter filter = model->filter();
     filter.visibleStatuses.remove(CardStatus::waiting);
@@ -193,7 +184,7 @@ TEST_F(BoardColumnsTest, everyColumnKeepsItsTitleAndTheRowScrollsSidewaysWhenThe
                 EXPECT_GE(column->width(), qRound(200 * scale));
             }
             if (scale == 1.5 && (width == 825 || width == 1500))
-                screenshot(view, u"columns-"_qs + QString::number(width) + u"-large-font"_qs);
+                saveScreenshotsInBothLooks(view, u"board-columns-"_qs + QString::number(width) + u"-large-font"_qs);
         }
         // The selection of a card in a column out of sight scrolls the row to it.
         view.resize(700, 640);
@@ -241,7 +232,7 @@ TEST_F(BoardColumnsTest, theGroupedBoardShowsLanesByProjectNameWithNoProjectLast
     EXPECT_EQ(alpha->columns()[1]->count()->text(), u"1"_qs);
     for (auto* column : board->findChildren<BoardColumnView*>())
         EXPECT_FALSE(column->archiveControl()->isVisible());
-    screenshot(view, u"grouped"_qs);
+    saveScreenshotsInBothLooks(view, u"board-grouped"_qs);
 }
 
 TEST_F(BoardColumnsTest, theGroupedBoardSaysWhyItIsEmpty) {
@@ -318,7 +309,7 @@ TEST_F(BoardColumnsTest, facesWhoseNamesWrapKeepTheirGapAtEveryWidth) {
     }
     EXPECT_TRUE(sawWrapped);
     view.resize(1180, 760);
-    screenshot(view, u"wrapped-names"_qs);
+    saveScreenshotsInBothLooks(view, u"board-wrapped-names"_qs);
 }
 
 } // namespace

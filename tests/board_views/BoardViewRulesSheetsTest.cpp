@@ -7,8 +7,8 @@
 #include "board_views/PreviewContent.h"
 #include "board_views/TaxonomySheetRules.h"
 #include "folders/SecurityScopedBookmark.h"
+#include "look/LookPalette.h"
 #include "look/SwatchColor.h"
-#include "look/ui/ThemedLabel.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -70,8 +70,8 @@ TEST(TaxonomySheetRulesTest, countsIncludeArchivedCardsAndATagOnlyArchivedCardsC
     const QHash<QString, qint64> tags = tagCardCounts({{u"A"_qs, {u"t1"_qs}}, {u"B"_qs, {u"t1"_qs, u"t2"_qs}}});
     EXPECT_EQ(tags.value(u"t1"_qs), 2);
     EXPECT_EQ(tags.value(u"t2"_qs), 1);
-    const QList<Tag> all{{u"t1"_qs, u"a"_qs, u"#2A78D6"_qs}, {u"t2"_qs, u"b"_qs, u"#2A78D6"_qs},
-                         {u"t3"_qs, u"c"_qs, u"#2A78D6"_qs}};
+    const QList<Tag> all{
+        {u"t1"_qs, u"a"_qs, u"#2A78D6"_qs}, {u"t2"_qs, u"b"_qs, u"#2A78D6"_qs}, {u"t3"_qs, u"c"_qs, u"#2A78D6"_qs}};
     EXPECT_EQ(unusedTagCount(all, tags), 1);
     EXPECT_EQ(unusedTagsText(1), u"1 unused"_qs);
     EXPECT_EQ(cardCountHelp(1), u"1 card(s)"_qs);
@@ -177,10 +177,9 @@ protected:
         location.setRootDisplayPath(root);
     }
     QString root;
-    NewCardLocationSettings location{Defaults(test::makeTempDirectory() + u"/d.json"_qs),
-                                     [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> {
-                                         co_return std::nullopt;
-                                     }};
+    NewCardLocationSettings location{
+        Defaults(test::makeTempDirectory() + u"/d.json"_qs),
+        [](std::optional<QUrl>) -> QCoro::Task<std::optional<QUrl>> { co_return std::nullopt; }};
 };
 
 TEST_F(NewCardSheetRulesTest, anEmptyNameShowsWhereTheFolderGoesAndCannotBeCreated) {

@@ -7,6 +7,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "platform/symbols/SymbolImage.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -131,9 +132,7 @@ TEST_F(CardFacesViewTest, theGalleryOfFacesInBothLooks) {
             y += layouts[i].face.height() + 15;
         }
         painter.end();
-        const QString path = screenshotDirectory() + u"/card-faces-"_qs +
-                             (appearance == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs);
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        saveScreenshot(QPixmap::fromImage(image), u"card-faces-"_qs + lookName(appearance));
     }
 }
 
@@ -163,7 +162,7 @@ TEST_F(CardFacesViewTest, everySymbolOfTheFaceIsBundled) {
         x += 56;
     }
     painter.end();
-    EXPECT_TRUE(strip.save(screenshotDirectory() + u"/card-face-symbols.png"_qs));
+    saveScreenshot(QPixmap::fromImage(strip), u"card-face-symbols"_qs);
 }
 
 TEST_F(CardFacesViewTest, aCardDraggedInThisProcessMovesToTheColumnItIsDroppedOn) {
@@ -215,13 +214,7 @@ TEST_F(CardFacesViewTest, theRunningFaceShowsItsStripAndItsStopButtonEndsTheSess
     EXPECT_EQ(laidOut.border, CardFaceColor::runningBorder);
     // The row is as high as its face with the strip and the chip row.
     EXPECT_EQ(list->visualRect(index).height(), CardFaceDelegate::gapAbove + int(laidOut.face.height()));
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        const QString path = screenshotDirectory() + u"/board-column-running-"_qs +
-                             (appearance == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs);
-        EXPECT_TRUE(column.grab().save(path));
-    }
+    saveScreenshotsInBothLooks(column, u"board-column-running"_qs);
 
     // The stop button and the detail row tell what they are.
     auto tooltipAt = [&](const QPointF& inFace) {

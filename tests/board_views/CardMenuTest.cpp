@@ -8,6 +8,7 @@
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -483,26 +484,22 @@ TEST_F(CardMenuWidgetTest, screenshotsOfTheOpenMenu) {
     column->resize(320, 560);
     column->show();
     QApplication::processEvents();
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        const QString suffix = appearance == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs;
+    test::inBothLooks([&](Appearance appearance) {
+        const QString suffix = u'-' + test::lookName(appearance);
         QMenu* menu = rightClickCard(0);
         ASSERT_TRUE(menu);
         menu->setActiveAction(action(menu, u"Move Down"_qs));
         QApplication::processEvents();
-        const QString path = test::screenshotDirectory() + u"/card-menu"_qs + suffix;
-        EXPECT_TRUE(menu->grab().save(path)) << path.toStdString();
+        test::saveScreenshot(menu->grab(), u"card-menu"_qs + suffix);
         for (const QString& submenu : {u"Status"_qs, u"Priority"_qs}) {
             QMenu* sub = action(menu, submenu)->menu();
             sub->ensurePolished();
             sub->adjustSize();
-            const QString subPath = test::screenshotDirectory() + u"/card-menu-"_qs + submenu.toLower() + suffix;
-            EXPECT_TRUE(sub->grab().save(subPath)) << subPath.toStdString();
+            test::saveScreenshot(sub->grab(), u"card-menu-"_qs + submenu.toLower() + suffix);
         }
         menu->close();
         QApplication::processEvents();
-    }
+    });
 }
 
 } // namespace

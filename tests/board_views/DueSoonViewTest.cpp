@@ -6,6 +6,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
 #include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemModelTester>
@@ -79,13 +80,14 @@ TEST_F(DueSoonViewTest, listsTheWeeksDeadlinesSoonestFirstAndFollowsTheBoard) {
     view.resize(900, 330);
     view.show();
     ASSERT_FALSE(view.showsEmptyState());
-    EXPECT_EQ(rows(*view.listModel()),
-              (QStringList{u"Yesterday | Overdue by 1 day | exclamationmark.triangle.fill"_qs,
-                           u"Today with a long name that the row has to shorten in its middle to keep the status | "
-                           u"Due today | clock.badge.exclamationmark"_qs,
-                           u"Tomorrow | Due tomorrow | clock.badge.exclamationmark"_qs,
-                           u"Day after tomorrow | Due in 2 days | clock.badge.exclamationmark"_qs,
-                           u"In three days | Due in 3 days | calendar"_qs, u"In a week | Due in 7 days | calendar"_qs}));
+    EXPECT_EQ(
+        rows(*view.listModel()),
+        (QStringList{u"Yesterday | Overdue by 1 day | exclamationmark.triangle.fill"_qs,
+                     u"Today with a long name that the row has to shorten in its middle to keep the status | "
+                     u"Due today | clock.badge.exclamationmark"_qs,
+                     u"Tomorrow | Due tomorrow | clock.badge.exclamationmark"_qs,
+                     u"Day after tomorrow | Due in 2 days | clock.badge.exclamationmark"_qs,
+                     u"In three days | Due in 3 days | calendar"_qs, u"In a week | Due in 7 days | calendar"_qs}));
     const QModelIndex tomorrow = view.listModel()->index(2);
     EXPECT_EQ(tomorrow.data(DueSoonListModel::projectNameRole).toString(), u"Acme"_qs);
     EXPECT_FALSE(view.listModel()->index(0).data(DueSoonListModel::projectColorRole).isValid());
@@ -94,12 +96,7 @@ TEST_F(DueSoonViewTest, listsTheWeeksDeadlinesSoonestFirstAndFollowsTheBoard) {
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->visualRect(tomorrow).center());
     EXPECT_EQ(model->selectedCardID(), tomorrow.data(DueSoonListModel::cardIDRole).toString());
     EXPECT_TRUE(tomorrow.data(DueSoonListModel::selectedRole).toBool());
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        EXPECT_TRUE(view.grab().save(screenshotDirectory() + u"/due-soon-"_qs +
-                                     (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-    }
+    saveScreenshotsInBothLooks(view, u"due-soon"_qs);
     const QModelIndex first = view.listModel()->index(0);
     QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->visualRect(first).center());
     EXPECT_FALSE(tomorrow.data(DueSoonListModel::selectedRole).toBool());

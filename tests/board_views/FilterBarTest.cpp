@@ -7,6 +7,7 @@
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -34,7 +35,8 @@ protected:
     void SetUp() override {
         BoardModelFixture::SetUp();
         awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{u"p1"_qs, u"Acme"_qs, u"#2A78D6"_qs}));
-        execute(u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
+        execute(
+            u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
         Card later = addCard(u"Later one"_qs, CardStatus::notStarted, 1);
         Card soon = makeCard(u"Soon one"_qs, CardStatus::inProgress, 2);
         soon.priority = Priority::now;
@@ -64,14 +66,6 @@ protected:
         model->setFilter(filter);
         model->setSortByPriority(true);
     }
-    void save(QWidget& widget, const QString& name) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            EXPECT_TRUE(widget.grab().save(screenshotDirectory() + u'/' + name + u'-' +
-                                           (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-        }
-    }
 };
 
 TEST_F(FilterBarTest, aBusyFilterShowsSixChipsUnderTheMainRowAndTheMenuCountsThem) {
@@ -92,16 +86,12 @@ TEST_F(FilterBarTest, aBusyFilterShowsSixChipsUnderTheMainRowAndTheMenuCountsThe
     EXPECT_TRUE(bar.filterMenu()->badge()->isVisible());
     EXPECT_EQ(bar.filterMenu()->button()->accessibleDescription(), u"6 active"_qs);
     bar.resize(1100, bar.sizeHint().height());
-    save(bar, u"filter-bar-chips"_qs);
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
+    saveScreenshotsInBothLooks(bar, u"filter-bar-chips"_qs);
+    inBothLooks([&](Appearance appearance) {
         bar.filterMenu()->rebuildMenu(); // as the menu does each time it opens
         bar.filterMenu()->menu()->adjustSize();
-        EXPECT_TRUE(bar.filterMenu()->menu()->grab().save(
-            screenshotDirectory() + u"/filter-menu-"_qs +
-            (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-    }
+        saveScreenshot(bar.filterMenu()->menu()->grab(), u"filter-menu-"_qs + lookName(appearance));
+    });
 
     model->setMode(BoardMode::archived);
     EXPECT_EQ(chipIDs(bar), (QStringList{u"project=No Project"_qs, u"tag-t2=design"_qs}));
@@ -217,9 +207,8 @@ TEST_F(FilterBarTest, theChosenModesSegmentIsPlainToSeeInBothLooks) {
     auto difference = [](QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
     };
-    for (const Appearance look : {Appearance::light, Appearance::dark}) {
-        SCOPED_TRACE(look == Appearance::dark ? "dark" : "light");
-        QApplication::setPalette(boardPalette(look));
+    inBothLooks([&](Appearance look) {
+        SCOPED_TRACE(lookName(look).toStdString());
         FilterBar bar(model.get());
         bar.resize(1100, bar.sizeHint().height());
         bar.show();
@@ -239,10 +228,8 @@ TEST_F(FilterBarTest, theChosenModesSegmentIsPlainToSeeInBothLooks) {
                 }
             }
         }
-        const QString path = screenshotDirectory() + u"/filter-bar-mode-"_qs +
-                             (look == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs);
-        EXPECT_TRUE(bar.grab().save(path));
-    }
+        saveScreenshot(bar, u"filter-bar-mode-"_qs + lookName(look));
+    });
 }
 
 TEST_F(FilterBarTest, newFolderIsDisabledWhileAnotherSheetIsOpenAndACancelledChooserAddsNothing) {

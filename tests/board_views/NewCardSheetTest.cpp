@@ -5,6 +5,7 @@
 #include "folders/NewCardModel.h"
 #include "folders/SecurityScopedBookmark.h"
 #include "look/ui/ThemedLabel.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -59,12 +60,7 @@ TEST_F(NewCardSheetTest, theProgressLineAppearsOnlyAfter400MsOfCreatingAndTurnsC
     EXPECT_TRUE(sheet.progressLine()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.cancelButton()->text(), u"Close"_qs);
     EXPECT_EQ(sheet.state().progressTitle, u"Creating “Acme rebrand”…"_qs);
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        EXPECT_TRUE(sheet.grab().save(screenshotDirectory() + u"/new-card-creating-"_qs +
-                                      (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-    }
+    saveScreenshotsInBothLooks(sheet, u"new-card-creating"_qs);
     sheet.cancelButton()->click();
     EXPECT_EQ(cancels, 1) << "Close works while creating";
     sheet.setCreating(false);
@@ -86,12 +82,7 @@ TEST_F(NewCardSheetTest, aQuickCreationNeverShowsTheLineAndAFailedOneGivesTheFie
     EXPECT_TRUE(sheet.problem()->isVisibleTo(&sheet));
     EXPECT_TRUE(sheet.chooseAnotherLocationButton()->isVisibleTo(&sheet));
     EXPECT_TRUE(sheet.state().problemText->contains(u"is no longer there"_qs));
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        EXPECT_TRUE(sheet.grab().save(screenshotDirectory() + u"/new-card-problem-"_qs +
-                                      (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-    }
+    saveScreenshotsInBothLooks(sheet, u"new-card-problem"_qs);
 
     sheet.setCreating(true);
     EXPECT_FALSE(sheet.chooseAnotherLocationButton()->isEnabled());

@@ -1,5 +1,6 @@
 #include "board_views/ui/PreviewSheet.h"
 #include "look/ui/ThemedLabel.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -26,14 +27,6 @@ protected:
         file.write(bytes);
         return file.fileName();
     }
-    void save(QWidget& sheet, const QString& name) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            EXPECT_TRUE(sheet.grab().save(screenshotDirectory() + u'/' + name + u'-' +
-                                          (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-        }
-    }
     QString folder;
     int dismissals = 0;
 };
@@ -55,7 +48,7 @@ TEST_F(PreviewSheetTest, anImageIsShownScaledToFitUnderItsName) {
     EXPECT_EQ(sheet.content().kind, PreviewContent::Kind::image);
     EXPECT_EQ(sheet.title()->text(), u"Moodboard.png"_qs);
     EXPECT_GE(sheet.width(), 520);
-    save(sheet, u"preview-image"_qs);
+    saveScreenshotsInBothLooks(sheet, u"preview-image"_qs);
 
     QTest::keyClick(&sheet, Qt::Key_Return);
     EXPECT_EQ(dismissals, 1) << "Return presses Done";
@@ -64,14 +57,15 @@ TEST_F(PreviewSheetTest, anImageIsShownScaledToFitUnderItsName) {
 }
 
 TEST_F(PreviewSheetTest, aTextFileShowsItsTextAndAnyOtherFileItsNameKindAndSize) {
-    const QString notes = write(u"meeting notes.md"_qs, "# Kick-off\n\n- Scope the rebrand\n- Ship the first draft by Friday\n");
+    const QString notes =
+        write(u"meeting notes.md"_qs, "# Kick-off\n\n- Scope the rebrand\n- Ship the first draft by Friday\n");
     PreviewSheet sheet(QUrl::fromLocalFile(notes), [this] { ++dismissals; });
     sheet.show();
     ASSERT_TRUE(waitUntil([&] { return sheet.isLoaded(); }));
     EXPECT_EQ(sheet.content().kind, PreviewContent::Kind::text);
     EXPECT_TRUE(sheet.textView()->toPlainText().startsWith(u"# Kick-off"_qs));
     EXPECT_TRUE(sheet.textView()->isVisible());
-    save(sheet, u"preview-text"_qs);
+    saveScreenshotsInBothLooks(sheet, u"preview-text"_qs);
 
     sheet.setUrl(QUrl::fromLocalFile(write(u"archive.bin"_qs, QByteArray("\x00\x01\xFE\xFF", 4).repeated(300))));
     ASSERT_TRUE(waitUntil([&] { return sheet.isLoaded(); }));

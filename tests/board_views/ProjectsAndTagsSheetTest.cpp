@@ -5,6 +5,7 @@
 #include "board_views/ui/ProjectsAndTagsSheet.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -24,7 +25,8 @@ protected:
         BoardModelFixture::SetUp();
         awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{u"p1"_qs, u"Acme"_qs, u"#2A78D6"_qs}));
         awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{u"p2"_qs, u"Beta"_qs, u"#eb6834"_qs}));
-        execute(u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
+        execute(
+            u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
         Card active = makeCard(u"Active"_qs, CardStatus::inProgress, 1);
         active.projectID = u"p1"_qs;
         storeCard(active);
@@ -76,12 +78,7 @@ TEST_F(ProjectsAndTagsSheetTest, showsEachProjectAndTagWithItsCountArchivedCards
         EXPECT_NE(item->text(), QString()) << "every palette slot is named";
     EXPECT_EQ(beta->choices()->actions().size(), 8);
 
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        QApplication::processEvents();
-        EXPECT_TRUE(sheet->grab().save(screenshotDirectory() + u"/projects-and-tags-"_qs +
-                                       (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
-    }
+    saveScreenshotsInBothLooks(*sheet, u"projects-and-tags"_qs);
 }
 
 TEST_F(ProjectsAndTagsSheetTest, returnInTheNewProjectFieldAddsTheProjectAndNeverClosesTheSheet) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 class QVBoxLayout;
@@ -88,6 +89,11 @@ protected:
 
 private:
     class ContentFrame;
+    // The top part and the bar with its divider, over the banners.
+    void addTopAndBar();
+    // Connects what the view shows to the board's changes.
+    void followBoard();
+
     void setBoardHasFocus(bool focused);
     void moveSelection(ArrowDirection direction);
     // Home, End, Page Up, Page Down: within the selected card's column.
@@ -95,11 +101,21 @@ private:
     // The Menu key and Shift+F10: the selected card's menu, at its face.
     void openSelectedCardMenu();
     std::pair<BoardColumnView*, int> selectedCardsColumn() const;
+    // The board's card of that id, when the board has one.
+    std::optional<Card> cardNamed(const QString& id) const;
     void presentNewCardSheet();
     void presentProjectsAndTagsSheet();
     void appStateChanged(Qt::ApplicationState state);
 
+    // Puts the content of the board's mode in place when it is not the one shown.
     void showContent();
+    // Which content the board's mode shows now, and the makers of each.
+    int contentKindNow() const;
+    QWidget* makeContent(int kind);
+    QWidget* makeFlatBoard();
+    QWidget* makeGroupedBoard();
+    QWidget* makeDueSoon();
+    QWidget* makeArchived();
     void showBanners();
     // Connects the columns made since the last look (the rows rebuild their columns as the filter and lanes change).
     void hookColumns();

@@ -122,14 +122,25 @@ NewCardSheet::NewCardSheet(NewCardModel* draft, std::function<void()> create, st
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
+    layout->addWidget(makeTitle());
+    layout->addLayout(makeNameRow());
+    layout->addLayout(makeButtonRow());
+    followControls();
+    followDraft();
+    refresh();
+}
 
+QWidget* NewCardSheet::makeTitle() {
     QLabel* title = sizedLabel(NewCardSheetTexts::title, 13, this);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     title->setFont(titleFont);
     title->setAccessibleName(NewCardSheetTexts::title);
-    layout->addWidget(title);
+    return title;
+}
 
+// The label beside the name field, with the preview, the number caption and the problem under the field.
+QLayout* NewCardSheet::makeNameRow() {
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
     QLabel* nameLabel = sizedLabel(NewCardSheetTexts::nameLabel, 13, this);
@@ -157,8 +168,11 @@ NewCardSheet::NewCardSheet(NewCardModel* draft, std::function<void()> create, st
     problemLayout->addWidget(m_chooseAnother, 0, Qt::AlignLeft);
     column->addWidget(m_problem);
     nameRow->addLayout(column, 1);
-    layout->addLayout(nameRow);
+    return nameRow;
+}
 
+// The progress line, then Cancel and Create.
+QLayout* NewCardSheet::makeButtonRow() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     m_progress->setObjectName(QStringLiteral("newCard.progress"));
@@ -182,8 +196,11 @@ NewCardSheet::NewCardSheet(NewCardModel* draft, std::function<void()> create, st
     m_create->setDefault(true);
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_create);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
+// The name field edits the draft; the buttons call create and cancel or choose another location.
+void NewCardSheet::followControls() {
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_draft)
             m_draft->setTypedName(text);
@@ -206,17 +223,20 @@ NewCardSheet::NewCardSheet(NewCardModel* draft, std::function<void()> create, st
                 self->m_name->setFocus();
         });
     });
+}
+
+// The sheet shows the draft as it changes, and the progress line when the rule says so.
+void NewCardSheet::followDraft() {
     connect(m_progressRule, &NewCardSheetProgress::showsProgressChanged, this, &NewCardSheet::refresh);
-    if (draft) {
-        for (auto signal : {&NewCardModel::typedNameChanged, &NewCardModel::problemChanged,
-                            &NewCardModel::rootNameChanged, &NewCardModel::pickedRootNameChanged}) {
-            connect(draft, signal, this, &NewCardSheet::refresh);
-        }
-        if (NewCardLocationSettings* location = draft->location())
-            connect(location, &NewCardLocationSettings::rootBookmarkChanged, this, &NewCardSheet::validateRoot);
-        m_name->setText(draft->typedName());
+    if (!m_draft)
+        return;
+    for (auto signal : {&NewCardModel::typedNameChanged, &NewCardModel::problemChanged, &NewCardModel::rootNameChanged,
+                        &NewCardModel::pickedRootNameChanged}) {
+        connect(m_draft, signal, this, &NewCardSheet::refresh);
     }
-    refresh();
+    if (NewCardLocationSettings* location = m_draft->location())
+        connect(location, &NewCardLocationSettings::rootBookmarkChanged, this, &NewCardSheet::validateRoot);
+    m_name->setText(m_draft->typedName());
 }
 
 NewCardSheet::~NewCardSheet() {

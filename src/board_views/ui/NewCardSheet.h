@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -66,6 +67,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The sections, top to bottom, and what they follow.
+    QWidget* makeTitle();
+    QLayout* makeNameRow();
+    QLayout* makeButtonRow();
+    void followControls();
+    void followDraft();
+
     void refresh();
     void validateRoot();
     void announce(const std::optional<QString>& text, std::optional<QString>& last, QWidget* source);

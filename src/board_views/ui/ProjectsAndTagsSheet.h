@@ -1,17 +1,20 @@
 #pragma once
 
+#include "board_views/ui/ProjectRow.h"
+#include "board_views/ui/TagRow.h"
 #include "store/Project.h"
 #include "store/Tag.h"
 
 #include <QDialog>
-#include <QMessageBox>
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QMessageBox;
 class QPushButton;
@@ -21,8 +24,6 @@ namespace tolvan {
 
 class BoardModel;
 class ColorChoice;
-class ProjectRow;
-class TagRow;
 
 // The sheet in which projects are made, renamed, recoloured and deleted and tags recoloured and deleted, with how
 // many cards each has. It keeps no copy of the data: it shows the board's projects, tags and counts as the board
@@ -57,6 +58,12 @@ public slots:
     void reject() override;
 
 private:
+    // The sections, top to bottom.
+    QLayout* makeHeader();
+    QLayout* makeProjectsSection(QWidget* content);
+    QLayout* makeTagsSection(QWidget* content);
+    void followNewProject();
+
     void refresh();
     void refreshProjects();
     void refreshTags();
@@ -79,70 +86,6 @@ private:
     std::optional<Project> m_projectPendingDeletion;
     std::optional<Tag> m_tagPendingDeletion;
     QPointer<QMessageBox> m_confirmation;
-};
-
-// One project of the sheet: its colour, its name (a double click edits it; Return saves), its card count and a trash
-// button. Identified by the project's id, so an edit in progress survives the board's reloads.
-class ProjectRow : public QWidget {
-    Q_OBJECT
-public:
-    ProjectRow(const Project& project, qint64 cardCount, QWidget* parent = nullptr);
-
-    const Project& project() const { return m_project; }
-    void setProject(const Project& project, qint64 cardCount);
-    bool isEditing() const { return m_isEditing; }
-    QLineEdit* nameField() const { return m_field; }
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* countLabel() const { return m_count; }
-    ColorChoice* colorChoice() const { return m_color; }
-    QPushButton* trashButton() const { return m_trash; }
-    // A double click on the name: the field holds the current name.
-    void startEditing();
-    // Return in the field.
-    void commit();
-
-signals:
-    void renamed(const Project& project);
-    void recolored(const Project& project);
-    void deleteRequested(const Project& project);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    Project m_project;
-    bool m_isEditing = false;
-    ColorChoice* m_color;
-    QLabel* m_name;
-    QLineEdit* m_field;
-    QLabel* m_count;
-    QPushButton* m_trash;
-};
-
-// One tag of the sheet: its colour, its name, "unused" when no card carries it, its card count and a trash button.
-class TagRow : public QWidget {
-    Q_OBJECT
-public:
-    TagRow(const Tag& tag, qint64 cardCount, QWidget* parent = nullptr);
-
-    const Tag& tag() const { return m_tag; }
-    void setTag(const Tag& tag, qint64 cardCount);
-    QLabel* unusedLabel() const { return m_unused; }
-    QLabel* countLabel() const { return m_count; }
-    ColorChoice* colorChoice() const { return m_color; }
-    QPushButton* trashButton() const { return m_trash; }
-
-signals:
-    void recolored(const Tag& tag, const QString& color);
-    void deleteRequested(const Tag& tag);
-
-private:
-    Tag m_tag;
-    ColorChoice* m_color;
-    QLabel* m_name;
-    QLabel* m_unused;
-    QLabel* m_count;
-    QPushButton* m_trash;
 };
 
 } // namespace tolvan
