@@ -8,6 +8,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "store/CardRepository.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -179,12 +180,10 @@ TEST_F(CardPropertyRowsTest, aDeadlineIsAddedAWeekOnAndPickedInAPopoverThatStays
         EXPECT_EQ(picked.deadline->time(), withDeadline.deadline->time()) << "the time of day stays";
         ASSERT_TRUE(view.isPickingDeadline()) << "picking keeps the popover open";
     }
-    rows->grab().save(screenshotDirectory() + u"/card-detail-property-rows-light.png"_qs);
-    view.deadlinePopover()->grab().save(screenshotDirectory() + u"/card-detail-deadline-popover-light.png"_qs);
-    QApplication::setPalette(boardPalette(Appearance::dark));
-    QApplication::processEvents();
-    rows->grab().save(screenshotDirectory() + u"/card-detail-property-rows-dark.png"_qs);
-    view.deadlinePopover()->grab().save(screenshotDirectory() + u"/card-detail-deadline-popover-dark.png"_qs);
+    inBothLooks([&](Appearance look) {
+        saveScreenshot(rows->grab(), u"card-detail-property-rows-"_qs + lookName(look));
+        saveScreenshot(view.deadlinePopover()->grab(), u"card-detail-deadline-popover-"_qs + lookName(look));
+    });
 
     view.deadlinePopover()->findChild<QPushButton*>(u"clearDeadlineButton"_qs)->click();
     EXPECT_FALSE(view.isPickingDeadline());
