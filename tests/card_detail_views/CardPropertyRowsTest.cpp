@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "base/Calendar.h"
 #include "base/DateTexts.h"
@@ -21,12 +21,11 @@
 namespace tolvan::test {
 namespace {
 
-class CardPropertyRowsTest : public BoardModelFixture {
+class CardPropertyRowsTest : public PanePartFixture {
 protected:
     void TearDown() override {
         rows.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
+        PanePartFixture::TearDown();
     }
     CardPropertyRows& show(const Card& card) {
         rows = std::make_unique<CardPropertyRows>(*model, clock);
@@ -35,13 +34,6 @@ protected:
         rows->show();
         QApplication::processEvents();
         return *rows;
-    }
-    // The board's value of the card.
-    Card current(const Card& card) const {
-        for (const Card& shown : model->cards())
-            if (shown.id == card.id)
-                return shown;
-        return card;
     }
     // The stored card once the board has taken its writes.
     Card stored(const Card& card) {

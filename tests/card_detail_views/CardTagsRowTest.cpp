@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/PaneButton.h"
@@ -16,18 +16,11 @@
 namespace tolvan::test {
 namespace {
 
-class CardTagsRowTest : public BoardModelFixture {
+class CardTagsRowTest : public PanePartFixture {
 protected:
     void TearDown() override {
         row.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-    Card current(const Card& card) const {
-        for (const Card& shown : model->cards())
-            if (shown.id == card.id)
-                return shown;
-        return card;
+        PanePartFixture::TearDown();
     }
     CardTagsRow& show(const Card& card, int width = 340) {
         row = std::make_unique<CardTagsRow>(*model);

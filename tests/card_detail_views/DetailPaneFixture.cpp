@@ -6,6 +6,18 @@
 
 namespace tolvan::test {
 
+void PanePartFixture::TearDown() {
+    QApplication::setPalette(QPalette());
+    BoardModelFixture::TearDown();
+}
+
+Card PanePartFixture::current(const Card& card) const {
+    for (const Card& shown : model->cards())
+        if (shown.id == card.id)
+            return shown;
+    return card;
+}
+
 void DetailPaneFixture::SetUp() {
     BoardModelFixture::SetUp();
     connectBoard();
@@ -14,8 +26,7 @@ void DetailPaneFixture::SetUp() {
 void DetailPaneFixture::TearDown() {
     pane.reset();
     window.reset();
-    QApplication::setPalette(QPalette());
-    BoardModelFixture::TearDown();
+    PanePartFixture::TearDown();
 }
 
 void DetailPaneFixture::connectBoard() {

@@ -18,7 +18,16 @@
 
 namespace tolvan::test {
 
-class DetailPaneFixture : public BoardModelFixture {
+// A part of the pane over a real board: the board's palette put back after the test, and a card as the board holds
+// it now.
+class PanePartFixture : public BoardModelFixture {
+protected:
+    void TearDown() override;
+
+    Card current(const Card& card) const;
+};
+
+class DetailPaneFixture : public PanePartFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "card_detail_views/GoalEditing.h"
 #include "card_detail_views/PaneFont.h"
@@ -97,18 +97,11 @@ TEST_F(MarkdownEditorSheetTest, theSyntaxHintIsRichTextBuiltByHandAndSelectable)
     EXPECT_TRUE(hint->text().contains(u"- list&nbsp;&nbsp;## heading"_qs));
 }
 
-class GoalRowTest : public BoardModelFixture {
+class GoalRowTest : public PanePartFixture {
 protected:
     void TearDown() override {
         window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-    Card current(const Card& card) const {
-        for (const Card& shown : model->cards())
-            if (shown.id == card.id)
-                return shown;
-        return card;
+        PanePartFixture::TearDown();
     }
     GoalRow& show(const Card& card) {
         window = std::make_unique<QWidget>();
