@@ -22,6 +22,7 @@
 #include "store/CardRepository.h"
 #include "store/SQLiteConnection.h"
 #include "store/TimeSessionRepository.h"
+#include "support/PaintCounter.h"
 #include "timing/TimerModel.h"
 
 #include <QApplication>
@@ -152,8 +153,10 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
     const SessionTimeList* list = section->list();
     const RunningClock* clock = section->runningClock();
-    const int listPaints = list->paintCount();
-    const int clockPaints = clock->paints();
+    const tolvan::test::PaintCounter listPainted(*section->list());
+    const tolvan::test::PaintCounter clockPainted(*section->runningClock());
+    const int listPaints = listPainted.paints(list);
+    const int clockPaints = clockPainted.paints(clock);
     constexpr int ticks = 200;
     std::vector<double> tickMs;
     for (int tick = 0; tick < ticks; ++tick) {
@@ -164,7 +167,7 @@ int main(int argc, char** argv) {
     }
     const double tick = bench::median(tickMs);
     std::printf("one tick of the running clock: %.3f ms (median of %d); clock painted %d times, list %d times\n", tick,
-                ticks, clock->paints() - clockPaints, list->paintCount() - listPaints);
+                ticks, clockPainted.paints(clock) - clockPaints, listPainted.paints(list) - listPaints);
     bench::report("time-pane-paint", "QListView", "Time pane", rounds, result);
-    return tick < 1.0 && list->paintCount() == listPaints ? 0 : 1;
+    return tick < 1.0 && listPainted.paints(list) == listPaints ? 0 : 1;
 }

@@ -144,16 +144,19 @@ bool Row::operator==(const Row& other) const {
     return isDay() ? *m_day == *other.m_day : *session() == *other.session();
 }
 
-QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Split* split) {
-    auto store = std::make_shared<detail::SessionStore>();
-    // Shares the caller's sessions; a change to the caller's list later leaves these as they are.
-    store->sessions = sessions;
-    const QList<TimeSession>& all = store->sessions;
+namespace {
 
+// The sessions sorted out in one pass: the focus sessions, and the visits gathered by calendar day (in the order
+// their days are first met), with the split of their time when one is asked for.
+struct Gathered {
     std::vector<Anchor> focus;
     std::vector<Group> groups;
-    QHash<qint64, int> groupOfDay;
     std::size_t visitCount = 0;
+};
+
+Gathered gather(const QList<TimeSession>& all, const Calendar& calendar, Split* split) {
+    Gathered gathered;
+    QHash<qint64, int> groupOfDay;
     // The day the last visit fell in: sessions sorted by start need one calendar look-up per day.
     qint64 dayStart = 0;
     qint64 dayEnd = 0;
@@ -166,7 +169,7 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Sp
         if (split)
             (isVisit ? split->onDesktop : split->focus) += std::max<qint64>(0, (end - anchor.start) / 1000);
         if (!isVisit) {
-            focus.push_back(anchor);
+            gathered.focus.push_back(anchor);
             continue;
         }
         if (session.endedAt && end == anchor.start)
@@ -181,47 +184,69 @@ QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Sp
             if (known != groupOfDay.cend()) {
                 dayGroup = *known;
             } else {
-                dayGroup = int(groups.size());
+                dayGroup = int(gathered.groups.size());
                 groupOfDay.insert(dayStart, dayGroup);
-                groups.push_back(Group{dayStart, dayID(QDateTime::fromMSecsSinceEpoch(dayStart, Qt::UTC)), {}});
+                gathered.groups.push_back(
+                    Group{dayStart, dayID(QDateTime::fromMSecsSinceEpoch(dayStart, Qt::UTC)), {}});
             }
         }
-        groups[std::size_t(dayGroup)].anchors.push_back(anchor);
-        ++visitCount;
+        gathered.groups[std::size_t(dayGroup)].anchors.push_back(anchor);
+        ++gathered.visitCount;
     }
+    return gathered;
+}
 
-    // Each day's visits in order, one day after the other; then every row by its anchor: focus rows and days (by
-    // their newest visits) each put in order, then merged.
-    store->visitOrder.reserve(visitCount);
+// The rows in order: each day's visits in order in the visit order, one day after the other, with each day's span
+// there; then every row by its anchor (a day's being its newest visit's, its index -1 - the day's), focus rows and
+// days each put in order, then merged.
+struct Ordered {
     std::vector<std::pair<qsizetype, qsizetype>> spans;
-    spans.reserve(groups.size());
+    std::vector<Anchor> rows;
+};
+
+Ordered order(Gathered& gathered, std::vector<int>& visitOrder) {
+    Ordered ordered;
+    visitOrder.reserve(gathered.visitCount);
+    ordered.spans.reserve(gathered.groups.size());
     std::vector<Anchor> days;
-    days.reserve(groups.size());
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        Group& group = groups[g];
+    days.reserve(gathered.groups.size());
+    for (std::size_t g = 0; g < gathered.groups.size(); ++g) {
+        Group& group = gathered.groups[g];
         orderNewestFirst(group.anchors.begin(), group.anchors.end());
-        const auto begin = qsizetype(store->visitOrder.size());
+        const auto begin = qsizetype(visitOrder.size());
         for (const Anchor& anchor : group.anchors)
-            store->visitOrder.push_back(anchor.index);
-        spans.emplace_back(begin, qsizetype(store->visitOrder.size()));
+            visitOrder.push_back(anchor.index);
+        ordered.spans.emplace_back(begin, qsizetype(visitOrder.size()));
         days.push_back(Anchor{group.anchors.front().start, &group.id, -1 - int(g)});
     }
-    orderNewestFirst(focus.begin(), focus.end());
+    orderNewestFirst(gathered.focus.begin(), gathered.focus.end());
     orderNewestFirst(days.begin(), days.end());
-    std::vector<Anchor> order(focus.size() + days.size());
-    std::merge(focus.begin(), focus.end(), days.begin(), days.end(), order.begin(), newerFirst);
+    ordered.rows.resize(gathered.focus.size() + days.size());
+    std::merge(gathered.focus.begin(), gathered.focus.end(), days.begin(), days.end(), ordered.rows.begin(),
+               newerFirst);
+    return ordered;
+}
+
+} // namespace
+
+QList<Row> rows(const QList<TimeSession>& sessions, const Calendar& calendar, Split* split) {
+    auto store = std::make_shared<detail::SessionStore>();
+    // Shares the caller's sessions; a change to the caller's list later leaves these as they are.
+    store->sessions = sessions;
+    Gathered gathered = gather(store->sessions, calendar, split);
+    const Ordered ordered = order(gathered, store->visitOrder);
 
     std::shared_ptr<const detail::SessionStore> shared = std::move(store);
     QList<Row> result;
-    result.reserve(qsizetype(order.size()));
-    for (const Anchor& anchor : order) {
+    result.reserve(qsizetype(ordered.rows.size()));
+    for (const Anchor& anchor : ordered.rows) {
         if (anchor.index >= 0) {
             result.append(Row(shared, anchor.index));
             continue;
         }
         const auto g = std::size_t(-1 - anchor.index);
-        result.append(Row(Day{QDateTime::fromMSecsSinceEpoch(groups[g].date, Qt::UTC),
-                              Visits(shared, spans[g].first, spans[g].second)}));
+        result.append(Row(Day{QDateTime::fromMSecsSinceEpoch(gathered.groups[g].date, Qt::UTC),
+                              Visits(shared, ordered.spans[g].first, ordered.spans[g].second)}));
     }
     return result;
 }

@@ -17,7 +17,6 @@ public:
     static SessionSheet edit(TimeSession session) { return SessionSheet(std::move(session)); }
     static SessionSheet add() { return SessionSheet(std::nullopt); }
 
-    bool isAdd() const { return !m_session; }
     // The session edited; none for an add.
     const std::optional<TimeSession>& session() const { return m_session; }
     QString id() const;

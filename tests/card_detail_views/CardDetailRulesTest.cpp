@@ -1,6 +1,10 @@
 #include "card_detail_views/CardDetailHeader.h"
 #include "card_detail_views/DetailPaneSettings.h"
+#include "card_detail_views/GoalEditing.h"
+#include "card_detail_views/LinkDraft.h"
 #include "card_detail_views/PaneLayout.h"
+#include "card_detail_views/PaneSummary.h"
+#include "card_detail_views/TagCommit.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +112,79 @@ TEST_F(DetailPaneSettingsTest, everyChangeIsWrittenThroughAndAnUnchangedValueToo
     other.setBool(u"detailPaneFolded.desktop"_qs, true);
     EXPECT_FALSE(settings.isFolded(DetailPaneSettings::Section::desktop));
     EXPECT_TRUE(DetailPaneSettings(suite()).isFolded(DetailPaneSettings::Section::desktop));
+}
+
+// ---- The panes' texts and the editors' rules.
+
+TEST(PaneSummaryTest, countsReadNoneOneOrTheNumberInPlainDigits) {
+    EXPECT_EQ(paneCountSummary(0, u"link"_qs, u"links"_qs), u"None"_qs);
+    EXPECT_EQ(paneCountSummary(1, u"file"_qs, u"files"_qs), u"1 file"_qs);
+    EXPECT_EQ(paneCountSummary(3, u"link"_qs, u"links"_qs), u"3 links"_qs);
+    EXPECT_EQ(paneCountSummary(12, u"item"_qs, u"items"_qs), u"12 items"_qs);
+    EXPECT_EQ(paneCountSummary(12345, u"item"_qs, u"items"_qs), u"12345 items"_qs);
+}
+
+TEST(TagCommitTest, aTrimmedNameIsAddedAndTheFieldStaysOpenWhileBlanksCloseIt) {
+    EXPECT_EQ(commitNewTag(u"  urgent  "_qs), (TagCommit{u"urgent"_qs, true}));
+    EXPECT_EQ(commitNewTag(u"   "_qs), (TagCommit{std::nullopt, false}));
+    EXPECT_EQ(commitNewTag(u"\n\n"_qs), (TagCommit{std::nullopt, false}));
+    EXPECT_EQ(commitNewTag(QString()), (TagCommit{std::nullopt, false}));
+    EXPECT_FALSE(canAddTag(u" \t "_qs));
+    EXPECT_TRUE(canAddTag(u"\n"_qs)) << "line breaks are not trimmed for the button";
+    EXPECT_TRUE(canAddTag(u" a "_qs));
+}
+
+TEST(GoalEditingTest, saveIsAvailableOnceTheTrimmedDraftDiffersAndTheStoredGoalIsTrimmed) {
+    struct Case {
+        QString draft;
+        QString originalTrimmed;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {u"Ship v2"_qs, u"Ship v2"_qs, false},   {u"Ship v2 "_qs, u"Ship v2"_qs, false},
+        {u"Ship v2\n"_qs, u"Ship v2"_qs, false}, {QString(), u"Ship v2"_qs, true},
+        {u"   "_qs, QString(), false},           {u"x"_qs, QString(), true},
+        {u"Ship v3"_qs, u"Ship v2"_qs, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markdownSaveEnabled(c.draft, c.originalTrimmed), c.enabled) << c.draft.toStdString();
+    EXPECT_EQ(goalToStore(u"\n  Ship v2\n\n"_qs), std::optional<QString>(u"Ship v2"_qs));
+    EXPECT_EQ(goalToStore(u" \n\t\n "_qs), std::nullopt);
+    EXPECT_EQ(goalToStore(QString()), std::nullopt);
+
+    Card titled;
+    titled.displayName = u"Acme"_qs;
+    titled.title = u"Q3 plan"_qs;
+    EXPECT_EQ(goalSheetTitle(titled), u"Goal \u2014 Q3 plan"_qs);
+    titled.title = u" \t "_qs;
+    EXPECT_EQ(goalSheetTitle(titled), u"Goal \u2014 Acme"_qs);
+}
+
+TEST(LinkEditorRulesTest, theCounterCountsScalarValuesAndMarksNotesOverTheLimit) {
+    EXPECT_EQ(LinkEditorRules::counterText(QString()), u"0 / 2000"_qs);
+    // One emoji outside the basic plane is two UTF-16 units but one scalar value; a flag is two scalar values.
+    EXPECT_EQ(LinkEditorRules::notesLength(u"\U0001F600"_qs), 1);
+    EXPECT_EQ(LinkEditorRules::notesLength(u"\U0001F1F8\U0001F1EA"_qs), 2);
+    const QString atLimit = QString(1000, QChar(u'a')) + QString(1000, QChar(u'é'));
+    EXPECT_EQ(LinkEditorRules::counterText(atLimit), u"2000 / 2000"_qs);
+    EXPECT_FALSE(LinkEditorRules::isOverLimit(atLimit));
+    // 1999 emoji: 3998 UTF-16 units, still within the limit.
+    QString emoji;
+    for (int i = 0; i < 1999; ++i)
+        emoji += u"\U0001F600"_qs;
+    EXPECT_FALSE(LinkEditorRules::isOverLimit(emoji));
+    EXPECT_EQ(LinkEditorRules::counterText(atLimit + u"x"_qs), u"2001 / 2000 — too long to save"_qs);
+
+    LinkDraft fresh = LinkDraft::fresh();
+    EXPECT_EQ(fresh.id, fresh.id.toUpper());
+    EXPECT_EQ(fresh.id.size(), 36);
+    EXPECT_EQ(LinkEditorRules::title(fresh), u"New Link"_qs);
+    EXPECT_EQ(fresh.savedNotes(), std::nullopt);
+    const LinkDraft existing = LinkDraft::of(Link{u"L"_qs, u"Spec"_qs, u"https://example.org"_qs, std::nullopt});
+    EXPECT_EQ(LinkEditorRules::title(existing), u"Edit Link"_qs);
+    EXPECT_EQ(existing.notes, QString());
+    fresh.notes = u"  \n"_qs;
+    EXPECT_EQ(fresh.savedNotes(), u"  \n"_qs);
 }
 
 } // namespace

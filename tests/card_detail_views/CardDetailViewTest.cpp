@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "board/BoardModel.h"
 #include "board_views/ui/PreviewSheet.h"
@@ -8,8 +8,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
 #include "store/CardRepository.h"
-#include "support/RecordingPasteboard.h"
-#include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -30,41 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class CardDetailViewTest : public BoardModelFixture {
+class CardDetailViewTest : public DetailPaneFixture {
 protected:
-    void SetUp() override {
-        BoardModelFixture::SetUp();
-        model->setPasteboard(&pasteboard);
-        model->setWorkspace(&workspace);
-    }
-    void TearDown() override {
-        pane.reset();
-        window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-
     // The pane for the card, in a window of the inspector's ideal width, once its load is done.
-    CardDetailView& show(const Card& card, int width = 380) {
-        model->setSelectedCardID(card.id);
-        window = std::make_unique<QWidget>();
-        window->resize(width, 760);
-        pane.reset(new CardDetailView(*model,
-                                      CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr,
-                                                         Defaults(makeTempDirectory() + u"/d.json"_qs)},
-                                      window.get()));
-        pane->resize(window->size());
-        window->show();
-        settle();
-        return *pane;
-    }
-    void settle() {
-        EXPECT_TRUE(waitUntil([&] {
-            return !pane || (!pane->isLoading() && !pane->detail().isLoading() && pane->detail().card() &&
-                             pane->card() && pane->detail().card()->id == pane->card()->id);
-        }));
-        QApplication::processEvents();
-    }
+    CardDetailView& show(const Card& card, int width = 380) { return showPane(card, foldSettings(), {width, 760}); }
     std::optional<QString> storedTitle(const Card& card) {
         const auto row = awaitOrThrow(database->run(&CardRepository::card, card.id));
         return row ? row->title : std::nullopt;
@@ -85,21 +53,7 @@ protected:
         ASSERT_TRUE(load());
         QApplication::processEvents();
     }
-    void screenshot(const QString& name) {
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/card-detail-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
-    }
-
-    RecordingPasteboard pasteboard;
-    RecordingWorkspace workspace;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<CardDetailView> pane;
+    void screenshot(const QString& name) { saveScreenshotsInBothLooks(*window, u"card-detail-"_qs + name); }
 };
 
 TEST_F(CardDetailViewTest, theTitleFieldWritesATrimmedChangedTitleWhenItIsLeft) {

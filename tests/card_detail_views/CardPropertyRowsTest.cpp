@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "base/Calendar.h"
 #include "base/DateTexts.h"
@@ -8,6 +8,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "store/CardRepository.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -20,12 +21,11 @@
 namespace tolvan::test {
 namespace {
 
-class CardPropertyRowsTest : public BoardModelFixture {
+class CardPropertyRowsTest : public PanePartFixture {
 protected:
     void TearDown() override {
         rows.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
+        PanePartFixture::TearDown();
     }
     CardPropertyRows& show(const Card& card) {
         rows = std::make_unique<CardPropertyRows>(*model, clock);
@@ -34,13 +34,6 @@ protected:
         rows->show();
         QApplication::processEvents();
         return *rows;
-    }
-    // The board's value of the card.
-    Card current(const Card& card) const {
-        for (const Card& shown : model->cards())
-            if (shown.id == card.id)
-                return shown;
-        return card;
     }
     // The stored card once the board has taken its writes.
     Card stored(const Card& card) {
@@ -179,12 +172,10 @@ TEST_F(CardPropertyRowsTest, aDeadlineIsAddedAWeekOnAndPickedInAPopoverThatStays
         EXPECT_EQ(picked.deadline->time(), withDeadline.deadline->time()) << "the time of day stays";
         ASSERT_TRUE(view.isPickingDeadline()) << "picking keeps the popover open";
     }
-    rows->grab().save(screenshotDirectory() + u"/card-detail-property-rows-light.png"_qs);
-    view.deadlinePopover()->grab().save(screenshotDirectory() + u"/card-detail-deadline-popover-light.png"_qs);
-    QApplication::setPalette(boardPalette(Appearance::dark));
-    QApplication::processEvents();
-    rows->grab().save(screenshotDirectory() + u"/card-detail-property-rows-dark.png"_qs);
-    view.deadlinePopover()->grab().save(screenshotDirectory() + u"/card-detail-deadline-popover-dark.png"_qs);
+    inBothLooks([&](Appearance look) {
+        saveScreenshot(rows->grab(), u"card-detail-property-rows-"_qs + lookName(look));
+        saveScreenshot(view.deadlinePopover()->grab(), u"card-detail-deadline-popover-"_qs + lookName(look));
+    });
 
     view.deadlinePopover()->findChild<QPushButton*>(u"clearDeadlineButton"_qs)->click();
     EXPECT_FALSE(view.isPickingDeadline());

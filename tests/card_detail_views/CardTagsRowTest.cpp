@@ -1,10 +1,10 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
-#include "card_detail_views/TagCommit.h"
 #include "card_detail_views/ui/CardTagsRow.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TaxonomyRepository.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -16,28 +16,11 @@
 namespace tolvan::test {
 namespace {
 
-TEST(TagCommitTest, aTrimmedNameIsAddedAndTheFieldStaysOpenWhileBlanksCloseIt) {
-    EXPECT_EQ(commitNewTag(u"  urgent  "_qs), (TagCommit{u"urgent"_qs, true}));
-    EXPECT_EQ(commitNewTag(u"   "_qs), (TagCommit{std::nullopt, false}));
-    EXPECT_EQ(commitNewTag(u"\n\n"_qs), (TagCommit{std::nullopt, false}));
-    EXPECT_EQ(commitNewTag(QString()), (TagCommit{std::nullopt, false}));
-    EXPECT_FALSE(canAddTag(u" \t "_qs));
-    EXPECT_TRUE(canAddTag(u"\n"_qs)) << "line breaks are not trimmed for the button";
-    EXPECT_TRUE(canAddTag(u" a "_qs));
-}
-
-class CardTagsRowTest : public BoardModelFixture {
+class CardTagsRowTest : public PanePartFixture {
 protected:
     void TearDown() override {
         row.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-    Card current(const Card& card) const {
-        for (const Card& shown : model->cards())
-            if (shown.id == card.id)
-                return shown;
-        return card;
+        PanePartFixture::TearDown();
     }
     CardTagsRow& show(const Card& card, int width = 340) {
         row = std::make_unique<CardTagsRow>(*model);
@@ -188,12 +171,7 @@ TEST_F(CardTagsRowTest, manyTagsWrapOntoLines24PointsHigh) {
     const int lines = (view.height() + 1) / (view.chips().first()->height() + 1);
     EXPECT_GE(lines, 3);
     view.addTagButton()->click();
-    for (const Appearance look : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(look));
-        QApplication::processEvents();
-        EXPECT_TRUE(view.grab().save(screenshotDirectory() + u"/card-detail-tags-"_qs +
-                                     (look == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs)));
-    }
+    inBothLooks([&](Appearance look) { saveScreenshot(view.grab(), u"card-detail-tags-"_qs + lookName(look)); });
 }
 
 } // namespace

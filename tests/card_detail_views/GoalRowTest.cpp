@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "card_detail_views/GoalEditing.h"
 #include "card_detail_views/PaneFont.h"
@@ -7,6 +7,7 @@
 #include "card_detail_views/ui/PaneButton.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -17,32 +18,6 @@
 
 namespace tolvan::test {
 namespace {
-
-TEST(GoalEditingTest, saveIsAvailableOnceTheTrimmedDraftDiffersAndTheStoredGoalIsTrimmed) {
-    struct Case {
-        QString draft;
-        QString originalTrimmed;
-        bool enabled;
-    };
-    const Case cases[] = {
-        {u"Ship v2"_qs, u"Ship v2"_qs, false},   {u"Ship v2 "_qs, u"Ship v2"_qs, false},
-        {u"Ship v2\n"_qs, u"Ship v2"_qs, false}, {QString(), u"Ship v2"_qs, true},
-        {u"   "_qs, QString(), false},           {u"x"_qs, QString(), true},
-        {u"Ship v3"_qs, u"Ship v2"_qs, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(markdownSaveEnabled(c.draft, c.originalTrimmed), c.enabled) << c.draft.toStdString();
-    EXPECT_EQ(goalToStore(u"\n  Ship v2\n\n"_qs), std::optional<QString>(u"Ship v2"_qs));
-    EXPECT_EQ(goalToStore(u" \n\t\n "_qs), std::nullopt);
-    EXPECT_EQ(goalToStore(QString()), std::nullopt);
-
-    Card titled;
-    titled.displayName = u"Acme"_qs;
-    titled.title = u"Q3 plan"_qs;
-    EXPECT_EQ(goalSheetTitle(titled), u"Goal \u2014 Q3 plan"_qs);
-    titled.title = u" \t "_qs;
-    EXPECT_EQ(goalSheetTitle(titled), u"Goal \u2014 Acme"_qs);
-}
 
 // The sheet alone, over a window of its own.
 class MarkdownEditorSheetTest : public ::testing::Test {
@@ -122,18 +97,11 @@ TEST_F(MarkdownEditorSheetTest, theSyntaxHintIsRichTextBuiltByHandAndSelectable)
     EXPECT_TRUE(hint->text().contains(u"- list&nbsp;&nbsp;## heading"_qs));
 }
 
-class GoalRowTest : public BoardModelFixture {
+class GoalRowTest : public PanePartFixture {
 protected:
     void TearDown() override {
         window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-    Card current(const Card& card) const {
-        for (const Card& shown : model->cards())
-            if (shown.id == card.id)
-                return shown;
-        return card;
+        PanePartFixture::TearDown();
     }
     GoalRow& show(const Card& card) {
         window = std::make_unique<QWidget>();
@@ -260,26 +228,24 @@ TEST_F(GoalRowTest, screenshotsOfTheRowAndTheSheet) {
     ASSERT_TRUE(load());
     ASSERT_NO_FATAL_FAILURE(setGoal(card, u"Ship v2 to the **first** customers.\n- [ ] migrate the store\n- [ ] "
                                           u"write the notes\n- [ ] tell support\n- [ ] hidden fifth line"_qs));
-    for (const Appearance look : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(look));
-        const QString suffix = look == Appearance::dark ? u"dark.png"_qs : u"light.png"_qs;
+    inBothLooks([&](Appearance look) {
+        const QString suffix = lookName(look);
         for (const auto& [shown, name] : {std::pair{card, u"goal"_qs}, std::pair{bare, u"hint"_qs}}) {
             GoalRow& view = show(shown);
             view.resize(340, view.heightForWidth(340) > 0 ? view.heightForWidth(340) : view.sizeHint().height());
             window->setPalette(QApplication::palette());
             window->setAutoFillBackground(true);
             QApplication::processEvents();
-            EXPECT_TRUE(window->grab(view.geometry())
-                            .save(screenshotDirectory() + u"/card-detail-goal-row-"_qs + name + u'-' + suffix));
+            saveScreenshot(window->grab(view.geometry()), u"card-detail-goal-row-"_qs + name + u'-' + suffix);
             MarkdownEditorSheet* sheet = openEditor();
             ASSERT_TRUE(sheet);
             QApplication::processEvents();
-            EXPECT_TRUE(sheet->grab().save(screenshotDirectory() + u"/markdown-editor-"_qs +
-                                           (name == u"goal"_qs ? u"filled-"_qs : u"empty-"_qs) + suffix));
+            saveScreenshot(sheet->grab(),
+                           u"markdown-editor-"_qs + (name == u"goal"_qs ? u"filled-"_qs : u"empty-"_qs) + suffix);
             sheet->reject();
             QApplication::processEvents();
         }
-    }
+    });
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "board/BoardModel.h"
 #include "card_detail/CardDetailModel.h"
@@ -8,8 +8,7 @@
 #include "card_detail_views/ui/FolderBrowserSection.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/KeyFileRepository.h"
-#include "support/RecordingPasteboard.h"
-#include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -37,15 +36,8 @@ protected:
     }
 };
 
-class KeyFilesAndFolderPaneTest : public BoardModelFixture {
+class KeyFilesAndFolderPaneTest : public DetailPaneFixture {
 protected:
-    void TearDown() override {
-        pane.reset();
-        window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-
     // A card whose folder holds the files and folders named (a name ending in "/" is a folder).
     Card addCardWithFolder(const QString& name, const QStringList& children) {
         const Card card = addCard(name);
@@ -65,25 +57,8 @@ protected:
     // The pane for the card with the Key files and Folder panes open, once its load is done.
     CardDetailView& show(const Card& card) {
         EXPECT_TRUE(load());
-        model->setSelectedCardID(card.id);
-        const QString settingsPath = makeTempDirectory() + u"/d.json"_qs;
-        DetailPaneSettings settings{Defaults(settingsPath)};
-        settings.setFolded(false, DetailPaneSettings::Section::keyFiles);
-        settings.setFolded(false, DetailPaneSettings::Section::folder);
-        window = std::make_unique<QWidget>();
-        window->resize(380, 760);
-        pane.reset(new CardDetailView(
-            *model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr, Defaults(settingsPath)},
-            window.get()));
-        pane->resize(window->size());
-        window->show();
-        settle();
-        return *pane;
-    }
-    void settle() {
-        EXPECT_TRUE(
-            waitUntil([&] { return !pane->isLoading() && !pane->detail().isLoading() && pane->detail().card(); }));
-        QApplication::processEvents();
+        return showPane(card,
+                        foldSettings({DetailPaneSettings::Section::keyFiles, DetailPaneSettings::Section::folder}));
     }
     ChecklistSection& keyFiles() { return *pane->findChild<ChecklistSection*>(QStringLiteral("keyFilesSection")); }
     FolderBrowserSection& folder() { return *pane->findChild<FolderBrowserSection*>(QStringLiteral("folderSection")); }
@@ -134,20 +109,8 @@ protected:
     }
     void screenshot(const QString& name, QWidget* part) {
         scrollTo(part);
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/card-detail-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
+        saveScreenshotsInBothLooks(*window, u"card-detail-"_qs + name);
     }
-
-    RecordingPasteboard pasteboard;
-    RecordingWorkspace workspace;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<CardDetailView> pane;
 };
 
 TEST_F(KeyFilesAndFolderPaneTest, keyFilesShowTheirDoneMarkAndAMissingFileItsMarkAndTooltip) {

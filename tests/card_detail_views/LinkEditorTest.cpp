@@ -1,12 +1,11 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "card_detail_views/LinkDraft.h"
 #include "card_detail_views/ui/CardDetailView.h"
 #include "card_detail_views/ui/LinkEditor.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
-#include "support/RecordingPasteboard.h"
-#include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -19,52 +18,20 @@
 namespace tolvan::test {
 namespace {
 
-TEST(LinkEditorRulesTest, theCounterCountsScalarValuesAndMarksNotesOverTheLimit) {
-    EXPECT_EQ(LinkEditorRules::counterText(QString()), u"0 / 2000"_qs);
-    // One emoji outside the basic plane is two UTF-16 units but one scalar value; a flag is two scalar values.
-    EXPECT_EQ(LinkEditorRules::notesLength(u"\U0001F600"_qs), 1);
-    EXPECT_EQ(LinkEditorRules::notesLength(u"\U0001F1F8\U0001F1EA"_qs), 2);
-    const QString atLimit = QString(1000, QChar(u'a')) + QString(1000, QChar(u'é'));
-    EXPECT_EQ(LinkEditorRules::counterText(atLimit), u"2000 / 2000"_qs);
-    EXPECT_FALSE(LinkEditorRules::isOverLimit(atLimit));
-    // 1999 emoji: 3998 UTF-16 units, still within the limit.
-    QString emoji;
-    for (int i = 0; i < 1999; ++i)
-        emoji += u"\U0001F600"_qs;
-    EXPECT_FALSE(LinkEditorRules::isOverLimit(emoji));
-    EXPECT_EQ(LinkEditorRules::counterText(atLimit + u"x"_qs), u"2001 / 2000 — too long to save"_qs);
-
-    LinkDraft fresh = LinkDraft::fresh();
-    EXPECT_EQ(fresh.id, fresh.id.toUpper());
-    EXPECT_EQ(fresh.id.size(), 36);
-    EXPECT_EQ(LinkEditorRules::title(fresh), u"New Link"_qs);
-    EXPECT_EQ(fresh.savedNotes(), std::nullopt);
-    const LinkDraft existing = LinkDraft::of(Link{u"L"_qs, u"Spec"_qs, u"https://example.org"_qs, std::nullopt});
-    EXPECT_EQ(LinkEditorRules::title(existing), u"Edit Link"_qs);
-    EXPECT_EQ(existing.notes, QString());
-    fresh.notes = u"  \n"_qs;
-    EXPECT_EQ(fresh.savedNotes(), u"  \n"_qs);
-}
-
-class LinkEditorTest : public BoardModelFixture {
+class LinkEditorTest : public DetailPaneFixture {
 protected:
+    // The pane for the card, not shown: the editor works on its model.
     void SetUp() override {
-        BoardModelFixture::SetUp();
-        model->setPasteboard(&pasteboard);
-        model->setWorkspace(&workspace);
+        DetailPaneFixture::SetUp();
         card = addCard(u"Acme"_qs);
         ASSERT_TRUE(load());
         model->setSelectedCardID(card.id);
-        pane =
-            std::make_unique<CardDetailView>(*model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr,
-                                                                        Defaults(makeTempDirectory() + u"/d.json"_qs)});
-        ASSERT_TRUE(waitUntil([&] { return !pane->isLoading() && !pane->detail().isLoading(); }));
+        pane = std::make_unique<CardDetailView>(*model, paneServices(foldSettings()));
+        settle();
     }
     void TearDown() override {
         editor.reset();
-        pane.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
+        DetailPaneFixture::TearDown();
     }
     LinkEditor& open(LinkDraft draft) {
         dismissed = 0;
@@ -83,21 +50,9 @@ protected:
     bool saved() {
         return waitUntil([&] { return !editor->isSaving(); });
     }
-    void screenshot(const QString& name) {
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/link-editor-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(editor->grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
-    }
+    void screenshot(const QString& name) { saveScreenshotsInBothLooks(*editor, u"link-editor-"_qs + name); }
 
-    RecordingPasteboard pasteboard;
-    RecordingWorkspace workspace;
     Card card;
-    std::unique_ptr<CardDetailView> pane;
     std::unique_ptr<LinkEditor> editor;
     QList<Link> deleted;
     int dismissed = 0;

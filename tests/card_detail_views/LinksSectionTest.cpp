@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "card_detail_views/DetailPaneSettings.h"
 #include "card_detail_views/LinkDraft.h"
@@ -7,8 +7,7 @@
 #include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
 #include "look/ui/ThemedLabel.h"
-#include "support/RecordingPasteboard.h"
-#include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -33,35 +32,17 @@ TEST(LinksSectionRulesTest, theConfirmationNamesTheLinkAndCountsTheCardsFromTwo)
     EXPECT_EQ(LinksSection::deletionMessage(4), u"It is used on 4 cards and will be removed from all of them."_qs);
 }
 
-class LinksSectionTest : public BoardModelFixture {
+class LinksSectionTest : public DetailPaneFixture {
 protected:
     void SetUp() override {
-        BoardModelFixture::SetUp();
-        model->setPasteboard(&pasteboard);
-        model->setWorkspace(&workspace);
+        DetailPaneFixture::SetUp();
         card = addCard(u"Acme"_qs);
         other = addCard(u"Beta"_qs);
-    }
-    void TearDown() override {
-        pane.reset();
-        window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
     }
     // The card detail pane for the card, its Links pane open.
     LinksSection& show() {
         EXPECT_TRUE(load());
-        model->setSelectedCardID(card.id);
-        window = std::make_unique<QWidget>();
-        window->resize(380, 900);
-        Defaults suite(makeTempDirectory() + u"/d.json"_qs);
-        suite.set(DetailPaneSettings::defaultsKey(DetailPaneSettings::Section::links), false);
-        pane.reset(new CardDetailView(*model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr, suite},
-                                      window.get()));
-        pane->resize(window->size());
-        window->show();
-        EXPECT_TRUE(waitUntil([&] { return !pane->isLoading() && !pane->detail().isLoading(); }));
-        QApplication::processEvents();
+        showPane(card, foldSettings({DetailPaneSettings::Section::links}), {380, 900});
         auto* section = pane->slot(u"linksPane"_qs)->findChild<LinksSection*>();
         EXPECT_NE(section, nullptr);
         EXPECT_NE(section->disclosure()->content(), nullptr);
@@ -100,22 +81,11 @@ protected:
         return all;
     }
     void screenshot(QWidget* target, const QString& name) {
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/card-detail-links-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(target->grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
+        saveScreenshotsInBothLooks(*target, u"card-detail-links-"_qs + name);
     }
 
-    RecordingPasteboard pasteboard;
-    RecordingWorkspace workspace;
     Card card;
     Card other;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<CardDetailView> pane;
 };
 
 TEST_F(LinksSectionTest, aCardWithoutLinksOffersTheAttachMenuAndSaysNothingIsLinked) {

@@ -1,6 +1,5 @@
 #include "card_detail_views/ui/PaneDisclosure.h"
 #include "base/Text.h"
-#include "card_detail_views/PaneSummary.h"
 #include "card_detail_views/ui/PanePick.h"
 #include "platform/SizeScale.h"
 #include "support/FakeMotionPreference.h"
@@ -18,14 +17,6 @@
 
 namespace tolvan {
 namespace {
-
-TEST(PaneSummaryTest, countsReadNoneOneOrTheNumberInPlainDigits) {
-    EXPECT_EQ(paneCountSummary(0, u"link"_qs, u"links"_qs), u"None"_qs);
-    EXPECT_EQ(paneCountSummary(1, u"file"_qs, u"files"_qs), u"1 file"_qs);
-    EXPECT_EQ(paneCountSummary(3, u"link"_qs, u"links"_qs), u"3 links"_qs);
-    EXPECT_EQ(paneCountSummary(12, u"item"_qs, u"items"_qs), u"12 items"_qs);
-    EXPECT_EQ(paneCountSummary(12345, u"item"_qs, u"items"_qs), u"12345 items"_qs);
-}
 
 class PaneDisclosureTest : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,7 @@ protected:
     }
 
     void screenshot(const QString& name, QWidget* popup = nullptr) {
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
+        inBothLooks([&](Appearance look) {
             QImage image = editor->grab().toImage();
             if (popup) {
                 // The open menu where it stands over the sheet.
@@ -86,11 +85,8 @@ protected:
                 painter.end();
                 image = canvas;
             }
-            const QString path = screenshotDirectory() + u"/session-editor-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(image.save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
+            saveScreenshot(QPixmap::fromImage(image), u"session-editor-"_qs + name + u'-' + lookName(look));
+        });
     }
 
     struct Saved {

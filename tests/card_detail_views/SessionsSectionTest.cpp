@@ -1,4 +1,5 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
+#include "SessionsAtNoon.h"
 
 #include "card_detail_views/SessionsSectionRules.h"
 #include "card_detail_views/ui/CardDetailView.h"
@@ -7,8 +8,8 @@
 #include "card_detail_views/ui/SessionsSection.h"
 #include "look/ui/ThemedLabel.h"
 #include "store/TimeSessionRepository.h"
-#include "support/RecordingPasteboard.h"
-#include "support/RecordingWorkspace.h"
+#include "support/PaintCounter.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 #include "timing/ui/TimerButton.h"
 
@@ -25,97 +26,19 @@ namespace {
 using namespace std::chrono_literals;
 using Source = TimeSession::Source;
 
-const QDateTime noon = QDateTime::fromString(u"2026-06-09T12:00:00Z"_qs, Qt::ISODate);
-
-TimeSession sessionOf(const QString& id, qint64 fromNoon, std::optional<qint64> length, Source source = Source::manual,
-                      std::optional<qint64> target = std::nullopt) {
-    const QDateTime start = noon.addSecs(fromNoon);
-    return TimeSession(id, u"C"_qs, start, length ? std::optional(start.addSecs(*length)) : std::nullopt, source, 1.0,
-                       std::nullopt, target);
-}
-
-// ---- The pane's rules.
-
-TEST(SessionsSectionRulesTest, theSummaryIsTheEndedTimeOrSaysThereIsNone) {
-    EXPECT_EQ(SessionsSectionRules::summary({}, 0), u"No time yet"_qs);
-    EXPECT_EQ(SessionsSectionRules::summary({sessionOf(u"a"_qs, 0, 1500)}, 3900), u"1h 5m"_qs);
-    // Only a running session: nothing has ended yet.
-    EXPECT_EQ(SessionsSectionRules::summary({sessionOf(u"a"_qs, 0, std::nullopt)}, 0), u"—"_qs);
-}
-
-TEST(SessionsSectionRulesTest, theEditorOpensByTheKindOfSessionAndAnAddTakesTheLastHour) {
-    const QDateTime now = noon.addSecs(7200);
-    TimeSession visit = sessionOf(u"v"_qs, 0, 600, Source::automatic);
-    visit.mood = Mood::ok;
-    const TimeSession targeted = sessionOf(u"t"_qs, 0, 1500, Source::automatic, 1500);
-    const TimeSession running = sessionOf(u"r"_qs, 0, std::nullopt);
-    struct Case {
-        const char* label;
-        SessionSheet sheet;
-        SessionEditorSetup expected;
-    };
-    const QList<Case> cases{
-        {"a visit", SessionSheet::edit(visit), {u"Edit Visit"_qs, false, noon, noon.addSecs(600), Mood::ok}},
-        {"an automatic session with a target",
-         SessionSheet::edit(targeted),
-         {u"Edit Session"_qs, true, noon, noon.addSecs(1500), std::nullopt}},
-        {"a session without an end", SessionSheet::edit(running), {u"Edit Session"_qs, true, noon, now, std::nullopt}},
-        {"an add", SessionSheet::add(), {u"Add Session"_qs, true, now.addSecs(-3600), now, std::nullopt}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SessionsSectionRules::editorSetup(c.sheet, now), c.expected) << c.label;
-    EXPECT_EQ(SessionSheet::add().id(), u"add"_qs);
-    EXPECT_EQ(SessionSheet::edit(visit).id(), u"v"_qs);
-}
-
-TEST(SessionsSectionRulesTest, anEditedCopyKeepsAllButTheTimesAndTheMoodAndFloorsTheTimes) {
-    TimeSession visit(u"v"_qs, u"C"_qs, noon, noon.addSecs(600), Source::automatic, 0.4, u"at the desk"_qs);
-    const TimeSession copy =
-        SessionsSectionRules::editedCopy(visit, noon.addMSecs(-30'700), noon.addMSecs(900'900), Mood::deep);
-    TimeSession expected = visit;
-    expected.startedAt = noon.addSecs(-31);
-    expected.endedAt = noon.addSecs(900);
-    expected.mood = Mood::deep;
-    EXPECT_EQ(copy, expected);
-    EXPECT_EQ(copy.startedAt.time().msec(), 0);
-
-    // A running session cannot be edited from the pane.
-    EXPECT_EQ(SessionsSectionRules::editRequest(sessionOf(u"r"_qs, 0, std::nullopt)), std::nullopt);
-    EXPECT_EQ(SessionsSectionRules::editRequest(visit), SessionSheet::edit(visit));
-    EXPECT_FALSE(SessionsSectionRules::offersEditing(sessionOf(u"r"_qs, 0, std::nullopt)));
-    EXPECT_TRUE(SessionsSectionRules::offersEditing(visit));
-}
-
 // ---- The pane, in the card detail pane over a real board.
 
-class SessionsSectionTest : public BoardModelFixture {
+class SessionsSectionTest : public DetailPaneFixture {
 protected:
-    void TearDown() override {
-        pane.reset();
-        window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
-    }
-
     // The card detail pane for the card, the Time pane open as it starts.
     SessionsSection& show(const Card& card) {
         EXPECT_TRUE(load());
         model->setSelectedCardID(card.id);
-        if (!pane) {
-            window = std::make_unique<QWidget>();
-            window->resize(380, 760);
-            pane.reset(new CardDetailView(
-                *model, CardDetailServices{workspace, pasteboard, clock, nullptr, nullptr, suite}, window.get()));
-            pane->resize(window->size());
-            window->show();
-        }
+        if (!pane)
+            openPane(foldSettings());
         settle();
         EXPECT_NE(pane->sessionsSection(), nullptr);
         return *pane->sessionsSection();
-    }
-    void settle() {
-        EXPECT_TRUE(waitUntil([&] { return !pane->isLoading() && !pane->detail().isLoading(); }));
-        QApplication::processEvents();
     }
     SessionsSection& section() { return *pane->sessionsSection(); }
     QString summary() { return section().disclosure()->header()->summary(); }
@@ -132,22 +55,8 @@ protected:
         return items;
     }
     void screenshot(const QString& name, QWidget* widget = nullptr) {
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/card-detail-time-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE((widget ? widget : &section())->grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
-        QApplication::processEvents();
+        saveScreenshotsInBothLooks(widget ? *widget : section(), u"card-detail-time-"_qs + name);
     }
-
-    Defaults suite{makeTempDirectory() + u"/folds.json"_qs};
-    RecordingPasteboard pasteboard;
-    RecordingWorkspace workspace;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<CardDetailView> pane;
 };
 
 TEST_F(SessionsSectionTest, aCardWithoutSessionsSaysSoAndStillOffersTheTimerAndAddTime) {
@@ -399,29 +308,30 @@ TEST_F(SessionsSectionTest, aLongListMeasuresAndPaintsOnlyWhatShowsAndATickLeave
         for (const TimeSession& session : many)
             TimeSessionRepository::insertSession(connection, session);
     }));
+    const PaintCounter painted(*QApplication::instance());
     SessionsSection& time = show(card);
     SessionTimeList* list = time.list();
     ASSERT_NE(list, nullptr);
     QApplication::processEvents();
     EXPECT_GT(list->entryCount(), 1000);
     EXPECT_GT(list->height(), 20000);
-    EXPECT_GT(list->paintCount(), 0);
+    EXPECT_GT(painted.paints(list), 0);
     EXPECT_LT(list->entriesPaintedLast(), 60);
     EXPECT_LT(list->dayRowsMeasured(), 60);
 
     awaitOrThrow(timer->start(card, 1500));
     QApplication::processEvents();
-    const int paints = list->paintCount();
-    const int clockPaints = time.runningClock()->paints();
+    const int paints = painted.paints(list);
+    const int clockPaints = painted.paints(time.runningClock());
     const SessionList::Row* derived = list->rows().constData();
     for (int tick = 0; tick < 3; ++tick) {
         clock.advance(1s);
         QApplication::processEvents();
     }
     EXPECT_EQ(time.runningClock()->text(), u"0:03"_qs);
-    EXPECT_GT(time.runningClock()->paints(), clockPaints);
+    EXPECT_GT(painted.paints(time.runningClock()), clockPaints);
     // A tick neither derives the rows again nor repaints the list.
-    EXPECT_EQ(list->paintCount(), paints);
+    EXPECT_EQ(painted.paints(list), paints);
     EXPECT_EQ(list->rows().constData(), derived);
     // New sessions do.
     awaitOrThrow(pane->detail().reloadSessions());

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "DetailPaneFixture.h"
 
 #include "board/BoardModel.h"
 #include "card_detail_views/ui/CardDetailView.h"
@@ -9,8 +9,7 @@
 #include "look/ui/ThemedLabel.h"
 #include "support/FakeMotionPreference.h"
 #include "support/RecordingAnnouncer.h"
-#include "support/RecordingPasteboard.h"
-#include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QAccessible>
@@ -29,18 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class TasksSectionTest : public BoardModelFixture {
+class TasksSectionTest : public DetailPaneFixture {
 protected:
-    void SetUp() override {
-        BoardModelFixture::SetUp();
-        model->setPasteboard(&pasteboard);
-        model->setWorkspace(&workspace);
-    }
-    void TearDown() override {
-        pane.reset();
-        window.reset();
-        QApplication::setPalette(QPalette());
-        BoardModelFixture::TearDown();
+    CardDetailServices paneServices(Defaults folds) override {
+        return CardDetailServices{workspace, pasteboard, clock, &announcer, &motion, std::move(folds)};
     }
 
     // A task folder with its briefing and, when given, a working file of steps (done of total ticked).
@@ -58,38 +49,9 @@ protected:
             working.write(i < steps->first ? "- [x] step\n" : "- [ ] step\n");
     }
 
-    CardDetailView& show(const Card& card, int width = 380) {
-        model->setSelectedCardID(card.id);
-        window = std::make_unique<QWidget>();
-        window->resize(width, 900);
-        pane.reset(new CardDetailView(*model,
-                                      CardDetailServices{workspace, pasteboard, clock, &announcer, &motion,
-                                                         Defaults(makeTempDirectory() + u"/d.json"_qs)},
-                                      window.get()));
-        pane->resize(window->size());
-        window->show();
-        settle();
-        return *pane;
-    }
-    void settle() {
-        EXPECT_TRUE(waitUntil([&] {
-            return !pane || (!pane->isLoading() && !pane->detail().isLoading() && pane->detail().card() &&
-                             pane->card() && pane->detail().card()->id == pane->card()->id);
-        }));
-        QApplication::processEvents();
-    }
+    CardDetailView& show(const Card& card, int width = 380) { return showPane(card, foldSettings(), {width, 900}); }
     TasksSection& tasks() { return *pane->tasksSection(); }
-    void screenshot(QWidget* widget, const QString& name) {
-        for (const Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/tasks-"_qs + name +
-                                 (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-            EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-        }
-        QApplication::setPalette(QPalette());
-        QApplication::processEvents();
-    }
+    void screenshot(QWidget* widget, const QString& name) { saveScreenshotsInBothLooks(*widget, u"tasks-"_qs + name); }
     static QAccessibleInterface* accessible(QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); }
     // Waits for the posted job of an action and the model's work after it.
     void awaitModel(const std::function<bool()>& done) {
@@ -97,12 +59,8 @@ protected:
         QApplication::processEvents();
     }
 
-    RecordingPasteboard pasteboard;
-    RecordingWorkspace workspace;
     RecordingAnnouncer announcer;
     FakeMotionPreference motion;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<CardDetailView> pane;
 };
 
 TEST_F(TasksSectionTest, theHeaderAndBodyFollowTheListing) {

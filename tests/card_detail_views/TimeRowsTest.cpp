@@ -7,6 +7,7 @@
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -223,14 +224,10 @@ private:
 };
 
 void screenshot(const QString& name, const QList<AnyRow>& rows) {
-    for (const Appearance look : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(look));
+    inBothLooks([&](Appearance look) {
         RowsPreview preview(rows);
-        const QString path = screenshotDirectory() + u"/time-rows-"_qs + name +
-                             (look == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs);
-        EXPECT_TRUE(preview.grab().save(path)) << path.toStdString();
-    }
-    QApplication::setPalette(QPalette());
+        saveScreenshot(preview.grab(), u"time-rows-"_qs + name + u'-' + lookName(look));
+    });
 }
 
 TEST(TimeRowsTest, screenshotsOfFocusRowsAndOfAFoldedAndAnUnfoldedDay) {

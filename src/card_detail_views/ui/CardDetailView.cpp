@@ -15,6 +15,7 @@
 #include "card_detail_views/ui/GoalRow.h"
 #include "card_detail_views/ui/LinksSection.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "card_detail_views/ui/PathLine.h"
 #include "card_detail_views/ui/SessionsSection.h"
 #include "card_detail_views/ui/TasksSection.h"
 #include "look/ui/Banners.h"
@@ -46,35 +47,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), PaneColor::background.resolve(palette()));
     }
-};
-
-// A line of text shortened at its start when too long (the end of a path stays visible), the whole text as its
-// tooltip, selectable.
-class PathLine : public QLabel {
-public:
-    explicit PathLine(QWidget* parent)
-        : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setWordWrap(false);
-    }
-    void setPath(const QString& path) {
-        m_path = path;
-        setToolTip(Qt::convertFromPlainText(path));
-        elide();
-    }
-    const QString& path() const { return m_path; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_path, Qt::ElideLeft, std::max(0, width()))); }
-    QString m_path;
 };
 
 void setTextColour(QWidget* widget, DynamicColor colour, const QPalette& base) {
@@ -163,7 +135,16 @@ void CardDetailView::buildHeader(QVBoxLayout* column) {
     auto* headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(0, 0, 0, 0);
     headerColumn->setSpacing(scaledPixels(12));
+    headerColumn->addLayout(makeTitleLines(header));
+    headerColumn->addWidget(makeButtonRow(header));
+    headerColumn->addWidget(makeNewFilesLine(header));
+    m_bannerPlace = new QVBoxLayout;
+    m_bannerPlace->setContentsMargins(0, 0, 0, 0);
+    headerColumn->addLayout(m_bannerPlace);
+    column->addWidget(header);
+}
 
+QVBoxLayout* CardDetailView::makeTitleLines(QWidget* header) {
     auto* lines = new QVBoxLayout;
     lines->setSpacing(scaledPixels(4));
     m_title = new QLineEdit(header);
@@ -177,8 +158,10 @@ void CardDetailView::buildHeader(QVBoxLayout* column) {
     m_folder->setObjectName(QStringLiteral("cardFolderLine"));
     m_folder->setFont(PaneFont::caption());
     lines->addWidget(m_folder);
-    headerColumn->addLayout(lines);
+    return lines;
+}
 
+QWidget* CardDetailView::makeButtonRow(QWidget* header) {
     m_buttons = new QWidget(header);
     m_buttons->setObjectName(QStringLiteral("cardDetailButtons"));
     auto* flow = new FlowLayoutBox(scaledPoints(8), m_buttons);
@@ -198,7 +181,6 @@ void CardDetailView::buildHeader(QVBoxLayout* column) {
     m_locate->setObjectName(QStringLiteral("locateButton"));
     for (PaneButton* button : {m_briefing, m_finder, m_locate})
         flow->addWidget(button);
-    headerColumn->addWidget(m_buttons);
 
     // Each click starts a task of its own on the board, not tied to the pane.
     const auto onCard = [this](QCoro::Task<> (BoardModel::*operation)(Card)) {
@@ -214,7 +196,10 @@ void CardDetailView::buildHeader(QVBoxLayout* column) {
     connect(m_briefing, &QAbstractButton::clicked, this, onCard(&BoardModel::copyBriefing));
     connect(m_finder, &QAbstractButton::clicked, this, onCard(&BoardModel::openInFinder));
     connect(m_locate, &QAbstractButton::clicked, this, onCard(&BoardModel::locate));
+    return m_buttons;
+}
 
+QWidget* CardDetailView::makeNewFilesLine(QWidget* header) {
     m_newFiles = new QWidget(header);
     m_newFiles->setObjectName(QStringLiteral("newFilesLine"));
     auto* newFilesRow = new QHBoxLayout(m_newFiles);
@@ -227,12 +212,7 @@ void CardDetailView::buildHeader(QVBoxLayout* column) {
     m_newFilesText->setFont(PaneFont::caption());
     newFilesRow->addWidget(m_newFilesIcon);
     newFilesRow->addWidget(m_newFilesText, 1);
-    headerColumn->addWidget(m_newFiles);
-
-    m_bannerPlace = new QVBoxLayout;
-    m_bannerPlace->setContentsMargins(0, 0, 0, 0);
-    headerColumn->addLayout(m_bannerPlace);
-    column->addWidget(header);
+    return m_newFiles;
 }
 
 void CardDetailView::buildSlots(QVBoxLayout* column) {
@@ -251,7 +231,8 @@ void CardDetailView::buildSlots(QVBoxLayout* column) {
     column->addWidget(goal);
     QWidget* tasks = makeSlot(QStringLiteral("tasksPane"), surface);
     m_tasks = new TasksSection(
-        *m_detail, TaskCardPlatform{m_services.workspace, m_services.pasteboard, m_services.announcer, m_services.motion}, tasks);
+        *m_detail,
+        TaskCardPlatform{m_services.workspace, m_services.pasteboard, m_services.announcer, m_services.motion}, tasks);
     tasks->layout()->addWidget(m_tasks);
     column->addWidget(tasks);
     auto* panes = makeSlot(QStringLiteral("collapsiblePanes"), surface);
@@ -480,7 +461,6 @@ void CardDetailView::resizeEvent(QResizeEvent* event) {
     m_layout = layout;
     m_propertyRows->setPaneLayout(layout);
     m_tasks->setPaneLayout(layout);
-    emit paneLayoutChanged();
 }
 
 } // namespace tolvan

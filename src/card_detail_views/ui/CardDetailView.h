@@ -71,7 +71,6 @@ public:
     QLineEdit* titleField() const { return m_title; }
     QLabel* folderLine() const { return m_folder; }
     PaneButton* briefingButton() const { return m_briefing; }
-    PaneButton* finderButton() const { return m_finder; }
     PaneButton* locateButton() const { return m_locate; }
     QWidget* buttonRow() const { return m_buttons; }
     // The new-files line (hidden while there are none) and its text.
@@ -95,9 +94,6 @@ public:
     // The load of the card shown; done once its model is loaded and its one board reload (if any) is back.
     bool isLoading() const { return m_loadsRunning > 0; }
 
-signals:
-    void paneLayoutChanged();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -105,6 +101,9 @@ protected:
 
 private:
     void buildHeader(QVBoxLayout* column);
+    QVBoxLayout* makeTitleLines(QWidget* header);
+    QWidget* makeButtonRow(QWidget* header);
+    QWidget* makeNewFilesLine(QWidget* header);
     void buildSlots(QVBoxLayout* column);
     void takeSelectedCard();
     void showCard();

@@ -2,9 +2,9 @@
 
 #include "base/Calendar.h"
 #include "base/Clock.h"
-#include "base/Text.h"
 #include "base/DateTexts.h"
 #include "base/PostedTask.h"
+#include "base/Text.h"
 #include "board/BoardModel.h"
 #include "board_views/FilterMenuItems.h"
 #include "board_views/ui/DeadlineBadge.h"
@@ -64,76 +64,82 @@ CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* par
     grid->setColumnStretch(1, 1);
 
     m_status = new PaneMenu(
-        QStringLiteral("Status"),
-        [this](QMenu& menu) {
-            auto* group = new QActionGroup(&menu);
-            for (const CardStatus status : allCardStatuses()) {
-                QAction* action = menu.addAction(title(status));
-                action->setCheckable(true);
-                action->setChecked(m_card && m_card->status == status);
-                group->addAction(action);
-                connect(action, &QAction::triggered, this, [this, status] {
-                    // The status the card has already: nothing is written.
-                    if (!m_card || m_card->status == status)
-                        return;
-                    startOn(m_board, [id = m_card->id, status](BoardModel& board) {
-                        return board.writeStatus(id, status, 0);
-                    });
-                });
-            }
-        },
-        this);
+        QStringLiteral("Status"), [this](QMenu& menu) { fillStatusMenu(menu); }, this);
     m_status->setObjectName(QStringLiteral("statusMenu"));
     m_priority = new PaneMenu(
-        QStringLiteral("Priority"),
-        [this](QMenu& menu) {
-            auto* group = new QActionGroup(&menu);
-            for (const Priority priority : allPriorities()) {
-                QAction* action = menu.addAction(title(priority));
-                action->setCheckable(true);
-                action->setChecked(m_card && m_card->priority == priority);
-                group->addAction(action);
-                connect(action, &QAction::triggered, this, [this, priority] {
-                    if (m_card)
-                        startOn(m_board, [card = *m_card, priority](BoardModel& board) {
-                            return board.setPriority(priority, card);
-                        });
-                });
-            }
-        },
-        this);
+        QStringLiteral("Priority"), [this](QMenu& menu) { fillPriorityMenu(menu); }, this);
     m_priority->setObjectName(QStringLiteral("priorityMenu"));
     m_project = new PaneMenu(
-        QStringLiteral("Project"),
-        [this](QMenu& menu) {
-            if (!m_board || !m_card)
-                return;
-            auto* group = new QActionGroup(&menu);
-            std::vector<std::pair<std::optional<QString>, QString>> choices{{std::nullopt, QStringLiteral("None")}};
-            for (const Project& project : m_board->projects())
-                choices.emplace_back(project.id, project.name);
-            for (const auto& [id, name] : choices) {
-                QAction* action = menu.addAction(text::menuItemText(name));
-                action->setCheckable(true);
-                action->setChecked(m_card->projectID == id);
-                group->addAction(action);
-                connect(action, &QAction::triggered, this, [this, id = id] {
-                    if (m_card)
-                        startOn(m_board, [cardID = m_card->id, id](BoardModel& board) {
-                            return board.setProject(id, cardID);
-                        });
-                });
-            }
-            menu.addSeparator();
-            QAction* newProject = menu.addAction(QStringLiteral("New Project\u2026"));
-            connect(newProject, &QAction::triggered, this, [this] {
-                if (m_board)
-                    m_board->setManagingTaxonomy(true);
-            });
-        },
-        this);
+        QStringLiteral("Project"), [this](QMenu& menu) { fillProjectMenu(menu); }, this);
     m_project->setObjectName(QStringLiteral("projectMenu"));
+    QWidget* deadlineBox = makeDeadlineBox();
 
+    // A project renamed or recoloured changes the board's projects, not the card.
+    connect(&board, &BoardModel::projectsChanged, this, &CardPropertyRows::showValues);
+
+    grid->addWidget(field(QStringLiteral("Status"), m_status, this), 0, 0, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Priority"), m_priority, this), 0, 1, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Project"), m_project, this), 1, 0, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Deadline"), deadlineBox, this), 1, 1, Qt::AlignTop);
+}
+
+void CardPropertyRows::fillStatusMenu(QMenu& menu) {
+    auto* group = new QActionGroup(&menu);
+    for (const CardStatus status : allCardStatuses()) {
+        QAction* action = menu.addAction(title(status));
+        action->setCheckable(true);
+        action->setChecked(m_card && m_card->status == status);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, status] {
+            // The status the card has already: nothing is written.
+            if (!m_card || m_card->status == status)
+                return;
+            startOn(m_board, [id = m_card->id, status](BoardModel& board) { return board.writeStatus(id, status, 0); });
+        });
+    }
+}
+
+void CardPropertyRows::fillPriorityMenu(QMenu& menu) {
+    auto* group = new QActionGroup(&menu);
+    for (const Priority priority : allPriorities()) {
+        QAction* action = menu.addAction(title(priority));
+        action->setCheckable(true);
+        action->setChecked(m_card && m_card->priority == priority);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, priority] {
+            if (m_card)
+                startOn(m_board,
+                        [card = *m_card, priority](BoardModel& board) { return board.setPriority(priority, card); });
+        });
+    }
+}
+
+void CardPropertyRows::fillProjectMenu(QMenu& menu) {
+    if (!m_board || !m_card)
+        return;
+    auto* group = new QActionGroup(&menu);
+    std::vector<std::pair<std::optional<QString>, QString>> choices{{std::nullopt, QStringLiteral("None")}};
+    for (const Project& project : m_board->projects())
+        choices.emplace_back(project.id, project.name);
+    for (const auto& [id, name] : choices) {
+        QAction* action = menu.addAction(text::menuItemText(name));
+        action->setCheckable(true);
+        action->setChecked(m_card->projectID == id);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, id = id] {
+            if (m_card)
+                startOn(m_board, [cardID = m_card->id, id](BoardModel& board) { return board.setProject(id, cardID); });
+        });
+    }
+    menu.addSeparator();
+    QAction* newProject = menu.addAction(QStringLiteral("New Project\u2026"));
+    connect(newProject, &QAction::triggered, this, [this] {
+        if (m_board)
+            m_board->setManagingTaxonomy(true);
+    });
+}
+
+QWidget* CardPropertyRows::makeDeadlineBox() {
     auto* deadlineBox = new QWidget(this);
     auto* deadlineStack = new QVBoxLayout(deadlineBox);
     deadlineStack->setContentsMargins(0, 0, 0, 0);
@@ -155,14 +161,7 @@ CardPropertyRows::CardPropertyRows(BoardModel& board, Clock& clock, QWidget* par
     m_badge = new DeadlineBadge(Card(), m_deadlineColumn);
     deadlineColumn->addWidget(m_badge, 0, Qt::AlignLeft);
     deadlineStack->addWidget(m_deadlineColumn);
-
-    // A project renamed or recoloured changes the board's projects, not the card.
-    connect(&board, &BoardModel::projectsChanged, this, &CardPropertyRows::showValues);
-
-    grid->addWidget(field(QStringLiteral("Status"), m_status, this), 0, 0, Qt::AlignTop);
-    grid->addWidget(field(QStringLiteral("Priority"), m_priority, this), 0, 1, Qt::AlignTop);
-    grid->addWidget(field(QStringLiteral("Project"), m_project, this), 1, 0, Qt::AlignTop);
-    grid->addWidget(field(QStringLiteral("Deadline"), deadlineBox, this), 1, 1, Qt::AlignTop);
+    return deadlineBox;
 }
 
 CardPropertyRows::~CardPropertyRows() {

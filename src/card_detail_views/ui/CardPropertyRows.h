@@ -11,6 +11,7 @@
 
 class QCalendarWidget;
 class QLabel;
+class QMenu;
 
 namespace tolvan {
 
@@ -54,6 +55,10 @@ public:
     static QDateTime deadlineInAWeek(const QDateTime& now, const Calendar& calendar);
 
 private:
+    void fillStatusMenu(QMenu& menu);
+    void fillPriorityMenu(QMenu& menu);
+    void fillProjectMenu(QMenu& menu);
+    QWidget* makeDeadlineBox();
     void showValues();
     void openPopover();
     void pickDay();

@@ -55,7 +55,6 @@ public:
 
 private:
     void redraw();
-    QWidget* makeBox(QWidget* parent);
 
     QPointer<BoardModel> m_board;
     Card m_card;

@@ -56,15 +56,27 @@ LinkEditor::LinkEditor(LinkDraft draft, CardDetailModel& detail, std::function<v
     m_title->setFont(sizedFont(13, true));
     column->addWidget(m_title);
 
+    addAddressFields(*column);
+    column->addLayout(makeNotesBlock());
+    column->addWidget(makeErrorLine());
+    column->addLayout(makeButtonRow());
+
+    showNotes();
+    showError();
+}
+
+void LinkEditor::addAddressFields(QVBoxLayout& column) {
     m_name = new QLineEdit(m_draft.label, this);
     m_name->setPlaceholderText(QStringLiteral("Name"));
-    column->addWidget(m_name);
+    column.addWidget(m_name);
     m_address = new QLineEdit(m_draft.url, this);
     m_address->setPlaceholderText(QStringLiteral("https://\u2026"));
-    column->addWidget(m_address);
+    column.addWidget(m_address);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft.label = text; });
     connect(m_address, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft.url = text; });
+}
 
+QLayout* LinkEditor::makeNotesBlock() {
     auto* notesBlock = new QVBoxLayout;
     notesBlock->setSpacing(scaledPixels(4));
     m_caption = new QLabel(QStringLiteral("What this is, and what an agent may do with it"), this);
@@ -82,20 +94,24 @@ LinkEditor::LinkEditor(LinkDraft draft, CardDetailModel& detail, std::function<v
     m_counter->setObjectName(QStringLiteral("notesCounter"));
     m_counter->setFont(sizedFont(10));
     notesBlock->addWidget(m_counter);
-    column->addLayout(notesBlock);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         m_draft.notes = m_notes->toPlainText();
         showNotes();
     });
+    return notesBlock;
+}
 
+QWidget* LinkEditor::makeErrorLine() {
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("linkError"));
     m_error->setFont(PaneFont::caption());
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
-    column->addWidget(m_error);
-    connect(&detail, &CardDetailModel::errorMessageChanged, this, &LinkEditor::showError);
+    connect(m_detail.data(), &CardDetailModel::errorMessageChanged, this, &LinkEditor::showError);
+    return m_error;
+}
 
+QLayout* LinkEditor::makeButtonRow() {
     auto* buttons = new QHBoxLayout;
     if (m_draft.existing) {
         m_delete = new QPushButton(QStringLiteral("Delete\u2026"), this);
@@ -113,7 +129,6 @@ LinkEditor::LinkEditor(LinkDraft draft, CardDetailModel& detail, std::function<v
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setDefault(true);
     buttons->addWidget(m_save);
-    column->addLayout(buttons);
     // Escape rejects the dialog: the same as Cancel.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(this, &QDialog::rejected, this, [this] {
@@ -121,9 +136,7 @@ LinkEditor::LinkEditor(LinkDraft draft, CardDetailModel& detail, std::function<v
             m_dismiss();
     });
     connect(m_save, &QPushButton::clicked, this, &LinkEditor::save);
-
-    showNotes();
-    showError();
+    return buttons;
 }
 
 void LinkEditor::changeEvent(QEvent* event) {

@@ -8,9 +8,11 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tolvan {
 
@@ -49,6 +51,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void addAddressFields(QVBoxLayout& column);
+    QLayout* makeNotesBlock();
+    QWidget* makeErrorLine();
+    QLayout* makeButtonRow();
     void showNotes();
     void showError();
     void save();

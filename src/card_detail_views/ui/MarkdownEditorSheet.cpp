@@ -62,6 +62,20 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addLayout(makeHeading(texts));
+    column->addWidget(divider(this));
+    column->addLayout(makeEditorArea(startingText), 1);
+    column->addWidget(divider(this));
+    column->addLayout(makeFooter());
+
+    addSaveShortcuts();
+    connect(m_cancel, &QPushButton::clicked, this, &MarkdownEditorSheet::reject);
+    connect(m_save, &QPushButton::clicked, this, &MarkdownEditorSheet::saveDraft);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &MarkdownEditorSheet::draftChanged);
+    draftChanged();
+}
+
+QLayout* MarkdownEditorSheet::makeHeading(const Texts& texts) {
     auto* heading = new QVBoxLayout;
     heading->setContentsMargins(scaledPixels(16), scaledPixels(16), scaledPixels(16), scaledPixels(10));
     heading->setSpacing(scaledPixels(2));
@@ -77,9 +91,10 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     setTextColour(subtitle, fadedText(palette(), TextFade::half));
     heading->addWidget(title);
     heading->addWidget(subtitle);
-    column->addLayout(heading);
-    column->addWidget(divider(this));
+    return heading;
+}
 
+QLayout* MarkdownEditorSheet::makeEditorArea(const QString& startingText) {
     // The editor and, beneath it, the placeholder share one place; the placeholder sits 4 points further in.
     auto* area = new QGridLayout;
     area->setContentsMargins(scaledPixels(16), scaledPixels(12), scaledPixels(16), scaledPixels(12));
@@ -102,9 +117,10 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
     area->addWidget(m_placeholder, 0, 0);
     area->addWidget(m_editor, 0, 0);
     m_placeholder->lower();
-    column->addLayout(area, 1);
-    column->addWidget(divider(this));
+    return area;
+}
 
+QLayout* MarkdownEditorSheet::makeFooter() {
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(scaledPixels(16), scaledPixels(12), scaledPixels(16), scaledPixels(12));
     footer->setSpacing(scaledPixels(10));
@@ -131,8 +147,10 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
         accent.setColor(group, QPalette::ButtonText, palette().color(group, QPalette::HighlightedText));
     }
     m_save->setPalette(accent);
-    column->addLayout(footer);
+    return footer;
+}
 
+void MarkdownEditorSheet::addSaveShortcuts() {
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -141,10 +159,6 @@ MarkdownEditorSheet::MarkdownEditorSheet(Texts texts, const QString& startingTex
                 saveDraft();
         });
     }
-    connect(m_cancel, &QPushButton::clicked, this, &MarkdownEditorSheet::reject);
-    connect(m_save, &QPushButton::clicked, this, &MarkdownEditorSheet::saveDraft);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &MarkdownEditorSheet::draftChanged);
-    draftChanged();
 }
 
 QString MarkdownEditorSheet::draft() const {

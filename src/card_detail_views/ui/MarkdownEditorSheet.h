@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -43,6 +44,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLayout* makeHeading(const Texts& texts);
+    QLayout* makeEditorArea(const QString& startingText);
+    QLayout* makeFooter();
+    void addSaveShortcuts();
     void draftChanged();
     void saveDraft();
     void dismissOnce();

@@ -32,7 +32,6 @@ public:
     QLabel* problemLabel() const { return m_problem; }
     QPushButton* addButton() const { return m_addButton; }
     QPushButton* cancelButton() const { return m_cancel; }
-    bool didAdd() const { return m_didAdd; }
 
 protected:
     void showEvent(QShowEvent* event) override;

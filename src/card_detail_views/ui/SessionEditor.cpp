@@ -86,6 +86,17 @@ SessionEditor::SessionEditor(QString title, bool asksForMood, const QDateTime& s
     heading->setTextFormat(Qt::PlainText);
     column->addWidget(heading);
 
+    column->addLayout(makeFields(asksForMood));
+    column->addLayout(makeFooter());
+
+    connect(m_startField, &QDateTimeEdit::dateTimeChanged, this, &SessionEditor::pickStart);
+    connect(m_endField, &QDateTimeEdit::dateTimeChanged, this, &SessionEditor::pickEnd);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SessionEditor::reject);
+    connect(m_saveButton, &QPushButton::clicked, this, &SessionEditor::save);
+    showState();
+}
+
+QLayout* SessionEditor::makeFields(bool asksForMood) {
     auto* fields = new QFormLayout;
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setVerticalSpacing(scaledPixels(14));
@@ -97,24 +108,29 @@ SessionEditor::SessionEditor(QString title, bool asksForMood, const QDateTime& s
     m_endField = makePicker(m_end, QStringLiteral("Ended"), this);
     m_endField->setObjectName(QStringLiteral("sessionEditor.end"));
     fields->addRow(QStringLiteral("Ended"), m_endField);
-    if (asksForMood) {
-        m_moodField = new QComboBox(this);
-        m_moodField->setObjectName(QStringLiteral("sessionEditor.mood"));
-        m_moodField->setAccessibleName(QStringLiteral("How was it"));
-        m_moodField->addItem(QStringLiteral("Not rated"));
-        m_moodField->insertSeparator(1);
-        for (const Mood each : allMoods())
-            m_moodField->addItem(moodEmoji(each) + QStringLiteral("  ") + moodTitle(each), int(each));
-        const int shown = m_mood ? m_moodField->findData(int(*m_mood)) : 0;
-        m_moodField->setCurrentIndex(std::max(0, shown));
-        fields->addRow(QStringLiteral("How was it"), m_moodField);
-        connect(m_moodField, &QComboBox::currentIndexChanged, this, [this](int index) {
-            const QVariant value = m_moodField->itemData(index);
-            m_mood = value.isValid() ? std::optional(static_cast<Mood>(value.toInt())) : std::nullopt;
-        });
-    }
-    column->addLayout(fields);
+    if (asksForMood)
+        fields->addRow(QStringLiteral("How was it"), makeMoodField());
+    return fields;
+}
 
+QComboBox* SessionEditor::makeMoodField() {
+    m_moodField = new QComboBox(this);
+    m_moodField->setObjectName(QStringLiteral("sessionEditor.mood"));
+    m_moodField->setAccessibleName(QStringLiteral("How was it"));
+    m_moodField->addItem(QStringLiteral("Not rated"));
+    m_moodField->insertSeparator(1);
+    for (const Mood each : allMoods())
+        m_moodField->addItem(moodEmoji(each) + QStringLiteral("  ") + moodTitle(each), int(each));
+    const int shown = m_mood ? m_moodField->findData(int(*m_mood)) : 0;
+    m_moodField->setCurrentIndex(std::max(0, shown));
+    connect(m_moodField, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const QVariant value = m_moodField->itemData(index);
+        m_mood = value.isValid() ? std::optional(static_cast<Mood>(value.toInt())) : std::nullopt;
+    });
+    return m_moodField;
+}
+
+QLayout* SessionEditor::makeFooter() {
     auto* footer = new QHBoxLayout;
     m_warning = new QLabel(this);
     m_warning->setObjectName(QStringLiteral("sessionEditor.warning"));
@@ -134,13 +150,7 @@ SessionEditor::SessionEditor(QString title, bool asksForMood, const QDateTime& s
     m_saveButton->setObjectName(QStringLiteral("sessionEditor.save"));
     m_saveButton->setDefault(true);
     footer->addWidget(m_saveButton);
-    column->addLayout(footer);
-
-    connect(m_startField, &QDateTimeEdit::dateTimeChanged, this, &SessionEditor::pickStart);
-    connect(m_endField, &QDateTimeEdit::dateTimeChanged, this, &SessionEditor::pickEnd);
-    connect(m_cancelButton, &QPushButton::clicked, this, &SessionEditor::reject);
-    connect(m_saveButton, &QPushButton::clicked, this, &SessionEditor::save);
-    showState();
+    return footer;
 }
 
 SessionEditor::~SessionEditor() = default;

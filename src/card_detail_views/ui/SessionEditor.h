@@ -12,6 +12,7 @@
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 namespace tolvan {
@@ -60,6 +61,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLayout* makeFields(bool asksForMood);
+    QComboBox* makeMoodField();
+    QLayout* makeFooter();
     void pickStart(const QDateTime& picked);
     void pickEnd(const QDateTime& picked);
     void showState();

@@ -221,7 +221,6 @@ void SessionTimeList::paintEvent(QPaintEvent* event) {
     if (measure(area))
         QMetaObject::invokeMethod(this, &SessionTimeList::applyHeight, Qt::QueuedConnection);
     QPainter painter(this);
-    ++m_paints;
     m_paintedLast = 0;
     const auto [first, last] = entriesCrossing(area);
     const QColor divider = PaneColor::divider.resolve(palette());

@@ -79,8 +79,6 @@ public:
     // The entries the last paint drew and the day rows measured so far (for measuring what a paint costs).
     int entriesPaintedLast() const { return m_paintedLast; }
     int dayRowsMeasured() const { return m_measured; }
-    // How many times the list was painted.
-    int paintCount() const { return m_paints; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -131,7 +129,6 @@ private:
     int m_pressed = -1;
     int m_paintedLast = 0;
     int m_measured = 0;
-    int m_paints = 0;
     QHash<QString, QAccessible::Id> m_elements;
     mutable QHash<QString, int> m_keyIndex;
 };

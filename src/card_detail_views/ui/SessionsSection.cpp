@@ -51,7 +51,6 @@ QSize RunningClock::sizeHint() const {
 }
 
 void RunningClock::paintEvent(QPaintEvent*) {
-    ++m_paints;
     QPainter painter(this);
     painter.setPen(fadedText(palette(), TextFade::half));
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, m_text);

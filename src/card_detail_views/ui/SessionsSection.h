@@ -34,8 +34,6 @@ public:
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
-    // How many times the clock was painted (for measuring what a tick costs).
-    int paints() const { return m_paints; }
 
     QSize sizeHint() const override;
 
@@ -44,7 +42,6 @@ protected:
 
 private:
     QString m_text;
-    int m_paints = 0;
 };
 
 // The card detail pane's Time pane: the collapsible pane "Time" with the card's tracked time as its summary. Open,

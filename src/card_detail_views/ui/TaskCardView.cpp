@@ -5,6 +5,8 @@
 #include "card_detail_views/PaneColor.h"
 #include "card_detail_views/PaneFont.h"
 #include "card_detail_views/ui/PaneButton.h"
+#include "card_detail_views/ui/TaskCardMetrics.h"
+#include "card_detail_views/ui/TaskNumberColumn.h"
 #include "folders/NewTaskFolder.h"
 #include "look/ThemeColor.h"
 #include "platform/Announcer.h"
@@ -12,14 +14,10 @@
 #include "platform/Pasteboard.h"
 #include "platform/SizeScale.h"
 #include "platform/Workspace.h"
-#include "platform/symbols/SymbolImage.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,18 +30,8 @@
 namespace tolvan {
 namespace {
 
-constexpr qreal controlSidePoints = 24;
-constexpr qreal cornerPoints = 7;
 constexpr qreal cardCornerPoints = 8;
 constexpr int statusAnimationMilliseconds = 150;
-
-QFont monospacedCaption() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSizeF(PaneFont::caption().pointSizeF());
-    if (PaneFont::caption().pixelSize() > 0)
-        font.setPixelSize(PaneFont::caption().pixelSize());
-    return font;
-}
 
 QColor blend(const QColor& from, const QColor& to, qreal progress) {
     const qreal rest = 1 - progress;
@@ -53,201 +41,13 @@ QColor blend(const QColor& from, const QColor& to, qreal progress) {
                             static_cast<float>(from.alphaF() * rest + to.alphaF() * progress));
 }
 
-// The number column: the widest number reserves the width, the task's prefix is drawn at its leading edge.
-class NumberColumn : public QWidget {
-public:
-    explicit NumberColumn(QWidget* parent)
-        : QWidget(parent) {
-        setFont(monospacedCaption());
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void show(const QString& text, const QString& widest) {
-        m_text = text;
-        m_widest = widest;
-        updateGeometry();
-        update();
-    }
-    const QString& text() const { return m_text; }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(m_widest), metrics.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(PaneColor::secondaryText.resolve(palette()));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop, m_text);
-    }
-
-private:
-    QString m_text;
-    QString m_widest = QStringLiteral("00");
-};
-
-// The card as one element: no children, its task's name and summary, one action per menu entry.
-class TaskCardAccessible : public QAccessibleWidget {
-public:
-    explicit TaskCardAccessible(TaskCardView* card)
-        : QAccessibleWidget(card, QAccessible::ListItem) {}
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Name)
-            return card()->accessibleTitle();
-        if (kind == QAccessible::Description)
-            return TaskCardText::summary(card()->task());
-        return QAccessibleWidget::text(kind);
-    }
-    QStringList actionNames() const override {
-        QStringList names;
-        for (const TaskCardText::Action& action : card()->actions())
-            names.append(TaskCardText::title(action));
-        return names;
-    }
-    void doAction(const QString& name) override {
-        for (const TaskCardText::Action& action : card()->actions()) {
-            if (TaskCardText::title(action) == name) {
-                card()->run(action);
-                return;
-            }
-        }
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    TaskCardView* card() const { return static_cast<TaskCardView*>(widget()); }
-};
-
-QAccessibleInterface* taskCardAccessible(const QString& className, QObject* object) {
-    if (className == QLatin1String("tolvan::TaskCardView") && object && object->isWidgetType())
-        return new TaskCardAccessible(static_cast<TaskCardView*>(object));
-    return nullptr;
-}
-
 } // namespace
-
-// ---- TaskCardIcon.
-
-TaskCardIcon::TaskCardIcon(QString systemName, bool isFilled, bool isBordered, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_systemName(std::move(systemName))
-    , m_isFilled(isFilled)
-    , m_isBordered(isBordered) {
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void TaskCardIcon::setFilled(bool filled) {
-    if (filled == m_isFilled)
-        return;
-    m_isFilled = filled;
-    update();
-}
-
-QSize TaskCardIcon::sizeHint() const {
-    const int side = scaledPixels(controlSidePoints);
-    return {side, side};
-}
-
-void TaskCardIcon::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown())
-        painter.setOpacity(0.6);
-    const QPalette& colours = palette();
-    const qreal radius = scaledPoints(cornerPoints);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    if (m_isFilled)
-        painter.fillPath(path, PaneColor::controlFill.resolve(colours));
-    const int side = scaledPixels(PaneFont::caption().pointSizeF() > 0 ? 12 : 12);
-    painter.drawPixmap(
-        (width() - side) / 2, (height() - side) / 2,
-        symbolPixmap(m_systemName, side, PaneColor::secondaryText.resolve(colours), devicePixelRatioF()));
-    if (m_isBordered) {
-        painter.setPen(QPen(PaneColor::rule.resolve(colours), 1));
-        painter.drawPath(path);
-    }
-}
-
-// ---- TaskStatusPill.
-
-TaskStatusPill::TaskStatusPill(CardStatus status, bool opens, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_status(status)
-    , m_opens(opens) {
-    QFont font = PaneFont::control();
-    font.setWeight(QFont::Medium);
-    setFont(font);
-    setFocusPolicy(opens ? Qt::TabFocus : Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(shortName(status));
-}
-
-void TaskStatusPill::setStatus(CardStatus status) {
-    if (status == m_status)
-        return;
-    m_status = status;
-    setAccessibleName(shortName(status));
-    update();
-}
-
-QString TaskStatusPill::shortName(CardStatus status) {
-    return status == CardStatus::waiting ? QStringLiteral("Waiting") : title(status);
-}
-
-QSize TaskStatusPill::sizeHint() const {
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (const CardStatus status : allCardStatuses())
-        widest = std::max(widest, metrics.horizontalAdvance(shortName(status)));
-    const int gap = scaledPixels(6);
-    int width = scaledPixels(8) * 2 + scaledPixels(14) + gap + widest;
-    if (m_opens)
-        width += gap + scaledPixels(9);
-    return {width, scaledPixels(controlSidePoints)};
-}
-
-void TaskStatusPill::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (isDown())
-        painter.setOpacity(0.6);
-    const QPalette& colours = palette();
-    const qreal radius = scaledPoints(cornerPoints);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(path, tintFill(m_status).resolve(colours));
-    const int gap = scaledPixels(6);
-    int x = scaledPixels(8);
-    const int symbol = scaledPixels(14);
-    painter.drawPixmap(
-        x, (height() - symbol) / 2,
-        symbolPixmap(statusSymbol(m_status), symbol, iconColor(m_status).resolve(colours), devicePixelRatioF()));
-    x += symbol + gap;
-    const QColor ink = pillTextColor(m_status).resolve(colours);
-    painter.setPen(ink);
-    painter.setFont(font());
-    const int chevron = m_opens ? scaledPixels(9) : 0;
-    const int textRight = width() - scaledPixels(8) - (m_opens ? chevron + gap : 0);
-    painter.drawText(QRect(x, 0, std::max(0, textRight - x), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     shortName(m_status));
-    if (m_opens)
-        painter.drawPixmap(textRight + gap, (height() - chevron) / 2,
-                           symbolPixmap(QStringLiteral("chevron.up.chevron.down"), chevron, ink, devicePixelRatioF()));
-}
-
-// ---- TaskCardView.
 
 TaskCardView::TaskCardView(CardDetailModel& detail, TaskCardPlatform platform, QWidget* parent)
     : QWidget(parent)
     , m_detail(&detail)
     , m_platform(platform)
-    , m_number(new NumberColumn(this))
+    , m_number(new TaskNumberColumn(this))
     , m_title(new QLabel(this))
     , m_more(new TaskCardIcon(QStringLiteral("ellipsis"), false, false, this))
     , m_pill(new TaskStatusPill(CardStatus::notStarted, true, this))
@@ -258,18 +58,21 @@ TaskCardView::TaskCardView(CardDetailModel& detail, TaskCardPlatform platform, Q
           this))
     , m_folder(new TaskCardIcon(QStringLiteral("folder"), true, true, this))
     , m_animation(new QVariantAnimation(this)) {
-    static const bool installed = [] {
-        QAccessible::installFactory(taskCardAccessible);
-        return true;
-    }();
-    (void)installed;
+    installAccessibility();
     setObjectName(QStringLiteral("taskCard"));
     setAttribute(Qt::WA_Hover, false);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(scaledPixels(13), scaledPixels(11), scaledPixels(11), scaledPixels(11));
     column->setSpacing(scaledPixels(8));
+    buildTitleRow(column);
+    buildControlRows(column);
+    connectControls();
+    setUpStatusAnimation();
+    arrange();
+}
 
+void TaskCardView::buildTitleRow(QVBoxLayout* column) {
     auto* top = new QHBoxLayout;
     top->setSpacing(scaledPixels(8));
     m_title->setTextFormat(Qt::PlainText);
@@ -281,7 +84,7 @@ TaskCardView::TaskCardView(CardDetailModel& detail, TaskCardPlatform platform, Q
     top->addWidget(m_title, 1, Qt::AlignTop);
     // The 24-point face reaches 4 points above the row and takes 17 points of its height.
     auto* moreSpot = new QWidget(this);
-    moreSpot->setFixedSize(scaledPixels(controlSidePoints), scaledPixels(17));
+    moreSpot->setFixedSize(scaledPixels(TaskCardMetrics::controlSidePoints), scaledPixels(17));
     m_more->setParent(moreSpot);
     m_more->move(0, -scaledPixels(4));
     m_more->setToolTip(QStringLiteral("More"));
@@ -290,7 +93,9 @@ TaskCardView::TaskCardView(CardDetailModel& detail, TaskCardPlatform platform, Q
     column->addLayout(top);
     // The face overlaps the card's top inset; the spot lets it draw there.
     moreSpot->setAttribute(Qt::WA_NoSystemBackground);
+}
 
+void TaskCardView::buildControlRows(QVBoxLayout* column) {
     m_firstRow = new QHBoxLayout;
     m_firstRow->setSpacing(scaledPixels(8));
     m_secondRow = new QHBoxLayout;
@@ -307,17 +112,29 @@ TaskCardView::TaskCardView(CardDetailModel& detail, TaskCardPlatform platform, Q
     m_copy->setToolTip(QStringLiteral("Copy a briefing for this task as markdown, ready to paste to an agent"));
     m_folder->setToolTip(QStringLiteral("Open Folder"));
     m_folder->setAccessibleName(QStringLiteral("Open Folder"));
+}
 
-    connect(m_copy, &QAbstractButton::clicked, this, [this] { run(TaskCardText::Action::copyBriefing()); });
+void TaskCardView::connectControls() {
+    connectCopy(m_copy);
+    connectPill(m_pill);
     connect(m_folder, &QAbstractButton::clicked, this, [this] { run(TaskCardText::Action::openFolder()); });
     connect(m_more, &QAbstractButton::clicked, this,
             [this] { openMenu(makeMenu(this), m_more->mapToGlobal(QPoint(0, m_more->height()))); });
-    connect(m_pill, &QAbstractButton::clicked, this, [this] {
+    connect(m_detail.data(), &CardDetailModel::taskBriefingCopiedChanged, this, &TaskCardView::showCopyFace);
+}
+
+void TaskCardView::connectCopy(PaneButton* copy) {
+    connect(copy, &QAbstractButton::clicked, this, [this] { run(TaskCardText::Action::copyBriefing()); });
+}
+
+void TaskCardView::connectPill(TaskStatusPill* pill) {
+    connect(pill, &QAbstractButton::clicked, this, [this] {
         if (QMenu* menu = makeStatusMenu(this))
             openMenu(menu, m_pill->mapToGlobal(QPoint(0, m_pill->height())));
     });
-    connect(&detail, &CardDetailModel::taskBriefingCopiedChanged, this, &TaskCardView::showCopyFace);
+}
 
+void TaskCardView::setUpStatusAnimation() {
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
@@ -325,7 +142,6 @@ TaskCardView::TaskCardView(CardDetailModel& detail, TaskCardPlatform platform, Q
         m_progress = value.toReal();
         update();
     });
-    arrange();
 }
 
 TaskCardView::~TaskCardView() = default;
@@ -345,7 +161,7 @@ void TaskCardView::setTask(const CardTask& task, const QString& cardID, bool isE
     if (arrangementChanged || m_copy->variant() != (complete ? PaneButton::Variant::muted : PaneButton::Variant::small))
         arrange();
 
-    static_cast<NumberColumn*>(m_number)->show(NewTaskFolder::numberPrefix(task.number), widestNumber);
+    m_number->show(NewTaskFolder::numberPrefix(task.number), widestNumber);
     const QString title = TaskCardText::taskTitle(task.name);
     m_title->setText(title);
     m_title->setToolTip(title);
@@ -386,17 +202,14 @@ void TaskCardView::arrange() {
     if (!m_pill->opens() != !m_isEditable ||
         m_copy->variant() != (complete ? PaneButton::Variant::muted : PaneButton::Variant::small)) {
         auto* pill = new TaskStatusPill(m_task.status, m_isEditable, this);
-        connect(pill, &QAbstractButton::clicked, this, [this] {
-            if (QMenu* menu = makeStatusMenu(this))
-                openMenu(menu, m_pill->mapToGlobal(QPoint(0, m_pill->height())));
-        });
+        connectPill(pill);
         delete m_pill;
         m_pill = pill;
         auto* copy =
             new PaneButton(complete ? PaneButton::Variant::muted : PaneButton::Variant::small, m_copy->faces(), this);
         copy->setFixedWidth(m_copy->minimumWidth());
         copy->setToolTip(m_copy->toolTip());
-        connect(copy, &QAbstractButton::clicked, this, [this] { run(TaskCardText::Action::copyBriefing()); });
+        connectCopy(copy);
         delete m_copy;
         m_copy = copy;
     }
@@ -563,7 +376,7 @@ int TaskCardView::numberColumnWidth() const {
 }
 
 QString TaskCardView::numberText() const {
-    return static_cast<NumberColumn*>(m_number)->text();
+    return m_number->text();
 }
 
 bool TaskCardView::isAnimating() const {

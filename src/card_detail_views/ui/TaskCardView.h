@@ -3,9 +3,10 @@
 #include "card_detail/CardTask.h"
 #include "card_detail/TaskCardText.h"
 #include "card_detail_views/PaneLayout.h"
+#include "card_detail_views/ui/TaskCardIcon.h"
+#include "card_detail_views/ui/TaskStatusPill.h"
 #include "store/CardStatus.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace tolvan {
 
@@ -21,6 +23,7 @@ class CardDetailModel;
 class MotionPreference;
 class PaneButton;
 class Pasteboard;
+class TaskNumberColumn;
 class Workspace;
 
 // What a task card reaches besides the pane's model: the app's pasteboard and file manager, where announcements go
@@ -30,49 +33,6 @@ struct TaskCardPlatform {
     Pasteboard& pasteboard;
     Announcer* announcer = nullptr;
     MotionPreference* motion = nullptr;
-};
-
-// The face of a task card's symbol buttons: the symbol centred in a 24-point square, on the control fill when
-// filled, inside the rule when bordered.
-class TaskCardIcon : public QAbstractButton {
-    Q_OBJECT
-public:
-    TaskCardIcon(QString systemName, bool isFilled, bool isBordered, QWidget* parent = nullptr);
-    const QString& systemName() const { return m_systemName; }
-    bool isFilled() const { return m_isFilled; }
-    bool isBordered() const { return m_isBordered; }
-    void setFilled(bool filled);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_systemName;
-    bool m_isFilled;
-    bool m_isBordered;
-};
-
-// A task's status on a tinted rounded rectangle: its symbol, its short name (as wide as the widest of the four) and,
-// when it opens the status menu, the up-down chevron.
-class TaskStatusPill : public QAbstractButton {
-    Q_OBJECT
-public:
-    TaskStatusPill(CardStatus status, bool opens, QWidget* parent = nullptr);
-    CardStatus status() const { return m_status; }
-    bool opens() const { return m_opens; }
-    void setStatus(CardStatus status);
-    // "Not Started", "In Progress", "Waiting", "Complete".
-    static QString shortName(CardStatus status);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    CardStatus m_status;
-    bool m_opens;
 };
 
 // One numbered task folder of the shown card in the Tasks pane: number, title, status pill, step count, the copy
@@ -121,6 +81,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static void installAccessibility();
+    void buildTitleRow(QVBoxLayout* column);
+    void buildControlRows(QVBoxLayout* column);
+    void connectControls();
+    void connectCopy(PaneButton* copy);
+    void connectPill(TaskStatusPill* pill);
+    void setUpStatusAnimation();
     void arrange();
     void fitControls();
     void showCopyFace();
@@ -138,7 +105,7 @@ private:
     CardStatus m_shownFrom = CardStatus::notStarted;
     qreal m_progress = 1.0;
 
-    QWidget* m_number = nullptr;
+    TaskNumberColumn* m_number = nullptr;
     QLabel* m_title = nullptr;
     TaskCardIcon* m_more = nullptr;
     TaskStatusPill* m_pill = nullptr;
