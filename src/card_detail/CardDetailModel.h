@@ -141,7 +141,6 @@ public:
     bool didFindFolderUnreadable() const { return m_didFindFolderUnreadable; }
     bool isAddingTask() const { return m_isAddingTask; }
     const std::optional<TaskBriefingCopied>& taskBriefingCopied() const { return m_taskBriefingCopied; }
-    const std::optional<TaskRefusalShown>& taskRefusalShown() const { return m_taskRefusalShown; }
     qint64 statusRevision() const { return m_statusRevision; }
     bool hasFolderAccess() const { return m_access != nullptr; }
     bool isWatchingFolder() const { return m_folderWatch != nullptr; }

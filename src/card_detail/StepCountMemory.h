@@ -1,38 +1,13 @@
 #pragma once
 
 #include "card_detail/CardTask.h"
+#include "folders/FileVersion.h"
 
-#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <span>
 
-#include <sys/stat.h>
-
 namespace tolvan {
-
-// What the reader of task folders learns of one file-system item: identity, type, size and times.
-struct FileVersion {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint32_t mode = 0;
-    std::int64_t size = 0;
-    struct timespec modified {};
-    struct timespec changed {};
-
-    static FileVersion of(const struct stat& status);
-    static FileVersion of(const struct statx& status);
-
-    bool isDirectory() const { return S_ISDIR(mode); }
-    bool isRegularFile() const { return S_ISREG(mode); }
-    bool sameItem(const FileVersion& other) const { return device == other.device && inode == other.inode; }
-    // The same item, unchanged: identity, type, size and both times equal.
-    bool operator==(const FileVersion& other) const {
-        return sameItem(other) && ((mode ^ other.mode) & S_IFMT) == 0 && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-    }
-};
 
 // The step counts of task folders already read, so that an unchanged task is not read again at the next listing.
 // A count is kept under the task folder's identity with the folder's times and the working file's identity, size

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 #include <QUrl>
 
 namespace tolvan::NativePath {
@@ -15,5 +16,8 @@ bool isUtf8(const QByteArray& path);
 QUrl fileUrl(const QByteArray& absolutePath);
 // The path a file URL names, as the file system takes it (empty for a URL that is no local file's).
 QByteArray of(const QUrl& url);
+// Appends the native form of an entry's name to out, with a closing NUL. A name longer than any the file system
+// keeps, or holding a NUL, names nothing: false, and nothing appended.
+bool appendName(QStringView name, QByteArray& out);
 
 } // namespace tolvan::NativePath

@@ -4,8 +4,7 @@
 #include "store/Database.h"
 #include "store/KeyFileRepository.h"
 
-#include <QDir>
-#include <QFile>
+#include "support/TemporaryFolders.h"
 
 namespace tolvan::test {
 
@@ -38,17 +37,11 @@ Card BoardOperationsFixture::addArchivedCard(const QString& name) {
 }
 
 QUrl BoardOperationsFixture::makeFolder(const QString& name) {
-    QDir().mkpath(folderPath(name));
-    return QUrl::fromLocalFile(folderPath(name));
+    return QUrl::fromLocalFile(makeFolderAt(folderPath(name)));
 }
 
 QUrl BoardOperationsFixture::makeFile(const QString& folder, const QString& name) {
-    makeFolder(folder);
-    QFile file(folderPath(folder) + u'/' + name);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot make a test file");
-    file.write("x");
-    return QUrl::fromLocalFile(file.fileName());
+    return QUrl::fromLocalFile(writeFileAt(folderPath(folder) + u'/' + name));
 }
 
 QCoro::Task<BoardModel::DroppedItems> BoardOperationsFixture::dropped(QStringList cardIDs, QList<QUrl> locations) {

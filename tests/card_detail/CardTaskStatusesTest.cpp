@@ -279,13 +279,9 @@ TEST_F(CardTaskStatusesTest, RequestsAreRefusedForWhatNoLongerHolds) {
     remove(QStringLiteral("Card/01-gone"));
     remove(QStringLiteral("Card/02-linked-briefing/BRIEFING.md"));
     writeFile(QStringLiteral("real-briefing.md"));
-    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("real-briefing.md"))).constData(),
-                        QFile::encodeName(path(QStringLiteral("Card/02-linked-briefing/BRIEFING.md"))).constData()),
-              0);
+    makeLink(path(QStringLiteral("real-briefing.md")), QStringLiteral("Card/02-linked-briefing/BRIEFING.md"));
     move(QStringLiteral("Card/03-was-a-folder"), QStringLiteral("moved-away"));
-    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("moved-away"))).constData(),
-                        QFile::encodeName(path(QStringLiteral("Card/03-was-a-folder"))).constData()),
-              0);
+    makeLink(path(QStringLiteral("moved-away")), QStringLiteral("Card/03-was-a-folder"));
 
     struct Case {
         const char* label;

@@ -211,9 +211,7 @@ protected:
         if (workingFile)
             writeFile(card(name + QStringLiteral("/tolvan.md")), *workingFile);
     }
-    void link(const QString& target, const QString& name) {
-        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path(card(name))).constData()), 0);
-    }
+    void link(const QString& target, const QString& name) { makeLink(target, card(name)); }
     QList<FolderEntry> entries() const { return FolderEntry::list(url(QStringLiteral("Card"))); }
     QList<CardTask> tasks() const { return CardTasks::readTasks(entries()); }
     static QList<std::int64_t> numbers(const QList<CardTask>& list) {
@@ -269,9 +267,7 @@ TEST_F(CardTasksFolderTest, FoldersThatAreNotPlainOrLackARegularBriefingAreNoTas
     makeFolder(card(QStringLiteral("03-briefing-folder/BRIEFING.md")));
     makeFolder(card(QStringLiteral("04-briefing-link")));
     writeFile(QStringLiteral("elsewhere.md"));
-    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("elsewhere.md"))).constData(),
-                        QFile::encodeName(path(card(QStringLiteral("04-briefing-link/BRIEFING.md")))).constData()),
-              0);
+    link(path(QStringLiteral("elsewhere.md")), QStringLiteral("04-briefing-link/BRIEFING.md"));
     // A link to a task folder, and a package.
     makeTask(QStringLiteral("outside/06-target"));
     link(path(card(QStringLiteral("outside/06-target"))), QStringLiteral("05-link"));

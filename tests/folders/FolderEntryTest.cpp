@@ -41,7 +41,7 @@ TEST_F(FolderEntryTest, listsFoldersFirstThenFilesInNaturalOrderWithoutHiddenEnt
 
 TEST_F(FolderEntryTest, aSymbolicLinkToAFolderIsNotAFolder) {
     makeFolder(QStringLiteral("card/real"));
-    ASSERT_EQ(::symlink("real", QFile::encodeName(path(QStringLiteral("card/link"))).constData()), 0);
+    makeLink(QStringLiteral("real"), QStringLiteral("card/link"));
     const QList<FolderEntry> entries = FolderEntry::list(url(QStringLiteral("card")));
     EXPECT_EQ(names(entries), (QStringList{QStringLiteral("real"), QStringLiteral("link")}));
     EXPECT_FALSE(entries[1].isDirectory);

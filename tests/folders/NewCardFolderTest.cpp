@@ -349,9 +349,7 @@ TEST_F(NewCardFolderTest, ARootInTheTrashMakesNothing) {
 
 TEST_F(NewCardFolderTest, ARootReachedThroughALinkIntoTheTrashIsInTheTrash) {
     const QString trashed = makeFolder(QStringLiteral("x/.Trash/Cards"));
-    ASSERT_EQ(
-        ::symlink(QFile::encodeName(trashed).constData(), QFile::encodeName(path(QStringLiteral("Link"))).constData()),
-        0);
+    makeLink(trashed, QStringLiteral("Link"));
     EXPECT_TRUE(NewCardFolder::isInTrash(NewCardFolder::resolvingSymlinks(path(QStringLiteral("Link")))));
     EXPECT_FALSE(NewCardFolder::isInTrash(path(QStringLiteral("Link"))));
 }

@@ -438,7 +438,7 @@ TEST_F(BookmarkTest, aPathWhoseParentWasDeletedIsMissing) {
 TEST_F(BookmarkTest, folderIdentityTellsWhetherTwoLocationsAreTheSameFolder) {
     makeFolder(QStringLiteral("Plans"));
     makeFolder(QStringLiteral("Other"));
-    ASSERT_EQ(::symlink("Plans", QFile::encodeName(path(QStringLiteral("link"))).constData()), 0);
+    makeLink(QStringLiteral("Plans"), QStringLiteral("link"));
     const auto plans = FolderIdentity::of(url(QStringLiteral("Plans")));
     const auto viaLink = FolderIdentity::of(url(QStringLiteral("link")));
     const auto other = FolderIdentity::of(url(QStringLiteral("Other")));

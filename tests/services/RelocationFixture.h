@@ -1,49 +1,32 @@
 #pragma once
 
-#include "support/TestEnvironment.h"
+#include "support/TemporaryFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tolvan::test {
 
 // A fresh folder per test holding a card folder ("Card") and places for sources, with short helpers.
-class RelocationFixture : public ::testing::Test {
+class RelocationFixture : public ::testing::Test, public TemporaryFolders {
 public:
     void SetUp() override {
-        m_root = makeTempDirectory(QStringLiteral("relocation"));
+        makeRoot(QStringLiteral("relocation"));
         makeFolder(u"Card"_qs);
         makeFolder(u"Sources"_qs);
     }
 
-    QString path(const QString& relative) const { return m_root + u'/' + relative; }
-    QUrl url(const QString& relative) const { return QUrl::fromLocalFile(path(relative)); }
     QUrl card() const { return url(u"Card"_qs); }
     static QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-    QString makeFolder(const QString& relative) const {
-        EXPECT_TRUE(QDir().mkpath(path(relative))) << relative.toStdString();
-        return path(relative);
-    }
-    QString writeFile(const QString& relative, const QByteArray& contents = "x") const {
-        QDir().mkpath(QFileInfo(path(relative)).path());
-        QFile file(path(relative));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << relative.toStdString();
-        file.write(contents);
-        return path(relative);
-    }
-    void makeLink(const QString& target, const QString& relative) const {
-        ASSERT_EQ(::symlink(native(target).constData(), native(path(relative)).constData()), 0);
-    }
     QByteArray contents(const QString& relative) const {
         QFile file(path(relative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
@@ -65,8 +48,6 @@ public:
         times[1].tv_sec -= seconds;
         ASSERT_EQ(::utimensat(AT_FDCWD, native(path(relative)).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
-
-    QString m_root;
 };
 
 } // namespace tolvan::test
