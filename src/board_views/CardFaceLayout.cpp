@@ -1,15 +1,13 @@
 #include "board_views/CardFaceLayout.h"
 
 #include "base/Calendar.h"
+#include "board_views/CardFaceDetailRow.h"
 #include "look/FlowLayout.h"
-#include "look/TextStyle.h"
-#include "platform/SizeScale.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace tolvan {
@@ -18,15 +16,20 @@ namespace {
 namespace Metrics = CardFaceMetrics;
 
 constexpr double titleSpacing = 7;
-constexpr double detailSpacing = 6;
-constexpr double spacerMinimum = 4;
-constexpr double labelSpacing = 4; // between a label's symbol and its text
-constexpr double dotSize = 7;      // the project's dot
-constexpr double tagDotSize = 6;   // a tag's dot
+constexpr double tagDotSize = 6; // a tag's dot
 constexpr double chipPaddingX = 7;
 constexpr double chipPaddingY = 2;
 
-using TextStyle::sized;
+// The content of the face: between its leading and trailing paddings, none where the face is narrower.
+struct Columns {
+    double left = Metrics::paddingLeading;
+    double right = 0;
+    double width = 0;
+
+    explicit Columns(double faceWidth)
+        : right(std::max(left, faceWidth - Metrics::paddingTrailing))
+        , width(right - left) {}
+};
 
 // The name in at most two lines of the width: broken between words where it can, the second line shortened at
 // its end when the name needs more.
@@ -72,52 +75,6 @@ int nameLineCount(const QString& name, const CardFaceFonts& fonts, double width)
     return 2;
 }
 
-struct DetailItem {
-    CardFaceLayout::DetailPiece piece;
-    double ideal = 0;
-    int priority = 0; // who keeps room longest
-    bool shrinks = false;
-    Qt::TextElideMode elide = Qt::ElideRight;
-    double width = 0; // given
-    // The part it belongs to (the title, the project, the location), which is shown whole or left out whole; -1
-    // for the trailing badge.
-    int part = -1;
-};
-
-// Gives the shrinking items their room, the highest priority first; items of one priority share what is left.
-void shareRoom(QList<DetailItem>& items, double room) {
-    QList<int> priorities;
-    for (const DetailItem& item : items) {
-        if (item.shrinks && !priorities.contains(item.priority))
-            priorities.append(item.priority);
-    }
-    std::sort(priorities.begin(), priorities.end(), std::greater<>());
-    for (int priority : priorities) {
-        QList<DetailItem*> group;
-        double wanted = 0;
-        for (DetailItem& item : items) {
-            if (item.shrinks && item.priority == priority) {
-                group.append(&item);
-                wanted += item.ideal;
-            }
-        }
-        if (wanted <= room) {
-            for (DetailItem* item : group)
-                item->width = item->ideal;
-            room -= wanted;
-            continue;
-        }
-        // Not enough for all of them: the narrow ones keep their ideal, the rest share equally.
-        std::sort(group.begin(), group.end(), [](auto* a, auto* b) { return a->ideal < b->ideal; });
-        for (qsizetype i = 0; i < group.size(); ++i) {
-            const double share = std::max(0.0, room / double(group.size() - i));
-            group[i]->width = std::min(group[i]->ideal, share);
-            room -= group[i]->width;
-        }
-        room = 0;
-    }
-}
-
 QSizeF markerSize(PriorityMarker::Kind kind, const CardFaceFonts& fonts, double textWidth) {
     switch (kind) {
     case PriorityMarker::Kind::chip:
@@ -130,33 +87,29 @@ QSizeF markerSize(PriorityMarker::Kind kind, const CardFaceFonts& fonts, double 
     return QSizeF(0, 0);
 }
 
-double detailRowHeight(DetailTrailing trailing, const CardFaceFonts& fonts) {
-    switch (trailing) {
-    case DetailTrailing::startFocus:
-        return std::max(fonts.detailLine, fonts.actionLine);
-    case DetailTrailing::badge:
-    case DetailTrailing::none:
-        break;
-    }
-    return fonts.detailLine;
-}
+// The title row's priority marker at the trailing edge, and the width it leaves the name.
+struct TitleRow {
+    PriorityMarker marker;
+    double markerTextWidth = 0;
+    QSizeF markerFrame;
+    double nameWidth = 0;
+};
 
-double stripInner(const CardFaceFonts& fonts) {
-    return std::max(12.0, fonts.stripLine);
-}
-
-double repairInner(const CardFaceFonts& fonts) {
-    return std::max(10.0, fonts.repairLine);
-}
-
-double progressHeight(const CardFaceFonts& fonts) {
-    return std::max(4.0, fonts.progressLine);
+TitleRow measureTitle(const Card& card, const CardFaceFonts& fonts, double contentWidth) {
+    TitleRow title;
+    title.marker = priorityMarker(card.priority);
+    if (title.marker.kind == PriorityMarker::Kind::chip)
+        title.markerTextWidth = fonts.width(fonts.marker, title.marker.text);
+    title.markerFrame = markerSize(title.marker.kind, fonts, title.markerTextWidth);
+    const double markerRoom = title.markerFrame.width() > 0 ? title.markerFrame.width() + titleSpacing : 0;
+    title.nameWidth = std::max(0.0, contentWidth - markerRoom);
+    return title;
 }
 
 // The chips of the face, unplaced: the deadline chip first when there is a deadline, then one per tag.
-QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, DeadlineUrgency urgency,
-                                      const DeadlineChipStyle& style, const CardFaceFonts& fonts, const QDateTime& now,
-                                      const Calendar& calendar, bool withTooltip) {
+QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, const DeadlineChipStyle& style,
+                                      const CardFaceFonts& fonts, const QDateTime& now, const Calendar& calendar,
+                                      bool withTooltip) {
     QList<CardFaceLayout::Chip> chips;
     const Card& card = inputs.card;
     if (card.deadline) {
@@ -168,7 +121,7 @@ QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, DeadlineUrge
         if (withTooltip)
             chip.tooltip = deadlineTooltip(*card.deadline);
         const double textW = fonts.width(font, chip.text);
-        const double symbolW = chip.symbol.isEmpty() ? 0 : 9 + labelSpacing;
+        const double symbolW = chip.symbol.isEmpty() ? 0 : 9 + Metrics::labelSpacing;
         const double inner = std::max(textH, chip.symbol.isEmpty() ? 0.0 : 9.0);
         chip.rect = QRectF(0, 0, chipPaddingX + symbolW + textW + chipPaddingX, inner + 2 * chipPaddingY);
         if (!chip.symbol.isEmpty())
@@ -176,17 +129,16 @@ QList<CardFaceLayout::Chip> makeChips(const CardFaceInputs& inputs, DeadlineUrge
         chip.textRect = QRectF(chipPaddingX + symbolW, chipPaddingY + (inner - textH) / 2, textW, textH);
         chips.append(chip);
     }
-    (void)urgency;
     const double tagTextH = fonts.chipLine;
     for (const Tag& tag : inputs.tags) {
         CardFaceLayout::Chip chip;
         chip.text = tag.name;
         chip.color = tag.color;
         const double textW = fonts.width(fonts.chip, chip.text);
-        chip.rect =
-            QRectF(0, 0, chipPaddingX + tagDotSize + labelSpacing + textW + chipPaddingX, tagTextH + 2 * chipPaddingY);
+        chip.rect = QRectF(0, 0, chipPaddingX + tagDotSize + Metrics::labelSpacing + textW + chipPaddingX,
+                           tagTextH + 2 * chipPaddingY);
         chip.symbolRect = QRectF(chipPaddingX, chipPaddingY + (tagTextH - tagDotSize) / 2, tagDotSize, tagDotSize);
-        chip.textRect = QRectF(chipPaddingX + tagDotSize + labelSpacing, chipPaddingY, textW, tagTextH);
+        chip.textRect = QRectF(chipPaddingX + tagDotSize + Metrics::labelSpacing, chipPaddingY, textW, tagTextH);
         chips.append(chip);
     }
     return chips;
@@ -200,101 +152,155 @@ QList<QSizeF> sizesOf(const QList<CardFaceLayout::Chip>& chips) {
     return sizes;
 }
 
-} // namespace
+// ---- The heights of the rows, one function a row, and how they stack: the layout and the bare height both take
+// their rows from here.
 
-struct CardFaceFonts::Widths {
-    std::array<QHash<QString, double>, 9> bySlot;
-    // The name font's advance of each character that is judged at a glance (below nameGlanceEnd), once measured.
-    std::array<double, 0x250> nameAdvances;
-    // How far the kerning of one pair of neighbours may move a name's advance, at most.
-    double namePairSlack = 0;
+double titleRowHeight(const TitleRow& title, qsizetype nameLineCount, const CardFaceFonts& fonts) {
+    return std::max(fonts.nameLine * double(nameLineCount), title.markerFrame.height());
+}
 
-    Widths() { nameAdvances.fill(-1); }
+double stripInner(const CardFaceFonts& fonts) {
+    return std::max(12.0, fonts.stripLine);
+}
+
+double stripRowHeight(const CardFaceFonts& fonts) {
+    return stripInner(fonts) + 10;
+}
+
+double chipRowHeight(const QList<QSizeF>& chipSizes, double contentWidth) {
+    return FlowLayout{Metrics::chipSpacing}.sizeThatFits(chipSizes, contentWidth).height();
+}
+
+double progressRowHeight(const CardFaceFonts& fonts) {
+    return std::max(4.0, fonts.progressLine);
+}
+
+double repairInner(const CardFaceFonts& fonts) {
+    return std::max(10.0, fonts.repairLine);
+}
+
+double repairRowHeight(const CardFaceFonts& fonts) {
+    return repairInner(fonts) + 10;
+}
+
+// One row's top and height in the face.
+struct Span {
+    double top = 0;
+    double height = 0;
 };
 
-namespace {
+// The rows of the face, top to bottom; those the card does not show have none.
+struct FaceRows {
+    Span title;
+    Span detail;
+    std::optional<Span> strip;
+    std::optional<Span> chips;
+    std::optional<Span> progress;
+    std::optional<Span> repair;
+    double faceHeight = 0;
+};
 
-// Latin letters, digits, punctuation and spaces: each shapes one glyph of its own advance, moved only by kerning.
-bool shapesAlone(char16_t c) {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c < 0x250 && c != 0xAD);
+// The rows the card shows, stacked from the top padding with the part spacing between each two and the bottom
+// padding under the last; the face's height rounded up to a whole point. The title's lines are counted and the
+// chips made by the caller (the layout lays them out, the bare height only measures them).
+FaceRows stackRows(const CardFaceInputs& inputs, const CardFaceFonts& fonts, double titleHeight,
+                   const QList<QSizeF>& chipSizes, double contentWidth) {
+    FaceRows rows;
+    double y = Metrics::paddingTop;
+    rows.title = Span{y, titleHeight};
+    y += titleHeight;
+    auto next = [&y](double height) {
+        y += Metrics::partSpacing;
+        const Span span{y, height};
+        y += height;
+        return span;
+    };
+    rows.detail = next(detailRowHeight(detailTrailing(inputs), fonts));
+    if (showsRunningSession(inputs))
+        rows.strip = next(stripRowHeight(fonts));
+    if (showsChips(inputs))
+        rows.chips = next(chipRowHeight(chipSizes, contentWidth));
+    if (inputs.progress)
+        rows.progress = next(progressRowHeight(fonts));
+    if (repairChip(inputs.card, inputs.resolution))
+        rows.repair = next(repairRowHeight(fonts));
+    rows.faceHeight = std::ceil(y + Metrics::paddingBottom);
+    return rows;
 }
 
-// A pair of neighbours is kerned by far less than this share of the line height in text faces.
-constexpr double pairSlackOfLine = 0.15;
+// ---- The rows laid out in the spans they were given.
+
+void placeTitleRow(CardFaceLayout& layout, const TitleRow& title, const CardFaceFonts& fonts, const Columns& columns,
+                   double top) {
+    // The name, then the priority marker, top-aligned.
+    layout.marker = title.marker;
+    const QSizeF marker = title.markerFrame;
+    const double right = columns.right;
+    if (layout.marker.kind == PriorityMarker::Kind::chip) {
+        layout.markerRect = QRectF(right - marker.width(), top, marker.width(), marker.height());
+        layout.markerSymbolRect = QRectF(layout.markerRect.left() + 5, top + (marker.height() - 8) / 2, 8, 8);
+        layout.markerTextRect =
+            QRectF(layout.markerSymbolRect.right() + 3, top + 2, title.markerTextWidth, marker.height() - 4);
+    } else if (layout.marker.kind == PriorityMarker::Kind::symbol) {
+        layout.markerRect = QRectF(right - marker.width(), top, marker.width(), marker.height());
+        layout.markerSymbolRect = QRectF(right - 10, top + 2, 10, 10);
+    }
+    layout.nameLineHeight = fonts.nameLine;
+    layout.nameRect =
+        QRectF(columns.left, top, title.nameWidth, layout.nameLineHeight * double(layout.nameLines.size()));
+}
+
+void placeRunningStrip(CardFaceLayout& layout, const CardFaceInputs& inputs, const CardFaceFonts& fonts,
+                       const Columns& columns, const Span& row) {
+    const double inner = stripInner(fonts);
+    layout.stripRect = QRectF(columns.left, row.top, columns.width, row.height);
+    layout.stopRect = QRectF(columns.left + 7, row.top + 5 + (inner - 12) / 2, 12, 12);
+    layout.stripText = runningSessionText(inputs.elapsed);
+    const double textLeft = layout.stopRect.right() + 6;
+    layout.stripTextRect = QRectF(textLeft, row.top + 5 + (inner - fonts.stripLine) / 2,
+                                  std::max(0.0, columns.right - 7 - textLeft), fonts.stripLine);
+}
+
+// The deadline, then the tags, wrapped by the flow layout.
+void placeChips(CardFaceLayout& layout, QList<CardFaceLayout::Chip> chips, const Card& card, const Columns& columns,
+                const Span& row) {
+    const QList<QPointF> corners = FlowLayout{Metrics::chipSpacing}.place(
+        sizesOf(chips), QRectF(columns.left, row.top, columns.width, row.height));
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        const QPointF offset = corners[i];
+        chips[i].rect.translate(offset);
+        chips[i].symbolRect.translate(offset);
+        chips[i].textRect.translate(offset);
+    }
+    if (card.deadline)
+        layout.deadlineChip = chips.takeFirst();
+    layout.tagChips = std::move(chips);
+}
+
+void placeProgressRow(CardFaceLayout& layout, const ChecklistProgress& progress, const CardFaceFonts& fonts,
+                      const Columns& columns, const Span& row) {
+    layout.progress = progressRow(progress);
+    const double textW = fonts.width(fonts.progress, layout.progress->text);
+    const double textH = fonts.progressLine;
+    layout.progressRect = QRectF(columns.left, row.top, columns.width, row.height);
+    layout.progressTextRect = QRectF(columns.right - textW, row.top + (row.height - textH) / 2, textW, textH);
+    layout.progressBarRect =
+        QRectF(columns.left, row.top + (row.height - 4) / 2, std::max(0.0, columns.width - textW - 8), 4);
+}
+
+void placeRepairChip(CardFaceLayout& layout, const CardFaceFonts& fonts, const Columns& columns, const Span& row) {
+    const double inner = repairInner(fonts);
+    layout.repairRect = QRectF(columns.left, row.top, columns.width, row.height);
+    layout.repairSymbolRect = QRectF(columns.left + 7, row.top + 5 + (inner - 10) / 2, 10, 10);
+    const double textLeft = layout.repairSymbolRect.right() + 5;
+    layout.repairTextRect = QRectF(textLeft, row.top + 5 + (inner - fonts.repairLine) / 2,
+                                   std::max(0.0, columns.right - 7 - textLeft), fonts.repairLine);
+}
 
 } // namespace
-
-std::optional<bool> CardFaceFonts::nameFitsAtAGlance(const QString& text, double width) const {
-    if (!m_widths || text.isEmpty())
-        return std::nullopt;
-    std::array<double, 0x250>& advances = m_widths->nameAdvances;
-    double sum = 0;
-    std::optional<QFontMetricsF> metrics;
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (!shapesAlone(c))
-            return std::nullopt;
-        if (advances[c] < 0) {
-            if (!metrics)
-                metrics.emplace(name);
-            advances[c] = metrics->horizontalAdvance(ch);
-        }
-        sum += advances[c];
-    }
-    const double slack = m_widths->namePairSlack * double(text.size() - 1) + 1;
-    if (std::ceil(sum + slack) <= width)
-        return true;
-    if (sum - slack > width)
-        return false;
-    return std::nullopt;
-}
-
-double CardFaceFonts::width(const QFont& font, const QString& text) const {
-    const std::array<const QFont*, 9> fontSlots{&name, &marker,     &detail,   &action, &strip,
-                                                &chip, &chipStrong, &progress, &repair};
-    const auto fontSlot = std::find(fontSlots.begin(), fontSlots.end(), &font);
-    if (fontSlot == fontSlots.end() || !m_widths)
-        return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-    QHash<QString, double>& widths = m_widths->bySlot[std::size_t(fontSlot - fontSlots.begin())];
-    if (const auto found = widths.constFind(text); found != widths.cend())
-        return *found;
-    if (widths.size() > 8192)
-        widths.clear();
-    const double measured = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
-    widths.insert(text, measured);
-    return measured;
-}
-
-CardFaceFonts CardFaceFonts::from(const QFont& base) {
-    CardFaceFonts fonts;
-    fonts.name = sized(base, 13.5, QFont::DemiBold);
-    fonts.marker = sized(base, 10, QFont::DemiBold);
-    fonts.marker.setLetterSpacing(QFont::AbsoluteSpacing, scaledPoints(0.4));
-    fonts.detail = sized(base, 11, QFont::Normal);
-    fonts.action = sized(base, 11, QFont::Medium);
-    fonts.strip = sized(base, 11.5, QFont::DemiBold);
-    fonts.chip = sized(base, 11, QFont::Normal);
-    fonts.chipStrong = sized(base, 11, QFont::DemiBold);
-    fonts.progress = sized(base, 11, QFont::Medium);
-    fonts.repair = sized(base, 11, QFont::Medium);
-    auto line = [](const QFont& font) { return std::ceil(QFontMetricsF(font).height()); };
-    fonts.nameLine = std::ceil(QFontMetricsF(fonts.name).lineSpacing());
-    fonts.markerLine = line(fonts.marker);
-    fonts.detailLine = line(fonts.detail);
-    fonts.actionLine = line(fonts.action);
-    fonts.stripLine = line(fonts.strip);
-    fonts.chipLine = line(fonts.chip);
-    fonts.chipStrongLine = line(fonts.chipStrong);
-    fonts.progressLine = line(fonts.progress);
-    fonts.repairLine = line(fonts.repair);
-    fonts.m_widths = std::make_shared<Widths>();
-    fonts.m_widths->namePairSlack = pairSlackOfLine * QFontMetricsF(fonts.name).height();
-    return fonts;
-}
 
 CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const CardFaceFonts& fonts,
                               const QDateTime& now, const Calendar& calendar, const QString& homePath) {
-    using Piece = CardFaceLayout::DetailPiece;
     const Card& card = inputs.card;
     CardFaceLayout layout;
     layout.urgency = deadlineUrgency(card, now, calendar);
@@ -303,258 +309,44 @@ CardFaceLayout layoutCardFace(const CardFaceInputs& inputs, double width, const 
     layout.nameColor = cardNameColor(card);
     layout.shadowOpacity = cardShadowOpacity(card);
 
-    const double left = Metrics::paddingLeading;
-    const double right = std::max(left, width - Metrics::paddingTrailing);
-    const double contentWidth = right - left;
-    double y = Metrics::paddingTop;
-
-    // Title row: the name, then the priority marker, top-aligned.
-    layout.marker = priorityMarker(card.priority);
-    const double markerTextW =
-        layout.marker.kind == PriorityMarker::Kind::chip ? fonts.width(fonts.marker, layout.marker.text) : 0;
-    const QSizeF marker = markerSize(layout.marker.kind, fonts, markerTextW);
-    if (layout.marker.kind == PriorityMarker::Kind::chip) {
-        layout.markerRect = QRectF(right - marker.width(), y, marker.width(), marker.height());
-        layout.markerSymbolRect = QRectF(layout.markerRect.left() + 5, y + (marker.height() - 8) / 2, 8, 8);
-        layout.markerTextRect = QRectF(layout.markerSymbolRect.right() + 3, y + 2, markerTextW, marker.height() - 4);
-    } else if (layout.marker.kind == PriorityMarker::Kind::symbol) {
-        layout.markerRect = QRectF(right - marker.width(), y, marker.width(), marker.height());
-        layout.markerSymbolRect = QRectF(right - 10, y + 2, 10, 10);
-    }
-    const double nameWidth = std::max(0.0, contentWidth - (marker.width() > 0 ? marker.width() + titleSpacing : 0));
-    layout.nameLines = nameLines(card.name(), fonts, nameWidth);
-    layout.nameLineHeight = fonts.nameLine;
-    layout.nameRect = QRectF(left, y, nameWidth, layout.nameLineHeight * double(layout.nameLines.size()));
-    y += std::max(layout.nameRect.height(), marker.height()) + Metrics::partSpacing;
-
-    // Detail row: folder name and project when they say something, the location, and the trailing element.
-    const double detailHeight = fonts.detailLine;
-    QList<DetailItem> items;
-    int part = 0;
-    auto addText = [&](const QString& text, int priority, Qt::TextElideMode elide) {
-        DetailItem item;
-        item.piece = Piece{Piece::Kind::text, text, {}, {}};
-        item.ideal = fonts.width(fonts.detail, text);
-        item.priority = priority;
-        item.shrinks = true;
-        item.elide = elide;
-        item.part = part;
-        items.append(item);
-    };
-    auto addSeparator = [&] {
-        DetailItem item;
-        item.piece = Piece{Piece::Kind::separator, QStringLiteral("/"), {}, {}};
-        item.ideal = item.width = fonts.width(fonts.detail, item.piece.text);
-        item.part = part;
-        items.append(item);
-    };
-    if (card.hasCustomTitle()) {
-        addText(card.displayName, 1, Qt::ElideRight);
-        addSeparator();
-        ++part;
-    }
-    if (inputs.project) {
-        DetailItem dot;
-        dot.piece = Piece{Piece::Kind::dot, {}, {}, inputs.project->color};
-        dot.ideal = dot.width = dotSize;
-        dot.part = part;
-        items.append(dot);
-        addText(inputs.project->name, 1, Qt::ElideRight);
-        addSeparator();
-        ++part;
-    }
-    addText(cardLocationText(card.displayPath, homePath), 0, Qt::ElideLeft);
-
-    layout.trailing = detailTrailing(inputs);
-    const QFont& trailingFont = layout.trailing == DetailTrailing::startFocus ? fonts.action : fonts.detail;
-    const double trailingHeight = layout.trailing == DetailTrailing::startFocus ? fonts.actionLine : fonts.detailLine;
-    double trailingWidth = 0;
-    double trailingSymbolSide = 0;
-    if (layout.trailing == DetailTrailing::startFocus) {
-        layout.trailingSymbol = QStringLiteral("play.circle");
-        layout.trailingText = startFocusLabel(*inputs.startFocus);
-        layout.trailingTooltip = startFocusTooltip(*inputs.startFocus);
-    } else if (layout.trailing == DetailTrailing::badge) {
-        const WorkspaceBadge badge = *workspaceBadge(inputs.workspaceState);
-        layout.trailingSymbol = badge.symbol;
-        layout.trailingText = badge.text;
-        layout.trailingIsWarning = badge.isWarning;
-    }
-    if (layout.trailing != DetailTrailing::none) {
-        trailingSymbolSide = std::round(trailingHeight * 0.8);
-        trailingWidth = trailingSymbolSide + labelSpacing + fonts.width(trailingFont, layout.trailingText);
-    }
-    const double rowHeight = detailRowHeight(layout.trailing, fonts);
-
-    double trailingGiven = trailingWidth;
-    if (layout.trailing == DetailTrailing::badge) {
-        // The badge gives way after the location and the names, the Start Focus button never.
-        DetailItem badge;
-        badge.ideal = trailingWidth;
-        badge.priority = 2;
-        badge.shrinks = true;
-        items.append(badge);
-    }
-    // A part keeps at least a few characters, or it is left out whole with its separator and dot, the location
-    // first, then the names from the last: the row never shows a bare ellipsis between separators, and nothing
-    // runs under the trailing element.
-    const double partMinimum = fonts.width(fonts.detail, QStringLiteral("www\u2026"));
-    for (;;) {
-        double fixed = detailSpacing * double(std::max<qsizetype>(0, items.size() - 1));
-        for (const DetailItem& item : items)
-            fixed += item.shrinks ? 0 : item.width;
-        if (layout.trailing != DetailTrailing::none) {
-            fixed += 2 * detailSpacing + spacerMinimum;
-            if (layout.trailing == DetailTrailing::startFocus)
-                fixed += trailingWidth;
-        }
-        shareRoom(items, std::max(0.0, contentWidth - fixed));
-        const bool overflows = fixed > contentWidth;
-        qsizetype dropped = -1;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const DetailItem& item = items[i];
-            if (item.part < 0 || item.piece.kind != Piece::Kind::text ||
-                (!overflows && item.width >= std::min(item.ideal, partMinimum)))
-                continue;
-            if (dropped < 0 || item.priority < items[dropped].priority ||
-                (item.priority == items[dropped].priority && item.part > items[dropped].part))
-                dropped = i;
-        }
-        if (dropped < 0)
-            break;
-        const int gone = items[dropped].part;
-        items.removeIf([gone](const DetailItem& item) { return item.part == gone; });
-        // The separator that led to a part left out leads to nothing.
-        const auto lastPart =
-            std::find_if(items.rbegin(), items.rend(), [](const DetailItem& item) { return item.part >= 0; });
-        if (lastPart != items.rend() && lastPart->piece.kind == Piece::Kind::separator)
-            items.erase(std::next(lastPart).base());
-    }
-    if (layout.trailing == DetailTrailing::badge)
-        trailingGiven = items.takeLast().width;
-
-    layout.detailRect = QRectF(left, y, contentWidth, rowHeight);
-    const QFontMetricsF detail(fonts.detail);
-    double x = left;
-    for (DetailItem& item : items) {
-        Piece piece = item.piece;
-        const double pieceHeight = piece.kind == Piece::Kind::dot ? dotSize : detailHeight;
-        piece.rect = QRectF(x, y + (rowHeight - pieceHeight) / 2, item.width, pieceHeight);
-        if (piece.kind == Piece::Kind::text && item.width < item.ideal)
-            piece.text = detail.elidedText(piece.text, item.elide, item.width);
-        layout.detailPieces.append(piece);
-        x += item.width + detailSpacing;
-    }
-    if (layout.trailing != DetailTrailing::none) {
-        layout.trailingRect =
-            QRectF(right - trailingGiven, y + (rowHeight - trailingHeight) / 2, trailingGiven, trailingHeight);
-        layout.trailingSymbolRect = QRectF(layout.trailingRect.left(), y + (rowHeight - trailingSymbolSide) / 2,
-                                           trailingSymbolSide, trailingSymbolSide);
-        const double textLeft = layout.trailingSymbolRect.right() + labelSpacing;
-        layout.trailingTextRect = QRectF(textLeft, layout.trailingRect.top(),
-                                         std::max(0.0, layout.trailingRect.right() - textLeft), trailingHeight);
-        if (trailingGiven < trailingWidth)
-            layout.trailingText = QFontMetricsF(trailingFont)
-                                      .elidedText(layout.trailingText, Qt::ElideRight, layout.trailingTextRect.width());
-    }
-    y += rowHeight;
-
-    // The running-session strip.
-    if (showsRunningSession(inputs)) {
-        y += Metrics::partSpacing;
-        const double inner = stripInner(fonts);
-        layout.stripRect = QRectF(left, y, contentWidth, inner + 10);
-        layout.stopRect = QRectF(left + 7, y + 5 + (inner - 12) / 2, 12, 12);
-        layout.stripText = runningSessionText(inputs.elapsed);
-        const double textLeft = layout.stopRect.right() + 6;
-        layout.stripTextRect = QRectF(textLeft, y + 5 + (inner - fonts.stripLine) / 2,
-                                      std::max(0.0, right - 7 - textLeft), fonts.stripLine);
-        y += inner + 10;
-    }
-
-    // The chips: the deadline, then the tags, wrapped by the flow layout.
+    const Columns columns(width);
+    const TitleRow title = measureTitle(card, fonts, columns.width);
+    layout.nameLines = nameLines(card.name(), fonts, title.nameWidth);
+    QList<CardFaceLayout::Chip> chips;
     if (showsChips(inputs)) {
-        y += Metrics::partSpacing;
         layout.deadlineStyle = deadlineChipStyle(layout.urgency);
-        QList<CardFaceLayout::Chip> chips =
-            makeChips(inputs, layout.urgency, layout.deadlineStyle, fonts, now, calendar, true);
-        const QList<QSizeF> sizes = sizesOf(chips);
-        const FlowLayout flow{Metrics::chipSpacing};
-        const QSizeF flowSize = flow.sizeThatFits(sizes, contentWidth);
-        const QList<QPointF> corners = flow.place(sizes, QRectF(left, y, contentWidth, flowSize.height()));
-        for (qsizetype i = 0; i < chips.size(); ++i) {
-            const QPointF offset = corners[i];
-            chips[i].rect.translate(offset);
-            chips[i].symbolRect.translate(offset);
-            chips[i].textRect.translate(offset);
-        }
-        if (card.deadline)
-            layout.deadlineChip = chips.takeFirst();
-        layout.tagChips = std::move(chips);
-        y += flowSize.height();
+        chips = makeChips(inputs, layout.deadlineStyle, fonts, now, calendar, true);
     }
+    const FaceRows rows =
+        stackRows(inputs, fonts, titleRowHeight(title, layout.nameLines.size(), fonts), sizesOf(chips), columns.width);
 
-    // The key-file progress line.
-    if (inputs.progress) {
-        y += Metrics::partSpacing;
-        layout.progress = progressRow(*inputs.progress);
-        const double textW = fonts.width(fonts.progress, layout.progress->text);
-        const double textH = fonts.progressLine;
-        const double height = progressHeight(fonts);
-        layout.progressRect = QRectF(left, y, contentWidth, height);
-        layout.progressTextRect = QRectF(right - textW, y + (height - textH) / 2, textW, textH);
-        layout.progressBarRect = QRectF(left, y + (height - 4) / 2, std::max(0.0, contentWidth - textW - 8), 4);
-        y += height;
-    }
-
-    // The repair chip.
+    placeTitleRow(layout, title, fonts, columns, rows.title.top);
+    layOutDetailRow(layout, inputs, fonts, homePath, columns.left, columns.right, rows.detail.top);
+    if (rows.strip)
+        placeRunningStrip(layout, inputs, fonts, columns, *rows.strip);
+    if (rows.chips)
+        placeChips(layout, std::move(chips), card, columns, *rows.chips);
+    if (rows.progress)
+        placeProgressRow(layout, *inputs.progress, fonts, columns, *rows.progress);
     layout.repair = repairChip(card, inputs.resolution);
-    if (layout.repair) {
-        y += Metrics::partSpacing;
-        const double inner = repairInner(fonts);
-        layout.repairRect = QRectF(left, y, contentWidth, inner + 10);
-        layout.repairSymbolRect = QRectF(left + 7, y + 5 + (inner - 10) / 2, 10, 10);
-        const double textLeft = layout.repairSymbolRect.right() + 5;
-        layout.repairTextRect = QRectF(textLeft, y + 5 + (inner - fonts.repairLine) / 2,
-                                       std::max(0.0, right - 7 - textLeft), fonts.repairLine);
-        y += inner + 10;
-    }
-
-    y += Metrics::paddingBottom;
-    layout.face = QRectF(0, 0, width, std::ceil(y));
+    if (rows.repair)
+        placeRepairChip(layout, fonts, columns, *rows.repair);
+    layout.face = QRectF(0, 0, width, rows.faceHeight);
     return layout;
 }
 
 double cardFaceHeight(const CardFaceInputs& inputs, double width, const CardFaceFonts& fonts, const QDateTime& now,
                       const Calendar& calendar) {
     const Card& card = inputs.card;
-    const double left = Metrics::paddingLeading;
-    const double right = std::max(left, width - Metrics::paddingTrailing);
-    const double contentWidth = right - left;
-    double y = Metrics::paddingTop;
-
-    const PriorityMarker marker = priorityMarker(card.priority);
-    const QSizeF markerFrame = markerSize(
-        marker.kind, fonts, marker.kind == PriorityMarker::Kind::chip ? fonts.width(fonts.marker, marker.text) : 0);
-    const double nameWidth =
-        std::max(0.0, contentWidth - (markerFrame.width() > 0 ? markerFrame.width() + titleSpacing : 0));
-    const double lines = double(nameLineCount(card.name(), fonts, nameWidth));
-    y += std::max(fonts.nameLine * lines, markerFrame.height()) + Metrics::partSpacing;
-    y += detailRowHeight(detailTrailing(inputs), fonts);
-    if (showsRunningSession(inputs))
-        y += Metrics::partSpacing + stripInner(fonts) + 10;
+    const Columns columns(width);
+    const TitleRow title = measureTitle(card, fonts, columns.width);
+    const int lines = nameLineCount(card.name(), fonts, title.nameWidth);
+    QList<QSizeF> chipSizes;
     if (showsChips(inputs)) {
         const DeadlineUrgency urgency = card.deadline ? deadlineUrgency(card, now, calendar) : DeadlineUrgency::none;
-        const QList<QSizeF> sizes =
-            sizesOf(makeChips(inputs, urgency, deadlineChipStyle(urgency), fonts, now, calendar, false));
-        y += Metrics::partSpacing + FlowLayout{Metrics::chipSpacing}.sizeThatFits(sizes, contentWidth).height();
+        chipSizes = sizesOf(makeChips(inputs, deadlineChipStyle(urgency), fonts, now, calendar, false));
     }
-    if (inputs.progress)
-        y += Metrics::partSpacing + progressHeight(fonts);
-    if (repairChip(card, inputs.resolution))
-        y += Metrics::partSpacing + repairInner(fonts) + 10;
-    y += Metrics::paddingBottom;
-    return std::ceil(y);
+    return stackRows(inputs, fonts, titleRowHeight(title, lines, fonts), chipSizes, columns.width).faceHeight;
 }
 
 CardFaceLayout::Control CardFaceLayout::controlAt(const QPointF& point) const {

@@ -187,111 +187,135 @@ void CardFaceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+struct CardFaceDelegate::Ink {
+    QPainter& painter;
+    const QPalette& palette;
+    Appearance look;
+    qreal ratio;
+
+    QColor color(const DynamicColor& pair) const { return pair.resolve(look, palette); }
+};
+
 void CardFaceDelegate::paintFace(QPainter& painter, const CardFaceLayout& face, const Card& card, bool isSelected,
                                  const QPalette& palette) const {
-    const Appearance look = appearanceOf(palette);
-    auto color = [&](const DynamicColor& pair) { return pair.resolve(look, palette); };
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    auto drawSymbol = [&](const QString& name, const QRectF& rect, const QColor& ink) {
-        if (name.isEmpty() || rect.isEmpty())
-            return;
-        const QPixmap pixmap = symbol(name, rect.width(), ink, ratio);
-        if (!pixmap.isNull())
-            painter.drawPixmap(QPointF(std::round(rect.left()), std::round(rect.top())), pixmap);
-    };
-
+    const Ink ink{painter, palette, appearanceOf(palette),
+                  painter.device() ? painter.device()->devicePixelRatioF() : 1.0};
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawPixmap(QPointF(face.face.left() - backgroundMargin, face.face.top() - backgroundMargin),
-                       background(face, card, isSelected, palette, ratio));
+                       background(face, card, isSelected, palette, ink.ratio));
+    paintTitleRow(ink, face);
+    paintDetailRow(ink, face);
+    if (face.stripRect)
+        paintRunningStrip(ink, face);
+    paintChips(ink, face);
+    if (face.progressRect && face.progress)
+        paintProgressRow(ink, face);
+    if (face.repairRect && face.repair)
+        paintRepairChip(ink, face);
+}
 
-    // Title row.
+void CardFaceDelegate::drawSymbol(const Ink& ink, const QString& name, const QRectF& rect, const QColor& color) const {
+    if (name.isEmpty() || rect.isEmpty())
+        return;
+    const QPixmap pixmap = symbol(name, rect.width(), color, ink.ratio);
+    if (!pixmap.isNull())
+        ink.painter.drawPixmap(QPointF(std::round(rect.left()), std::round(rect.top())), pixmap);
+}
+
+void CardFaceDelegate::paintTitleRow(const Ink& ink, const CardFaceLayout& face) const {
+    QPainter& painter = ink.painter;
     painter.setFont(m_fonts.name);
-    painter.setPen(color(face.nameColor));
+    painter.setPen(ink.color(face.nameColor));
     for (qsizetype i = 0; i < face.nameLines.size(); ++i) {
         const QRectF line(face.nameRect.left(), face.nameRect.top() + double(i) * face.nameLineHeight,
                           face.nameRect.width(), face.nameLineHeight);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, face.nameLines[i]);
     }
     if (face.marker.kind == PriorityMarker::Kind::chip) {
-        fillRounded(painter, face.markerRect, 4, color(CardFaceColor::nowFill));
-        const QColor ink = color(CardFaceColor::nowInk);
-        drawSymbol(face.marker.symbol, face.markerSymbolRect, ink);
-        drawText(painter, face.markerTextRect, face.marker.text, m_fonts.marker, ink);
+        fillRounded(painter, face.markerRect, 4, ink.color(CardFaceColor::nowFill));
+        const QColor markerInk = ink.color(CardFaceColor::nowInk);
+        drawSymbol(ink, face.marker.symbol, face.markerSymbolRect, markerInk);
+        drawText(painter, face.markerTextRect, face.marker.text, m_fonts.marker, markerInk);
     } else if (face.marker.kind == PriorityMarker::Kind::symbol) {
-        drawSymbol(face.marker.symbol, face.markerSymbolRect, color(CardFaceColor::prioritySymbol));
+        drawSymbol(ink, face.marker.symbol, face.markerSymbolRect, ink.color(CardFaceColor::prioritySymbol));
     }
+}
 
-    // Detail row.
-    const QColor detailInk = color(CardFaceColor::detail);
+void CardFaceDelegate::paintDetailRow(const Ink& ink, const CardFaceLayout& face) const {
+    QPainter& painter = ink.painter;
+    const QColor detailInk = ink.color(CardFaceColor::detail);
     for (const auto& piece : face.detailPieces) {
         switch (piece.kind) {
         case CardFaceLayout::DetailPiece::Kind::text:
             drawText(painter, piece.rect, piece.text, m_fonts.detail, detailInk);
             break;
         case CardFaceLayout::DetailPiece::Kind::separator:
-            drawText(painter, piece.rect, piece.text, m_fonts.detail, color(CardFaceColor::separator));
+            drawText(painter, piece.rect, piece.text, m_fonts.detail, ink.color(CardFaceColor::separator));
             break;
         case CardFaceLayout::DetailPiece::Kind::dot:
             painter.setPen(Qt::NoPen);
-            painter.setBrush(swatchColor(piece.color, look, palette));
+            painter.setBrush(swatchColor(piece.color, ink.look, ink.palette));
             painter.drawEllipse(piece.rect);
             break;
         }
     }
     if (face.trailing != DetailTrailing::none) {
-        const QColor ink = face.trailing == DetailTrailing::startFocus || face.trailingIsWarning
-                               ? color(CardFaceColor::action)
-                               : detailInk;
-        drawSymbol(face.trailingSymbol, face.trailingSymbolRect, ink);
-        drawText(painter, face.trailingTextRect, face.trailingText, trailingFont(m_fonts, face.trailing), ink);
+        const QColor trailingInk = face.trailing == DetailTrailing::startFocus || face.trailingIsWarning
+                                       ? ink.color(CardFaceColor::action)
+                                       : detailInk;
+        drawSymbol(ink, face.trailingSymbol, face.trailingSymbolRect, trailingInk);
+        drawText(painter, face.trailingTextRect, face.trailingText, trailingFont(m_fonts, face.trailing), trailingInk);
     }
+}
 
-    // The running-session strip.
-    if (face.stripRect) {
-        fillRounded(painter, *face.stripRect, 6, color(CardFaceColor::stripFill));
-        strokeInside(painter, *face.stripRect, 6, 1, color(CardFaceColor::stripBorder));
-        drawSymbol(QStringLiteral("stop.circle"), face.stopRect, color(CardFaceColor::stopSymbol));
-        drawText(painter, face.stripTextRect, face.stripText, m_fonts.strip, color(CardFaceColor::trackingText));
-    }
+void CardFaceDelegate::paintRunningStrip(const Ink& ink, const CardFaceLayout& face) const {
+    QPainter& painter = ink.painter;
+    fillRounded(painter, *face.stripRect, 6, ink.color(CardFaceColor::stripFill));
+    strokeInside(painter, *face.stripRect, 6, 1, ink.color(CardFaceColor::stripBorder));
+    drawSymbol(ink, QStringLiteral("stop.circle"), face.stopRect, ink.color(CardFaceColor::stopSymbol));
+    drawText(painter, face.stripTextRect, face.stripText, m_fonts.strip, ink.color(CardFaceColor::trackingText));
+}
 
-    // The chips.
+void CardFaceDelegate::paintChips(const Ink& ink, const CardFaceLayout& face) const {
+    QPainter& painter = ink.painter;
     if (face.deadlineChip) {
         const auto& chip = *face.deadlineChip;
-        const QColor ink = color(face.deadlineStyle.ink);
-        fillRounded(painter, chip.rect, 5, color(face.deadlineStyle.fill));
-        drawSymbol(chip.symbol, chip.symbolRect, ink);
+        const QColor deadlineInk = ink.color(face.deadlineStyle.ink);
+        fillRounded(painter, chip.rect, 5, ink.color(face.deadlineStyle.fill));
+        drawSymbol(ink, chip.symbol, chip.symbolRect, deadlineInk);
         drawText(painter, chip.textRect, chip.text, face.deadlineStyle.semibold ? m_fonts.chipStrong : m_fonts.chip,
-                 ink);
+                 deadlineInk);
     }
-    const QColor tagInk = color(CardFaceColor::tagText);
-    const QColor tagBorder = color(CardFaceColor::tagBorder);
+    const QColor tagInk = ink.color(CardFaceColor::tagText);
+    const QColor tagBorder = ink.color(CardFaceColor::tagBorder);
     for (const auto& chip : face.tagChips) {
         strokeInside(painter, chip.rect, 5, 1, tagBorder);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(swatchColor(chip.color, look, palette));
+        painter.setBrush(swatchColor(chip.color, ink.look, ink.palette));
         painter.drawEllipse(chip.symbolRect);
         drawText(painter, chip.textRect, chip.text, m_fonts.chip, tagInk);
     }
+}
 
-    // The key-file progress line.
-    if (face.progressRect && face.progress) {
-        const QRectF bar = face.progressBarRect;
-        fillRounded(painter, bar, bar.height() / 2, color(face.progress->track));
-        if (face.progress->fraction > 0) {
-            const QRectF filled(bar.left(), bar.top(), bar.width() * face.progress->fraction, bar.height());
-            fillRounded(painter, filled, bar.height() / 2, color(face.progress->fill));
-        }
-        drawText(painter, face.progressTextRect, face.progress->text, m_fonts.progress, color(face.progress->ink));
+void CardFaceDelegate::paintProgressRow(const Ink& ink, const CardFaceLayout& face) const {
+    // The key-file progress: its track, the share done over it, and the count.
+    QPainter& painter = ink.painter;
+    const QRectF bar = face.progressBarRect;
+    fillRounded(painter, bar, bar.height() / 2, ink.color(face.progress->track));
+    if (face.progress->fraction > 0) {
+        const QRectF filled(bar.left(), bar.top(), bar.width() * face.progress->fraction, bar.height());
+        fillRounded(painter, filled, bar.height() / 2, ink.color(face.progress->fill));
     }
+    drawText(painter, face.progressTextRect, face.progress->text, m_fonts.progress, ink.color(face.progress->ink));
+}
 
-    // The repair chip.
-    if (face.repairRect && face.repair) {
-        fillRounded(painter, *face.repairRect, 6, color(CardFaceColor::repairFill));
-        strokeInside(painter, *face.repairRect, 6, 1, color(CardFaceColor::repairBorder));
-        const QColor ink = color(CardFaceColor::repairInk);
-        drawSymbol(face.repair->symbol, face.repairSymbolRect, ink);
-        drawText(painter, face.repairTextRect, face.repair->label, m_fonts.repair, ink);
-    }
+void CardFaceDelegate::paintRepairChip(const Ink& ink, const CardFaceLayout& face) const {
+    QPainter& painter = ink.painter;
+    fillRounded(painter, *face.repairRect, 6, ink.color(CardFaceColor::repairFill));
+    strokeInside(painter, *face.repairRect, 6, 1, ink.color(CardFaceColor::repairBorder));
+    const QColor repairInk = ink.color(CardFaceColor::repairInk);
+    drawSymbol(ink, face.repair->symbol, face.repairSymbolRect, repairInk);
+    drawText(painter, face.repairTextRect, face.repair->label, m_fonts.repair, repairInk);
 }
 
 bool CardFaceDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

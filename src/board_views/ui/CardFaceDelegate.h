@@ -48,6 +48,17 @@ public:
                    const QPalette& palette) const;
 
 private:
+    // What the parts of one face are painted with: the painter, the look and the device's pixel ratio.
+    struct Ink;
+    void paintTitleRow(const Ink& ink, const CardFaceLayout& face) const;
+    void paintDetailRow(const Ink& ink, const CardFaceLayout& face) const;
+    void paintRunningStrip(const Ink& ink, const CardFaceLayout& face) const;
+    void paintChips(const Ink& ink, const CardFaceLayout& face) const;
+    void paintProgressRow(const Ink& ink, const CardFaceLayout& face) const;
+    void paintRepairChip(const Ink& ink, const CardFaceLayout& face) const;
+    // The named symbol at the side of the rect in the colour, at the rect's whole-pixel corner; nothing for none.
+    void drawSymbol(const Ink& ink, const QString& name, const QRectF& rect, const QColor& color) const;
+
     QPixmap symbol(const QString& name, double side, const QColor& color, qreal ratio) const;
     QPixmap background(const CardFaceLayout& face, const Card& card, bool isSelected, const QPalette& palette,
                        qreal ratio) const;

@@ -3,6 +3,10 @@
 #include "base/PostedTask.h"
 #include "board/BoardModel.h"
 #include "board_views/ui/ActiveFilterChips.h"
+#include "board_views/ui/FilterBarFieldFrame.h"
+#include "board_views/ui/FilterBarFocusRing.h"
+#include "board_views/ui/FilterBarPresetButton.h"
+#include "board_views/ui/FilterBarSearchField.h"
 #include "board_views/ui/FilterMenu.h"
 #include "board_views/ui/ModeSegmentButton.h"
 #include "folders/FolderChooser.h"
@@ -18,9 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPushButton>
 #include <QResizeEvent>
-#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,139 +30,6 @@ namespace tolvan {
 namespace {
 
 constexpr DynamicColor addCardTint{u"#2A6FD6", u"#2A6FD6"};
-
-// The field frame of the search field and the Filter menu: a rounded rectangle (radius 7) in the field fill with a
-// 1-point border inside its edge; content 10 points in from the sides and 5 from the top and bottom.
-class FieldFrame : public QWidget {
-public:
-    explicit FieldFrame(QWidget* parent)
-        : QWidget(parent) {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(10, 5, 10, 5);
-        layout->setSpacing(6);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QHBoxLayout* row() const { return static_cast<QHBoxLayout*>(layout()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette()), 1.0));
-        painter.setBrush(ThemeColor::surface.resolve(palette()));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    }
-};
-
-// The search field: 190 points wide where the bar has room, narrowing to 90 before anything else of the bar does.
-class SearchField : public QLineEdit {
-public:
-    explicit SearchField(QWidget* parent)
-        : QLineEdit(parent) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return QSize(scaledPixels(190), QLineEdit::sizeHint().height()); }
-    QSize minimumSizeHint() const override { return QSize(scaledPixels(70), QLineEdit::minimumSizeHint().height()); }
-};
-
-// A preset toggle: its title (12.5 points) and its count (10.5 points semibold, monospaced digits), pressed-looking
-// while on.
-class PresetButton : public QPushButton {
-public:
-    explicit PresetButton(QWidget* parent)
-        : QPushButton(parent) {
-        setCheckable(true);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    void show(const PresetToggle& toggle) {
-        m_title = toggle.title;
-        m_count = QString::number(toggle.count);
-        setChecked(toggle.isOn);
-        setToolTip(toggle.help);
-        setAccessibleDescription(toggle.help);
-        setAccessibleName(toggle.accessibleName);
-        setObjectName(toggle.identifier);
-        setText(toggle.title);
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics title(titleFont());
-        const QFontMetrics count(countFont());
-        return QSize(10 + title.horizontalAdvance(m_title) + 5 + count.horizontalAdvance(m_count) + 10,
-                     title.height() + 8);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPalette& palette = this->palette();
-        const bool on = isChecked();
-        QColor fill = on ? ThemeColor::chip.resolve(palette) : ThemeColor::surface.resolve(palette);
-        if (isDown())
-            fill = fill.darker(110);
-        // The keyboard focus shows as a ring in the highlight colour in place of the outline.
-        if (hasFocus())
-            painter.setPen(QPen(palette.color(QPalette::Highlight), 2.0));
-        else
-            painter.setPen(QPen(ThemeColor::surfaceRule.resolve(palette), 1.0));
-        painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        painter.setPen(ThemeColor::text.resolve(palette));
-        painter.setFont(titleFont());
-        const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
-        painter.drawText(QRect(10, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-        painter.setFont(countFont());
-        painter.setPen(ThemeColor::secondaryText.resolve(palette));
-        painter.drawText(QRect(10 + titleWidth + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_count);
-    }
-
-private:
-    QFont titleFont() const {
-        QFont font = this->font();
-        font = scaledFont(font, 13);
-        return font;
-    }
-    QFont countFont() const {
-        QFont font = this->font();
-        font = scaledFont(font, 11);
-        font.setWeight(QFont::DemiBold);
-        return font;
-    }
-    QString m_title;
-    QString m_count;
-};
-
-// The keyboard focus of the bar's tool buttons: a ring in the highlight colour laid over the focused one (a style
-// sheet would stop the bar from following the app's look).
-class FocusRing : public QWidget {
-public:
-    explicit FocusRing(QWidget* parent)
-        : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-        hide();
-    }
-    void follow(QWidget* focused) {
-        if (!focused) {
-            hide();
-            return;
-        }
-        setGeometry(QRect(focused->mapTo(parentWidget(), QPoint(0, 0)), focused->size()).adjusted(-2, -2, 2, 2));
-        raise();
-        show();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
-};
 
 QToolButton* iconButton(QWidget* parent) {
     auto* button = new PlainToolButton(parent);
@@ -185,8 +54,8 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     , m_board(board)
     , m_chooser(chooser)
     , m_modes(new QButtonGroup(this))
-    , m_searchFrame(new FieldFrame(this))
-    , m_search(new SearchField(m_searchFrame))
+    , m_searchFrame(new FilterBarFieldFrame(this))
+    , m_search(new FilterBarSearchField(m_searchFrame))
     , m_searchIcon(iconButton(m_searchFrame))
     , m_clearSearch(iconButton(m_searchFrame))
     , m_filterMenu(nullptr)
@@ -198,17 +67,36 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
     , m_chips(new ActiveFilterChips(board, this)) {
     setObjectName(QStringLiteral("filterBar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layOutRows();
+    m_row->addWidget(makeModePicker());
+    m_row->addWidget(makeSearchField());
+    m_row->addWidget(makeFilterMenu());
+    m_row->addWidget(makePresetToggles());
+    m_row->addWidget(makeGroupToggle());
+    m_row->addStretch(1);
+    m_row->addWidget(makeAddCardMenu());
+    followBoard();
+    refreshLook();
+    refresh();
+    orderTabs();
+    fitToWidth();
+    followFocus();
+}
+
+void FilterBar::layOutRows() {
+    // The main row, and under it the chips.
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    auto* row = new QHBoxLayout;
-    m_row = row;
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(10);
-    stack->addLayout(row);
+    m_row = new QHBoxLayout;
+    m_row->setContentsMargins(14, 10, 14, 10);
+    m_row->setSpacing(10);
+    stack->addLayout(m_row);
     stack->addWidget(m_chips);
+}
 
-    // The mode picker: one segment per mode, kept at its ideal size.
+QWidget* FilterBar::makeModePicker() {
+    // One segment per mode, kept at its ideal size.
     auto* picker = new QWidget(this);
     m_picker = picker;
     auto* segments = new QHBoxLayout(picker);
@@ -235,10 +123,12 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
         if (m_board)
             m_board->setMode(BoardMode(id));
     });
-    row->addWidget(picker);
+    return picker;
+}
 
-    // The search field.
-    auto* searchRow = static_cast<FieldFrame*>(m_searchFrame)->row();
+QWidget* FilterBar::makeSearchField() {
+    // The symbol, the field and its clear button in a field frame.
+    QHBoxLayout* searchRow = m_searchFrame->row();
     m_searchIcon->setIconSize(QSize(scaledPixels(11), scaledPixels(11)));
     m_searchIcon->setFocusPolicy(Qt::NoFocus);
     m_searchIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -271,20 +161,23 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
         if (m_board)
             m_board->setFilter(withSearchText(m_board->filter(), QString()));
     });
-    row->addWidget(m_searchFrame);
+    return m_searchFrame;
+}
 
+QWidget* FilterBar::makeFilterMenu() {
     // The Filter menu in its field frame.
-    auto* menuFrame = new FieldFrame(this);
-    m_filterMenu = new FilterMenu(board, menuFrame);
+    auto* menuFrame = new FilterBarFieldFrame(this);
+    m_filterMenu = new FilterMenu(m_board, menuFrame);
     menuFrame->row()->addWidget(m_filterMenu);
-    row->addWidget(menuFrame);
+    return menuFrame;
+}
 
-    // The preset toggles and the group toggle.
+QWidget* FilterBar::makePresetToggles() {
     auto* presets = new QHBoxLayout(m_presetRow);
     presets->setContentsMargins(0, 0, 0, 0);
     presets->setSpacing(6);
     for (BoardPreset preset : allBoardPresets()) {
-        auto* button = new PresetButton(m_presetRow);
+        auto* button = new FilterBarPresetButton(m_presetRow);
         connect(button, &QAbstractButton::clicked, this, [this, preset] {
             if (m_board)
                 m_board->applyPreset(preset);
@@ -294,7 +187,10 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
         m_presets.append(button);
     }
     m_presetRow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->addWidget(m_presetRow);
+    return m_presetRow;
+}
+
+QWidget* FilterBar::makeGroupToggle() {
     m_group->setCheckable(true);
     m_group->setIconSize(QSize(scaledPixels(12), scaledPixels(12)));
     m_group->setObjectName(QStringLiteral("filter.groupByProject"));
@@ -305,10 +201,10 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
         if (m_board)
             m_board->setGroupByProject(on);
     });
-    row->addWidget(m_group);
-    row->addStretch(1);
+    return m_group;
+}
 
-    // The Add Card menu.
+QWidget* FilterBar::makeAddCardMenu() {
     m_addCard->setObjectName(QStringLiteral("filter.addCard"));
     m_addCard->setText(AddCardTexts::title);
     m_addCard->setAccessibleName(AddCardTexts::title);
@@ -331,28 +227,32 @@ FilterBar::FilterBar(BoardModel* board, FolderChooser* chooser, QWidget* parent)
             m_board->startNewCard();
     });
     connect(existing, &QAction::triggered, this, &FilterBar::addExistingFolders);
-    row->addWidget(m_addCard);
+    return m_addCard;
+}
 
-    if (board) {
-        for (auto signal :
-             {&BoardModel::modeChanged, &BoardModel::filterChanged, &BoardModel::groupByProjectChanged,
-              &BoardModel::sortByPriorityChanged, &BoardModel::cardsChanged, &BoardModel::tagIDsByCardChanged,
-              &BoardModel::projectsChanged, &BoardModel::tagsChanged, &BoardModel::newCardChanged,
-              &BoardModel::isCreatingNewCardChanged, &BoardModel::isManagingTaxonomyChanged,
-              &BoardModel::pendingFileDropsChanged, &BoardModel::hasAttachedSheetChanged}) {
-            connect(board, signal, this, &FilterBar::refresh);
-        }
+void FilterBar::followBoard() {
+    if (!m_board)
+        return;
+    for (auto signal : {&BoardModel::modeChanged, &BoardModel::filterChanged, &BoardModel::groupByProjectChanged,
+                        &BoardModel::sortByPriorityChanged, &BoardModel::cardsChanged, &BoardModel::tagIDsByCardChanged,
+                        &BoardModel::projectsChanged, &BoardModel::tagsChanged, &BoardModel::newCardChanged,
+                        &BoardModel::isCreatingNewCardChanged, &BoardModel::isManagingTaxonomyChanged,
+                        &BoardModel::pendingFileDropsChanged, &BoardModel::hasAttachedSheetChanged}) {
+        connect(m_board, signal, this, &FilterBar::refresh);
     }
-    refreshLook();
-    refresh();
-    orderTabs();
-    fitToWidth();
-    m_focusRing = new FocusRing(this);
+}
+
+void FilterBar::followFocus() {
+    m_focusRing = new FilterBarFocusRing(this);
     m_focusFollowing = connect(qApp, &QApplication::focusChanged, m_focusRing, [this](QWidget*, QWidget* now) {
         auto* button = qobject_cast<QToolButton*>(now);
         const bool ours = button && button != m_addCard && isAncestorOf(button);
-        static_cast<FocusRing*>(m_focusRing)->follow(ours ? button : nullptr);
+        m_focusRing->follow(ours ? button : nullptr);
     });
+}
+
+QWidget* FilterBar::focusRing() const {
+    return m_focusRing;
 }
 
 QList<QAbstractButton*> FilterBar::modeButtons() const {
@@ -379,7 +279,7 @@ void FilterBar::refresh() {
     m_presetRow->setVisible(m_state.showsPresetsAndGrouping);
     m_group->setVisible(m_state.showsPresetsAndGrouping);
     for (qsizetype i = 0; i < m_state.presets.size() && i < m_presets.size(); ++i)
-        static_cast<PresetButton*>(m_presets[i])->show(m_state.presets[i]);
+        static_cast<FilterBarPresetButton*>(m_presets[i])->show(m_state.presets[i]);
     {
         const QSignalBlocker quiet(m_group);
         m_group->setChecked(m_state.groupByProject);

@@ -17,6 +17,8 @@ namespace tolvan {
 
 class ActiveFilterChips;
 class BoardModel;
+class FilterBarFieldFrame;
+class FilterBarFocusRing;
 class FilterMenu;
 class FolderChooser;
 
@@ -63,12 +65,23 @@ protected:
 
 public:
     // The ring over the tool button that has the keyboard focus (hidden while none of the bar's has it).
-    QWidget* focusRing() const { return m_focusRing; }
+    QWidget* focusRing() const;
     // Whether the bar shows the mode segments and its trailing buttons by their symbols alone, as it does where
     // the width cannot hold their titles beside everything else (the titles stay their tooltips).
     bool isCompact() const { return m_compact; }
 
 private:
+    // The sections of the bar, made in the order they read.
+    void layOutRows();
+    QWidget* makeModePicker();
+    QWidget* makeSearchField();
+    QWidget* makeFilterMenu();
+    QWidget* makePresetToggles();
+    QWidget* makeGroupToggle();
+    QWidget* makeAddCardMenu();
+    void followBoard();
+    void followFocus();
+
     void refresh();
     void fitToWidth();
     void orderTabs();
@@ -80,7 +93,7 @@ private:
     FilterBarState m_state;
     QButtonGroup* m_modes;
     QWidget* m_picker = nullptr;
-    QWidget* m_searchFrame;
+    FilterBarFieldFrame* m_searchFrame;
     QLineEdit* m_search;
     QToolButton* m_searchIcon;
     QToolButton* m_clearSearch;
@@ -95,7 +108,7 @@ private:
     QHBoxLayout* m_row = nullptr;
     QList<QToolButton*> m_trailing;
     bool m_fitting = false;
-    QWidget* m_focusRing = nullptr;
+    FilterBarFocusRing* m_focusRing = nullptr;
     QMetaObject::Connection m_focusFollowing;
     bool m_compact = false;
     int m_compactWidth = 0;
