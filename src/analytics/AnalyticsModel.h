@@ -171,7 +171,7 @@ private:
     DailyChart m_daily;
     bool m_hasAnyTrackedTime = false;
 
-    // The last load.
+    // The last load; its sums are kept by the index.
     AnalyticsLoad m_cached;
     QHash<QString, Project> m_projectsByID;
     QHash<QString, QString> m_cardNamesByID;
