@@ -1,6 +1,5 @@
 #include "analytics/AnalyticsModel.h"
 
-#include "base/NaturalOrder.h"
 #include "base/Observable.h"
 #include "base/Settled.h"
 #include "store/ReadOnlyDatabase.h"
@@ -159,176 +158,13 @@ void AnalyticsModel::apply(AnalyticsLoad load, const QDateTime& now, const Calen
 }
 
 void AnalyticsModel::indexLoad() {
-    m_weekLabels.clear();
+    QStringList weekLabels;
     for (const QDateTime& start : m_bounds.weekStarts)
-        m_weekLabels.append(weekLabel(start));
-    // The eight weeks as spans of milliseconds: a card completed inside one was completed in that week.
-    std::vector<std::pair<qint64, qint64>> weekSpans;
-    for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w) {
-        const DateInterval& week = m_bounds.weeks.value(w);
-        if (week.start == m_bounds.weekStarts[w])
-            weekSpans.push_back({week.start.toMSecsSinceEpoch(), week.end.toMSecsSinceEpoch()});
-        else
-            weekSpans.push_back({0, 0});
-    }
-
-    // The board's cards, then the ids only sessions name.
-    m_entries.clear();
-    m_entryOf.clear();
-    m_projectKeys = {std::nullopt};
-    QHash<QString, qsizetype> projectKeyOf;
-    QHash<QString, qsizetype> nameGroupOf;
-    std::vector<qsizetype> nameGroupSizes;
-    const QList<Card>& cards = std::as_const(m_cachedCards);
-    m_entries.reserve(size_t(cards.size() + m_cached.sums.size()));
-    m_entryOf.reserve(cards.size() + m_cached.sums.size());
-    nameGroupOf.reserve(cards.size());
-    for (const Card& card : cards) {
-        Entry entry;
-        entry.id = card.id;
-        if (card.projectID) {
-            auto key = projectKeyOf.constFind(*card.projectID);
-            if (key == projectKeyOf.constEnd()) {
-                key = projectKeyOf.insert(*card.projectID, m_projectKeys.size());
-                m_projectKeys.append(*card.projectID);
-            }
-            entry.project = *key;
-        }
-        entry.name = m_cardNamesByID.value(card.id);
-        auto group = nameGroupOf.constFind(entry.name);
-        if (group == nameGroupOf.constEnd()) {
-            group = nameGroupOf.insert(entry.name, qsizetype(nameGroupSizes.size()));
-            nameGroupSizes.push_back(0);
-        }
-        entry.nameGroup = *group;
-        nameGroupSizes[size_t(*group)] += 1;
-        if (card.status == CardStatus::waiting) {
-            // Elapsed days of 86,400 seconds, truncated toward zero.
-            entry.stuckDays = card.statusChangedAt.msecsTo(m_loadedAt) / 1000 / 86400;
-        } else if (card.status == CardStatus::complete && card.statusChangedAt.isValid()) {
-            const qint64 changed = card.statusChangedAt.toMSecsSinceEpoch();
-            for (size_t w = 0; w < weekSpans.size(); ++w) {
-                if (weekSpans[w].first <= changed && changed < weekSpans[w].second)
-                    entry.completionWeek = qsizetype(w);
-            }
-        }
-        m_entryOf.insert(entry.id, qsizetype(m_entries.size()));
-        m_entries.push_back(std::move(entry));
-    }
-    m_boardEntries = qsizetype(m_entries.size());
-    m_nameGroups = qsizetype(nameGroupSizes.size());
-    const auto entryOf = [this](const QString& id) {
-        auto found = m_entryOf.constFind(id);
-        if (found == m_entryOf.constEnd()) {
-            found = m_entryOf.insert(id, qsizetype(m_entries.size()));
-            Entry entry;
-            entry.id = id;
-            m_entries.push_back(std::move(entry));
-        }
-        return *found;
-    };
-    const QHash<QString, CardLoadSums>& sums = std::as_const(m_cached.sums);
-    for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
-        const qsizetype entry = entryOf(it.key());
-        m_entries[size_t(entry)].sums = &it.value();
-    }
-    m_runningEntries.clear();
-    for (const TimeSession& session : std::as_const(m_cached.running))
-        m_runningEntries.push_back(entryOf(session.cardID));
-    m_entriesByTag.clear();
-    for (auto it = m_cached.cardTagIDs.constBegin(); it != m_cached.cardTagIDs.constEnd(); ++it) {
-        const qsizetype entry = m_entryOf.value(it.key(), -1);
-        if (entry < 0)
-            continue; // neither on the board nor timed: it counts nowhere
-        for (const QString& tagID : it.value())
-            m_entriesByTag[tagID].push_back(entry);
-    }
-
-    // The names of the card options, and their order.
-    std::vector<std::pair<NaturalOrder::Key, std::pair<qsizetype, bool>>> keyed;
-    for (qsizetype e = 0; e < m_boardEntries; ++e) {
-        Entry& entry = m_entries[size_t(e)];
-        keyed.push_back({NaturalOrder::key(entry.name), {e, false}});
-        if (nameGroupSizes[size_t(entry.nameGroup)] < 2)
-            continue;
-        const std::optional<QString>& projectID = m_projectKeys[entry.project];
-        const auto project = projectID ? m_projectsByID.constFind(*projectID) : m_projectsByID.constEnd();
-        entry.nameWithProject = entry.name + QStringLiteral(" \u2014 ") +
-                                (project != m_projectsByID.constEnd() ? project->name : noProject);
-        keyed.push_back({NaturalOrder::key(entry.nameWithProject), {e, true}});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return NaturalOrder::compareKeys(a.first, b.first) < 0; });
-    m_optionOrder.clear();
-    m_optionOrder.reserve(keyed.size());
-    for (const auto& [key, option] : keyed)
-        m_optionOrder.push_back(option);
-
-    // Each project's sums, and the weekly totals' order of the projects.
-    CardLoadSums zero;
-    zero.weekSeconds.fill(0, m_bounds.weeks.size());
-    zero.daySeconds.fill(0, m_bounds.days.size());
-    m_projectSums.assign(size_t(m_projectKeys.size()), zero);
-    m_projectDailyCards.assign(size_t(m_projectKeys.size()), {});
-    m_projectKeyOrder.resize(size_t(m_projectKeys.size()));
-    std::iota(m_projectKeyOrder.begin(), m_projectKeyOrder.end(), 0);
-    std::sort(m_projectKeyOrder.begin(), m_projectKeyOrder.end(),
-              [this](qsizetype a, qsizetype b) { return m_projectKeys[a] < m_projectKeys[b]; });
-
-    // Each card's seconds on the days of each range's daily chart, and the cards with any in order of their time.
-    for (StatsRange range : allStatsRanges())
-        m_dailyOrder[size_t(range)].cards.clear();
-    for (qsizetype e = 0; e < qsizetype(m_entries.size()); ++e) {
-        Entry& entry = m_entries[size_t(e)];
-        if (!entry.sums)
-            continue;
-        m_projectSums[size_t(entry.project)] += *entry.sums;
-        for (StatsRange range : allStatsRanges()) {
-            const QList<qsizetype>& positions = m_bounds.rangeDays[size_t(range)];
-            DailyOrder::Card card{e, 0, {}};
-            card.seconds.reserve(positions.size());
-            for (qsizetype position : positions) {
-                const qint64 seconds = entry.sums->daySeconds.value(position);
-                card.seconds.append(seconds);
-                card.total += seconds;
-            }
-            entry.dailySeconds[size_t(range)] = card.total;
-            if (card.total > 0) {
-                m_projectDailyCards[size_t(entry.project)][size_t(range)] += 1;
-                m_dailyOrder[size_t(range)].cards.push_back(std::move(card));
-            }
-        }
-    }
-    for (StatsRange range : allStatsRanges()) {
-        DailyOrder& order = m_dailyOrder[size_t(range)];
-        std::sort(order.cards.begin(), order.cards.end(), [this](const DailyOrder::Card& a, const DailyOrder::Card& b) {
-            return a.total != b.total ? a.total > b.total
-                                      : m_entries[size_t(a.entry)].id < m_entries[size_t(b.entry)].id;
-        });
-        order.ofProject.assign(size_t(m_projectKeys.size()), {});
-        for (qsizetype place = 0; place < qsizetype(order.cards.size()); ++place) {
-            Entry& entry = m_entries[size_t(order.cards[size_t(place)].entry)];
-            entry.dailyPosition[size_t(range)] = place;
-            order.ofProject[size_t(entry.project)].push_back(place);
-        }
-    }
-
-    m_stuck.clear();
-    for (qsizetype e = 0; e < m_boardEntries; ++e) {
-        const Entry& entry = m_entries[size_t(e)];
-        if (entry.stuckDays < 8)
-            continue;
-        const Card& card = cards.at(e);
-        std::optional<QString> projectName;
-        if (card.projectID) {
-            if (const auto project = m_projectsByID.constFind(*card.projectID); project != m_projectsByID.constEnd())
-                projectName = project->name;
-        }
-        m_stuck.push_back({e, StuckCard{card, entry.stuckDays, projectName}});
-    }
-    std::stable_sort(m_stuck.begin(), m_stuck.end(),
-                     [](const auto& a, const auto& b) { return a.second.days > b.second.days; });
-    m_optionOf.assign(m_entries.size(), -1);
+        weekLabels.append(weekLabel(start));
+    // The load's sums are read only here: the index keeps them.
+    m_index = AnalyticsLoadIndex(m_cached, std::exchange(m_cached.sums, {}), m_bounds, m_loadedAt, m_projectsByID,
+                                 m_cardNamesByID, std::move(weekLabels));
+    m_optionOf.assign(m_index.entries().size(), -1);
     m_admittedFor.reset();
 }
 
@@ -342,57 +178,59 @@ bool AnalyticsModel::passesFilters(const QString& cardID, const std::optional<QS
 }
 
 void AnalyticsModel::markProjectAndTagMatches() {
-    std::vector<char> projectPasses(size_t(m_projectKeys.size()));
-    for (qsizetype p = 0; p < m_projectKeys.size(); ++p)
-        projectPasses[size_t(p)] = m_projectFilter.passes(m_projectKeys[p]);
+    std::vector<char> projectPasses(size_t(m_index.projectKeys().size()));
+    for (qsizetype p = 0; p < m_index.projectKeys().size(); ++p)
+        projectPasses[size_t(p)] = m_projectFilter.passes(m_index.projectKeys()[p]);
     if (!m_tagFilter) {
-        m_passes.resize(m_entries.size());
-        for (size_t e = 0; e < m_entries.size(); ++e)
-            m_passes[e] = projectPasses[size_t(m_entries[e].project)];
+        m_passes.resize(m_index.entries().size());
+        for (size_t e = 0; e < m_index.entries().size(); ++e)
+            m_passes[e] = projectPasses[size_t(m_index.entries()[e].project)];
         return;
     }
-    m_passes.assign(m_entries.size(), 0);
-    if (const auto tagged = m_entriesByTag.constFind(*m_tagFilter); tagged != m_entriesByTag.constEnd()) {
+    m_passes.assign(m_index.entries().size(), 0);
+    if (const auto tagged = m_index.entriesByTag().constFind(*m_tagFilter);
+        tagged != m_index.entriesByTag().constEnd()) {
         for (qsizetype e : *tagged)
-            m_passes[size_t(e)] = projectPasses[size_t(m_entries[size_t(e)].project)];
+            m_passes[size_t(e)] = projectPasses[size_t(m_index.entries()[size_t(e)].project)];
     }
 }
 
 void AnalyticsModel::scopeToFilters() {
     m_admittedFor = Filters{m_projectFilter, m_tagFilter, m_cardFilter};
     if (m_cardFilter) {
-        m_admitted.assign(m_entries.size(), 0);
-        if (const qsizetype only = m_entryOf.value(*m_cardFilter, -1); only >= 0)
+        m_admitted.assign(m_index.entries().size(), 0);
+        if (const qsizetype only = m_index.entryOf(*m_cardFilter); only >= 0)
             m_admitted[size_t(only)] = m_passes[size_t(only)];
     } else {
         m_admitted = m_passes;
     }
-    m_scope.assign(m_projectSums.size(), nullptr);
+    m_scope.assign(m_index.projectSums().size(), nullptr);
     m_scopeDailyCards = {};
     m_scopeEntries.clear();
     m_scopeIsWholeProjects = !m_tagFilter && !m_cardFilter;
     m_scopeProject = -1;
     if (m_scopeIsWholeProjects) {
         // Every card of the projects the filter admits: their sums as loaded.
-        for (qsizetype p = 0; p < m_projectKeys.size(); ++p) {
-            if (!m_projectFilter.passes(m_projectKeys[p]))
+        for (qsizetype p = 0; p < m_index.projectKeys().size(); ++p) {
+            if (!m_projectFilter.passes(m_index.projectKeys()[p]))
                 continue;
-            m_scope[size_t(p)] = &m_projectSums[size_t(p)];
+            m_scope[size_t(p)] = &m_index.projectSums()[size_t(p)];
             for (size_t r = 0; r < m_scopeDailyCards.size(); ++r)
-                m_scopeDailyCards[r] += m_projectDailyCards[size_t(p)][r];
+                m_scopeDailyCards[r] += m_index.projectDailyCards()[size_t(p)][r];
             if (m_projectFilter.kind() != ProjectFilter::Kind::any)
                 m_scopeProject = p;
         }
         return;
     }
-    m_scopeSums.assign(m_projectSums.size(), CardLoadSums());
-    for (size_t e = 0; e < m_entries.size(); ++e) {
-        const Entry& entry = m_entries[e];
-        if (!m_admitted[e] || !entry.sums)
+    m_scopeSums.assign(m_index.projectSums().size(), CardLoadSums());
+    for (size_t e = 0; e < m_index.entries().size(); ++e) {
+        const AnalyticsLoadIndex::Entry& entry = m_index.entries()[e];
+        const CardLoadSums* entrySums = m_index.sumsOf(entry);
+        if (!m_admitted[e] || !entrySums)
             continue;
         m_scopeEntries.push_back(qsizetype(e));
         CardLoadSums& sums = m_scopeSums[size_t(entry.project)];
-        sums += *entry.sums;
+        sums += *entrySums;
         m_scope[size_t(entry.project)] = &sums;
         for (size_t r = 0; r < m_scopeDailyCards.size(); ++r)
             m_scopeDailyCards[r] += entry.dailySeconds[r] > 0 ? 1 : 0;
@@ -411,17 +249,19 @@ void AnalyticsModel::applyFilters() {
     markProjectAndTagMatches();
     // The card options: tracked cards the project and tag filters admit, named apart where names repeat, in the
     // natural order of their names (board order among equals).
-    std::vector<qsizetype> nameCounts(size_t(m_nameGroups), 0);
-    for (qsizetype e = 0; e < m_boardEntries; ++e) {
-        const Entry& entry = m_entries[size_t(e)];
-        if (m_passes[size_t(e)] && entry.sums && entry.sums->endedCount > 0)
+    std::vector<qsizetype> nameCounts(size_t(m_index.nameGroups()), 0);
+    for (qsizetype e = 0; e < m_index.boardEntries(); ++e) {
+        const AnalyticsLoadIndex::Entry& entry = m_index.entries()[size_t(e)];
+        const CardLoadSums* sums = m_index.sumsOf(entry);
+        if (m_passes[size_t(e)] && sums && sums->endedCount > 0)
             nameCounts[size_t(entry.nameGroup)] += 1;
     }
-    m_optionOf.assign(m_entries.size(), -1);
+    m_optionOf.assign(m_index.entries().size(), -1);
     QList<FilterOption> cardOptions;
-    for (const auto& [e, withProject] : m_optionOrder) {
-        const Entry& entry = m_entries[size_t(e)];
-        if (!m_passes[size_t(e)] || !entry.sums || entry.sums->endedCount == 0)
+    for (const auto& [e, withProject] : m_index.optionOrder()) {
+        const AnalyticsLoadIndex::Entry& entry = m_index.entries()[size_t(e)];
+        const CardLoadSums* sums = m_index.sumsOf(entry);
+        if (!m_passes[size_t(e)] || !sums || sums->endedCount == 0)
             continue;
         if (withProject != (nameCounts[size_t(entry.nameGroup)] > 1))
             continue;
@@ -430,7 +270,7 @@ void AnalyticsModel::applyFilters() {
     }
     updateProperty(this, m_cardOptions, std::move(cardOptions), &AnalyticsModel::cardOptionsChanged);
     if (m_cardFilter) {
-        const qsizetype chosen = m_entryOf.value(*m_cardFilter, -1);
+        const qsizetype chosen = m_index.entryOf(*m_cardFilter);
         if (chosen < 0 || m_optionOf[size_t(chosen)] < 0)
             setCardFilter(std::nullopt);
     }
@@ -460,11 +300,11 @@ void AnalyticsModel::rebuildSnapshot() {
     for (size_t p = 0; p < m_scope.size(); ++p) {
         if (const CardLoadSums* sums = m_scope[p])
             totals.add(CardSums{sums->ranges[size_t(m_range)], sums->earliestEndedStart, sums->recentOnDesktopSeconds},
-                       m_projectKeys[qsizetype(p)]);
+                       m_index.projectKeys()[qsizetype(p)]);
     }
     QList<TimeSession> running;
     for (qsizetype s = 0; s < m_cached.running.size(); ++s) {
-        if (m_admitted[size_t(m_runningEntries[size_t(s)])])
+        if (m_admitted[size_t(m_index.runningEntries()[size_t(s)])])
             running.append(m_cached.running[s]);
     }
     AnalyticsSnapshot snapshot = AnalyticsSnapshot::assemble(totals, running, m_projectsByID, m_cardNamesByID, m_range,
@@ -484,12 +324,12 @@ void AnalyticsModel::rebuildDaily() {
     // The cards with time on these days come ordered by their time once per load: the first five admitted ones (and
     // any that tie with the fifth) are ordered in full, the rest go into "Other". Only places that can be admitted
     // are visited: every place, or one project's, or the admitted cards'.
-    const DailyOrder& order = m_dailyOrder[size_t(m_range)];
+    const AnalyticsLoadIndex::DailyOrder& order = m_index.dailyOrder(m_range);
     const std::vector<qsizetype>* places = nullptr; // none: every place
     std::vector<qsizetype> admittedPlaces;
     if (!m_scopeIsWholeProjects) {
         for (qsizetype e : m_scopeEntries) {
-            if (const qsizetype place = m_entries[size_t(e)].dailyPosition[size_t(m_range)]; place >= 0)
+            if (const qsizetype place = m_index.entries()[size_t(e)].dailyPosition[size_t(m_range)]; place >= 0)
                 admittedPlaces.push_back(place);
         }
         std::sort(admittedPlaces.begin(), admittedPlaces.end());
@@ -503,12 +343,12 @@ void AnalyticsModel::rebuildDaily() {
     qint64 fifth = -1;
     const size_t count = places ? places->size() : order.cards.size();
     for (size_t i = 0; i < count; ++i) {
-        const DailyOrder::Card& card = order.cards[places ? size_t((*places)[i]) : i];
+        const AnalyticsLoadIndex::DailyOrder::Card& card = order.cards[places ? size_t((*places)[i]) : i];
         if (fifth >= 0 && card.total < fifth)
             break;
         if (!m_admitted[size_t(card.entry)])
             continue;
-        const Entry& entry = m_entries[size_t(card.entry)];
+        const AnalyticsLoadIndex::Entry& entry = m_index.entries()[size_t(card.entry)];
         const qsizetype option = m_optionOf[size_t(card.entry)];
         candidates.push_back(
             {&entry.id, option >= 0 ? m_cardOptions[option].name : QString(), card.total, &card.seconds});
@@ -542,23 +382,24 @@ void AnalyticsModel::rebuildWeekly() {
     // Each admitted project's seconds in the eight weeks, in the order of the weekly totals.
     std::vector<std::pair<std::optional<QString>, QList<qint64>>> weekSeconds;
     SecondsByKey perProject;
-    for (qsizetype p : m_projectKeyOrder) {
+    for (qsizetype p : m_index.projectKeyOrder()) {
         const CardLoadSums* sums = m_scope[size_t(p)];
         if (!sums)
             continue;
         const qint64 seconds = std::accumulate(sums->weekSeconds.begin(), sums->weekSeconds.end(), qint64(0));
         if (seconds <= 0)
             continue;
-        weekSeconds.emplace_back(m_projectKeys[p], sums->weekSeconds);
-        perProject[m_projectKeys[p]] = seconds;
+        weekSeconds.emplace_back(m_index.projectKeys()[p], sums->weekSeconds);
+        perProject[m_index.projectKeys()[p]] = seconds;
     }
-    updateProperty(this, m_weekly, AnalyticsCharts::weeklyChart(m_weekLabels, weekSeconds, perProject, m_projectsByID),
+    updateProperty(this, m_weekly,
+                   AnalyticsCharts::weeklyChart(m_index.weekLabels(), weekSeconds, perProject, m_projectsByID),
                    &AnalyticsModel::weeklyChanged);
 }
 
 void AnalyticsModel::rebuildStuck() {
     QList<StuckCard> stuck;
-    for (const auto& [entry, card] : m_stuck) {
+    for (const auto& [entry, card] : m_index.stuck()) {
         if (m_admitted[size_t(entry)])
             stuck.append(card);
     }
@@ -568,14 +409,14 @@ void AnalyticsModel::rebuildStuck() {
 void AnalyticsModel::rebuildCompletions() {
     // completionsByWeek over the admitted cards, with each complete card's week found once per load.
     QList<qint64> counts(m_bounds.weekStarts.size(), 0);
-    for (qsizetype e = 0; e < m_boardEntries; ++e) {
-        const qsizetype week = m_entries[size_t(e)].completionWeek;
+    for (qsizetype e = 0; e < m_index.boardEntries(); ++e) {
+        const qsizetype week = m_index.entries()[size_t(e)].completionWeek;
         if (week >= 0 && week < counts.size() && m_admitted[size_t(e)])
             counts[week] += 1;
     }
     QList<CompletionRow> rows;
     for (qsizetype w = 0; w < m_bounds.weekStarts.size(); ++w)
-        rows.append({m_weekLabels.value(w), counts[w]});
+        rows.append({m_index.weekLabels().value(w), counts[w]});
     updateProperty(this, m_completions, std::move(rows), &AnalyticsModel::completionsChanged);
 }
 

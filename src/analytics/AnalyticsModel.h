@@ -2,6 +2,7 @@
 
 #include "analytics/AnalyticsCharts.h"
 #include "analytics/AnalyticsLoad.h"
+#include "analytics/AnalyticsLoadIndex.h"
 #include "analytics/AnalyticsSnapshot.h"
 #include "analytics/StatsRange.h"
 #include "base/Calendar.h"
@@ -24,14 +25,6 @@
 namespace tolvan {
 
 class ReadOnlyDatabase;
-
-// A card waiting on others for eight or more whole days.
-struct StuckCard {
-    Card card;
-    qint64 days = 0;
-    std::optional<QString> projectName;
-    bool operator==(const StuckCard&) const = default;
-};
 
 // Completed cards in one week.
 struct CompletionRow {
@@ -93,7 +86,6 @@ public:
     // The process's calendar until a load gives its own; made when first asked for, so start-up reads no zone or
     // calendar data for a window that is not shown.
     const Calendar& loadedCalendar() const;
-    const QList<Card>& cachedCards() const { return m_cachedCards; }
 
     // The pickers write the filters (only when the choice differs) and then apply them.
     void setProjectFilter(const ProjectFilter& filter);
@@ -153,7 +145,7 @@ private:
     void rebuildStuck();
     void rebuildCompletions();
     void setLoading(bool loading);
-    // What every filter change would otherwise work out again from the same load.
+    // What every filter change would otherwise work out again from the same load (m_index).
     void indexLoad();
     void prepareFirstState() const;
     const StatsDateLabels& labels() const;
@@ -179,9 +171,8 @@ private:
     DailyChart m_daily;
     bool m_hasAnyTrackedTime = false;
 
-    // The last load.
+    // The last load; its sums are kept by the index.
     AnalyticsLoad m_cached;
-    QList<Card>& m_cachedCards = m_cached.cards;
     QHash<QString, Project> m_projectsByID;
     QHash<QString, QString> m_cardNamesByID;
     AnalyticsBounds m_bounds;
@@ -190,47 +181,8 @@ private:
     QString m_localeID;
     std::unique_ptr<StatsDateLabels> m_labels;
 
-    // Worked out once per load. Every card id of the load gets a number: the board's cards in board order, then the
-    // ids that only sessions name. A filter change marks the admitted numbers and adds up sums kept by project, so
-    // it costs the number of cards and projects, never of sessions, and hashes no card id.
-    struct Entry {
-        QString id;
-        const CardLoadSums* sums = nullptr; // none without ended sessions
-        qsizetype project = 0;              // in m_projectKeys; 0: no project
-        qsizetype nameGroup = 0;            // shared by the board's cards of one name
-        QString name;
-        QString nameWithProject;              // "Report — Alpha", for a name that other cards of the board bear too
-        qint64 stuckDays = -1;                // whole days waiting; -1 unless waiting
-        qsizetype completionWeek = -1;        // the week of the eight it was completed in
-        std::array<qint64, 3> dailySeconds{}; // its seconds on the days of each range's daily chart
-        std::array<qsizetype, 3> dailyPosition{-1, -1, -1}; // its place in m_dailyOrder, -1 without such seconds
-    };
-    std::vector<Entry> m_entries;
-    qsizetype m_boardEntries = 0;
-    QHash<QString, qsizetype> m_entryOf;
-    QList<std::optional<QString>> m_projectKeys;               // [0] is none
-    std::vector<qsizetype> m_projectKeyOrder;                  // none first, then by id: the order of the weekly totals
-    std::vector<CardLoadSums> m_projectSums;                   // each project's cards' sums
-    std::vector<std::array<qsizetype, 3>> m_projectDailyCards; // its cards with time on each range's chart days
-    QHash<QString, std::vector<qsizetype>> m_entriesByTag;
-    std::vector<qsizetype> m_runningEntries; // of m_cached.running
-    qsizetype m_nameGroups = 0;
-    // The card options' order: the board's cards by name in natural order (board order among equals), each once
-    // with its plain name and, where other cards bear the name too, once with its project.
-    std::vector<std::pair<qsizetype, bool>> m_optionOrder;
-    QStringList m_weekLabels;
-    struct DailyOrder {
-        struct Card {
-            qsizetype entry = 0;
-            qint64 total = 0;
-            QList<qint64> seconds;
-        };
-        std::vector<Card> cards;                       // more time first
-        std::vector<std::vector<qsizetype>> ofProject; // the places of each project's cards
-    };
-    std::array<DailyOrder, 3> m_dailyOrder;
-    // The stuck cards (eight days waiting or more), longest first, then in board order.
-    std::vector<std::pair<qsizetype, StuckCard>> m_stuck;
+    // Worked out once per load.
+    AnalyticsLoadIndex m_index;
 
     // Worked out at each filter change, by entry: whether the project and tag filters admit it, whether every
     // filter does, and its card option; the admitted cards' sums by project (none where no card is admitted): the

@@ -142,125 +142,149 @@ void RowsView::placeAccessibleRows() {
     }
 }
 
+// What every row is painted with.
+struct RowsView::Ink {
+    QFont body;
+    QFont small;
+    QColor secondary;
+    QColor rule;
+    int gap = 0;
+};
+
 void RowsView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont body = font();
-    const QFont small = fontOf(*this, 10);
-    const QColor secondary = resolved(AnalyticsViewRules::secondaryText, *this);
-    const QColor rule = resolved(ThemeColor::surfaceRule, *this);
-    const int gap = scaledPixels(10);
+    const Ink ink{font(), fontOf(*this, 10), resolved(AnalyticsViewRules::secondaryText, *this),
+                  resolved(ThemeColor::surfaceRule, *this), scaledPixels(10)};
     int top = 0;
     for (const Row& row : m_rows) {
         const int height = rowHeight(row);
         int y = top;
         if (row.ruleAbove) {
-            QColor faint = secondary;
-            faint.setAlphaF(0.35);
-            painter.fillRect(QRect(0, y + scaledPixels(2), width(), 1), faint);
+            paintRuleAbove(painter, y, ink);
             y += scaledPixels(4);
         }
-        const int lineHeight = std::max(QFontMetrics(body).height(), scaledPixels(18));
+        const int lineHeight = std::max(QFontMetrics(ink.body).height(), scaledPixels(18));
         const QRect line(0, y + scaledPixels(5), width(), lineHeight);
-        int x = 0;
-        switch (row.mark) {
-        case Mark::none:
-            break;
-        case Mark::dot: {
-            const int side = scaledPixels(8);
-            QColor color = row.dotHex ? QColor(*row.dotHex) : secondary;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(color);
-            painter.drawEllipse(QRect(x, line.center().y() - side / 2, side, side));
-            x += side + gap;
-            break;
-        }
-        case Mark::hourglass: {
-            const int side = scaledPixels(14);
-            painter.drawPixmap(QRect(x, line.center().y() - side / 2, side, side),
-                               symbolPixmap(QStringLiteral("hourglass"), side,
-                                            resolved(AnalyticsViewRules::text, *this), devicePixelRatioF()));
-            x += side + gap;
-            break;
-        }
-        case Mark::onDesktop: {
-            const int side = scaledPixels(11);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(resolved(AnalyticsViewRules::text, *this));
-            painter.drawRoundedRect(QRectF(x + scaledPixels(1.5), line.center().y() - side / 2.0, side, side),
-                                    scaledPoints(2.5), scaledPoints(2.5));
-            x += scaledPixels(14) + gap;
-            break;
-        }
-        case Mark::emojiChip: {
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.setFont(body);
-            painter.drawText(QRect(x, line.top(), scaledPixels(18), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             row.leading);
-            x += scaledPixels(18) + gap;
-            const QFont chipFont = fontOf(*this, 9);
-            const int chipWidth = std::max(scaledPixels(17), QFontMetrics(chipFont).horizontalAdvance(row.chip) + 6);
-            const QRect chip(x, line.center().y() - scaledPixels(7), chipWidth, scaledPixels(14));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(resolved(row.chipBackground, *this));
-            painter.drawRoundedRect(QRectF(chip), scaledPoints(5), scaledPoints(5));
-            painter.setPen(resolved(row.chipText, *this));
-            painter.setFont(chipFont);
-            painter.drawText(chip, Qt::AlignCenter, row.chip);
-            x += chipWidth + gap;
-            break;
-        }
-        case Mark::symbol: {
-            painter.setPen(secondary);
-            painter.setFont(body);
-            painter.drawText(QRect(x, line.top(), scaledPixels(14), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                             row.leading);
-            x += scaledPixels(14) + gap;
-            break;
-        }
-        }
+        const int x = paintMark(painter, row, line, ink);
         // The trailing texts first, so the name knows its room.
-        int right = width();
-        painter.setFont(body);
-        const QFontMetrics metrics(body);
-        if (!row.trailing.isEmpty()) {
-            const int w = metrics.horizontalAdvance(row.trailing);
-            painter.setPen(row.trailingWarns ? QColor(QStringLiteral("#FF9500")) : secondary);
-            painter.drawText(QRect(right - w, line.top(), w, line.height()), Qt::AlignRight | Qt::AlignVCenter,
-                             row.trailing);
-            right -= w + gap;
-        }
-        if (row.percent) {
-            const int w = std::max(scaledPixels(44), metrics.horizontalAdvance(*row.percent));
-            painter.setPen(secondary);
-            painter.drawText(QRect(right - w, line.top(), w, line.height()), Qt::AlignRight | Qt::AlignVCenter,
-                             *row.percent);
-            right -= w + gap;
-        }
-        right -= scaledPixels(12) - gap; // the spacer's least width
-        const int room = std::max(0, right - x);
-        const QString name = metrics.elidedText(row.name, Qt::ElideMiddle, room);
-        painter.setPen(resolved(row.nameColor, *this));
-        painter.drawText(QRect(x, line.top(), room, line.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-        const int nameWidth = metrics.horizontalAdvance(name);
-        if (!row.caption.isEmpty() && nameWidth + gap < room) {
-            painter.setFont(small);
-            painter.setPen(secondary);
-            const int captionX = x + nameWidth + gap;
-            painter.drawText(QRect(captionX, line.top(), right - captionX, line.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter,
-                             QFontMetrics(small).elidedText(row.caption, Qt::ElideRight, right - captionX));
-        }
-        if (!row.subline.isEmpty()) {
-            painter.setFont(small);
-            painter.setPen(secondary);
-            painter.drawText(QRect(x, line.bottom() + scaledPixels(1), width() - x, QFontMetrics(small).height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, row.subline);
-        }
+        const int right = paintTrailing(painter, row, line, ink);
+        paintName(painter, row, line, x, right, ink);
+        if (!row.subline.isEmpty())
+            paintSubline(painter, row, line, x, ink);
         if (row.ruleBelow)
-            painter.fillRect(QRect(0, top + height - 1, width(), 1), rule);
+            painter.fillRect(QRect(0, top + height - 1, width(), 1), ink.rule);
         top += height;
     }
+}
+
+void RowsView::paintRuleAbove(QPainter& painter, int y, const Ink& ink) const {
+    QColor faint = ink.secondary;
+    faint.setAlphaF(0.35);
+    painter.fillRect(QRect(0, y + scaledPixels(2), width(), 1), faint);
+}
+
+int RowsView::paintMark(QPainter& painter, const Row& row, const QRect& line, const Ink& ink) const {
+    const int gap = ink.gap;
+    switch (row.mark) {
+    case Mark::none:
+        return 0;
+    case Mark::dot: {
+        const int side = scaledPixels(8);
+        QColor color = row.dotHex ? QColor(*row.dotHex) : ink.secondary;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QRect(0, line.center().y() - side / 2, side, side));
+        return side + gap;
+    }
+    case Mark::hourglass: {
+        const int side = scaledPixels(14);
+        painter.drawPixmap(QRect(0, line.center().y() - side / 2, side, side),
+                           symbolPixmap(QStringLiteral("hourglass"), side, resolved(AnalyticsViewRules::text, *this),
+                                        devicePixelRatioF()));
+        return side + gap;
+    }
+    case Mark::onDesktop: {
+        const int side = scaledPixels(11);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(resolved(AnalyticsViewRules::text, *this));
+        painter.drawRoundedRect(QRectF(scaledPixels(1.5), line.center().y() - side / 2.0, side, side),
+                                scaledPoints(2.5), scaledPoints(2.5));
+        return scaledPixels(14) + gap;
+    }
+    case Mark::emojiChip:
+        return paintEmojiChip(painter, row, line, ink);
+    case Mark::symbol:
+        painter.setPen(ink.secondary);
+        painter.setFont(ink.body);
+        painter.drawText(QRect(0, line.top(), scaledPixels(14), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         row.leading);
+        return scaledPixels(14) + gap;
+    }
+    return 0;
+}
+
+int RowsView::paintEmojiChip(QPainter& painter, const Row& row, const QRect& line, const Ink& ink) const {
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(ink.body);
+    painter.drawText(QRect(0, line.top(), scaledPixels(18), line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     row.leading);
+    const int x = scaledPixels(18) + ink.gap;
+    const QFont chipFont = fontOf(*this, 9);
+    const int chipWidth = std::max(scaledPixels(17), QFontMetrics(chipFont).horizontalAdvance(row.chip) + 6);
+    const QRect chip(x, line.center().y() - scaledPixels(7), chipWidth, scaledPixels(14));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(resolved(row.chipBackground, *this));
+    painter.drawRoundedRect(QRectF(chip), scaledPoints(5), scaledPoints(5));
+    painter.setPen(resolved(row.chipText, *this));
+    painter.setFont(chipFont);
+    painter.drawText(chip, Qt::AlignCenter, row.chip);
+    return x + chipWidth + ink.gap;
+}
+
+int RowsView::paintTrailing(QPainter& painter, const Row& row, const QRect& line, const Ink& ink) const {
+    int right = width();
+    painter.setFont(ink.body);
+    const QFontMetrics metrics(ink.body);
+    if (!row.trailing.isEmpty()) {
+        const int w = metrics.horizontalAdvance(row.trailing);
+        painter.setPen(row.trailingWarns ? QColor(QStringLiteral("#FF9500")) : ink.secondary);
+        painter.drawText(QRect(right - w, line.top(), w, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                         row.trailing);
+        right -= w + ink.gap;
+    }
+    if (row.percent) {
+        const int w = std::max(scaledPixels(44), metrics.horizontalAdvance(*row.percent));
+        painter.setPen(ink.secondary);
+        painter.drawText(QRect(right - w, line.top(), w, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                         *row.percent);
+        right -= w + ink.gap;
+    }
+    return right - (scaledPixels(12) - ink.gap); // the spacer's least width
+}
+
+void RowsView::paintName(QPainter& painter, const Row& row, const QRect& line, int x, int right, const Ink& ink) const {
+    const QFontMetrics metrics(ink.body);
+    const int room = std::max(0, right - x);
+    const QString name = metrics.elidedText(row.name, Qt::ElideMiddle, room);
+    painter.setFont(ink.body);
+    painter.setPen(resolved(row.nameColor, *this));
+    painter.drawText(QRect(x, line.top(), room, line.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    if (!row.caption.isEmpty() && nameWidth + ink.gap < room) {
+        painter.setFont(ink.small);
+        painter.setPen(ink.secondary);
+        const int captionX = x + nameWidth + ink.gap;
+        painter.drawText(QRect(captionX, line.top(), right - captionX, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(ink.small).elidedText(row.caption, Qt::ElideRight, right - captionX));
+    }
+}
+
+void RowsView::paintSubline(QPainter& painter, const Row& row, const QRect& line, int x, const Ink& ink) const {
+    painter.setFont(ink.small);
+    painter.setPen(ink.secondary);
+    painter.drawText(QRect(x, line.bottom() + scaledPixels(1), width() - x, QFontMetrics(ink.small).height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, row.subline);
 }
 
 namespace {

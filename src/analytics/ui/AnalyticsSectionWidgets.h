@@ -12,6 +12,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 
 namespace tolvan {
 
@@ -82,8 +83,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct Ink;
+
     int rowHeight(const Row& row) const;
     void placeAccessibleRows();
+    // The parts of one row, left to right: each mark answers where the name starts, the trailing texts where the
+    // name's room ends.
+    void paintRuleAbove(QPainter& painter, int y, const Ink& ink) const;
+    int paintMark(QPainter& painter, const Row& row, const QRect& line, const Ink& ink) const;
+    int paintEmojiChip(QPainter& painter, const Row& row, const QRect& line, const Ink& ink) const;
+    int paintTrailing(QPainter& painter, const Row& row, const QRect& line, const Ink& ink) const;
+    void paintName(QPainter& painter, const Row& row, const QRect& line, int x, int right, const Ink& ink) const;
+    void paintSubline(QPainter& painter, const Row& row, const QRect& line, int x, const Ink& ink) const;
 
     QList<Row> m_rows;
     QList<QWidget*> m_accessible;

@@ -224,8 +224,19 @@ DestinationPickerView::DestinationPickerView(SendToFolderModel& model, std::func
     const int inset = scaledPixels(16);
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(scaledPixels(12));
+    column->addWidget(makeSearchField());
+    column->addLayout(makeBody(), 1);
+    column->addWidget(new Divider(this));
+    column->addLayout(makeFooter());
+    for (const auto signal :
+         {&SendToFolderModel::searchTextChanged, &SendToFolderModel::candidatesChanged, &SendToFolderModel::modeChanged,
+          &SendToFolderModel::phaseChanged, &SendToFolderModel::selectedIDChanged})
+        connect(&m_model, signal, this, &DestinationPickerView::sync);
+    refreshLook();
+    sync();
+}
 
-    // The search field.
+QWidget* DestinationPickerView::makeSearchField() {
     auto* field = new SearchFieldFrame(this);
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(scaledPixels(10), scaledPixels(5), scaledPixels(10), scaledPixels(5));
@@ -249,11 +260,12 @@ DestinationPickerView::DestinationPickerView(SendToFolderModel& model, std::func
     m_clear->setObjectName(QStringLiteral("sendToFolder.clearSearch"));
     m_clear->setAccessibleName(QStringLiteral("Clear"));
     fieldRow->addWidget(m_clear);
-    column->addWidget(field);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setSearchText(text); });
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_model.setSearchText(QString()); });
+    return field;
+}
 
-    // The list, or the empty state in its place.
+QLayout* DestinationPickerView::makeBody() {
     m_body = new QStackedLayout;
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("sendToFolder.list"));
@@ -278,11 +290,10 @@ DestinationPickerView::DestinationPickerView(SendToFolderModel& model, std::func
     m_empty->setWordWrap(true);
     m_empty->setFont(scaledFont(m_empty->font(), 12.5));
     m_body->addWidget(m_empty);
-    column->addLayout(m_body, 1);
+    return m_body;
+}
 
-    column->addWidget(new Divider(this));
-
-    // The footer.
+QLayout* DestinationPickerView::makeFooter() {
     auto* footer = new QHBoxLayout;
     footer->setSpacing(0);
     m_copy = segment(QStringLiteral("Copy"), this);
@@ -299,7 +310,6 @@ DestinationPickerView::DestinationPickerView(SendToFolderModel& model, std::func
     m_commitButton->setFocusPolicy(Qt::NoFocus);
     m_commitButton->setFont(scaledFont(m_commitButton->font(), 12));
     footer->addWidget(m_commitButton);
-    column->addLayout(footer);
     connect(m_copy, &QAbstractButton::toggled, this, [this](bool on) {
         if (on)
             m_model.setMode(SendToFolderModel::Mode::copy);
@@ -312,13 +322,7 @@ DestinationPickerView::DestinationPickerView(SendToFolderModel& model, std::func
         if (m_commit)
             m_commit();
     });
-
-    for (const auto signal :
-         {&SendToFolderModel::searchTextChanged, &SendToFolderModel::candidatesChanged, &SendToFolderModel::modeChanged,
-          &SendToFolderModel::phaseChanged, &SendToFolderModel::selectedIDChanged})
-        connect(&m_model, signal, this, &DestinationPickerView::sync);
-    refreshLook();
-    sync();
+    return footer;
 }
 
 void DestinationPickerView::changeEvent(QEvent* event) {

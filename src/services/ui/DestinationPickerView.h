@@ -10,6 +10,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -49,6 +50,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The search row, the list or the empty state in its place, and the footer with copy or move and the commit.
+    QWidget* makeSearchField();
+    QLayout* makeBody();
+    QLayout* makeFooter();
     void sync();
     void refreshLook();
 

@@ -50,17 +50,18 @@ void HttpsFetch::setExtraTrustedCertificateForTesting(std::optional<QSslCertific
 
 namespace {
 
-QCoro::Task<HttpsFetch::Result> fetch(QUrl url, QString expectedHost, HttpsFetch::Limits limits) {
-    using Outcome = HttpsFetch::Outcome;
-    using Result = HttpsFetch::Result;
-    if (!url.isValid() || !isExpected(url, expectedHost))
-        co_return Result{};
+using Outcome = HttpsFetch::Outcome;
 
-    QNetworkAccessManager manager;
+// No cookies, no redirect to a less safe place; the fetch owns its reply.
+void prepare(QNetworkAccessManager& manager) {
     manager.setCookieJar(new NoCookies);
     manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     manager.setAutoDeleteReplies(false);
+}
 
+// From the network alone, kept in no cache, without cookies or HTTP/2, trusting the extra certificate when there is
+// one.
+QNetworkRequest requestFor(const QUrl& url, const HttpsFetch::Limits& limits) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -73,14 +74,13 @@ QCoro::Task<HttpsFetch::Result> fetch(QUrl url, QString expectedHost, HttpsFetch
         ssl.addCaCertificate(*extraTrusted());
         request.setSslConfiguration(ssl);
     }
+    return request;
+}
 
-    // Before the reply, so the reply (and its handlers) goes first.
-    QByteArray body;
-    if (limits.reservedBytes > 0)
-        body.reserve(limits.reservedBytes);
-    Outcome ending = Outcome::received;
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    QNetworkReply* running = reply.get();
+// Appends what arrives to the body, up to the limit; a status other than 200, an unexpected place or a body over
+// the limit ends the fetch.
+void collectBody(QNetworkReply* running, QByteArray& body, Outcome& ending, const HttpsFetch::Limits& limits,
+                 const QString& expectedHost) {
     QObject::connect(running, &QNetworkReply::readyRead, running, [running, &body, &ending, limits, expectedHost] {
         if (ending != Outcome::received)
             return;
@@ -100,7 +100,10 @@ QCoro::Task<HttpsFetch::Result> fetch(QUrl url, QString expectedHost, HttpsFetch
         }
         body.append(arrived);
     });
-    QTimer whole;
+}
+
+// Fails the fetch when the whole timer runs out before the reply finished.
+void abortWhenWholeTimeoutEnds(QTimer& whole, QNetworkReply* running, Outcome& ending) {
     whole.setSingleShot(true);
     QObject::connect(&whole, &QTimer::timeout, running, [running, &ending] {
         if (running->isFinished())
@@ -109,25 +112,48 @@ QCoro::Task<HttpsFetch::Result> fetch(QUrl url, QString expectedHost, HttpsFetch
             ending = Outcome::failed;
         running->abort();
     });
+}
+
+// What is left after the last readyRead (an answer that finishes at once has had none), and how the fetch ended.
+Outcome readRest(QNetworkReply& running, QByteArray& body, Outcome ending, const HttpsFetch::Limits& limits,
+                 const QString& expectedHost) {
+    if (ending != Outcome::received)
+        return ending;
+    if (running.error() != QNetworkReply::NoError || !hasStatus200(running) || !isExpected(running.url(), expectedHost))
+        return Outcome::failed;
+    const qint64 room = limits.maxBytes - body.size();
+    const QByteArray rest = running.read(room + 1);
+    if (rest.size() > room)
+        return Outcome::tooLarge;
+    body.append(rest);
+    return Outcome::received;
+}
+
+QCoro::Task<HttpsFetch::Result> fetch(QUrl url, QString expectedHost, HttpsFetch::Limits limits) {
+    using Result = HttpsFetch::Result;
+    if (!url.isValid() || !isExpected(url, expectedHost))
+        co_return Result{};
+
+    QNetworkAccessManager manager;
+    prepare(manager);
+    const QNetworkRequest request = requestFor(url, limits);
+
+    // Before the reply, so the reply (and its handlers) goes first.
+    QByteArray body;
+    if (limits.reservedBytes > 0)
+        body.reserve(limits.reservedBytes);
+    Outcome ending = Outcome::received;
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    QNetworkReply* running = reply.get();
+    collectBody(running, body, ending, limits, expectedHost);
+    QTimer whole;
+    abortWhenWholeTimeoutEnds(whole, running, ending);
     whole.start(limits.wholeTimeout);
     if (!running->isFinished())
         co_await qCoro(running, &QNetworkReply::finished);
     whole.stop();
 
-    if (ending == Outcome::received) {
-        // What is left after the last readyRead (an answer that finishes at once has had none).
-        if (running->error() == QNetworkReply::NoError && hasStatus200(*running) &&
-            isExpected(running->url(), expectedHost)) {
-            const qint64 room = limits.maxBytes - body.size();
-            const QByteArray rest = running->read(room + 1);
-            if (rest.size() > room)
-                ending = Outcome::tooLarge;
-            else
-                body.append(rest);
-        } else {
-            ending = Outcome::failed;
-        }
-    }
+    ending = readRest(*running, body, ending, limits, expectedHost);
     if (ending != Outcome::received)
         co_return Result{ending, {}};
     co_return Result{Outcome::received, std::move(body)};

@@ -152,6 +152,22 @@ ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, Launch
     , m_cadence(std::move(cadence))
     , m_checker(std::move(checker)) {
     setObjectName(QStringLiteral("diagnostics.report"));
+    QWidget* content = makeScrollingContent();
+    auto* column = static_cast<QVBoxLayout*>(content->layout());
+    addSections(*column, content);
+    addButtons(*column, content);
+    for (auto signal : {&DiagnosticsModel::notificationsReceivedChanged, &DiagnosticsModel::lastNotificationAtChanged,
+                        &DiagnosticsModel::observationChanged})
+        connect(&model, signal, this, &ReportView::showNotification);
+    showUpdates();
+    showNotification();
+    postTask(this, [self = QPointer<ReportView>(this)]() -> QCoro::Task<> {
+        if (self)
+            co_await self->checkForUpdates();
+    });
+}
+
+QWidget* ReportView::makeScrollingContent() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -164,34 +180,42 @@ ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, Launch
     column->setContentsMargins(scaledPixels(20), scaledPixels(10), scaledPixels(20), scaledPixels(16));
     column->setSpacing(0);
     scroll->setWidget(content);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return content;
+}
 
+void ReportView::addSections(QVBoxLayout& column, QWidget* content) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     const auto section = [&](const QString& title) {
-        column->addWidget(sectionHeader(title, content));
+        column.addWidget(sectionHeader(title, content));
         auto* rows = new QVBoxLayout;
         rows->setSpacing(0);
-        column->addLayout(rows);
+        column.addLayout(rows);
         return rows;
     };
     addRows(section(QStringLiteral("Data folder")), DiagnosticRows::appGroup(m_report.container), content);
     addRows(section(QStringLiteral("Settings")), {DiagnosticRows::settingsFiles(m_report.keptAsideSettings)}, content);
     addRows(section(QStringLiteral("Database")), DiagnosticRows::database(m_report.database), content);
     addRows(section(QStringLiteral("Migrations")), {DiagnosticRows::migration(m_report.migration)}, content);
-    QVBoxLayout* tables = section(QStringLiteral("Tables"));
-    if (const std::optional<Row> none = DiagnosticRows::tablesFound(m_report.database.tables)) {
-        addRows(tables, {*none}, content);
-    } else {
-        for (const QString& name : m_report.database.tables) {
-            auto* table = selectable(new ThemedLabel(name, secondary, content));
-            table->setObjectName(name);
-            table->setFont(monospaced(font()));
-            tables->addWidget(table);
-        }
-    }
+    addTables(section(QStringLiteral("Tables")), content);
     addRows(section(QStringLiteral("Quit cadence")), DiagnosticRows::quitCadence(m_cadence, now), content);
     m_updates = section(QStringLiteral("Updates"));
     m_notification = section(QStringLiteral("Cross-process notification"));
+}
 
+void ReportView::addTables(QVBoxLayout* tables, QWidget* content) {
+    if (const std::optional<Row> none = DiagnosticRows::tablesFound(m_report.database.tables)) {
+        addRows(tables, {*none}, content);
+        return;
+    }
+    for (const QString& name : m_report.database.tables) {
+        auto* table = selectable(new ThemedLabel(name, secondary, content));
+        table->setObjectName(name);
+        table->setFont(monospaced(font()));
+        tables->addWidget(table);
+    }
+}
+
+void ReportView::addButtons(QVBoxLayout& column, QWidget* content) {
     auto* buttons = new QHBoxLayout;
     auto* post = new QPushButton(QStringLiteral("Post change notification"), content);
     post->setObjectName(QStringLiteral("diagnostics.post"));
@@ -200,15 +224,14 @@ ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, Launch
     buttons->addWidget(post);
     buttons->addStretch(1);
     buttons->addWidget(reload);
-    column->addSpacing(scaledPixels(6));
-    column->addLayout(buttons);
+    column.addSpacing(scaledPixels(6));
+    column.addLayout(buttons);
     auto* hint = selectable(new ThemedLabel(DiagnosticRows::probeHint, secondary, content));
     hint->setObjectName(QStringLiteral("diagnostics.hint"));
     hint->setFont(calloutFont(font()));
     hint->setWordWrap(true);
-    column->addWidget(hint);
-    column->addStretch(1);
-
+    column.addWidget(hint);
+    column.addStretch(1);
     connect(post, &QPushButton::clicked, this, [this] {
         if (m_model)
             m_model->services().notifier.post();
@@ -220,15 +243,6 @@ ReportView::ReportView(DiagnosticsReport report, DiagnosticsModel& model, Launch
             if (model)
                 co_await model->load();
         });
-    });
-    for (auto signal : {&DiagnosticsModel::notificationsReceivedChanged, &DiagnosticsModel::lastNotificationAtChanged,
-                        &DiagnosticsModel::observationChanged})
-        connect(&model, signal, this, &ReportView::showNotification);
-    showUpdates();
-    showNotification();
-    postTask(this, [self = QPointer<ReportView>(this)]() -> QCoro::Task<> {
-        if (self)
-            co_await self->checkForUpdates();
     });
 }
 
@@ -287,8 +301,9 @@ DiagnosticsView::DiagnosticsView(DiagnosticsModel& model, UpdateChecker checker,
 
     auto* failure = new QVBoxLayout(m_failure);
     failure->addStretch(1);
-    failure->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle"), std::nullopt, scaledPixels(36), m_failure),
-                      0, Qt::AlignHCenter);
+    failure->addWidget(
+        new SymbolLabel(QStringLiteral("exclamationmark.triangle"), std::nullopt, scaledPixels(36), m_failure), 0,
+        Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("Could not open the shared database"), m_failure);
     title->setObjectName(QStringLiteral("diagnostics.failureTitle"));
     QFont titleFont = title->font();

@@ -36,9 +36,13 @@ public:
     ReportView(DiagnosticsReport report, DiagnosticsModel& model, LaunchCadence cadence, UpdateChecker checker,
                QWidget* parent = nullptr);
 
-    const std::optional<Appcast::Verdict>& updateVerdict() const { return m_verdict; }
-
 private:
+    // The scrolling column the report is laid out in (its layout is a QVBoxLayout).
+    QWidget* makeScrollingContent();
+    // The sections under their headers, the tables' names (or why there are none), and the buttons with the hint.
+    void addSections(QVBoxLayout& column, QWidget* content);
+    void addTables(QVBoxLayout* tables, QWidget* content);
+    void addButtons(QVBoxLayout& column, QWidget* content);
     QCoro::Task<> checkForUpdates();
     void showUpdates();
     void showNotification();

@@ -1,10 +1,12 @@
 // A program of its own that links no Qt Charts, so that what it maps is what the app maps.
 #include "analytics/ui/AnalyticsBarChart.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QGraphicsView>
 #include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +34,7 @@ TEST(AnalyticsChartsModule, qtChartsIsLoadedWithTheFirstChartAndDrawsInIt) {
     ASSERT_NE(drawing, nullptr);
     EXPECT_EQ(drawing->geometry(), chart.rect());
     const QImage shown = chart.grab().toImage();
-    shown.save(test::screenshotDirectory() + u"/analytics-charts-module.png"_qs);
+    test::saveScreenshot(QPixmap::fromImage(shown), u"analytics-charts-module"_qs);
     bool barShown = false;
     for (int y = 0; y < shown.height() && !barShown; ++y) {
         for (int x = 0; x < shown.width() && !barShown; ++x)

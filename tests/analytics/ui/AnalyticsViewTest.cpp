@@ -5,6 +5,7 @@
 #include "analytics/ui/AnalyticsView.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/SizeScale.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QBarSet>
@@ -84,13 +85,10 @@ protected:
     }
 
     void saveBothLooks(AnalyticsView& view, const QString& name) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
+        test::inBothLooks([&](Appearance appearance) {
             QTest::qWait(50); // the page redraws once every child has the new palette
-            view.widget()->grab().save(test::screenshotDirectory() + u"/analytics-"_qs + name +
-                                       (appearance == Appearance::dark ? u"-dark.png"_qs : u"-light.png"_qs));
-        }
-        QApplication::setPalette(QPalette());
+            test::saveScreenshot(view.widget()->grab(), u"analytics-"_qs + name + u'-' + test::lookName(appearance));
+        });
     }
 
     QDateTime weekStart;

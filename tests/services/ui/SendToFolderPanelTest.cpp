@@ -4,6 +4,7 @@
 #include "services/ui/RelocationReportView.h"
 #include "services/ui/SendToFolderPanelController.h"
 #include "services/ui/SendToFolderPanelView.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -207,14 +208,11 @@ QList<RelocationReport::Line> reportOfEveryTone() {
 }
 
 void save(QWidget* widget, const QString& name, Appearance appearance) {
-    const QString path = test::screenshotDirectory() + u"/send-to-folder-"_qs + name + u'-' +
-                         (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-    EXPECT_TRUE(widget->grab().save(path)) << qPrintable(path);
+    test::saveScreenshot(*widget, u"send-to-folder-"_qs + name + u'-' + test::lookName(appearance));
 }
 
 TEST_F(SendToFolderPanel, screenshotsOfThePickerTheEmptyStateTheRunAndTheReportInBothLooks) {
-    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
+    test::inBothLooks([&](Appearance appearance) {
         {
             SendToFolderModel model(board(), 2);
             model.select(u"D4"_qs);
@@ -251,7 +249,7 @@ TEST_F(SendToFolderPanel, screenshotsOfThePickerTheEmptyStateTheRunAndTheReportI
             EXPECT_FALSE(view.findChild<QPushButton*>(u"sendToFolder.commit"_qs)->isEnabled());
             save(&view, u"empty"_qs, appearance);
         }
-    }
+    });
 }
 
 TEST(StartupIdTime, readsTheTimeAtTheEndOfTheId) {

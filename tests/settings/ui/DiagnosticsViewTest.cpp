@@ -7,6 +7,7 @@
 #include "settings/DiagnosticsModel.h"
 #include "support/DatabaseFixture.h"
 #include "support/LocalHttpsServer.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -90,13 +91,9 @@ protected:
         return blocker;
     }
     void save(QWidget& view, const QString& state) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/diagnostics-"_qs + state + u"-"_qs +
-                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-            EXPECT_TRUE(view.grab().save(path));
-        }
+        inBothLooks([&](Appearance appearance) {
+            saveScreenshot(view, u"diagnostics-"_qs + state + u'-' + lookName(appearance));
+        });
         QApplication::setPalette(QPalette());
     }
 
@@ -151,10 +148,11 @@ TEST_F(DiagnosticsViewTest, theMonospacedValuesTakeTheCalloutsSizeWithoutAFontWa
     DiagnosticsView view(model, checker());
     view.resize(760, 900);
     fontWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        if (text.contains(u"QFont"_qs))
-            fontWarnings.append(text);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(u"QFont"_qs))
+                fontWarnings.append(text);
+        });
     view.show();
     view.startLoad();
     const bool loaded = waitUntil([&] { return view.report() != nullptr; });

@@ -23,6 +23,7 @@
 #include "support/FakeSpaceProvider.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RecordingLauncher.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 #include "switcher/WorkspaceShortcuts.h"
 #include "switcher/ui/WorkspaceShortcutsSection.h"
@@ -154,13 +155,10 @@ protected:
             QCoreApplication::processEvents();
     }
     void save(QWidget& view, const QString& state) {
-        for (Appearance look : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(look));
+        inBothLooks([&](Appearance look) {
             waitUntil([] { return false; }, 50);
-            const QString path = screenshotDirectory() + u"/settings-"_qs + state + u"-"_qs +
-                                 (look == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-            EXPECT_TRUE(view.grab().save(path));
-        }
+            saveScreenshot(view, u"settings-"_qs + state + u'-' + lookName(look));
+        });
         QApplication::setPalette(QPalette());
     }
 

@@ -9,6 +9,7 @@
 #include "settings/UpdateDownload.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -216,13 +217,7 @@ TEST_F(UpdateBannerTest, theBoardWindowShowsTheBannerAboveTheFilterBarInEachPhas
     ASSERT_NE(bar, nullptr);
     EXPECT_LT(shown->mapTo(&body, QPoint(0, 0)).y(), bar->mapTo(&body, QPoint(0, 0)).y());
     const auto save = [&](const QString& phase) {
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            QApplication::processEvents();
-            const QString path = screenshotDirectory() + u"/update-banner-"_qs + phase + u"-"_qs +
-                                 (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs;
-            EXPECT_TRUE(body.grab().save(path));
-        }
+        saveScreenshotsInBothLooks(body, u"update-banner-"_qs + phase);
         QApplication::setPalette(QPalette());
     };
     save(u"idle"_qs);
