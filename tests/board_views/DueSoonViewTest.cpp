@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board_views/DueSoonListModel.h"
 #include "board_views/ui/DeadlineBadge.h"
@@ -79,13 +79,14 @@ TEST_F(DueSoonViewTest, listsTheWeeksDeadlinesSoonestFirstAndFollowsTheBoard) {
     view.resize(900, 330);
     view.show();
     ASSERT_FALSE(view.showsEmptyState());
-    EXPECT_EQ(rows(*view.listModel()),
-              (QStringList{u"Yesterday | Overdue by 1 day | exclamationmark.triangle.fill"_qs,
-                           u"Today with a long name that the row has to shorten in its middle to keep the status | "
-                           u"Due today | clock.badge.exclamationmark"_qs,
-                           u"Tomorrow | Due tomorrow | clock.badge.exclamationmark"_qs,
-                           u"Day after tomorrow | Due in 2 days | clock.badge.exclamationmark"_qs,
-                           u"In three days | Due in 3 days | calendar"_qs, u"In a week | Due in 7 days | calendar"_qs}));
+    EXPECT_EQ(
+        rows(*view.listModel()),
+        (QStringList{u"Yesterday | Overdue by 1 day | exclamationmark.triangle.fill"_qs,
+                     u"Today with a long name that the row has to shorten in its middle to keep the status | "
+                     u"Due today | clock.badge.exclamationmark"_qs,
+                     u"Tomorrow | Due tomorrow | clock.badge.exclamationmark"_qs,
+                     u"Day after tomorrow | Due in 2 days | clock.badge.exclamationmark"_qs,
+                     u"In three days | Due in 3 days | calendar"_qs, u"In a week | Due in 7 days | calendar"_qs}));
     const QModelIndex tomorrow = view.listModel()->index(2);
     EXPECT_EQ(tomorrow.data(DueSoonListModel::projectNameRole).toString(), u"Acme"_qs);
     EXPECT_FALSE(view.listModel()->index(0).data(DueSoonListModel::projectColorRole).isValid());

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board_views/ui/ActiveFilterChips.h"
 #include "board_views/ui/FilterBar.h"
@@ -34,7 +34,8 @@ protected:
     void SetUp() override {
         BoardModelFixture::SetUp();
         awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{u"p1"_qs, u"Acme"_qs, u"#2A78D6"_qs}));
-        execute(u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
+        execute(
+            u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
         Card later = addCard(u"Later one"_qs, CardStatus::notStarted, 1);
         Card soon = makeCard(u"Soon one"_qs, CardStatus::inProgress, 2);
         soon.priority = Priority::now;
@@ -98,9 +99,9 @@ TEST_F(FilterBarTest, aBusyFilterShowsSixChipsUnderTheMainRowAndTheMenuCountsThe
         QApplication::processEvents();
         bar.filterMenu()->rebuildMenu(); // as the menu does each time it opens
         bar.filterMenu()->menu()->adjustSize();
-        EXPECT_TRUE(bar.filterMenu()->menu()->grab().save(
-            screenshotDirectory() + u"/filter-menu-"_qs +
-            (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) + u".png"_qs));
+        EXPECT_TRUE(bar.filterMenu()->menu()->grab().save(screenshotDirectory() + u"/filter-menu-"_qs +
+                                                          (appearance == Appearance::dark ? u"dark"_qs : u"light"_qs) +
+                                                          u".png"_qs));
     }
 
     model->setMode(BoardMode::archived);

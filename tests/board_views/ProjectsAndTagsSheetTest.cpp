@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/ColorChoice.h"
@@ -24,7 +24,8 @@ protected:
         BoardModelFixture::SetUp();
         awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{u"p1"_qs, u"Acme"_qs, u"#2A78D6"_qs}));
         awaitOrThrow(database->run(&TaxonomyRepository::insertProject, Project{u"p2"_qs, u"Beta"_qs, u"#eb6834"_qs}));
-        execute(u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
+        execute(
+            u"INSERT INTO tags (id, name, color) VALUES ('t1', 'client', '#1BAF7A'), ('t2', 'design', '#EDA100')"_qs);
         Card active = makeCard(u"Active"_qs, CardStatus::inProgress, 1);
         active.projectID = u"p1"_qs;
         storeCard(active);

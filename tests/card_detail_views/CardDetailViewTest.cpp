@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board/BoardModel.h"
 #include "board_views/ui/PreviewSheet.h"

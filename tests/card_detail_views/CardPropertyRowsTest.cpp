@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "base/Calendar.h"
 #include "base/DateTexts.h"

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "card_detail_views/GoalEditing.h"
 #include "card_detail_views/PaneFont.h"

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "card_detail_views/DetailPaneSettings.h"
 #include "card_detail_views/LinkDraft.h"
