@@ -171,14 +171,18 @@ QString DateTexts::mediumDateAndTimePattern() const {
     return joined;
 }
 
-QString DateTexts::qtFormat(const QString& icuPattern) {
-    // Runs of one pattern letter, with the literal text between them (quoted as Qt quotes it).
-    struct Piece {
-        QChar letter; // null: literal text
-        qsizetype count = 0;
-        QString text;
-    };
-    QList<Piece> pieces;
+namespace {
+
+// A run of one pattern letter, or the literal text between runs (quoted as Qt quotes it).
+struct PatternPiece {
+    QChar letter; // null: literal text
+    qsizetype count = 0;
+    QString text;
+};
+
+// The runs of the ICU pattern, with its quoted text unquoted into the literal pieces.
+QList<PatternPiece> patternPieces(const QString& icuPattern) {
+    QList<PatternPiece> pieces;
     const auto literal = [&](QChar c) {
         if (pieces.isEmpty() || !pieces.last().letter.isNull())
             pieces.append({QChar(), 0, QString()});
@@ -212,56 +216,65 @@ QString DateTexts::qtFormat(const QString& icuPattern) {
         }
         literal(c);
     }
-    const auto field = [](QChar letter, qsizetype count) -> QString {
-        switch (letter.unicode()) {
-        case 'y':
-        case 'u':
-            return count == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-        case 'M':
-        case 'L':
-            return QString(std::min<qsizetype>(count, 4), QLatin1Char('M'));
-        case 'd':
-            return QString(std::min<qsizetype>(count, 2), QLatin1Char('d'));
-        case 'E':
-        case 'c':
-        case 'e':
-            return count >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
-        case 'h':
-        case 'K':
-            return QString(std::min<qsizetype>(count, 2), QLatin1Char('h'));
-        case 'H':
-        case 'k':
-            return QString(std::min<qsizetype>(count, 2), QLatin1Char('H'));
-        case 'm':
-            return QString(std::min<qsizetype>(count, 2), QLatin1Char('m'));
-        case 'a':
-        case 'b':
-        case 'B':
-            return QStringLiteral("AP");
-        default:
-            return QString(); // seconds, era, zone, week, quarter: not shown
-        }
-    };
+    return pieces;
+}
+
+// Qt's field for a run of an ICU letter; empty for a field the app does not show.
+QString qtField(QChar letter, qsizetype count) {
+    switch (letter.unicode()) {
+    case 'y':
+    case 'u':
+        return count == 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+    case 'M':
+    case 'L':
+        return QString(std::min<qsizetype>(count, 4), QLatin1Char('M'));
+    case 'd':
+        return QString(std::min<qsizetype>(count, 2), QLatin1Char('d'));
+    case 'E':
+    case 'c':
+    case 'e':
+        return count >= 4 ? QStringLiteral("dddd") : QStringLiteral("ddd");
+    case 'h':
+    case 'K':
+        return QString(std::min<qsizetype>(count, 2), QLatin1Char('h'));
+    case 'H':
+    case 'k':
+        return QString(std::min<qsizetype>(count, 2), QLatin1Char('H'));
+    case 'm':
+        return QString(std::min<qsizetype>(count, 2), QLatin1Char('m'));
+    case 'a':
+    case 'b':
+    case 'B':
+        return QStringLiteral("AP");
+    default:
+        return QString(); // seconds, era, zone, week, quarter: not shown
+    }
+}
+
+// Literal text as Qt reads it: a quote doubled, and a run holding letters quoted whole.
+QString qtQuoted(QString text) {
+    const bool letters = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return letters ? QLatin1Char('\'') + text + QLatin1Char('\'') : text;
+}
+
+} // namespace
+
+QString DateTexts::qtFormat(const QString& icuPattern) {
     QString format;
     QString pendingLiteral;
-    // Literal text as Qt reads it: a quote doubled, and a run holding letters quoted whole.
-    const auto quoted = [](QString text) {
-        const bool letters = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
-        text.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return letters ? QLatin1Char('\'') + text + QLatin1Char('\'') : text;
-    };
-    for (const Piece& piece : pieces) {
+    for (const PatternPiece& piece : patternPieces(icuPattern)) {
         if (piece.letter.isNull()) {
             pendingLiteral += piece.text;
             continue;
         }
-        const QString written = field(piece.letter, piece.count);
+        const QString written = qtField(piece.letter, piece.count);
         if (written.isEmpty()) {
             pendingLiteral.clear(); // a left-out field takes the separator before it along
             continue;
         }
         if (!format.isEmpty() || !pendingLiteral.trimmed().isEmpty())
-            format += quoted(pendingLiteral);
+            format += qtQuoted(pendingLiteral);
         pendingLiteral.clear();
         format += written;
     }

@@ -159,20 +159,6 @@ public:
     const std::optional<QStringList>& pendingBulkArchive() const { return m_pendingBulkArchive; }
     void setPendingBulkArchive(std::optional<QStringList> cardIDs);
 
-    // ---- Plain bookkeeping of the moves and archives (not observed), kept by the operations that own it.
-    // Optimistic status of cards being moved between columns.
-    QHash<QString, CardStatus>& pendingStatus() { return m_pendingStatus; }
-    const QHash<QString, CardStatus>& pendingStatus() const { return m_pendingStatus; }
-    QSet<QString>& movesInFlight() { return m_movesInFlight; }
-    QHash<QString, CardStatus>& burstOrigin() { return m_burstOrigin; }
-    QHash<QUuid, QSet<QString>>& archivesInFlight() { return m_archivesInFlight; }
-    // Cards archived since the last successful load; every successful load empties it.
-    QSet<QString>& archivedAwaitingReload() { return m_archivedAwaitingReload; }
-    const QSet<QString>& archivedAwaitingReload() const { return m_archivedAwaitingReload; }
-    QHash<QString, int>& archiveWrites() { return m_archiveWrites; }
-    QHash<QString, int>& returnedAwaitingReload() { return m_returnedAwaitingReload; }
-    QHash<QUuid, QString>& unarchivesInFlight() { return m_unarchivesInFlight; }
-
     // The most recently requested load, finished or not.
     const std::optional<Completion<bool>>& loadChain() const { return m_loadChain; }
 
@@ -475,10 +461,16 @@ private:
     std::unique_ptr<NewCardModel> m_newCard;
     bool m_isCreatingNewCard = false;
     bool m_hasAttachedSheet = false;
+    // Plain bookkeeping of the moves and archives (not observed), kept by the operations that own it: the
+    // optimistic status of cards being moved between columns, the cards whose commit runs and the status each burst
+    // started from.
     QHash<QString, CardStatus> m_pendingStatus;
     QSet<QString> m_movesInFlight;
     QHash<QString, CardStatus> m_burstOrigin;
     std::optional<QDateTime> m_briefingCopiedAt;
+    // The cards of each archive under way; those archived since the last successful load (every successful load
+    // empties it); how often each card's archive was written; the returned cards awaiting their load with the
+    // archive writes counted when they were returned; and the returns under way.
     QHash<QUuid, QSet<QString>> m_archivesInFlight;
     QSet<QString> m_archivedAwaitingReload;
     QHash<QString, int> m_archiveWrites;
@@ -496,7 +488,15 @@ private:
     class FolderMatcher;
     // The gate that adds and new-card registrations pass one at a time (made on first use).
     std::shared_ptr<AsyncGate> addGate();
+    // One run of addFolders in its turn, by steps: each folder in order (refused, already a card, a stranded card
+    // taken back or a new card), one reload, the failures, the selection and the notice.
+    struct AddRun;
     QCoro::Task<> addFoldersInTurn(QList<QUrl> folders);
+    QCoro::Task<> addOneFolder(QUrl given, const FolderMatcher& matcher, AddRun& run);
+    void showAddFailures(const QStringList& failures);
+    // The reached cards that are not archived; the first of them is selected, on the board.
+    QStringList selectAddedCards(const QStringList& reached);
+    void noticeAddedCards(const QStringList& reached, const QStringList& visible, qsizetype folderCount);
     QCoro::Task<> registerCreatedFolderInTurn(NewCardFolder::Created created);
     // Puts back the operation's last failure when a load since has cleared the banner.
     void restoreFailure(const std::optional<QString>& lastFailure);

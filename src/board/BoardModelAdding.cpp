@@ -179,6 +179,16 @@ QCoro::Task<> BoardModel::addFolders(QList<QUrl> folders) {
     co_await std::move(adding);
 }
 
+// What one run of added folders came to: the card each reached folder is, in the order of the folders, the
+// failures, and whether anything was written.
+struct BoardModel::AddRun {
+    QStringList reached;
+    QStringList failures;
+    bool wrote = false;
+    // Folders made cards by this run, so that one given twice becomes one card.
+    QHash<IdentityKey, QString> insertedHere;
+};
+
 QCoro::Task<> BoardModel::addFoldersInTurn(QList<QUrl> folders) {
     const RequestGuard guard(this);
     showNotice(std::nullopt);
@@ -190,79 +200,90 @@ QCoro::Task<> BoardModel::addFoldersInTurn(QList<QUrl> folders) {
     if (!guard)
         co_return;
 
-    const std::shared_ptr<Database> database = m_services.database;
-    QStringList reached;
-    QStringList failures;
-    bool wrote = false;
-    // Folders made cards by this call, so that one given twice becomes one card.
-    QHash<IdentityKey, QString> insertedHere;
+    AddRun run;
     for (const QUrl& given : folders) {
-        const std::optional<QUrl> folder = checkedLocation(given);
-        if (!folder) {
-            failures.append(given.toDisplayString(QUrl::PreferLocalFile) + QStringLiteral(": ") +
-                            refusedLocationText());
-            continue;
-        }
-        const QString name = paths::lastComponent(*folder);
-        const std::optional<FolderIdentity> identity = identityOf(*folder);
-        if (identity) {
-            if (const auto made = insertedHere.constFind(IdentityKey(*identity)); made != insertedHere.cend()) {
-                reached.append(*made);
-                continue;
-            }
-        }
-        const Match match = matcher.classify(*folder, identity);
-        if (match.kind == Match::Kind::alreadyTracked) {
-            reached.append(match.card->id);
-            continue;
-        }
-        QByteArray bookmark;
-        try {
-            bookmark = SecurityScopedBookmark::create(*folder);
-        } catch (...) {
-            failures.append(name + QStringLiteral(": ") + describeError(std::current_exception()));
-            continue;
-        }
-        if (match.kind == Match::Kind::strandedCardAtSamePath) {
-            auto relocating = settle(database->write(&CardRepository::relocateCard, match.card->id, *folder, bookmark));
-            const auto relocated = co_await std::move(relocating);
-            if (!guard)
-                co_return;
-            if (!relocated) {
-                failures.append(name + QStringLiteral(": ") + relocated.errorText());
-                continue;
-            }
-            reached.append(match.card->id);
-            wrote = true;
-            continue;
-        }
-        auto inserting = settle(insertNewCard(*folder, bookmark));
-        const auto inserted = co_await std::move(inserting);
+        auto adding = addOneFolder(given, matcher, run);
+        co_await std::move(adding);
         if (!guard)
             co_return;
-        if (!inserted) {
-            failures.append(name + QStringLiteral(": ") + inserted.errorText());
-            continue;
-        }
-        reached.append(*inserted);
-        if (identity)
-            insertedHere.insert(IdentityKey(*identity), *inserted);
-        wrote = true;
     }
-
-    if (wrote) {
+    if (run.wrote) {
         auto reloading = reload();
         co_await std::move(reloading);
         if (!guard)
             co_return;
     }
     // After the reload, which would otherwise clear it.
+    showAddFailures(run.failures);
+    const QStringList visible = selectAddedCards(run.reached);
+    noticeAddedCards(run.reached, visible, folders.size());
+}
+
+QCoro::Task<> BoardModel::addOneFolder(QUrl given, const FolderMatcher& matcher, AddRun& run) {
+    const RequestGuard guard(this);
+    const std::optional<QUrl> folder = checkedLocation(given);
+    if (!folder) {
+        run.failures.append(given.toDisplayString(QUrl::PreferLocalFile) + QStringLiteral(": ") +
+                            refusedLocationText());
+        co_return;
+    }
+    const QString name = paths::lastComponent(*folder);
+    const std::optional<FolderIdentity> identity = identityOf(*folder);
+    if (identity) {
+        if (const auto made = run.insertedHere.constFind(IdentityKey(*identity)); made != run.insertedHere.cend()) {
+            run.reached.append(*made);
+            co_return;
+        }
+    }
+    const Match match = matcher.classify(*folder, identity);
+    if (match.kind == Match::Kind::alreadyTracked) {
+        run.reached.append(match.card->id);
+        co_return;
+    }
+    QByteArray bookmark;
+    try {
+        bookmark = SecurityScopedBookmark::create(*folder);
+    } catch (...) {
+        run.failures.append(name + QStringLiteral(": ") + describeError(std::current_exception()));
+        co_return;
+    }
+    if (match.kind == Match::Kind::strandedCardAtSamePath) {
+        const std::shared_ptr<Database> database = m_services.database;
+        auto relocating = settle(database->write(&CardRepository::relocateCard, match.card->id, *folder, bookmark));
+        const auto relocated = co_await std::move(relocating);
+        if (!guard)
+            co_return;
+        if (!relocated) {
+            run.failures.append(name + QStringLiteral(": ") + relocated.errorText());
+            co_return;
+        }
+        run.reached.append(match.card->id);
+        run.wrote = true;
+        co_return;
+    }
+    auto inserting = settle(insertNewCard(*folder, bookmark));
+    const auto inserted = co_await std::move(inserting);
+    if (!guard)
+        co_return;
+    if (!inserted) {
+        run.failures.append(name + QStringLiteral(": ") + inserted.errorText());
+        co_return;
+    }
+    run.reached.append(*inserted);
+    if (identity)
+        run.insertedHere.insert(IdentityKey(*identity), *inserted);
+    run.wrote = true;
+}
+
+void BoardModel::showAddFailures(const QStringList& failures) {
     if (failures.size() == 1)
         setErrorMessage(failures.front());
     else if (failures.size() > 1)
         setErrorMessage(QString::number(failures.size()) + QStringLiteral(" folders could not be added:\n") +
                         failures.join(u'\n'));
+}
 
+QStringList BoardModel::selectAddedCards(const QStringList& reached) {
     QStringList visible;
     for (const QString& id : reached) {
         const Card* card = m_picture.card(id);
@@ -274,10 +295,14 @@ QCoro::Task<> BoardModel::addFoldersInTurn(QList<QUrl> folders) {
             setMode(BoardMode::board);
         setSelectedCardID(visible.front());
     }
+    return visible;
+}
+
+void BoardModel::noticeAddedCards(const QStringList& reached, const QStringList& visible, qsizetype folderCount) {
     QStringList parts;
     if (const auto hidden = addedCardsNotice(visible))
         parts.append(*hidden);
-    if (const auto archived = archivedAddNotice(reached.size() - visible.size(), folders.size()))
+    if (const auto archived = archivedAddNotice(reached.size() - visible.size(), folderCount))
         parts.append(*archived);
     if (!parts.isEmpty())
         showNotice(parts.join(u' '));

@@ -258,17 +258,35 @@ void MenuCommands::trigger(MenuCommand command, std::optional<bool> checked) {
     scheduleStatesChanged();
 }
 
+namespace {
+
+// Starts the board's operation on the card selected when it starts (a later turn); nothing without a selection.
+template <typename Operation> void startOnSelectedCard(const QPointer<BoardModel>& board, Operation operation) {
+    startOn(board, [operation](BoardModel& model) -> QCoro::Task<> {
+        const std::optional<Card> card = model.selectedCard();
+        if (!card)
+            co_return;
+        auto running = operation(model, *card);
+        co_await std::move(running);
+    });
+}
+
+// The card menu's Archive item: an archived selection returns to the board, a completed one is archived.
+QCoro::Task<> archiveOrReturn(BoardModel& board, Card card) {
+    if (board.canUnarchiveSelection()) {
+        auto running = board.unarchive(card);
+        co_await std::move(running);
+    } else if (board.canArchiveSelection()) {
+        auto running = board.archive(card);
+        co_await std::move(running);
+    }
+}
+
+} // namespace
+
 void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
     const MenuModels models = m_models ? m_models() : MenuModels{};
-    QPointer<BoardModel> board(models.board);
-    QPointer<TimerModel> timer(models.timer);
-    const auto openWindow = [this](const QString& identifier) {
-        if (m_openWindow)
-            m_openWindow(identifier);
-    };
-    // The operations take the card selected when the command runs.
-    const auto selected = [board]() -> std::optional<Card> { return board ? board->selectedCard() : std::nullopt; };
-
+    const QPointer<BoardModel> board(models.board);
     if (const auto mode = modeOf(command)) {
         if (board)
             board->setMode(*mode);
@@ -280,72 +298,31 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
         return;
     }
     if (const auto status = statusOf(command)) {
-        postTask(this, [board, selected, status = *status]() -> QCoro::Task<> {
-            const std::optional<Card> card = selected();
-            if (board && card) {
-                auto running = board->setStatus(*card, status);
-                co_await std::move(running);
-            }
-        });
+        startOnSelectedCard(board, [status = *status](BoardModel& b, Card card) { return b.setStatus(card, status); });
         return;
     }
     if (const auto move = reorderOf(command)) {
-        postTask(this, [board, selected, move = *move]() -> QCoro::Task<> {
-            const std::optional<Card> card = selected();
-            if (board && card) {
-                auto running = board->reorder(*card, move);
-                co_await std::move(running);
-            }
-        });
+        startOnSelectedCard(board, [move = *move](BoardModel& b, Card card) { return b.reorder(card, move); });
         return;
     }
 
     switch (command) {
     case Command::newCard:
         openWindow(QStringLiteral("board"));
-        postTask(this, [board]() -> QCoro::Task<> {
-            if (board) {
-                auto running = board->startNewCard();
-                co_await std::move(running);
-            }
-        });
+        startOn(board, [](BoardModel& b) { return b.startNewCard(); });
         return;
-    case Command::addFolder: {
-        QPointer<MenuCommands> self(this);
-        postTask(this, [self, board]() -> QCoro::Task<> {
-            if (!board || !self || !self->m_chooser)
-                co_return;
-            auto choosing = self->m_chooser->chooseFolders(FolderChooser::addPrompt(), FolderChooser::addMessage());
-            const QList<QUrl> folders = co_await std::move(choosing);
-            if (folders.isEmpty() || !board)
-                co_return;
-            {
-                auto running = board->addFolders(folders);
-                co_await std::move(running);
-            }
-        });
+    case Command::addFolder:
+        chooseFoldersToAdd(board);
         return;
-    }
     case Command::openInFinder:
-        postTask(this, [board, selected]() -> QCoro::Task<> {
-            const std::optional<Card> card = selected();
-            if (board && card) {
-                auto running = board->openInFinder(*card);
-                co_await std::move(running);
-            }
-        });
+        startOnSelectedCard(board, [](BoardModel& b, Card card) { return b.openInFinder(card); });
         return;
     case Command::quit:
         if (m_quit)
             m_quit();
         return;
     case Command::refresh:
-        postTask(this, [board]() -> QCoro::Task<> {
-            if (board) {
-                auto running = board->reload();
-                co_await std::move(running);
-            }
-        });
+        startOn(board, [](BoardModel& b) { return b.reload(); });
         return;
     case Command::projectsAndTags:
         if (board)
@@ -361,30 +338,13 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
         openWindow(QStringLiteral("settings"));
         return;
     case Command::moveToColumnLeft:
-    case Command::moveToColumnRight: {
-        const ArrowDirection direction =
-            command == Command::moveToColumnLeft ? ArrowDirection::left : ArrowDirection::right;
-        postTask(this, [board, direction]() -> QCoro::Task<> {
-            if (board) {
-                auto running = board->moveToAdjacentColumn(direction);
-                co_await std::move(running);
-            }
-        });
+        startOn(board, [](BoardModel& b) { return b.moveToAdjacentColumn(ArrowDirection::left); });
         return;
-    }
+    case Command::moveToColumnRight:
+        startOn(board, [](BoardModel& b) { return b.moveToAdjacentColumn(ArrowDirection::right); });
+        return;
     case Command::archiveCard:
-        postTask(this, [board, selected]() -> QCoro::Task<> {
-            const std::optional<Card> card = selected();
-            if (!board || !card)
-                co_return;
-            if (board->canUnarchiveSelection()) {
-                auto running = board->unarchive(*card);
-                co_await std::move(running);
-            } else if (board->canArchiveSelection()) {
-                auto running = board->archive(*card);
-                co_await std::move(running);
-            }
-        });
+        startOnSelectedCard(board, &archiveOrReturn);
         return;
     case Command::archiveCompletedCards:
         openWindow(QStringLiteral("board"));
@@ -392,37 +352,39 @@ void MenuCommands::perform(MenuCommand command, std::optional<bool> checked) {
             board->requestArchiveCompleted();
         return;
     case Command::undoArchive:
-        postTask(this, [board]() -> QCoro::Task<> {
-            if (board) {
-                auto running = board->undoArchive();
-                co_await std::move(running);
-            }
-        });
+        startOn(board, [](BoardModel& b) { return b.undoArchive(); });
         return;
     case Command::sortByPriority:
         if (board)
             board->setSortByPriority(checked.value_or(!board->sortByPriority()));
         return;
     case Command::startTimer:
-        postTask(this, [board, selected]() -> QCoro::Task<> {
-            const std::optional<Card> card = selected();
-            if (board && card) {
-                auto running = board->startFocus(StartFocus::start(), *card);
-                co_await std::move(running);
-            }
-        });
+        startOnSelectedCard(board, [](BoardModel& b, Card card) { return b.startFocus(StartFocus::start(), card); });
         return;
     case Command::stopTimer:
-        postTask(this, [timer]() -> QCoro::Task<> {
-            if (timer) {
-                auto running = timer->stop();
-                co_await std::move(running);
-            }
-        });
+        startOn(models.timer, [](TimerModel& timer) { return timer.stop(); });
         return;
     default:
         return;
     }
+}
+
+void MenuCommands::openWindow(const QString& identifier) const {
+    if (m_openWindow)
+        m_openWindow(identifier);
+}
+
+void MenuCommands::chooseFoldersToAdd(const QPointer<BoardModel>& board) {
+    postTask(this, [self = QPointer<MenuCommands>(this), board]() -> QCoro::Task<> {
+        if (!board || !self || !self->m_chooser)
+            co_return;
+        auto choosing = self->m_chooser->chooseFolders(FolderChooser::addPrompt(), FolderChooser::addMessage());
+        const QList<QUrl> folders = co_await std::move(choosing);
+        if (folders.isEmpty() || !board)
+            co_return;
+        auto running = board->addFolders(folders);
+        co_await std::move(running);
+    });
 }
 
 } // namespace tolvan

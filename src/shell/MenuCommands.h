@@ -64,6 +64,9 @@ signals:
 
 private:
     void perform(MenuCommand command, std::optional<bool> checked);
+    void openWindow(const QString& identifier) const;
+    // "Add Folder…": the chooser's folders, on a later turn, become cards of the board.
+    void chooseFoldersToAdd(const QPointer<BoardModel>& board);
     void subscribe();
     void scheduleStatesChanged();
 

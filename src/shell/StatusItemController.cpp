@@ -60,19 +60,19 @@ StatusItemController::StatusItemController(AppModel& app, QObject* parent)
 StatusItemController::~StatusItemController() = default;
 
 void StatusItemController::invalidate() {
-    if (m_scheduledFor == m_renders)
+    if (m_scheduledFor == m_passes)
         return; // a pass is already on its way
-    m_scheduledFor = m_renders;
-    const qint64 generation = m_renders;
+    m_scheduledFor = m_passes;
+    const qint64 generation = m_passes;
     postCall(this, [this, generation] {
         // A pass that ran meanwhile made this one unnecessary.
-        if (m_renders == generation)
+        if (m_passes == generation)
             update();
     });
 }
 
 void StatusItemController::update() {
-    ++m_renders;
+    ++m_passes;
     const std::optional<Models> models = m_models ? m_models() : std::nullopt;
     subscribe(models);
     StatusItemContent next = currentContent(models);

@@ -59,8 +59,8 @@ public:
     };
     using ModelsSource = std::function<std::optional<Models>()>;
 
-    // models is asked at every pass; call invalidate() when its answer changes for a reason the controller does not
-    // follow itself (the desktops, the pause).
+    // models is asked once at every pass; call invalidate() when its answer changes for a reason the controller does
+    // not follow itself (the desktops, the pause).
     explicit StatusItemController(ModelsSource models, QObject* parent = nullptr);
     // Over the app's graph: follows its building and release by itself.
     explicit StatusItemController(AppModel& app, QObject* parent = nullptr);
@@ -68,8 +68,6 @@ public:
 
     // The content of the last pass: the glyph alone at first.
     const StatusItemContent& content() const { return m_content; }
-    // How many passes ran.
-    qint64 renders() const { return m_renders; }
 
     // Asks for one pass on a later turn (several asks before it make one pass).
     void invalidate();
@@ -93,7 +91,8 @@ private:
 
     ModelsSource m_models;
     StatusItemContent m_content;
-    qint64 m_renders = 0;
+    // How many passes ran, and the count at which the posted pass was asked for.
+    qint64 m_passes = 0;
     qint64 m_scheduledFor = -1;
     QList<QMetaObject::Connection> m_subscriptions;
     QPointer<QObject> m_subscribedTimer;

@@ -1,4 +1,4 @@
-#include "BoardCommandsFixture.h"
+#include "support/BoardCommandsFixture.h"
 
 #include "board/BoardCommandTexts.h"
 #include "store/CardRepository.h"
@@ -35,8 +35,12 @@ TEST_F(BoardArchiveTest, archivingACardWithARunningSessionEndsItFirstAndOffersUn
     EXPECT_TRUE(stored(done.id).isArchived());
     EXPECT_EQ(model->notice(), (Notice{u"1 card archived."_qs, {done.id}}));
     EXPECT_EQ(model->selectedCardID(), std::nullopt);
-    EXPECT_TRUE(model->archivesInFlight().isEmpty());
-    EXPECT_EQ(model->archiveWrites().value(done.id), 1);
+    EXPECT_TRUE(model->countsAsArchived(stored(done.id)));
+
+    // Once the archive is over and undone, nothing of it counts the card as archived any more.
+    test::awaitOrThrow(model->undoArchive());
+    EXPECT_FALSE(stored(done.id).isArchived());
+    EXPECT_FALSE(model->countsAsArchived(stored(done.id)));
 }
 
 TEST_F(BoardArchiveTest, aCardWhoseSessionCannotBeEndedStaysOnTheBoard) {
@@ -51,7 +55,7 @@ TEST_F(BoardArchiveTest, aCardWhoseSessionCannotBeEndedStaysOnTheBoard) {
     EXPECT_FALSE(stored(done.id).isArchived());
     EXPECT_EQ(model->errorMessage(), u"Card not archived because its timer could not be stopped."_qs);
     EXPECT_EQ(model->notice(), std::nullopt);
-    EXPECT_TRUE(model->archivesInFlight().isEmpty());
+    EXPECT_FALSE(model->countsAsArchived(stored(done.id))) << "no archive of it is left under way";
 }
 
 TEST_F(BoardArchiveTest, aBulkArchiveAsksFirstAndSkipsTheCardWhoseSessionStaysOpen) {
@@ -90,7 +94,7 @@ TEST_F(BoardArchiveTest, aBulkArchiveOfOneStuckCardShowsTheErrorAndNoNotice) {
 
     EXPECT_EQ(model->errorMessage(), u"Card not archived because its timer could not be stopped."_qs);
     EXPECT_EQ(model->notice(), std::nullopt);
-    EXPECT_TRUE(model->archivesInFlight().isEmpty());
+    EXPECT_FALSE(model->countsAsArchived(stored(b.id))) << "no archive of it is left under way";
 }
 
 TEST_F(BoardArchiveTest, aBulkRequestNeedsTheBoardWithoutSheetsAndACompletedCard) {
@@ -130,13 +134,19 @@ TEST_F(BoardArchiveTest, undoReturnsTheCardsAndForgetsThemOnceLoaded) {
     EXPECT_EQ(model->notice(), std::nullopt);
     EXPECT_FALSE(stored(a.id).isArchived());
     EXPECT_FALSE(stored(b.id).isArchived());
-    EXPECT_TRUE(model->returnedAwaitingReload().isEmpty());
+    EXPECT_FALSE(model->countsAsArchived(stored(a.id)));
+    EXPECT_FALSE(model->countsAsArchived(stored(b.id)));
 
     model->showNotice(u"Plain notice"_qs);
     const qint64 writes = model->errorMessageWrites();
     test::awaitOrThrow(model->undoArchive());
     EXPECT_EQ(model->notice(), (Notice{u"Plain notice"_qs, {}})) << "a notice without Undo is left alone";
     EXPECT_EQ(model->errorMessageWrites(), writes);
+
+    // The returned cards are forgotten once loaded: archived again, they count as archived.
+    archiveCompleted({a.id});
+    EXPECT_TRUE(model->countsAsArchived(stored(a.id)));
+    EXPECT_FALSE(model->countsAsArchived(stored(b.id)));
 }
 
 struct SelectionCase {
@@ -165,8 +175,7 @@ TEST_P(BoardUnarchiveSelectionTest, selectsTheNextArchivedCardBelowElseTheNeares
     const auto expected = GetParam().selectedAfter;
     EXPECT_EQ(model->selectedCardID(),
               expected ? std::optional<QString>(QString::fromLatin1(*expected)) : std::optional<QString>());
-    EXPECT_TRUE(model->unarchivesInFlight().isEmpty());
-    EXPECT_TRUE(model->returnedAwaitingReload().isEmpty());
+    EXPECT_FALSE(model->countsAsArchived(stored(id)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoardUnarchiveSelectionTest,

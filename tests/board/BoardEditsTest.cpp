@@ -1,4 +1,4 @@
-#include "BoardCommandsFixture.h"
+#include "support/BoardCommandsFixture.h"
 
 #include "store/CardRepository.h"
 

@@ -1,4 +1,4 @@
-#include "BoardCommandsFixture.h"
+#include "support/BoardCommandsFixture.h"
 
 #include "timing/FocusSettings.h"
 
@@ -54,21 +54,19 @@ TEST_F(BoardFocusTest, withoutAPromptTheStoredTargetIsUsed) {
     EXPECT_EQ(timer->openSession()->targetSeconds, 2700);
 }
 
-TEST_F(BoardFocusTest, aCardBeingArchivedOrAwaitingItsLoadIsRefused) {
+TEST_F(BoardFocusTest, aCardBeingArchivedIsRefused) {
     const Card card = addCard(u"Done"_qs, CardStatus::complete);
     ASSERT_TRUE(load());
-    const QString refusal = u"Unarchive this card to track time on it."_qs;
 
-    model->archivesInFlight().insert(QUuid::createUuid(), {card.id});
-    startFocus(StartFocus::start(), stored(card.id));
-    EXPECT_EQ(model->errorMessage(), refusal);
+    // The archive's write is under way: the board's row is not archived yet.
+    auto archiving = model->archive(stored(card.id));
+    ASSERT_FALSE(stored(card.id).isArchived());
+    auto starting = model->startFocus(StartFocus::start(), stored(card.id));
+    EXPECT_EQ(model->errorMessage(), u"Unarchive this card to track time on it."_qs);
     EXPECT_FALSE(timer->openSession());
-    model->archivesInFlight().clear();
-    model->dismissError();
-
-    model->archivedAwaitingReload().insert(card.id);
-    startFocus(StartFocus::start(), stored(card.id));
-    EXPECT_EQ(model->errorMessage(), refusal);
+    test::awaitOrThrow(std::move(starting));
+    test::awaitOrThrow(std::move(archiving));
+    EXPECT_TRUE(stored(card.id).isArchived());
     EXPECT_FALSE(timer->openSession());
 }
 
@@ -81,22 +79,31 @@ TEST_F(BoardFocusTest, whileAnArchiveWritesLoadFailedFocusOnTheCardIsRefused) {
             "created_at, status_changed_at) VALUES ('BAD', x'00', '/bad', 'bad', 'bogus', 'now', 9, 0, 0, 0);"
             "PRAGMA ignore_check_constraints = OFF;"_qs);
     test::awaitOrThrow(model->archive(stored(card.id)));
-    ASSERT_TRUE(model->archivedAwaitingReload().contains(card.id));
     ASSERT_FALSE(stored(card.id).isArchived()) << "the failed load kept the board's earlier cards";
+    ASSERT_TRUE(model->countsAsArchived(stored(card.id))) << "its archive awaits a load";
 
     model->dismissError();
     startFocus(StartFocus::start(), stored(card.id));
     EXPECT_EQ(model->errorMessage(), u"Unarchive this card to track time on it."_qs);
     EXPECT_FALSE(timer->openSession());
 
+    // Another load that fails keeps it awaiting.
+    EXPECT_FALSE(load());
+    EXPECT_FALSE(stored(card.id).isArchived());
+    EXPECT_TRUE(model->countsAsArchived(stored(card.id)));
+
     // The next successful load shows the card archived and empties the list; the refusal now comes from the row.
     execute(u"DELETE FROM cards WHERE id = 'BAD'"_qs);
     ASSERT_TRUE(load());
-    EXPECT_TRUE(model->archivedAwaitingReload().isEmpty());
     EXPECT_TRUE(stored(card.id).isArchived());
     Card asShownBefore = stored(card.id);
     asShownBefore.archivedAt.reset();
     EXPECT_TRUE(model->countsAsArchived(asShownBefore));
+
+    // Returned to the board, nothing of the archive is left to count it as archived.
+    test::awaitOrThrow(model->unarchive(stored(card.id)));
+    EXPECT_FALSE(stored(card.id).isArchived());
+    EXPECT_FALSE(model->countsAsArchived(stored(card.id)));
 }
 
 TEST_F(BoardFocusTest, aCardReturnedByUndoMayFocusUntilItIsArchivedAgain) {
@@ -104,16 +111,35 @@ TEST_F(BoardFocusTest, aCardReturnedByUndoMayFocusUntilItIsArchivedAgain) {
     ASSERT_TRUE(load());
     test::awaitOrThrow(model->archive(stored(card.id)));
     ASSERT_TRUE(stored(card.id).isArchived());
-    // Undo wrote the return; the board still holds the archived row until its load.
     Card returned = stored(card.id);
     returned.archivedAt.reset();
-    model->returnedAwaitingReload().insert(card.id, model->archiveWrites().value(card.id));
-    EXPECT_FALSE(model->countsAsArchived(returned));
-
-    model->archiveWrites()[card.id] += 1; // archived again meanwhile
     EXPECT_TRUE(model->countsAsArchived(returned));
-    startFocus(StartFocus::start(), returned);
+
+    // A load held at its file tags keeps the archived row on the board; Undo's load waits behind it.
+    mirror->hold.emplace(model.get());
+    const qsizetype reconciled = mirror->reconciles.size();
+    auto held = model->reload();
+    ASSERT_TRUE(test::waitUntil([&] { return mirror->reconciles.size() > reconciled; }));
+    auto undoing = model->undoArchive();
+    // Undo wrote the return; the board still holds the archived row until its load.
+    ASSERT_TRUE(test::waitUntil([&] { return !model->countsAsArchived(returned); }));
+    EXPECT_TRUE(stored(card.id).isArchived());
+
+    // Archived again meanwhile.
+    auto archivingAgain = model->archive(stored(card.id));
+    EXPECT_TRUE(model->countsAsArchived(returned));
+    auto starting = model->startFocus(StartFocus::start(), returned);
     EXPECT_EQ(model->errorMessage(), u"Unarchive this card to track time on it."_qs);
+    EXPECT_FALSE(timer->openSession());
+
+    mirror->hold->finish();
+    test::awaitOrThrow(std::move(starting));
+    EXPECT_TRUE(test::awaitOrThrow(std::move(held)));
+    test::awaitOrThrow(std::move(undoing));
+    test::awaitOrThrow(std::move(archivingAgain));
+    EXPECT_TRUE(stored(card.id).isArchived());
+    EXPECT_TRUE(model->countsAsArchived(returned));
+    EXPECT_FALSE(timer->openSession());
 }
 
 TEST_F(BoardFocusTest, aDesktopThatCannotBeReachedStartsNothing) {

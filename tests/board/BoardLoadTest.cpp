@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "folders/SecurityScopedBookmark.h"
 #include "store/CardRepository.h"
@@ -161,7 +161,6 @@ TEST_F(BoardLoadTest, aFailedReadKeepsWhatWasLoadedShowsTheErrorAndStopsThere) {
     test::FakeWorkCoordinator coordinator(*timer, workspaces);
     ASSERT_TRUE(load());
     model->setWorkCoordinator(&coordinator);
-    model->archivedAwaitingReload().insert(u"PLAN"_qs);
     addCard(u"Later"_qs, CardStatus::notStarted, 1);
     execute(u"DELETE FROM tags; ALTER TABLE projects RENAME TO projects_elsewhere"_qs);
 
@@ -175,13 +174,11 @@ TEST_F(BoardLoadTest, aFailedReadKeepsWhatWasLoadedShowsTheErrorAndStopsThere) {
     EXPECT_FALSE(model->isLoading());
     EXPECT_TRUE(coordinator.events.isEmpty());
     EXPECT_TRUE(mirror->reconciles.size() == 1); // only the first load's
-    EXPECT_TRUE(model->archivedAwaitingReload().contains(u"PLAN"_qs));
 
     // The next load runs in full and clears the error, since nothing was written after its request.
     execute(u"ALTER TABLE projects_elsewhere RENAME TO projects"_qs);
     EXPECT_TRUE(load());
     EXPECT_FALSE(model->errorMessage().has_value());
-    EXPECT_TRUE(model->archivedAwaitingReload().isEmpty());
     EXPECT_TRUE(model->tags().isEmpty());
     EXPECT_EQ(coordinator.events.size(), 1);
     model->setWorkCoordinator(nullptr);

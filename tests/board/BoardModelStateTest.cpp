@@ -1,8 +1,10 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "folders/NewCardModel.h"
 
 #include <QSignalSpy>
+
+#include <vector>
 
 namespace tolvan {
 namespace {
@@ -217,15 +219,8 @@ TEST_F(BoardSelectionTest, movesAndArchivingFollowTheOptimisticStatus) {
     EXPECT_TRUE(model->canMove(c, ArrowDirection::left));
     EXPECT_FALSE(model->canMove(c, ArrowDirection::right));
 
-    // Being moved into the last column, it cannot move right although its stored status is still Not Started.
-    model->pendingStatus().insert(a.id, CardStatus::complete);
-    EXPECT_FALSE(model->canMove(a, ArrowDirection::right));
-
     model->setSelectedCardID(c.id);
     EXPECT_TRUE(model->canArchiveSelection());
-    model->pendingStatus().insert(c.id, CardStatus::waiting);
-    EXPECT_FALSE(model->canArchiveSelection());
-    model->pendingStatus().clear();
     model->setHasAttachedSheet(true);
     EXPECT_FALSE(model->canArchiveSelection());
     model->setHasAttachedSheet(false);
@@ -235,6 +230,25 @@ TEST_F(BoardSelectionTest, movesAndArchivingFollowTheOptimisticStatus) {
     EXPECT_TRUE(model->canReorderSelection());
     model->setSortByPriority(true);
     EXPECT_FALSE(model->canReorderSelection());
+    model->setSortByPriority(false);
+
+    // Being moved into the last column (three presses, none written yet), it cannot move right although its
+    // stored status is still Not Started.
+    std::vector<QCoro::Task<>> presses;
+    for (int press = 0; press < 3; ++press)
+        presses.push_back(model->moveToAdjacentColumn(ArrowDirection::right));
+    ASSERT_EQ(model->activeCard(a.id)->status, CardStatus::notStarted);
+    EXPECT_FALSE(model->canMove(a, ArrowDirection::right));
+    for (QCoro::Task<>& press : presses)
+        test::await(std::move(press));
+
+    // Being moved out of Complete, it cannot be archived although its stored status is still Complete.
+    model->setSelectedCardID(c.id);
+    ASSERT_TRUE(model->canArchiveSelection());
+    auto leaving = model->moveToAdjacentColumn(ArrowDirection::left);
+    ASSERT_EQ(model->activeCard(c.id)->status, CardStatus::complete);
+    EXPECT_FALSE(model->canArchiveSelection());
+    test::await(std::move(leaving));
 }
 
 TEST_F(BoardSelectionTest, aNewCardCanStartOnlyWhileNothingElseIsOpen) {

@@ -23,6 +23,13 @@ protected:
         filter.visibleStatuses.remove(status);
         model->setFilter(filter);
     }
+    // Nothing of an earlier burst is left on the card: a press moves it on from its stored status and is written at
+    // once, with no notice of hidden columns.
+    void expectAPressWritesAtOnce(const QString& id, ArrowDirection direction, CardStatus reached) {
+        test::await(model->moveToAdjacentColumn(direction));
+        EXPECT_EQ(storedCard(id)->status, reached);
+        EXPECT_FALSE(model->notice().has_value());
+    }
 };
 
 TEST_F(BoardMovesTest, setStatusPutsTheCardOnTopOfTheOtherColumnAndTheSameStatusWritesNothing) {
@@ -103,9 +110,11 @@ TEST_F(BoardMovesTest, aMoveRightPastAHiddenColumnSaysSoAndBackLeftToo) {
     test::await(model->moveToAdjacentColumn(ArrowDirection::left));
     EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::notStarted);
     EXPECT_EQ(model->notice()->message, QStringLiteral("In Progress is hidden — moved to Not Started instead."));
-    EXPECT_TRUE(model->pendingStatus().isEmpty());
-    EXPECT_TRUE(model->movesInFlight().isEmpty());
-    EXPECT_TRUE(model->burstOrigin().isEmpty());
+
+    // A later burst starts from where the card is stored and says so again.
+    test::await(model->moveToAdjacentColumn(ArrowDirection::right));
+    EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::waiting);
+    EXPECT_EQ(model->notice()->message, QStringLiteral("In Progress is hidden — moved to Waiting on Others instead."));
 }
 
 TEST_F(BoardMovesTest, threeQuickRightPressesReachCompleteWithAtMostThreeWritesAndNoNotice) {
@@ -119,9 +128,11 @@ TEST_F(BoardMovesTest, threeQuickRightPressesReachCompleteWithAtMostThreeWritesA
     auto first = model->moveToAdjacentColumn(ArrowDirection::right);
     auto second = model->moveToAdjacentColumn(ArrowDirection::right);
     auto third = model->moveToAdjacentColumn(ArrowDirection::right);
-    // The burst steps on from the pending column before anything is written.
-    EXPECT_EQ(model->pendingStatus().value(QStringLiteral("A")), CardStatus::complete);
+    // The burst steps on from the pending column before anything is written: the card, stored in Not Started, is
+    // already in the last column.
+    ASSERT_EQ(model->activeCard(QStringLiteral("A"))->status, CardStatus::notStarted);
     EXPECT_FALSE(model->canMove(*model->activeCard(QStringLiteral("A")), ArrowDirection::right));
+    EXPECT_TRUE(model->canMove(*model->activeCard(QStringLiteral("A")), ArrowDirection::left));
     test::await(std::move(first));
     test::await(std::move(second));
     test::await(std::move(third));
@@ -129,13 +140,11 @@ TEST_F(BoardMovesTest, threeQuickRightPressesReachCompleteWithAtMostThreeWritesA
     EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::complete);
     EXPECT_LE(writes.count() - before, 3);
     EXPECT_FALSE(model->notice().has_value());
-    EXPECT_TRUE(model->pendingStatus().isEmpty());
-    EXPECT_TRUE(model->movesInFlight().isEmpty());
 
-    // In the last column a right press does nothing.
+    // In the last column a right press does nothing, and a left press is written at once.
     test::await(model->moveToAdjacentColumn(ArrowDirection::right));
     EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::complete);
-    EXPECT_TRUE(model->pendingStatus().isEmpty());
+    expectAPressWritesAtOnce(QStringLiteral("A"), ArrowDirection::left, CardStatus::waiting);
 }
 
 TEST_F(BoardMovesTest, aRefusedMoveShowsTheErrorAndEndsTheBurstWhereTheCardIsStored) {
@@ -148,9 +157,12 @@ TEST_F(BoardMovesTest, aRefusedMoveShowsTheErrorAndEndsTheBurstWhereTheCardIsSto
     EXPECT_TRUE(model->errorMessage()->contains(QStringLiteral("moves refused")))
         << model->errorMessage()->toStdString();
     EXPECT_EQ(storedCard(QStringLiteral("A"))->status, CardStatus::notStarted);
-    EXPECT_TRUE(model->pendingStatus().isEmpty());
-    EXPECT_TRUE(model->movesInFlight().isEmpty());
     EXPECT_FALSE(model->notice().has_value());
+
+    // Once moves are taken again, a press moves the card on from Not Started.
+    execute(QStringLiteral("DROP TRIGGER refuse_moves"));
+    model->dismissError();
+    expectAPressWritesAtOnce(QStringLiteral("A"), ArrowDirection::right, CardStatus::inProgress);
 }
 
 TEST_F(BoardMovesTest, hiddenMoveNoticeNamesEveryHiddenColumnBetween) {

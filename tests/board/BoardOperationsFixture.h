@@ -3,7 +3,7 @@
 // The board fixture with what the tests of moves, drops and adds need besides: the order of a column as stored,
 // drops made of fixed items, archived cards, key files and a model with a creator of the test's own.
 
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "store/ChecklistItem.h"
 

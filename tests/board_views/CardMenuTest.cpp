@@ -1,4 +1,4 @@
-#include "BoardCommandsFixture.h"
+#include "support/BoardCommandsFixture.h"
 
 #include "base/PostedTask.h"
 #include "board_views/BoardColumnModel.h"

@@ -1,8 +1,8 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board_views/BoardColumnModel.h"
-#include "board_views/ui/BoardColumnView.h"
 #include "board_views/CardDragging.h"
+#include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/CardFaceDelegate.h"
 
 #include <QApplication>
@@ -26,11 +26,11 @@ protected:
     static std::pair<bool, std::optional<Drop>> drop(BoardColumnView& column, QWidget* target, const QPoint& point,
                                                      const QMimeData& data, Qt::DropActions offered) {
         std::optional<Drop> handed;
-        auto connection =
-            QObject::connect(&column, &BoardColumnView::dropped,
-                             [&](const BoardModel::DroppedItems& items, Qt::DropAction a, CardStatus s, int slot,
-                                 ProjectFilter) { handed = Drop{items, a, s, slot};
-                             });
+        auto connection = QObject::connect(
+            &column, &BoardColumnView::dropped,
+            [&](const BoardModel::DroppedItems& items, Qt::DropAction a, CardStatus s, int slot, ProjectFilter) {
+                handed = Drop{items, a, s, slot};
+            });
         QDragEnterEvent enter(point, offered, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         QDropEvent dropEvent(QPointF(point), offered, &data, Qt::LeftButton, Qt::NoModifier);

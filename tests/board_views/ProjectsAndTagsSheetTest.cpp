@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/ColorChoice.h"

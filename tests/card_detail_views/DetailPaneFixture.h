@@ -3,7 +3,7 @@
 // The card detail pane over a real board on a temporary store: made for the board's selected card with recording
 // collaborators and fold settings of its own, shown in a window, and settled once its load is done.
 
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "card_detail_views/DetailPaneSettings.h"
 #include "card_detail_views/ui/CardDetailView.h"

@@ -5,7 +5,7 @@
 #include "desktops/WorkspaceBindings.h"
 #include "desktops/WorkspaceModel.h"
 
-#include "board/BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 #include "support/FakeSpaceProvider.h"
 
 #include "QtPrinters.h"

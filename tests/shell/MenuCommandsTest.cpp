@@ -2,9 +2,9 @@
 // item calls.
 #include "shell/MenuCommands.h"
 
-#include "board/BoardCommandsFixture.h"
 #include "folders/FolderChooser.h"
 #include "folders/NewCardModel.h"
+#include "support/BoardCommandsFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -270,10 +270,11 @@ TEST_F(MenuCommandsTest, aCardInTheLastColumnCannotMoveRightAndCanBeArchived) {
     EXPECT_EQ(commands->state(C::archiveCard).text, u"Archive Card"_qs);
     EXPECT_TRUE(enabled(C::archiveCompletedCards));
 
-    // Its optimistic move to another column is still pending: not archivable.
-    model->pendingStatus().insert(done.id, CardStatus::waiting);
+    // Its optimistic move to another column is still pending (not yet written): not archivable.
+    auto moving = model->moveToAdjacentColumn(ArrowDirection::left);
+    ASSERT_EQ(stored(done.id).status, CardStatus::complete);
     EXPECT_FALSE(enabled(C::archiveCard));
-    model->pendingStatus().clear();
+    test::await(std::move(moving));
 }
 
 TEST_F(MenuCommandsTest, aSelectedCardHiddenByTheFilterKeepsOnlyTheItemsThatActOnItDirectly) {

@@ -1,12 +1,12 @@
 #include "shell/ui/RootView.h"
-#include "look/ThemeColor.h"
 #include "board_views/ui/BoardColumnView.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "board_views/ui/FilterBar.h"
 #include "board_views/ui/FilterMenu.h"
-#include "look/ui/ThemedLabel.h"
 #include "folders/ui/InstallLocationGateView.h"
+#include "look/ThemeColor.h"
+#include "look/ui/ThemedLabel.h"
 #include "platform/Defaults.h"
 #include "settings/AppearanceSetting.h"
 #include "settings/ui/DesktopLabelSection.h"
@@ -19,6 +19,7 @@
 #include "shell/ui/StartingUpPlaceholder.h"
 #include "support/RecordingPasteboard.h"
 #include "support/RecordingWorkspace.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,6 @@ protected:
         auto* stack = qobject_cast<QStackedLayout*>(window.rootView()->layout());
         return stack ? stack->currentWidget() : nullptr;
     }
-    static void screenshot(QWidget& window, const QString& name) {
-        QApplication::processEvents();
-        const QString path = test::screenshotDirectory() + u"/shell-"_qs + name + u".png"_qs;
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
-    }
 };
 
 TEST_F(RootViewTest, theBoardWindowIsTitledTolvanAtItsDefaultSize) {
@@ -103,7 +99,7 @@ TEST_F(RootViewTest, whileStartingItShowsTheOpeningText) {
     EXPECT_EQ(progress->maximum(), 0); // indeterminate
     EXPECT_GE(page->minimumWidth(), 900);
     EXPECT_GE(page->minimumHeight(), 460);
-    screenshot(window, u"starting"_qs);
+    test::saveScreenshot(window, u"shell-starting"_qs);
 }
 
 TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
@@ -125,12 +121,8 @@ TEST_F(RootViewTest, whenReadyItShowsTheBoard) {
                                     u"column-complete"_qs}));
     EXPECT_EQ(body->boardView()->findChild<BoardColumnView*>()->board(), &app.graph()->board());
     EXPECT_FALSE(window.rootView()->hasFailurePage()); // a start that succeeds never builds the failure page
-    screenshot(window, u"ready"_qs);
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        screenshot(window, appearance == Appearance::dark ? u"ready-dark"_qs : u"ready-light"_qs);
-    }
-    QApplication::setPalette(QPalette());
+    test::saveScreenshot(window, u"shell-ready"_qs);
+    test::saveScreenshotsInBothLooks(window, u"shell-ready"_qs);
 }
 
 TEST_F(RootViewTest, withoutABoardYetTheIndicatorHasNoLabel) {
@@ -162,7 +154,7 @@ TEST_F(RootViewTest, aFailedStartShowsTheErrorAndTryAgainRunsStartUpAgain) {
     EXPECT_EQ(message->textFormat(), Qt::PlainText);
     EXPECT_TRUE(message->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     EXPECT_EQ(retry->text(), u"Try again"_qs);
-    screenshot(window, u"failed"_qs);
+    test::saveScreenshot(window, u"shell-failed"_qs);
 
     // The newer file is moved away, then "Try again": the opening text returns, then the board.
     ASSERT_TRUE(QFile::remove(databasePath()));
@@ -202,7 +194,7 @@ TEST_F(RootViewTest, theInspectorColumnFollowsTheSelectionAndClosingItClearsIt) 
         EXPECT_LE(window.width(), std::max(freeWidth, 1180));
     EXPECT_GE(body->splitter()->sizes().value(1), 320);
     EXPECT_FALSE(body->inspectorContent()->isVisible());
-    screenshot(window, u"inspector-open"_qs);
+    test::saveScreenshot(window, u"shell-inspector-open"_qs);
 
     // The user drags it shut: the selection goes; selecting again opens it.
     body->splitter()->setSizes({body->splitter()->width(), 0});
@@ -234,7 +226,7 @@ TEST_F(RootViewTest, aBadInstallLocationShowsOnlyTheGateWhileStartUpRunsOn) {
     QObject::connect(&window, &BoardWindow::quitRequested, [&] { quit = true; });
     page->findChild<QPushButton*>(QString::fromLatin1(InstallLocationGateView::quitName))->click();
     EXPECT_TRUE(quit);
-    screenshot(window, u"install-gate"_qs);
+    test::saveScreenshot(window, u"shell-install-gate"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
@@ -285,7 +277,7 @@ TEST_F(RootViewTest, theAnalyticsActionOpensAnalyticsWhichSaysTolvanIsStillStart
     // Opened again: the same window, brought forward.
     analytics->trigger();
     EXPECT_EQ(scenes.window(SceneWindows::analytics()), opened);
-    screenshot(*opened, u"analytics-starting"_qs);
+    test::saveScreenshot(*opened, u"shell-analytics-starting"_qs);
 
     // Each opened centred on the board window's screen, inside its available area (a default size larger than the
     // area is fitted to it); Ctrl+W closes it.
@@ -432,14 +424,10 @@ TEST_F(RootViewTest, theWindowShrinksToTheBoardsMinimumAndAnalyticsEndsTheTopBar
     // Beside the open column the bar shows the modes and Analytics by their symbols.
     EXPECT_TRUE(bar->isCompact());
     EXPECT_EQ(analytics->toolButtonStyle(), Qt::ToolButtonIconOnly);
-    screenshot(window, u"smallest-with-inspector"_qs);
+    test::saveScreenshot(window, u"shell-smallest-with-inspector"_qs);
     app.graph()->board().setSelectedCardID(std::nullopt);
     EXPECT_EQ(smallest(), QSize(940, 500));
-    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-        QApplication::setPalette(boardPalette(appearance));
-        screenshot(window, appearance == Appearance::dark ? u"smallest-dark"_qs : u"smallest-light"_qs);
-    }
-    QApplication::setPalette(QPalette());
+    test::saveScreenshotsInBothLooks(window, u"shell-smallest"_qs);
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }
 
@@ -465,7 +453,7 @@ TEST_F(RootViewTest, tabReachesEveryControlOfTheTopBarInOrder) {
                        : button                         ? button->text()
                                                         : QString::fromLatin1(focused->metaObject()->className()));
         if (i == 3)
-            screenshot(window, u"focus-on-a-preset"_qs);
+            test::saveScreenshot(window, u"shell-focus-on-a-preset"_qs);
         // A focused tool button of the bar wears the focus ring (a preset draws its own).
         if (focused == bar->filterMenu()->button() || focused == bar->groupButton()) {
             EXPECT_TRUE(bar->focusRing()->isVisible());
@@ -513,17 +501,15 @@ TEST_F(RootViewTest, theBoardsTextsFollowTheApplicationFontSize) {
         EXPECT_TRUE(title && search && filter && addCard);
         if (title && search && filter && addCard)
             sizes = {pixels(title->font()), pixels(search->font()), pixels(filter->font()), pixels(addCard->font())};
-        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
-            QApplication::setPalette(boardPalette(appearance));
-            screenshot(window, shot + (appearance == Appearance::dark ? u"-dark"_qs : u"-light"_qs));
+        test::inBothLooks([&](Appearance appearance) {
+            test::saveScreenshot(window, u"shell-"_qs + shot + u'-' + test::lookName(appearance));
             // The top bar follows the look as the board does.
             if (auto* bar = body->findChild<FilterBar*>()) {
                 const QImage drawn = bar->grab().toImage();
                 EXPECT_EQ(drawn.pixelColor(2, drawn.height() / 2).rgb(),
                           ThemeColor::background.resolve(appearance, bar->palette()).rgb());
             }
-        }
-        QApplication::setPalette(QPalette());
+        });
         EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
         return sizes;
     };
@@ -599,7 +585,7 @@ TEST_F(RootViewTest, atAnyFontSizeTheSmallestWindowFitsTheScreenWithTheInspector
             EXPECT_GE(column->width(), c.inspectorAtLeast);
             ASSERT_TRUE(body->detailPane());
             EXPECT_TRUE(body->detailPane()->isVisible());
-            screenshot(window, u"smallest-with-inspector-at-"_qs + QString::number(c.scale) + u"x"_qs);
+            test::saveScreenshot(window, u"shell-smallest-with-inspector-at-"_qs + QString::number(c.scale) + u"x"_qs);
         }
         board.setSelectedCardID(std::nullopt);
         EXPECT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
@@ -646,7 +632,8 @@ TEST_F(RootViewTest, aFirstLaunchOpensCentredInsideItsScreen) {
             EXPECT_LE(std::abs((frame.top() - area.top()) - (area.bottom() - frame.bottom())), 1);
         }
         if (!c.size.isEmpty())
-            screenshot(window, u"first-launch-at-"_qs + QString::number(c.scale) + u"x-on-"_qs + screen->name());
+            test::saveScreenshot(window, u"shell-first-launch-at-"_qs + QString::number(c.scale) + u"x-on-"_qs +
+                                             screen->name());
         ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
     }
 }
@@ -690,7 +677,7 @@ TEST_F(RootViewTest, theSmallestWindowStaysInsideTheScreenItIsOn) {
         EXPECT_EQ(smallest(), screen->availableGeometry().size());
         EXPECT_TRUE(screen->availableGeometry().contains(window.frameGeometry()));
         // The content keeps its own least size and is cut at the window's right and bottom edges.
-        screenshot(window, u"smallest-on-a-small-screen"_qs);
+        test::saveScreenshot(window, u"shell-smallest-on-a-small-screen"_qs);
     }
     ASSERT_TRUE(test::waitUntil([&] { return app.graph()->timer().hasLoaded(); }));
 }

@@ -1,7 +1,7 @@
 // What the status item shows: the title rules as plain functions, then the controller over a real timer and board.
 #include "shell/StatusItemController.h"
 
-#include "board/BoardCommandsFixture.h"
+#include "support/BoardCommandsFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +185,9 @@ class StatusItemControllerTest : public test::BoardCommandsFixture {
 protected:
     void SetUp() override {
         BoardCommandsFixture::SetUp();
+        // Every pass asks for the models once: the asks count the passes.
         controller = std::make_unique<StatusItemController>([this]() -> std::optional<StatusItemController::Models> {
+            ++passes;
             if (!built)
                 return std::nullopt;
             return StatusItemController::Models{timer.get(), model.get(), nullptr, false};
@@ -201,6 +203,7 @@ protected:
     }
 
     bool built = false;
+    qint64 passes = 0;
     std::unique_ptr<StatusItemController> controller;
 };
 
@@ -224,13 +227,13 @@ TEST_F(StatusItemControllerTest, aFocusSessionShowsItsCardAndClockAndEachChangeR
     EXPECT_EQ(changes.count(), 1);
 
     // Once a second while the clock runs: no more passes than changes of the clock.
-    const qint64 passes = controller->renders();
+    const qint64 passesBefore = passes;
     QSignalSpy ticks(timer.get(), &TimerModel::elapsedChanged);
     clock.advance(std::chrono::seconds(746));
     turn();
     EXPECT_EQ(controller->content().text, u"Focus: Budget r… · 12:34"_qs);
     EXPECT_GE(ticks.count(), 1);
-    EXPECT_LE(controller->renders() - passes, ticks.count());
+    EXPECT_LE(passes - passesBefore, ticks.count());
 
     // Names hidden.
     focus->persistShowsCardNames(false);
@@ -251,10 +254,10 @@ TEST_F(StatusItemControllerTest, anAutomaticSessionWithoutTargetDoesNotRenderEve
     controller->update();
     ASSERT_TRUE(test::await(timer->startAutomatic(stored(inbox.id), clock.now())));
     turn();
-    const qint64 passes = controller->renders();
+    const qint64 passesBefore = passes;
     clock.advance(std::chrono::seconds(30));
     turn();
-    EXPECT_EQ(controller->renders(), passes);
+    EXPECT_EQ(passes, passesBefore);
     EXPECT_EQ(controller->content(), StatusItemContent{});
 }
 
@@ -263,14 +266,14 @@ TEST_F(StatusItemControllerTest, severalAsksBeforeTheTurnMakeOnePass) {
     controller->invalidate();
     controller->invalidate();
     controller->invalidate();
-    EXPECT_EQ(controller->renders(), 0);
+    EXPECT_EQ(passes, 0);
     turn();
-    EXPECT_EQ(controller->renders(), 1);
+    EXPECT_EQ(passes, 1);
     // A pass run directly makes the posted one unnecessary.
     controller->invalidate();
     controller->update();
     turn();
-    EXPECT_EQ(controller->renders(), 2);
+    EXPECT_EQ(passes, 2);
 }
 
 TEST_F(StatusItemControllerTest, anUnchangedContentIsNotToldAgain) {

@@ -1,13 +1,14 @@
 // The status item on screen: the strip where there is no tray, the tray icon where there is one.
 #include "shell/ui/StatusItem.h"
 
-#include "board/BoardCommandsFixture.h"
 #include "look/ThemeColor.h"
 #include "look/ui/ThemedLabel.h"
 #include "shell/StatusItemController.h"
 #include "shell/ui/StatusMark.h"
 #include "shell/ui/StatusStrip.h"
 #include "store/ProjectPalette.h"
+#include "support/BoardCommandsFixture.h"
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -60,11 +62,6 @@ protected:
         startSession(stored(budget.id));
         turn();
     }
-    static void screenshot(QWidget& widget, const QString& name) {
-        const QString path = test::screenshotDirectory() + u"/shell-"_qs + name + u".png"_qs;
-        EXPECT_TRUE(widget.grab().save(path)) << path.toStdString();
-    }
-
     bool built = false;
     bool trayThere = true;
     std::unique_ptr<StatusItemController> controller;
@@ -93,7 +90,7 @@ TEST_F(StatusItemViewTest, withoutATrayTheStripShowsTheGlyphAloneAtTheTopRightBe
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(strip->geometry().topRight(), area.topRight());
-    screenshot(*strip, u"status-strip-glyph"_qs);
+    test::saveScreenshot(*strip, u"shell-status-strip-glyph"_qs);
 }
 
 TEST_F(StatusItemViewTest, theStripShowsTheRunningTitleAndKeepsItsPlaceAsTheTextGrows) {
@@ -105,7 +102,7 @@ TEST_F(StatusItemViewTest, theStripShowsTheRunningTitleAndKeepsItsPlaceAsTheText
     EXPECT_GT(strip->width(), glyphWidth);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(strip->geometry().topRight(), area.topRight());
-    screenshot(*strip, u"status-strip-focus"_qs);
+    test::saveScreenshot(*strip, u"shell-status-strip-focus"_qs);
 
     // The clock runs: the width stays while the digits change.
     const int width = strip->width();
@@ -131,8 +128,7 @@ TEST(StatusMarkTest, aSwatchIsFilledWithTheColourItsDarkVariantOrGrey) {
     const QImage shown = strip.grab().toImage();
     // The middle of the mark, six points in from the left edge.
     EXPECT_EQ(shown.pixelColor(6 + 8, shown.height() / 2), QColor(u"#2A78D6"_qs));
-    const QString path = test::screenshotDirectory() + u"/shell-status-strip-swatch.png"_qs;
-    EXPECT_TRUE(shown.save(path));
+    test::saveScreenshot(QPixmap::fromImage(shown), u"shell-status-strip-swatch"_qs);
 }
 
 // The strip is drawn in the app's look: the board's background and text colours, dark in the dark look.
@@ -145,7 +141,7 @@ TEST_F(StatusItemViewTest, theStripFollowsTheAppsLook) {
         const QColor background = ThemeColor::background.resolve(look, strip.palette());
         EXPECT_EQ(shown.pixelColor(shown.width() - 3, shown.height() / 2).rgb(), background.rgb())
             << (look == Appearance::dark ? "dark" : "light");
-        screenshot(strip, look == Appearance::dark ? u"status-strip-dark"_qs : u"status-strip-light"_qs);
+        test::saveScreenshot(strip, u"shell-status-strip-"_qs + test::lookName(look));
     }
 }
 

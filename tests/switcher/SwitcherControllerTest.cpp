@@ -5,7 +5,7 @@
 #include "desktops/WorkspaceModel.h"
 #include "desktops/WorkspaceTimingSettings.h"
 
-#include "board/BoardCommandsFixture.h"
+#include "support/BoardCommandsFixture.h"
 #include "support/FakeSpaceProvider.h"
 
 #include <gtest/gtest.h>

@@ -75,16 +75,8 @@ QByteArrayList rawArguments(int argc, char** argv) {
 constexpr std::chrono::milliseconds leavingBound{500};
 // How long after the start-up the memory it freed is handed back: after the ready board's first paint.
 constexpr std::chrono::milliseconds freedMemoryDelay{1000};
-} // namespace
 
-int main(int argc, char** argv) {
-    // --help, --version and an unknown option are answered here, before any display or running instance.
-    if (const std::optional<int> answered = tolvan::CommandLine::respond(argc, argv))
-        return *answered;
-    // The launcher's startup-notification id, read before the toolkit takes it from the environment: a second
-    // launch hands it over, so the first instance may activate its window for this launch.
-    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
-    QApplication application(argc, argv);
+void nameApplication() {
     // No display name: the toolkit would add it to every window's title ("Tolvan Settings — Tolvan"); each window
     // names itself, and one with no title shows the application's name.
     QApplication::setApplicationName(QStringLiteral("Tolvan"));
@@ -92,11 +84,12 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("io.quorvast.Tolvan"));
     // Closing the board window leaves the app running; it quits only through the quit path.
     QApplication::setQuitOnLastWindowClosed(false);
+}
 
-    // One app per user, claimed before anything opens the database: a later launch hands its request over.
-    const tolvan::ServicesRequest request = launchRequest(rawArguments(argc, argv), startupId);
-    tolvan::SingleInstance instance;
-    switch (instance.claim(request.line())) {
+// One app per user: a later launch hands its request over and ends. The exit code of a launch that ends here;
+// none for the first instance.
+std::optional<int> claimOnlyInstance(tolvan::SingleInstance& instance, const QByteArray& requestLine) {
+    switch (instance.claim(requestLine)) {
     case tolvan::SingleInstance::Claim::first:
         break;
     case tolvan::SingleInstance::Claim::handedOver:
@@ -109,6 +102,183 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", instance.failure().toLocal8Bit().constData());
         return 1;
     }
+    return std::nullopt;
+}
+
+// The appearance is in place before the first window is made, so no window is polished twice.
+void installLook(tolvan::AppearanceSetting& appearance) {
+    tolvan::AppStyle::install();
+    tolvan::installAppearanceApplier();
+    appearance.apply();
+}
+
+// What the desktop switcher's panel reads of the desktop: activated with the newest input time the app has seen (a
+// hot key's press reaches the app through its grab), under the status item's button.
+tolvan::SwitcherPlatform::Services switcherServices(tolvan::X11Connection& x11, tolvan::X11Connection* qtX11,
+                                                    const std::unique_ptr<tolvan::GlobalShortcuts>& shortcuts,
+                                                    const std::unique_ptr<tolvan::AccessibleAnnouncer>& announcer,
+                                                    tolvan::QuitPath& quitPath) {
+    return {qtX11,
+            [&x11, &shortcuts] {
+                const std::uint32_t hotKey = shortcuts ? shortcuts->registry().newestUserTime() : 0;
+                return tolvan::X11Connection::laterTime(x11.newestInputTime(), hotKey);
+            },
+            [](QObject* button) -> std::optional<QRect> {
+                const auto* item = qobject_cast<tolvan::StatusItem*>(button);
+                return item ? item->buttonRect() : std::nullopt;
+            },
+            [&announcer]() -> tolvan::Announcer* { return announcer.get(); }, [&quitPath] { quitPath.requestQuit(); }};
+}
+
+// The delegate's update checks, and its say in a quit, which goes on once it has replied.
+void attachDelegate(tolvan::AppModel& app, tolvan::TolvanAppDelegate& delegate, tolvan::QuitPath& quitPath) {
+    delegate.setUpdateChecks(tolvan::TolvanAppDelegate::standardUpdateChecks());
+    app.setDelegate(&delegate);
+    quitPath.setHoldBack([&delegate] {
+        return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
+    });
+    QObject::connect(&delegate, &tolvan::TolvanAppDelegate::terminationReplied, &quitPath, &tolvan::QuitPath::proceed);
+}
+
+// What the app makes beside a graph once one is built: the global shortcuts (made with the first graph, just before
+// the switcher would be), the panels over the graph (released before it goes), and the file manager, the clipboard,
+// the announcements and the Reduce Motion setting of the board and the detail views (made with the first graph and
+// outliving every graph). The objects are main's, which orders their lifetimes.
+struct GraphCompanions {
+    tolvan::X11Connection& x11;
+    tolvan::X11Connection* qtX11;
+    std::unique_ptr<tolvan::SystemWorkspace>& workspace;
+    std::unique_ptr<tolvan::SystemPasteboard>& pasteboard;
+    std::unique_ptr<tolvan::AccessibleAnnouncer>& announcer;
+    std::unique_ptr<tolvan::PortalMotionPreference>& motion;
+    std::unique_ptr<tolvan::GlobalShortcuts>& shortcuts;
+    std::unique_ptr<tolvan::GraphPanels>& panels;
+
+    void graphBuilt(tolvan::AppModel& app, tolvan::BoardWindow& window) {
+        tolvan::ModelGraph* graph = app.graph();
+        if (!graph || panels)
+            return;
+        installShortcuts(app);
+        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
+        lendDesktopServices(graph->board(), window);
+    }
+
+    void installShortcuts(tolvan::AppModel& app) {
+        if (shortcuts || !x11.isUsable())
+            return;
+        shortcuts = std::make_unique<tolvan::GlobalShortcuts>(x11, [model = QPointer<tolvan::AppModel>(&app)] {
+            if (model)
+                model->toggleSwitcher();
+        });
+        shortcuts->install();
+        app.setWorkspaceShortcuts(&shortcuts->shortcuts(), shortcuts->reinstall());
+    }
+
+    void lendDesktopServices(tolvan::BoardModel& board, tolvan::BoardWindow& window) {
+        if (!workspace)
+            workspace = std::make_unique<tolvan::SystemWorkspace>();
+        if (!pasteboard)
+            pasteboard = std::make_unique<tolvan::SystemPasteboard>();
+        board.setWorkspace(workspace.get());
+        board.setPasteboard(pasteboard.get());
+        if (!announcer)
+            announcer = std::make_unique<tolvan::AccessibleAnnouncer>(&window);
+        window.setDetailServices(workspace.get(), pasteboard.get(), announcer.get(),
+                                 [&motion = motion]() -> tolvan::MotionPreference* {
+                                     if (!motion)
+                                         motion = std::make_unique<tolvan::PortalMotionPreference>();
+                                     return motion.get();
+                                 });
+    }
+};
+
+// After the window is on screen the launch hook applies the appearance again and joins the start-up (the event loop
+// keeps running while the store opens).
+void joinStartUpAfterLaunch(tolvan::TolvanAppDelegate& delegate, tolvan::AppModel& app,
+                            tolvan::AppearanceSetting& appearance) {
+    delegate.setUpAfterLaunch(
+        [model = QPointer<tolvan::AppModel>(&app),
+         look = QPointer<tolvan::AppearanceSetting>(&appearance)]() -> QCoro::Task<> {
+            if (look)
+                look->apply();
+            if (model)
+                co_await model->start();
+            // Once the board is up, what the start-up needed only for a while goes back to the system.
+            QTimer::singleShot(freedMemoryDelay, [] { tolvan::releaseFreedMemory(); });
+        },
+        tolvan::TolvanAppDelegate::detectUnderTest());
+}
+
+// The displays' sleep and wake from the X screen saver, on the app's shared X connection, and the system's sleep
+// notices, whose bus is not on the way to the first window.
+void watchSleep(std::unique_ptr<tolvan::SleepNotices>& sleep,
+                std::unique_ptr<tolvan::ScreenSaverDisplaySleep>& displays, tolvan::X11Connection& x11,
+                tolvan::TolvanAppDelegate& delegate) {
+    displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(x11);
+    QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
+                     &tolvan::TolvanAppDelegate::screensDidSleep);
+    QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysWoke, &delegate,
+                     &tolvan::TolvanAppDelegate::screensDidWake);
+
+    sleep = std::make_unique<tolvan::SleepNotices>();
+    QPointer<tolvan::SleepNotices> notices(sleep.get());
+    QObject::connect(sleep.get(), &tolvan::SleepNotices::willSleep, &delegate, [notices, &delegate] {
+        delegate.systemWillSleep([notices] {
+            if (notices)
+                notices->releaseInhibitor();
+        });
+    });
+    QObject::connect(sleep.get(), &tolvan::SleepNotices::didWake, &delegate, &tolvan::TolvanAppDelegate::systemDidWake);
+}
+
+// A launch with an entry's request and no running instance serves its own request.
+void serveOwnRequest(tolvan::AppModel& app, tolvan::QuickActionProvider& quickActions,
+                     const tolvan::ServicesRequest& request) {
+    if (request.verb == tolvan::ServicesRequest::showBoard)
+        return;
+    tolvan::postCall(&app, [&quickActions, line = request.line()] {
+        const QByteArray answer = quickActions.answer(line);
+        if (answer != "ok")
+            std::fprintf(stderr, "%s\n", answer.constData());
+    });
+}
+
+// The exit after the event loop, once what uses the graph and the X connection is released.
+int leave(tolvan::AppModel& app, const tolvan::TolvanAppDelegate& delegate, tolvan::BoardWindow& window) {
+    // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled
+    // back by the next open), and nothing of the app's has been written yet; it is not waited for.
+    // The quit's bound has passed or its work is done; a database thread still busy is not waited for either.
+    if (app.isStarting() || !app.leave(leavingBound)) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    if (delegate.endedSessionOnQuit() || app.hadOpenSession()) {
+        // The ended session's once-a-second ticker wakes one last time and finishes (the window is already gone).
+        window.hide();
+        QEventLoop winding;
+        QTimer::singleShot(1100, &winding, &QEventLoop::quit);
+        winding.exec();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // --help, --version and an unknown option are answered here, before any display or running instance.
+    if (const std::optional<int> answered = tolvan::CommandLine::respond(argc, argv))
+        return *answered;
+    // The launcher's startup-notification id, read before the toolkit takes it from the environment: a second
+    // launch hands it over, so the first instance may activate its window for this launch.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    QApplication application(argc, argv);
+    nameApplication();
+
+    // Claimed before anything opens the database.
+    const tolvan::ServicesRequest request = launchRequest(rawArguments(argc, argv), startupId);
+    tolvan::SingleInstance instance;
+    if (const std::optional<int> ended = claimOnlyInstance(instance, request.line()))
+        return *ended;
 
     tolvan::QuitPath quitPath([] { QCoreApplication::quit(); });
     tolvan::TerminationSignals terminationSignals;
@@ -116,10 +286,7 @@ int main(int argc, char** argv) {
                      &tolvan::QuitPath::requestQuit);
 
     tolvan::AppearanceSetting appearance(tolvan::Defaults::standard());
-    // The appearance is in place before the first window is made, so no window is polished twice.
-    tolvan::AppStyle::install();
-    tolvan::installAppearanceApplier();
-    appearance.apply();
+    installLook(appearance);
     // The file manager and the clipboard the board uses, made with the first graph and outliving every graph.
     std::unique_ptr<tolvan::SystemWorkspace> workspace;
     std::unique_ptr<tolvan::SystemPasteboard> pasteboard;
@@ -134,30 +301,13 @@ int main(int argc, char** argv) {
     tolvan::DesktopLabelWindows labelWindows(qtX11);
     // The global hot key and the workspace shortcuts, made with the first graph just before the switcher would be.
     std::unique_ptr<tolvan::GlobalShortcuts> shortcuts;
-    // The desktop switcher's panel and what it reads of the desktop: activated with the newest input time the app
-    // has seen (a hot key's press reaches the app through its grab), under the status item's button.
-    tolvan::SwitcherPlatform switcherPlatform(
-        {qtX11,
-         [&x11, &shortcuts] {
-             const std::uint32_t hotKey = shortcuts ? shortcuts->registry().newestUserTime() : 0;
-             return tolvan::X11Connection::laterTime(x11->newestInputTime(), hotKey);
-         },
-         [](QObject* button) -> std::optional<QRect> {
-             const auto* item = qobject_cast<tolvan::StatusItem*>(button);
-             return item ? item->buttonRect() : std::nullopt;
-         },
-         [&announcer]() -> tolvan::Announcer* { return announcer.get(); }, [&quitPath] { quitPath.requestQuit(); }});
+    tolvan::SwitcherPlatform switcherPlatform(switcherServices(*x11, qtX11, shortcuts, announcer, quitPath));
     tolvan::AppModel app;
     app.setX11Connection(x11.get());
     app.setDesktopLabelWindows(&labelWindows);
     app.setSwitcherPlatform(switcherPlatform.platform());
     tolvan::TolvanAppDelegate delegate(tolvan::LaunchCadence::standard(), tolvan::SystemClock::shared());
-    delegate.setUpdateChecks(tolvan::TolvanAppDelegate::standardUpdateChecks());
-    app.setDelegate(&delegate);
-    quitPath.setHoldBack([&delegate] {
-        return delegate.applicationShouldTerminate() == tolvan::TolvanAppDelegate::TerminateReply::later;
-    });
-    QObject::connect(&delegate, &tolvan::TolvanAppDelegate::terminationReplied, &quitPath, &tolvan::QuitPath::proceed);
+    attachDelegate(app, delegate, quitPath);
     // The file-manager entries, made once with the app model and answering every later launch after their checks.
     tolvan::DesktopNotification notifications;
     tolvan::QuickActionProvider quickActions(app, &notifications);
@@ -182,82 +332,15 @@ int main(int argc, char** argv) {
     window.show();
     app.setNewCardFolderPicker(tolvan::NewCardRootPanel::picker(&window));
 
-    // After the window is on screen: the launch hook applies the appearance again and joins the start-up (the event
-    // loop keeps running while the store opens), then the sleep notices, whose bus is not on the way to the first
-    // window.
-    QPointer<tolvan::AppModel> model(&app);
-    QPointer<tolvan::AppearanceSetting> look(&appearance);
     std::unique_ptr<tolvan::SleepNotices> sleep;
     std::unique_ptr<tolvan::ScreenSaverDisplaySleep> displays;
-    // The panels over the graph: made once it is built, released before it goes (and before the X connection).
     std::unique_ptr<tolvan::GraphPanels> panels;
-    QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] {
-        tolvan::ModelGraph* graph = app.graph();
-        if (!graph || panels)
-            return;
-        if (!shortcuts && x11->isUsable()) {
-            shortcuts = std::make_unique<tolvan::GlobalShortcuts>(*x11, [model = QPointer<tolvan::AppModel>(&app)] {
-                if (model)
-                    model->toggleSwitcher();
-            });
-            shortcuts->install();
-            app.setWorkspaceShortcuts(&shortcuts->shortcuts(), shortcuts->reinstall());
-        }
-        panels = std::make_unique<tolvan::GraphPanels>(*graph, app.focus(), qtX11, &window);
-        if (!workspace)
-            workspace = std::make_unique<tolvan::SystemWorkspace>();
-        if (!pasteboard)
-            pasteboard = std::make_unique<tolvan::SystemPasteboard>();
-        graph->board().setWorkspace(workspace.get());
-        graph->board().setPasteboard(pasteboard.get());
-        if (!announcer)
-            announcer = std::make_unique<tolvan::AccessibleAnnouncer>(&window);
-        window.setDetailServices(workspace.get(), pasteboard.get(), announcer.get(),
-                                 [&motion]() -> tolvan::MotionPreference* {
-                                     if (!motion)
-                                         motion = std::make_unique<tolvan::PortalMotionPreference>();
-                                     return motion.get();
-                                 });
-    });
+    GraphCompanions companions{*x11, qtX11, workspace, pasteboard, announcer, motion, shortcuts, panels};
+    QObject::connect(&app, &tolvan::AppModel::servicesChanged, &app, [&] { companions.graphBuilt(app, window); });
     QObject::connect(&app, &tolvan::AppModel::graphReleasing, &app, [&panels] { panels.reset(); });
-    delegate.setUpAfterLaunch(
-        [model, look]() -> QCoro::Task<> {
-            if (look)
-                look->apply();
-            if (model)
-                co_await model->start();
-            // Once the board is up, what the start-up needed only for a while goes back to the system.
-            QTimer::singleShot(freedMemoryDelay, [] { tolvan::releaseFreedMemory(); });
-        },
-        tolvan::TolvanAppDelegate::detectUnderTest());
-    tolvan::postCall(&app, [&sleep, &delegate, &x11, &displays] {
-        // The displays' sleep and wake from the X screen saver, on the app's shared X connection.
-        displays = std::make_unique<tolvan::ScreenSaverDisplaySleep>(*x11);
-        QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysSlept, &delegate,
-                         &tolvan::TolvanAppDelegate::screensDidSleep);
-        QObject::connect(displays.get(), &tolvan::DisplaySleepNotices::displaysWoke, &delegate,
-                         &tolvan::TolvanAppDelegate::screensDidWake);
-
-        sleep = std::make_unique<tolvan::SleepNotices>();
-        QPointer<tolvan::SleepNotices> notices(sleep.get());
-        QObject::connect(sleep.get(), &tolvan::SleepNotices::willSleep, &delegate, [notices, &delegate] {
-            delegate.systemWillSleep([notices] {
-                if (notices)
-                    notices->releaseInhibitor();
-            });
-        });
-        QObject::connect(sleep.get(), &tolvan::SleepNotices::didWake, &delegate,
-                         &tolvan::TolvanAppDelegate::systemDidWake);
-    });
-
-    // A launch with an entry's request and no running instance serves its own request.
-    if (request.verb != tolvan::ServicesRequest::showBoard) {
-        tolvan::postCall(&app, [&quickActions, line = request.line()] {
-            const QByteArray answer = quickActions.answer(line);
-            if (answer != "ok")
-                std::fprintf(stderr, "%s\n", answer.constData());
-        });
-    }
+    joinStartUpAfterLaunch(delegate, app, appearance);
+    tolvan::postCall(&app, [&sleep, &displays, &x11, &delegate] { watchSleep(sleep, displays, *x11, delegate); });
+    serveOwnRequest(app, quickActions, request);
 
     application.exec();
     panels.reset();
@@ -265,19 +348,5 @@ int main(int argc, char** argv) {
     shortcuts.reset();
     sleep.reset();
     displays.reset();
-    // A quit while the store is still being opened: its thread is busy with the schema work (one transaction, rolled
-    // back by the next open), and nothing of the app's has been written yet; it is not waited for.
-    // The quit's bound has passed or its work is done; a database thread still busy is not waited for either.
-    if (app.isStarting() || !app.leave(leavingBound)) {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }
-    if (delegate.endedSessionOnQuit() || app.hadOpenSession()) {
-        // The ended session's once-a-second ticker wakes one last time and finishes (the window is already gone).
-        window.hide();
-        QEventLoop winding;
-        QTimer::singleShot(1100, &winding, &QEventLoop::quit);
-        winding.exec();
-    }
-    return 0;
+    return leave(app, delegate, window);
 }

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "base/PostedTask.h"
 #include "folders/FolderContentsNotice.h"

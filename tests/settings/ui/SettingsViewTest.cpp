@@ -1,5 +1,4 @@
 #include "settings/ui/SettingsView.h"
-#include "BoardModelFixture.h"
 #include "base/ChangeSignal.h"
 #include "desktops/DesktopIdentityMigration.h"
 #include "desktops/DesktopLabelController.h"
@@ -19,6 +18,7 @@
 #include "settings/ui/FinderSection.h"
 #include "settings/ui/SettingsSectionWidgets.h"
 #include "settings/ui/SettingsWindowBody.h"
+#include "support/BoardModelFixture.h"
 #include "support/FakeHotKeys.h"
 #include "support/FakeSpaceProvider.h"
 #include "support/LocalHttpsServer.h"

@@ -1,5 +1,4 @@
 #include "settings/ui/UpdateBanner.h"
-#include "BoardModelFixture.h"
 #include "board_views/ui/BoardView.h"
 #include "board_views/ui/BoardWindowBody.h"
 #include "look/ui/ThemedLabel.h"
@@ -7,6 +6,7 @@
 #include "settings/UpdateAvailabilityNotice.h"
 #include "settings/UpdateBannerRules.h"
 #include "settings/UpdateDownload.h"
+#include "support/BoardModelFixture.h"
 #include "support/LocalHttpsServer.h"
 #include "support/RecordingWorkspace.h"
 #include "support/Screenshots.h"

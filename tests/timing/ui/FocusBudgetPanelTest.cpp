@@ -1,5 +1,6 @@
 #include "timing/ui/FocusBudgetPanel.h"
 
+#include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 #include "timing/FocusBudgetPrompt.h"
 #include "timing/FocusSettings.h"
@@ -65,8 +66,7 @@ TEST_F(FocusBudgetPanelTest, theLengthNearestTheStoredTargetIsHighlightedAndRetu
         EXPECT_TRUE(view().buttonFor(pick)->isDefault()) << target;
         EXPECT_EQ(view().buttonFor(pick)->text(), QStringLiteral("%1 min").arg(pick / 60));
         if (target == 1500) {
-            const QString path = test::screenshotDirectory() + u"/timing-focus-length-prompt.png"_qs;
-            EXPECT_TRUE(panel().grab().save(path)) << path.toStdString();
+            test::saveScreenshot(panel(), u"timing-focus-length-prompt"_qs);
         }
         QTest::keyClick(&panel(), Qt::Key_Return);
         test::await(std::move(task));

@@ -1,5 +1,6 @@
 #include "timing/ui/FocusPanel.h"
 
+#include "support/Screenshots.h"
 #include "timing/FocusPanelRules.h"
 #include "timing/ui/FocusPanelController.h"
 #include "timing/ui/FocusPanelView.h"
@@ -76,7 +77,8 @@ TEST_F(FocusPanelTest, theRunningStageCountsDownToTheTargetThenOverItInOrange) {
     EXPECT_EQ(text("focusPanel.clock"), u"25:00"_qs);
     EXPECT_EQ(text("focusPanel.target"), u"of 25m"_qs);
     const QColor primary = clockColour();
-    screenshot(panel(), u"focus-panel-running"_qs);
+    settle();
+    test::saveScreenshot(panel(), u"timing-focus-panel-running"_qs);
 
     clock.advance(1500s);
     EXPECT_EQ(text("focusPanel.clock"), u"0:00"_qs);
@@ -86,7 +88,8 @@ TEST_F(FocusPanelTest, theRunningStageCountsDownToTheTargetThenOverItInOrange) {
     clock.advance(120s);
     EXPECT_EQ(text("focusPanel.clock"), u"2:00"_qs);
     EXPECT_EQ(clockColour(), QColor(0xFF, 0x95, 0x00));
-    screenshot(panel(), u"focus-panel-over-target"_qs);
+    settle();
+    test::saveScreenshot(panel(), u"timing-focus-panel-over-target"_qs);
 
     // Hiding names removes the line at once; a blank name shows none.
     focus->persistShowsCardNames(false);
@@ -112,7 +115,8 @@ TEST_F(FocusPanelTest, theRatingStageIgnoresTheFirstClickThenStoresTheMoodAndHid
     EXPECT_EQ(text("focusPanel.headline"), u"Logged 25m — how was it?"_qs);
     EXPECT_EQ(text("focusPanel.outcome"), u"Completed"_qs);
     EXPECT_TRUE(panel().findChild<QPushButton*>(u"focusPanel.skip"_qs)->isVisibleTo(&panel()));
-    screenshot(panel(), u"focus-panel-rating"_qs);
+    settle();
+    test::saveScreenshot(panel(), u"timing-focus-panel-rating"_qs);
     const QString sessionID = timer->presentation().session()->id;
 
     // The click that stopped the session lands within the double-click interval: nothing happens.
@@ -187,7 +191,8 @@ TEST_F(FocusPanelTest, theRatingStageTakesTheKeyboardAndIsRatedOrSkippedWithKeys
                 EXPECT_EQ(QApplication::focusWidget(), moodButton(Mood::deep))
                     << QApplication::focusWidget()->objectName().toStdString() << " "
                     << QApplication::focusWidget()->metaObject()->className();
-                screenshot(panel(), u"focus-panel-rating-after-tab"_qs);
+                settle();
+                test::saveScreenshot(panel(), u"timing-focus-panel-rating-after-tab"_qs);
                 screenshotTaken = true;
             }
         }
@@ -255,7 +260,8 @@ TEST_F(FocusPanelTest, theTimersErrorShowsUnderTheStageUntilDismissed) {
     auto* error = panel().findChild<PanelError*>();
     ASSERT_TRUE(error->isVisibleTo(&panel()));
     EXPECT_EQ(error->message(), u"Unarchive this card to track time on it."_qs);
-    screenshot(panel(), u"focus-panel-error"_qs);
+    settle();
+    test::saveScreenshot(panel(), u"timing-focus-panel-error"_qs);
     error->findChild<QToolButton*>(u"focusPanel.error.dismiss"_qs)->click();
     EXPECT_EQ(timer->errorMessage(), std::nullopt);
     EXPECT_FALSE(error->isVisibleTo(&panel()));

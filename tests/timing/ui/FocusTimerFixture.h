@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QWidget>
 
 #include <chrono>
 
@@ -57,12 +56,6 @@ protected:
     static void settle() {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
-    }
-
-    static void screenshot(QWidget& window, const QString& name) {
-        settle();
-        const QString path = screenshotDirectory() + u"/timing-"_qs + name + u".png"_qs;
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     }
 
     std::unique_ptr<Database> database;

@@ -1,4 +1,4 @@
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "folders/SecurityScopedBookmark.h"
 #include "store/CardRepository.h"

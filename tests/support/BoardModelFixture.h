@@ -3,7 +3,7 @@
 // A board model over a real store in the test's home, with card folders on disk, fake collaborators and a virtual
 // clock. The database posts no change notices unless a test asks for them, so the only loads are the test's own.
 
-#include "FakeCollaborators.h"
+#include "support/FakeCollaborators.h"
 
 #include "base/VirtualClock.h"
 #include "board/BoardModel.h"

@@ -4,7 +4,7 @@
 // Locate panel that answers as a test says, a session-length prompt and a work coordinator that start focus through
 // the timer.
 
-#include "BoardModelFixture.h"
+#include "support/BoardModelFixture.h"
 
 #include "board/FocusBudgetAsking.h"
 #include "support/RecordingPasteboard.h"

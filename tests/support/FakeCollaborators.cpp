@@ -1,4 +1,4 @@
-#include "FakeCollaborators.h"
+#include "support/FakeCollaborators.h"
 
 #include "store/CardRepository.h"
 
