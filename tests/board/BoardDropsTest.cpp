@@ -13,11 +13,6 @@ using test::BoardOperationsFixture;
 
 class BoardDropsTest : public BoardOperationsFixture {
 protected:
-    void addColumn(std::initializer_list<const char*> names, CardStatus status = CardStatus::notStarted) {
-        double order = 0;
-        for (const char* name : names)
-            addCard(QString::fromLatin1(name), status, order++);
-    }
     void addProject(const QString& id) {
         execute(QStringLiteral("INSERT INTO projects (id, name, color) VALUES ('%1', '%1', '#112233')").arg(id));
     }

@@ -11,11 +11,6 @@ using test::BoardOperationsFixture;
 
 class BoardMovesTest : public BoardOperationsFixture {
 protected:
-    void addColumn(std::initializer_list<const char*> names, CardStatus status = CardStatus::notStarted) {
-        double order = 0;
-        for (const char* name : names)
-            addCard(QString::fromLatin1(name), status, order++);
-    }
     // The number of full loads that ran while the spy listened.
     static qsizetype loadsSeen(const QSignalSpy& spy) { return spy.count() / 2; }
     void hideStatus(CardStatus status) {

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace tolvan::test {
 
 class BoardOperationsFixture : public BoardModelFixture {
@@ -19,6 +21,12 @@ protected:
     QList<Card> storedCards();
     std::optional<Card> storedCard(const QString& id);
     QList<ChecklistItem> keyFiles(const QString& cardID);
+    // Cards of the names in a column, in that order.
+    void addColumn(std::initializer_list<const char*> names, CardStatus status = CardStatus::notStarted) {
+        double order = 0;
+        for (const char* name : names)
+            addCard(QString::fromLatin1(name), status, order++);
+    }
     // An archived Complete card whose folder exists.
     Card addArchivedCard(const QString& name);
     // A folder under the card root (made) and its location.

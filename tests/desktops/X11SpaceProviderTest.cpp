@@ -1,4 +1,4 @@
-#include "support/X11Fixtures.h"
+#include "support/BareServerTest.h"
 
 #include "base/VirtualClock.h"
 #include "desktops/X11SpaceProvider.h"
@@ -73,34 +73,12 @@ TEST(X11SpaceProviderWithoutDisplay, answersEverythingNegatively) {
 
 // ---- A display of our own without a window manager, and the same display with a pretend one. -------------
 
-class BareDisplay : public ::testing::Test {
+class BareDisplay : public test::BareServerTest {
 protected:
-    static void SetUpTestSuite() { server = new test::BareXServer; }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (server->displayName().isEmpty())
-            GTEST_SKIP() << "needs a bare X server: " << server->reason().toStdString();
-        client = std::make_unique<test::XClient>(server->displayName());
-        ASSERT_TRUE(client->isOpen());
-        x11 = std::make_unique<X11Connection>(server->displayName());
-        ASSERT_TRUE(x11->isUsable());
-    }
-    void TearDown() override {
-        if (!client || !client->isOpen())
-            return;
-        // Leave the root window as a bare server has it for the next case.
-        for (const char* property :
-             {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP"})
-            xcb_delete_property(client->connection(), client->root(), client->atom(property));
-        client->sync();
-    }
+    BareDisplay()
+        : BareServerTest(
+              {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_NUMBER_OF_DESKTOPS", "_NET_CURRENT_DESKTOP"}) {}
 
-    static inline test::BareXServer* server = nullptr;
-    std::unique_ptr<test::XClient> client;
-    std::unique_ptr<X11Connection> x11;
     VirtualClock clock;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/BundleInfo.h"
+#include "settings/LocalUpdateChecker.h"
 #include "settings/UpdateChecker.h"
 #include "support/LocalHttpsServer.h"
 #include "support/TestEnvironment.h"
@@ -36,16 +37,7 @@ protected:
     std::optional<QByteArray> fetch(const QString& path) {
         return test::await(UpdateChecker::fetchFeed(server.url(path)));
     }
-    // A checker whose transport is the real one, sent to the local server's port.
-    UpdateChecker checker() {
-        UpdateChecker made = UpdateChecker::standard();
-        made.defaults = Defaults(defaultsPath);
-        made.transport = [port = server.port()](QUrl url) {
-            url.setPort(port);
-            return UpdateChecker::fetchFeed(url);
-        };
-        return made;
-    }
+    UpdateChecker checker() { return test::localUpdateChecker(defaultsPath, server.port()); }
 
     test::LocalHttpsServer server;
     QString defaultsPath = QDir(test::makeTempDirectory(u"transport"_qs)).filePath(u"defaults.json"_qs);

@@ -2,8 +2,9 @@
 #include "base/Text.h"
 #include "base/VirtualClock.h"
 #include "platform/Defaults.h"
-#include "shell/ShellTestSupport.h"
 #include "services/FinderTagMirror.h"
+#include "shell/AppGraphCards.h"
+#include "shell/ShellTestSupport.h"
 #include "shell/WriteRefusingOpen.h"
 #include "store/CardRepository.h"
 #include "store/DatabaseFileError.h"
@@ -40,11 +41,6 @@ QByteArray contentsOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Card cardNamed(const QString& name) {
-    const QDateTime made = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    return Card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/"_qs + name, name, CardStatus::inProgress,
-                Priority::today, std::nullopt, std::nullopt, 1.0, false, made, made);
-}
 
 class AppModelTest : public test::ShellTest {};
 
@@ -222,16 +218,8 @@ protected:
         EXPECT_EQ(clock.sleepers(), 0u);
         test::ShellTest::TearDown();
     }
-    Card addCard(const QString& name) {
-        const Card card = cardNamed(name);
-        test::awaitOrThrow(
-            app->graph()->database().run([card](SQLiteConnection& c) { CardRepository::insertCard(c, card); }));
-        return card;
-    }
-    QList<TimeSession> storedSessions() {
-        return test::awaitOrThrow(
-            app->graph()->database().run([](SQLiteConnection& c) { return TimeSessionRepository::allSessions(c); }));
-    }
+    Card addCard(const QString& name) { return test::insertCard(*app, name); }
+    QList<TimeSession> storedSessions() { return test::storedSessions(*app); }
 
     VirtualClock clock;
     std::unique_ptr<AppModel> app = std::make_unique<AppModel>(clock);

@@ -4,6 +4,7 @@
 #include "base/Completion.h"
 #include "base/Text.h"
 #include "base/VirtualClock.h"
+#include "shell/AppGraphCards.h"
 #include "shell/AppModel.h"
 #include "shell/QuitPath.h"
 #include "shell/ShellTestSupport.h"
@@ -30,11 +31,6 @@ namespace {
 
 using Reply = TolvanAppDelegate::TerminateReply;
 
-Card cardNamed(const QString& name) {
-    const QDateTime made = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
-    return Card(text::newIdentifier(), QByteArray("bookmark"), u"/cards/"_qs + name, name, CardStatus::inProgress,
-                Priority::today, std::nullopt, std::nullopt, 1.0, false, made, made);
-}
 
 // Runs the event loop for a while (real time), so a wrong extra reply has its chance to come.
 void settleFor(int ms) {
@@ -267,16 +263,8 @@ protected:
         clock.advance(2s);
         test::ShellTest::TearDown();
     }
-    Card addCard(const QString& name) {
-        const Card card = cardNamed(name);
-        test::awaitOrThrow(
-            app->graph()->database().run([card](SQLiteConnection& c) { CardRepository::insertCard(c, card); }));
-        return card;
-    }
-    QList<TimeSession> storedSessions() {
-        return test::awaitOrThrow(
-            app->graph()->database().run([](SQLiteConnection& c) { return TimeSessionRepository::allSessions(c); }));
-    }
+    Card addCard(const QString& name) { return test::insertCard(*app, name); }
+    QList<TimeSession> storedSessions() { return test::storedSessions(*app); }
 
     VirtualClock clock;
     TolvanAppDelegate delegate{LaunchCadence(Defaults::standard()), clock, nullptr, 2s};

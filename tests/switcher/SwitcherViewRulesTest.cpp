@@ -1,4 +1,5 @@
 #include "switcher/SwitcherViewRules.h"
+#include "switcher/SwitcherActionsRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,36 +36,7 @@ WorkspaceRow boundRow(int number, const QString& name, std::optional<QString> co
     return row;
 }
 
-// Records every call the controls make, as "name(arguments)".
-struct Recorder {
-    QStringList calls;
-    SwitcherActions actions() {
-        SwitcherActions made;
-        auto one = [this](const char* name) {
-            return [this, name](const QString& value) { calls.append(u"%1(%2)"_qs.arg(name, value)); };
-        };
-        auto two = [this](const char* name) {
-            return [this, name](const QString& a, const QString& b) { calls.append(u"%1(%2,%3)"_qs.arg(name, a, b)); };
-        };
-        auto none = [this](const char* name) { return [this, name] { calls.append(u"%1()"_qs.arg(name)); }; };
-        made.choose = one("choose");
-        made.chooseCard = one("chooseCard");
-        made.startCard = one("startCard");
-        made.beginRename = one("beginRename");
-        made.startTimer = one("startTimer");
-        made.openFolder = one("openFolder");
-        made.unbindCard = one("unbindCard");
-        made.recolor = two("recolor");
-        made.assign = two("assign");
-        made.bindCard = two("bindCard");
-        made.stopTimer = none("stopTimer");
-        made.dismiss = none("dismiss");
-        made.commitRename = none("commitRename");
-        made.setShowsNames = [this](bool value) { calls.append(u"setShowsNames(%1)"_qs.arg(value)); };
-        made.setPaused = [this](bool value) { calls.append(u"setPaused(%1)"_qs.arg(value)); };
-        return made;
-    }
-};
+using Recorder = test::SwitcherActionsRecorder;
 
 QStringList titles(const QList<MenuEntry>& entries) {
     QStringList out;
@@ -167,9 +139,9 @@ TEST(SwitcherMenuTest, aBoundDesktopOffersFocusFolderRenameColoursProjectsAndUna
     Recorder recorder;
     const SwitcherActions actions = recorder.actions();
     const QList<MenuEntry> timed = rowMenu(boundRow(1, u"Report"_qs, u"#2a78d6"_qs, true), {}, actions);
-    EXPECT_EQ(titles(timed), (QStringList{u"Stop Focus"_qs, u"Open Folder"_qs, u"--"_qs, u"Rename Card\u2026"_qs,
-                                          u"Project Color \u2014 Work"_qs, u"Add to a Project"_qs, u"--"_qs,
-                                          u"Unassign Card"_qs}));
+    EXPECT_EQ(titles(timed),
+              (QStringList{u"Stop Focus"_qs, u"Open Folder"_qs, u"--"_qs, u"Rename Card\u2026"_qs,
+                           u"Project Color \u2014 Work"_qs, u"Add to a Project"_qs, u"--"_qs, u"Unassign Card"_qs}));
     const QList<MenuEntry> other = rowMenu(boundRow(2, u"Taxes"_qs, std::nullopt), {}, actions);
     EXPECT_EQ(titles(other), (QStringList{u"Start Focus"_qs, u"Open Folder"_qs, u"--"_qs, u"Rename Card\u2026"_qs,
                                           u"Add to a Project"_qs, u"--"_qs, u"Unassign Card"_qs}));

@@ -5,6 +5,7 @@
 #include "support/RecordingAnnouncer.h"
 #include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
+#include "switcher/SwitcherActionsRecorder.h"
 #include "switcher/ui/SwitcherListModel.h"
 #include "switcher/ui/SwitcherRowDelegate.h"
 
@@ -67,32 +68,7 @@ void fill(SwitcherState& state) {
     state.selectCurrentDesktop();
 }
 
-struct Recorder {
-    QStringList calls;
-    SwitcherActions actions() {
-        SwitcherActions made;
-        auto one = [this](const char* name) {
-            return [this, name](const QString& value) { calls.append(u"%1(%2)"_qs.arg(name, value)); };
-        };
-        auto two = [this](const char* name) {
-            return [this, name](const QString& a, const QString& b) { calls.append(u"%1(%2,%3)"_qs.arg(name, a, b)); };
-        };
-        auto none = [this](const char* name) { return [this, name] { calls.append(u"%1()"_qs.arg(name)); }; };
-        made.choose = one("choose");
-        made.chooseCard = one("chooseCard");
-        made.startCard = one("startCard");
-        made.beginRename = one("beginRename");
-        made.recolor = two("recolor");
-        made.bindCard = two("bindCard");
-        made.stopTimer = none("stopTimer");
-        made.dismiss = none("dismiss");
-        made.commitRename = none("commitRename");
-        made.acknowledgeOnDesktopNote = none("acknowledgeOnDesktopNote");
-        made.setShowsNames = [this](bool value) { calls.append(u"setShowsNames(%1)"_qs.arg(value)); };
-        made.setPaused = [this](bool value) { calls.append(u"setPaused(%1)"_qs.arg(value)); };
-        return made;
-    }
-};
+using Recorder = test::SwitcherActionsRecorder;
 
 struct SwitcherView : ::testing::Test {
     SwitcherState state;

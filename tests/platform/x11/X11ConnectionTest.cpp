@@ -1,6 +1,6 @@
 #include "platform/X11Connection.h"
+#include "support/BareServerTest.h"
 #include "support/TestEnvironment.h"
-#include "support/X11Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -53,32 +53,10 @@ TEST(X11ConnectionWithoutDisplay, answersEverythingNegatively) {
 
 // ---- A bare X server of our own, without a window manager. ----------------------------------------------------
 
-class BareServer : public ::testing::Test {
+class BareServer : public test::BareServerTest {
 protected:
-    static void SetUpTestSuite() { server = new test::BareXServer; }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        if (server->displayName().isEmpty())
-            GTEST_SKIP() << "needs a bare X server: " << server->reason().toStdString();
-        client = std::make_unique<test::XClient>(server->displayName());
-        ASSERT_TRUE(client->isOpen());
-        x11 = std::make_unique<X11Connection>(server->displayName());
-        ASSERT_TRUE(x11->isUsable());
-    }
-    void TearDown() override {
-        if (!client || !client->isOpen())
-            return;
-        for (const char* property : {"_TOLVAN_WATCHED", "_TOLVAN_OTHER"})
-            xcb_delete_property(client->connection(), client->root(), client->atom(property));
-        client->sync();
-    }
-
-    static inline test::BareXServer* server = nullptr;
-    std::unique_ptr<test::XClient> client;
-    std::unique_ptr<X11Connection> x11;
+    BareServer()
+        : BareServerTest({"_TOLVAN_WATCHED", "_TOLVAN_OTHER"}) {}
 };
 
 TEST_F(BareServer, rootPropertiesAreReadAsTheServerHoldsThem) {

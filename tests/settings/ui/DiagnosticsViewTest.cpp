@@ -5,6 +5,7 @@
 #include "platform/NoticeTransport.h"
 #include "platform/SizeScale.h"
 #include "settings/DiagnosticsModel.h"
+#include "settings/LocalUpdateChecker.h"
 #include "support/DatabaseFixture.h"
 #include "support/LocalHttpsServer.h"
 #include "support/Screenshots.h"
@@ -61,16 +62,7 @@ protected:
                                     AppGroupContainer::Route::entitlement};
         return TolvanServices{container, database, notifier, MigrationOutcome{11, 11, {}}};
     }
-    // The standard checker over the test's defaults, its feed from the local server.
-    UpdateChecker checker() {
-        UpdateChecker made = UpdateChecker::standard();
-        made.defaults = Defaults(defaultsPath);
-        made.transport = [port = server.port()](QUrl url) {
-            url.setPort(port);
-            return UpdateChecker::fetchFeed(url);
-        };
-        return made;
-    }
+    UpdateChecker checker() { return test::localUpdateChecker(defaultsPath, server.port()); }
     static QString value(QWidget& view, const QString& label) {
         auto* row = view.findChild<QWidget*>(u"diagnostics.row."_qs + label);
         if (!row)

@@ -3,6 +3,7 @@
 #include "board_views/ui/BoardWindowBody.h"
 #include "look/ui/ThemedLabel.h"
 #include "platform/BundleInfo.h"
+#include "settings/LocalUpdateChecker.h"
 #include "settings/UpdateAvailabilityNotice.h"
 #include "settings/UpdateBannerRules.h"
 #include "settings/UpdateDownload.h"
@@ -66,16 +67,7 @@ protected:
         QApplication::setPalette(QPalette());
         BoardModelFixture::TearDown();
     }
-    // The standard checker over the test's defaults, its feed from the local server.
-    UpdateChecker checker() {
-        UpdateChecker made = UpdateChecker::standard();
-        made.defaults = Defaults(defaultsPath);
-        made.transport = [port = server.port()](QUrl url) {
-            url.setPort(port);
-            return UpdateChecker::fetchFeed(url);
-        };
-        return made;
-    }
+    UpdateChecker checker() { return test::localUpdateChecker(defaultsPath, server.port()); }
     Defaults store() const { return Defaults(defaultsPath); }
     void offer(qint64 build, const QString& version) {
         store().setInteger(u"tolvan.update.availableBuild"_qs, build);
