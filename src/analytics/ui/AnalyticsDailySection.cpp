@@ -10,24 +10,13 @@ namespace tolvan {
 namespace Rules = AnalyticsViewRules;
 
 AnalyticsDailySection::AnalyticsDailySection(const AnalyticsModel& model, QWidget* parent)
-    : AnalyticsSection(QStringLiteral("Time per day"), parent)
-    , m_model(model) {
-    m_empty = new EmptyChartHint(this);
-    m_chart = new AnalyticsBarChart(200, AnalyticsBarChart::ValueAxis::hours, this);
-    m_chart->setObjectName(QStringLiteral("analytics.dailyChart"));
-    addPart(m_empty);
-    addPart(m_chart);
-}
+    : AnalyticsChartSection(QStringLiteral("Time per day"), 200, QStringLiteral("analytics.dailyChart"), parent)
+    , m_model(model) {}
 
 void AnalyticsDailySection::refresh() {
     heading()->setSubtitle(m_model.dailyCaption());
-    const auto empty = m_model.dailyEmptyText();
-    m_empty->setVisible(empty.has_value());
-    m_chart->setVisible(!empty.has_value());
-    if (empty) {
-        m_empty->setMessage(*empty);
+    if (!showsChart(m_model.dailyEmptyText()))
         return;
-    }
     const DailyChart& daily = m_model.daily();
     const bool perDay = m_model.dailyAxisDateFormat().has_value();
     QStringList days;
@@ -37,13 +26,10 @@ void AnalyticsDailySection::refresh() {
         days.append(labelled ? m_model.dailyAxisText(daily.days[d].interval.start)
                              : QString(int(d) + 1, QChar(0x200B)));
     }
-    const bool dark = isDark(*this);
     const QStringList colors = Rules::seriesColorTexts(daily.seriesNames, daily.seriesColors);
     QList<AnalyticsBarChart::Series> series;
     for (qsizetype i = 0; i < daily.seriesNames.size(); ++i) {
-        const auto hex = Rules::seriesColorHex(colors[i], dark);
-        AnalyticsBarChart::Series s{
-            daily.seriesNames[i], hex ? QColor(*hex) : resolved(Rules::secondaryText, *this), {}};
+        AnalyticsBarChart::Series s{daily.seriesNames[i], seriesColor(colors[i]), {}};
         for (const DailyChart::Day& day : daily.days) {
             qreal hours = 0;
             for (const auto& segment : day.segments) {
@@ -54,7 +40,7 @@ void AnalyticsDailySection::refresh() {
         }
         series.append(std::move(s));
     }
-    m_chart->setData(days, series, true);
+    chart()->setData(days, series, true);
 }
 
 } // namespace tolvan

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "analytics/ui/AnalyticsSection.h"
+#include "analytics/ui/AnalyticsChartSection.h"
 
 namespace tolvan {
 
 class AnalyticsModel;
-class AnalyticsBarChart;
-class EmptyChartHint;
 
 // Time per day of the range, stacked by card; the model's message in its place while there is nothing to chart.
-class AnalyticsDailySection : public AnalyticsSection {
+class AnalyticsDailySection : public AnalyticsChartSection {
     Q_OBJECT
 public:
     AnalyticsDailySection(const AnalyticsModel& model, QWidget* parent);
@@ -17,8 +15,6 @@ public:
 
 private:
     const AnalyticsModel& m_model;
-    EmptyChartHint* m_empty = nullptr;
-    AnalyticsBarChart* m_chart = nullptr;
 };
 
 } // namespace tolvan

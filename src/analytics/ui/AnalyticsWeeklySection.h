@@ -1,16 +1,14 @@
 #pragma once
 
-#include "analytics/ui/AnalyticsSection.h"
+#include "analytics/ui/AnalyticsChartSection.h"
 
 namespace tolvan {
 
 class AnalyticsModel;
-class AnalyticsBarChart;
-class EmptyChartHint;
 
 // Hours per project in the last eight weeks, stacked by project; the model's message in its place while there is
 // nothing to chart.
-class AnalyticsWeeklySection : public AnalyticsSection {
+class AnalyticsWeeklySection : public AnalyticsChartSection {
     Q_OBJECT
 public:
     AnalyticsWeeklySection(const AnalyticsModel& model, QWidget* parent);
@@ -18,8 +16,6 @@ public:
 
 private:
     const AnalyticsModel& m_model;
-    EmptyChartHint* m_empty = nullptr;
-    AnalyticsBarChart* m_chart = nullptr;
 };
 
 } // namespace tolvan

@@ -43,7 +43,7 @@ void TaskCardIcon::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     if (m_isFilled)
         painter.fillPath(path, PaneColor::controlFill.resolve(colours));
-    const int side = scaledPixels(PaneFont::caption().pointSizeF() > 0 ? 12 : 12);
+    const int side = scaledPixels(12);
     painter.drawPixmap(
         (width() - side) / 2, (height() - side) / 2,
         symbolPixmap(m_systemName, side, PaneColor::secondaryText.resolve(colours), devicePixelRatioF()));
