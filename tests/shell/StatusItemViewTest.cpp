@@ -8,6 +8,7 @@
 #include "shell/ui/StatusStrip.h"
 #include "store/ProjectPalette.h"
 #include "support/BoardCommandsFixture.h"
+#include "support/PaintCounter.h"
 #include "support/Screenshots.h"
 #include "support/TestEnvironment.h"
 
@@ -104,17 +105,19 @@ TEST_F(StatusItemViewTest, theStripShowsTheRunningTitleAndKeepsItsPlaceAsTheText
     EXPECT_EQ(strip->geometry().topRight(), area.topRight());
     test::saveScreenshot(*strip, u"shell-status-strip-focus"_qs);
 
-    // The clock runs: the width stays while the digits change.
+    // The clock runs: the width stays while the digits change, and the strip is painted again.
     const int width = strip->width();
-    const int updates = strip->contentUpdates();
+    test::PaintCounter paints(*strip);
     clock.advance(std::chrono::seconds(1));
     turn();
     EXPECT_EQ(strip->content().text, u"Focus: Budget r… · 24:59"_qs);
     EXPECT_EQ(strip->width(), width);
-    EXPECT_EQ(strip->contentUpdates(), updates + 1);
-    // Nothing changed: nothing is touched.
+    const int painted = paints.paints(strip);
+    EXPECT_GE(painted, 1);
+    // Nothing changed: nothing is painted again.
     controller->update();
-    EXPECT_EQ(strip->contentUpdates(), updates + 1);
+    turn();
+    EXPECT_EQ(paints.paints(strip), painted);
 }
 
 TEST(StatusMarkTest, aSwatchIsFilledWithTheColourItsDarkVariantOrGrey) {

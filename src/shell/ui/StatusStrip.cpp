@@ -90,7 +90,6 @@ QSize StatusStrip::sizeHint() const {
 void StatusStrip::setContent(const StatusItemContent& content) {
     if (content == m_content)
         return;
-    ++m_contentUpdates;
     m_content = content;
     setAccessibleDescription(content.text.value_or(QString()));
     const QSize wanted = sizeHint();

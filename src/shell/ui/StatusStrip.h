@@ -29,8 +29,6 @@ public:
     // Repaints only when the content differs; resizes and moves only when the width changed.
     void setContent(const StatusItemContent& content);
     const StatusItemContent& content() const { return m_content; }
-    // How many times new content was taken (for tests: an unchanged content is not).
-    int contentUpdates() const { return m_contentUpdates; }
 
     void setOnClick(std::function<void()> click) { m_onClick = std::move(click); }
     void setOnContextMenu(std::function<void(const QPoint& globalPosition)> menu) { m_onContextMenu = std::move(menu); }
@@ -52,7 +50,6 @@ protected:
 
 private:
     StatusItemContent m_content;
-    int m_contentUpdates = 0;
     std::function<void()> m_onClick;
     std::function<void(const QPoint&)> m_onContextMenu;
     std::function<void()> m_onPlaced;
